@@ -1,0 +1,54 @@
+#include <QtTest>
+
+#include "gbk.h"
+
+class TestGbk : public QObject {
+    Q_OBJECT
+private slots:
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("ascii") << QStringLiteral("abc 123 '\\");
+        QTest::newRow("chinese") << QStringLiteral("张三 不动产");
+        QTest::newRow("trail byte 0x5C") << QStringLiteral("淺");
+        QTest::newRow("empty") << QString();
+    }
+    void roundTrip()
+    {
+        QFETCH(QString, text);
+        auto bytes = gbk::encode(text);
+        QVERIFY(bytes.has_value());
+        QCOMPARE(gbk::decode(*bytes), text);
+    }
+    void knownBytes()
+    {
+        QCOMPARE(gbk::encode(QStringLiteral("张")).value(), QByteArray("\xD5\xC5"));
+        QCOMPARE(gbk::encode(QStringLiteral("淺")).value(), QByteArray("\x9C\x5C"));
+    }
+    void outsideGbkRefused_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("bad");
+        QTest::newRow("euro") << QStringLiteral("a€b") << QStringLiteral("€");
+        QTest::newRow("emoji") << QStringLiteral("x\U0001F600") << QStringLiteral("\U0001F600");
+        QTest::newRow("hangul") << QStringLiteral("가") << QStringLiteral("가");
+    }
+    void outsideGbkRefused()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, bad);
+        QString found;
+        QVERIFY(!gbk::encode(text, &found).has_value());
+        QCOMPARE(found, bad);
+        QVERIFY(gbk::encodeLossy(text).contains('?'));
+    }
+    void invalidBytesStillDecode()
+    {
+        const QString text = gbk::decode(QByteArray("ab\xFF" "c"));
+        QVERIFY(text.startsWith(QLatin1String("ab")));
+        QVERIFY(text.endsWith(QLatin1Char('c')));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestGbk)
+#include "tst_gbk.moc"

@@ -1,0 +1,34 @@
+#include "manualresetevent.h"
+
+#include <chrono>
+
+void ManualResetEvent::SetEvent()
+{
+    {
+        std::lock_guard lock(mutex_);
+        set_ = true;
+    }
+    cv_.notify_all();
+}
+
+void ManualResetEvent::ResetEvent()
+{
+    std::lock_guard lock(mutex_);
+    set_ = false;
+}
+
+bool ManualResetEvent::IsSet() const
+{
+    std::lock_guard lock(mutex_);
+    return set_;
+}
+
+bool ManualResetEvent::WaitFor(int timeoutMs) const
+{
+    std::unique_lock lock(mutex_);
+    if (timeoutMs < 0) {
+        cv_.wait(lock, [this] { return set_; });
+        return true;
+    }
+    return cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return set_; });
+}

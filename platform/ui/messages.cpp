@@ -1,0 +1,121 @@
+#include "messages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QWidget>
+
+namespace ui {
+namespace {
+
+class WidgetSink : public MessageSink {
+public:
+    Answer show(const Message &m) override
+    {
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            qWarning("%s: %s", qPrintable(m.caption), qPrintable(m.text));
+            return m.buttons == Buttons::Ok || m.buttons == Buttons::OkCancel ? Answer::Ok : Answer::Yes;
+        }
+        QMessageBox::Icon icon = QMessageBox::Information;
+        switch (m.icon) {
+        case Icon::Information: icon = QMessageBox::Information; break;
+        case Icon::Warning: icon = QMessageBox::Warning; break;
+        case Icon::Error: icon = QMessageBox::Critical; break;
+        case Icon::Question: icon = QMessageBox::Question; break;
+        }
+        QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+        switch (m.buttons) {
+        case Buttons::Ok: buttons = QMessageBox::Ok; break;
+        case Buttons::OkCancel: buttons = QMessageBox::Ok | QMessageBox::Cancel; break;
+        case Buttons::YesNo: buttons = QMessageBox::Yes | QMessageBox::No; break;
+        case Buttons::YesNoCancel: buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+        }
+        QMessageBox box(icon, m.caption, m.text, buttons, QApplication::activeWindow());
+        switch (box.exec()) {
+        case QMessageBox::Cancel: return Answer::Cancel;
+        case QMessageBox::Yes: return Answer::Yes;
+        case QMessageBox::No: return Answer::No;
+        default: return Answer::Ok;
+        }
+    }
+};
+
+WidgetSink defaultSink;
+MessageSink *currentSink = &defaultSink;
+
+}  // namespace
+
+MessageSink *setMessageSink(MessageSink *sink)
+{
+    MessageSink *previous = currentSink;
+    currentSink = sink ? sink : &defaultSink;
+    return previous;
+}
+
+MessageSink *messageSink() { return currentSink; }
+
+Answer showMessage(const Message &message) { return currentSink->show(message); }
+
+ScriptedMessages::ScriptedMessages() : previous_(setMessageSink(this)) {}
+
+ScriptedMessages::~ScriptedMessages() { setMessageSink(previous_); }
+
+Answer ScriptedMessages::show(const Message &message)
+{
+    shown_.append(message);
+    if (hook_)
+        hook_(message);
+    if (!answers_.isEmpty())
+        return answers_.takeFirst();
+    return message.buttons == Buttons::Ok || message.buttons == Buttons::OkCancel ? Answer::Ok : Answer::Yes;
+}
+
+QStringList ScriptedMessages::texts() const
+{
+    QStringList result;
+    for (const Message &m : shown_)
+        result.append(m.text);
+    return result;
+}
+
+}  // namespace ui
+
+using ui::Answer;
+using ui::Buttons;
+using ui::Icon;
+
+void ShowInfo(const QString &text)
+{
+    ui::showMessage({QStringLiteral("信息提示"), text, Icon::Information, Buttons::Ok});
+}
+
+void ShowWarning(const QString &text)
+{
+    ui::showMessage({QStringLiteral("错误提示"), text, Icon::Warning, Buttons::Ok});
+}
+
+void ShowError(const QString &text)
+{
+    ui::showMessage({QStringLiteral("错误提示"), text, Icon::Error, Buttons::Ok});
+}
+
+bool ConfirmOkCancel(const QString &text)
+{
+    return ui::showMessage({QStringLiteral("确认提示"), text, Icon::Question, Buttons::OkCancel}) == Answer::Ok;
+}
+
+bool ConfirmYesNo(const QString &text)
+{
+    return ui::showMessage({QStringLiteral("确认提示"), text, Icon::Question, Buttons::YesNo}) == Answer::Yes;
+}
+
+int AskYesNo(const QString &text)
+{
+    return ui::showMessage({QStringLiteral("系统询问："), text, Icon::Question, Buttons::YesNo}) == Answer::Yes
+               ? IDYES : IDNO;
+}
+
+int ShowSysWarning(const QString &text)
+{
+    ui::showMessage({QStringLiteral("系统提示："), text, Icon::Warning, Buttons::Ok});
+    return IDOK;
+}
