@@ -1,0 +1,356 @@
+#include "atmi.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "tuxwire.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+thread_local int lastError = 0;
+
+int fail(int error)
+{
+    lastError = error;
+    return -1;
+}
+
+// The joined connection of this process; calls are made one at a time.
+std::mutex connectionMutex;
+int connectionFd = -1;
+
+void disconnect()
+{
+    if (connectionFd >= 0)
+        ::close(connectionFd);
+    connectionFd = -1;
+}
+
+// A typed buffer carries its size and type in front of the bytes the caller sees,
+// so tpcall can tell whether an answer fits and grow the buffer when it does not.
+constexpr std::uint32_t kBufferMagic = 0x54555842u;
+struct alignas(16) BufferHeader {
+    std::uint32_t magic;
+    char type[12];
+    long size;
+};
+
+BufferHeader *headerOf(char *data)
+{
+    if (!data)
+        return nullptr;
+    BufferHeader *header = reinterpret_cast<BufferHeader *>(data) - 1;
+    return header->magic == kBufferMagic ? header : nullptr;
+}
+
+char *dataOf(BufferHeader *header)
+{
+    return reinterpret_cast<char *>(header + 1);
+}
+
+// Grows a typed buffer to hold size bytes; the buffer may move. Null when memory runs out
+// (the old buffer then stays valid).
+char *growBuffer(char *data, long size)
+{
+    BufferHeader *header = headerOf(data);
+    if (header->size >= size)
+        return data;
+    auto *grown = static_cast<BufferHeader *>(std::realloc(header, sizeof(BufferHeader) + std::size_t(size)));
+    if (!grown)
+        return nullptr;
+    grown->size = size;
+    return dataOf(grown);
+}
+
+// How long a call may wait for the server before it gives up with TPETIME, so that a
+// server that never answers cannot hang the program.
+Clock::time_point deadline()
+{
+    double seconds = 60;
+    if (const char *text = std::getenv("TAVIMO_BLOCKTIME")) {
+        char *end = nullptr;
+        const double value = std::strtod(text, &end);
+        if (end != text && *end == '\0' && value > 0)
+            seconds = value;
+    }
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+enum class Io { Ok, Closed, Timeout, Error };
+
+Io waitFor(int fd, short events, Clock::time_point until)
+{
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (left <= 0)
+            return Io::Timeout;
+        pollfd p{fd, events, 0};
+        const int r = ::poll(&p, 1, int(std::min<long long>(left + 1, 1000 * 60 * 60)));
+        if (r > 0)
+            return Io::Ok;
+        if (r < 0 && errno != EINTR)
+            return Io::Error;
+    }
+}
+
+Io sendAll(int fd, const char *data, std::size_t length, Clock::time_point until)
+{
+    while (length > 0) {
+        const ssize_t n = ::send(fd, data, length, MSG_NOSIGNAL);
+        if (n > 0) {
+            data += n;
+            length -= std::size_t(n);
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (const Io r = waitFor(fd, POLLOUT, until); r != Io::Ok)
+                return r;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return Io::Error;
+        }
+    }
+    return Io::Ok;
+}
+
+Io receiveAll(int fd, char *data, std::size_t length, Clock::time_point until)
+{
+    while (length > 0) {
+        const ssize_t n = ::recv(fd, data, length, 0);
+        if (n > 0) {
+            data += n;
+            length -= std::size_t(n);
+        } else if (n == 0) {
+            return Io::Closed;
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            if (const Io r = waitFor(fd, POLLIN, until); r != Io::Ok)
+                return r;
+        } else if (errno != EINTR) {
+            return Io::Error;
+        }
+    }
+    return Io::Ok;
+}
+
+int ioError(Io r)
+{
+    return r == Io::Timeout ? TPETIME : TPESYSTEM;
+}
+
+// "//host:port" split into its parts; false when the text is not of that form.
+bool parseAddress(const char *text, std::string &host, std::string &port)
+{
+    if (!text || std::strncmp(text, "//", 2) != 0)
+        return false;
+    const std::string rest(text + 2);
+    const std::size_t colon = rest.rfind(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == rest.size())
+        return false;
+    host = rest.substr(0, colon);
+    port = rest.substr(colon + 1);
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    char *end = nullptr;
+    const long number = std::strtol(port.c_str(), &end, 10);
+    return *end == '\0' && number > 0 && number < 65536;
+}
+
+int connectTo(const std::string &host, const std::string &port, Clock::time_point until)
+{
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *list = nullptr;
+    if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &list) != 0)
+        return -1;
+    int fd = -1;
+    for (addrinfo *a = list; a && fd < 0; a = a->ai_next) {
+        fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0)
+            continue;
+        bool connected = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0;
+        if (!connected && errno == EINPROGRESS && waitFor(fd, POLLOUT, until) == Io::Ok) {
+            int error = 0;
+            socklen_t size = sizeof error;
+            connected = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+        }
+        if (!connected) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    ::freeaddrinfo(list);
+    if (fd >= 0) {
+        const int on = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    }
+    return fd;
+}
+
+// Sends the join greeting and waits for the server's answer to it.
+bool handshake(int fd, Clock::time_point until)
+{
+    const std::size_t greeting = sizeof tuxwire::kJoinGreeting - 1;
+    std::vector<char> frame(4 + 1 + greeting);
+    tuxwire::putU32(frame.data(), std::uint32_t(1 + greeting));
+    frame[4] = tuxwire::kJoin;
+    std::memcpy(frame.data() + 5, tuxwire::kJoinGreeting, greeting);
+    if (sendAll(fd, frame.data(), frame.size(), until) != Io::Ok)
+        return false;
+    char answer[5];
+    return receiveAll(fd, answer, sizeof answer, until) == Io::Ok && tuxwire::getU32(answer) == 1
+        && answer[4] == tuxwire::kJoin;
+}
+
+}  // namespace
+
+extern "C" {
+
+int tuxputenv(const char *entry)
+{
+    const char *equals = entry ? std::strchr(entry, '=') : nullptr;
+    if (!equals || equals == entry)
+        return -1;
+    const std::string name(entry, equals);
+    return ::setenv(name.c_str(), equals + 1, 1) == 0 ? 0 : -1;
+}
+
+int tpinit(TPINIT *)
+{
+    std::lock_guard lock(connectionMutex);
+    if (connectionFd >= 0)
+        return 0;
+    std::string host, port;
+    if (!parseAddress(std::getenv("WSNADDR"), host, port))
+        return fail(TPEINVAL);
+    const Clock::time_point until = deadline();
+    const int fd = connectTo(host, port, until);
+    if (fd < 0)
+        return fail(TPESYSTEM);
+    if (!handshake(fd, until)) {
+        ::close(fd);
+        return fail(TPESYSTEM);
+    }
+    connectionFd = fd;
+    return 0;
+}
+
+int tpterm(void)
+{
+    std::lock_guard lock(connectionMutex);
+    disconnect();
+    return 0;
+}
+
+char *tpalloc(const char *type, const char *, long size)
+{
+    if (!type || size < 0) {
+        fail(TPEINVAL);
+        return nullptr;
+    }
+    if (std::strcmp(type, "CARRAY") != 0 && std::strcmp(type, "STRING") != 0) {
+        fail(TPENOENT);
+        return nullptr;
+    }
+    auto *header = static_cast<BufferHeader *>(std::malloc(sizeof(BufferHeader) + std::size_t(size > 0 ? size : 1)));
+    if (!header) {
+        fail(TPEOS);
+        return nullptr;
+    }
+    header->magic = kBufferMagic;
+    std::memset(header->type, 0, sizeof header->type);
+    std::strncpy(header->type, type, sizeof header->type - 1);
+    header->size = size;
+    return dataOf(header);
+}
+
+void tpfree(char *buffer)
+{
+    if (BufferHeader *header = headerOf(buffer)) {
+        header->magic = 0;
+        std::free(header);
+    }
+}
+
+int tpcall(const char *service, char *idata, long ilen, char **odata, long *olen, long)
+{
+    std::lock_guard lock(connectionMutex);
+    if (connectionFd < 0)
+        return fail(TPEPROTO);
+    const std::size_t serviceLength = service ? std::strlen(service) : 0;
+    if (serviceLength == 0 || serviceLength > 255 || !odata || !olen || !headerOf(*odata))
+        return fail(TPEINVAL);
+    if (idata) {
+        const BufferHeader *in = headerOf(idata);
+        if (!in || ilen < 0 || ilen > in->size)
+            return fail(TPEINVAL);
+    } else {
+        ilen = 0;
+    }
+    if (std::size_t(ilen) + serviceLength + 2 > tuxwire::kMaxFrame)
+        return fail(TPELIMIT);
+
+    const Clock::time_point until = deadline();
+    std::vector<char> frame(4 + 2 + serviceLength + std::size_t(ilen));
+    tuxwire::putU32(frame.data(), std::uint32_t(frame.size() - 4));
+    frame[4] = tuxwire::kCall;
+    frame[5] = char(serviceLength);
+    std::memcpy(frame.data() + 6, service, serviceLength);
+    if (ilen > 0)
+        std::memcpy(frame.data() + 6 + serviceLength, idata, std::size_t(ilen));
+    if (const Io r = sendAll(connectionFd, frame.data(), frame.size(), until); r != Io::Ok) {
+        disconnect();
+        return fail(ioError(r));
+    }
+
+    char head[9];
+    if (const Io r = receiveAll(connectionFd, head, sizeof head, until); r != Io::Ok) {
+        disconnect();
+        return fail(ioError(r));
+    }
+    const std::uint32_t length = tuxwire::getU32(head);
+    if (length < 5 || length > tuxwire::kMaxFrame || head[4] != tuxwire::kReply) {
+        disconnect();
+        return fail(TPESYSTEM);
+    }
+    const std::uint32_t status = tuxwire::getU32(head + 5);
+    const long answerLength = long(length - 5);
+    char *grown = growBuffer(*odata, answerLength);
+    if (!grown) {
+        disconnect();
+        return fail(TPEOS);
+    }
+    *odata = grown;
+    if (const Io r = receiveAll(connectionFd, grown, std::size_t(answerLength), until); r != Io::Ok) {
+        disconnect();
+        return fail(ioError(r));
+    }
+    *olen = answerLength;
+    if (status != 0)
+        return fail(int(status));
+    return 0;
+}
+
+int gettperrno(void)
+{
+    return lastError;
+}
+
+}  // extern "C"

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QFile>
+#include <QHash>
+#include <QObject>
+#include <QTcpServer>
+
+#include "transaction.h"
+
+class QTcpSocket;
+
+// The simulated bureau: serves "CONSOLE" and "NETAGENT" on a loopback port in the
+// frames of the workstation client stand-in (tuxwire.h), answers each request
+// through the handler of its transaction code, logs every request, and injects
+// the faults it was told to.
+class BureauServer : public QObject {
+    Q_OBJECT
+public:
+    // Faults apply to every request after the first `after` ones.
+    struct Faults {
+        QByteArray returnCode;  // answer with this ReturnCode and message, no payload
+        QString returnMessage;
+        int shortReply = -1;    // send only this many bytes of the answer
+        bool drop = false;      // close the connection instead of answering
+        int delayMs = 0;        // answer this much later
+        int after = 0;
+    };
+
+    explicit BureauServer(QObject *parent = nullptr);
+
+    bool listen(quint16 port);
+    quint16 port() const { return server_.serverPort(); }
+    QString errorString() const { return error_; }
+
+    // Every request is appended to the file as one JSON line: time, service,
+    // transCode, header (its named fields, trimmed) and body (decoded text).
+    bool setLogFile(const QString &fileName);
+    void setFaults(const Faults &faults) { faults_ = faults; }
+    void addTransaction(const QByteArray &code, TransactionHandler handler);
+
+private:
+    void acceptConnections();
+    void readFrames(QTcpSocket *socket);
+    void handleCall(QTcpSocket *socket, const QByteArray &service, const QByteArray &message);
+    void logRequest(const BureauRequest &request);
+    BureauReply answer(const BureauRequest &request) const;
+    static void sendReply(QTcpSocket *socket, quint32 status, const QByteArray &data);
+
+    QTcpServer server_;
+    QString error_;
+    QFile log_;
+    Faults faults_;
+    int requestCount_ = 0;
+    QHash<QByteArray, TransactionHandler> transactions_;
+    QHash<QTcpSocket *, QByteArray> pending_;
+};

@@ -1,0 +1,67 @@
+#include "bureautransactions.h"
+
+#include <QCryptographicHash>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "bureauserver.h"
+#include "fixtures.h"
+
+namespace {
+
+// 1300001, the net-tax account's identity. The body is the login, the upper-case
+// MD5 of the password, "1" and a flag; the answer is the account's fields from
+// "accounts.json" ({"accounts": [{"login", "passwordMd5", "reply": [fields]}]}).
+BureauReply identity(const BureauRequest &request, const Fixtures &fixtures)
+{
+    const QStringList fields = request.records().value(0);
+    const QString login = fields.value(0);
+    const QString digest = fields.value(1);
+    const QJsonArray accounts = fixtures.json(QStringLiteral("accounts.json")).object().value("accounts").toArray();
+    for (const QJsonValue &value : accounts) {
+        const QJsonObject account = value.toObject();
+        if (account.value("login").toString() != login)
+            continue;
+        if (account.value("passwordMd5").toString().compare(digest, Qt::CaseInsensitive) != 0)
+            break;
+        QStringList reply;
+        for (const QJsonValue &f : account.value("reply").toArray())
+            reply.append(f.toString());
+        return BureauReply::accept(ExchangeRecord(reply));
+    }
+    return BureauReply::refuse("0001", QStringLiteral("用户名或密码错误"));
+}
+
+// 1336411, the server requests; field 2 of the body is the request kind, and each
+// kind is one handler.
+using KindHandler = BureauReply (*)(const BureauRequest &, const Fixtures &);
+
+BureauReply connectionTest(const BureauRequest &, const Fixtures &fixtures)
+{
+    return BureauReply::accept(fixtures.text(QStringLiteral("connection-test.txt")));
+}
+
+const QHash<QString, KindHandler> &serverRequestKinds()
+{
+    static const QHash<QString, KindHandler> kinds{
+        {QStringLiteral("9"), connectionTest},
+    };
+    return kinds;
+}
+
+BureauReply serverRequest(const BureauRequest &request, const Fixtures &fixtures)
+{
+    const QString kind = request.records().value(0).value(2);
+    if (const KindHandler handler = serverRequestKinds().value(kind))
+        return handler(request, fixtures);
+    return BureauReply::refuse("0002", QStringLiteral("不支持的请求类型：") + kind);
+}
+
+}  // namespace
+
+void RegisterBureauTransactions(BureauServer &server, const Fixtures &fixtures)
+{
+    server.addTransaction("1300001", [&fixtures](const BureauRequest &r) { return identity(r, fixtures); });
+    server.addTransaction("1336411", [&fixtures](const BureauRequest &r) { return serverRequest(r, fixtures); });
+}

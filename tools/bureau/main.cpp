@@ -1,0 +1,70 @@
+#include <cstdio>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include "bureauserver.h"
+#include "bureautransactions.h"
+#include "fixtures.h"
+
+// bureau-sim --port N [--log FILE] [--fixtures DIR] [fault switches]
+// Port 0 takes a free port; the first line on standard output names the port.
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Simulated tax bureau service on a loopback port."));
+    parser.addHelpOption();
+    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Loopback port (0: a free one)."),
+                                  QStringLiteral("N"));
+    const QCommandLineOption log(QStringLiteral("log"), QStringLiteral("Log every request to FILE."),
+                                 QStringLiteral("FILE"));
+    const QCommandLineOption fixtures(QStringLiteral("fixtures"), QStringLiteral("Fixture files in DIR."),
+                                      QStringLiteral("DIR"));
+    const QCommandLineOption code(QStringLiteral("fault-code"),
+                                  QStringLiteral("Answer with this ReturnCode and no payload."), QStringLiteral("CODE"));
+    const QCommandLineOption message(QStringLiteral("fault-message"),
+                                     QStringLiteral("ReturnMsg of --fault-code."), QStringLiteral("TEXT"));
+    const QCommandLineOption shortReply(QStringLiteral("fault-short"),
+                                        QStringLiteral("Send only the first BYTES of each answer."),
+                                        QStringLiteral("BYTES"));
+    const QCommandLineOption drop(QStringLiteral("fault-drop"),
+                                  QStringLiteral("Close the connection instead of answering."));
+    const QCommandLineOption delay(QStringLiteral("fault-delay"), QStringLiteral("Answer MS milliseconds later."),
+                                   QStringLiteral("MS"));
+    const QCommandLineOption after(QStringLiteral("fault-after"),
+                                   QStringLiteral("Answer the first K requests without faults."), QStringLiteral("K"));
+    parser.addOptions({port, log, fixtures, code, message, shortReply, drop, delay, after});
+    parser.process(app);
+
+    bool ok = false;
+    const uint portNumber = parser.value(port).toUInt(&ok);
+    if (!parser.isSet(port) || !ok || portNumber > 65535) {
+        std::fprintf(stderr, "bureau-sim: --port N is required\n");
+        return 2;
+    }
+    const Fixtures fixtureFiles(parser.value(fixtures));
+    BureauServer server;
+    RegisterBureauTransactions(server, fixtureFiles);
+
+    BureauServer::Faults faults;
+    faults.returnCode = parser.value(code).toLatin1();
+    faults.returnMessage = parser.value(message);
+    faults.shortReply = parser.isSet(shortReply) ? parser.value(shortReply).toInt() : -1;
+    faults.drop = parser.isSet(drop);
+    faults.delayMs = parser.value(delay).toInt();
+    faults.after = parser.value(after).toInt();
+    server.setFaults(faults);
+
+    if (parser.isSet(log) && !server.setLogFile(parser.value(log))) {
+        std::fprintf(stderr, "bureau-sim: cannot open the log: %s\n", qPrintable(server.errorString()));
+        return 1;
+    }
+    if (!server.listen(quint16(portNumber))) {
+        std::fprintf(stderr, "bureau-sim: cannot listen: %s\n", qPrintable(server.errorString()));
+        return 1;
+    }
+    std::printf("bureau-sim listening on 127.0.0.1:%u\n", unsigned(server.port()));
+    std::fflush(stdout);
+    return app.exec();
+}
