@@ -27,23 +27,30 @@ QString readSetting(const QString &key)
 }
 
 // The client needs its folder and NLS path in the machine-wide registry; they are
-// written once a call finds no usable Tuxedo folder. When the keys cannot be
-// written the call goes on: the stand-in client finds its gateway through
-// WSNADDR alone.
+// written once, when a call finds no usable Tuxedo folder. The stand-in client
+// has no folder of its own, so defaults already in place are not written again on
+// every call. When the keys cannot be written the call goes on: the stand-in
+// client finds its gateway through WSNADDR alone.
 void ensureClientRegistry(const QString &libraryDir)
 {
     const QString environmentKey = QStringLiteral("\\Software\\BEA systems\\Tuxedo\\7.1\\Environment");
+    const QString tuxDir = libraryDir + QStringLiteral("tuxedo");
+    const QString nlsPath = libraryDir + QStringLiteral("tuxedo/locale");
     TRegistry reg(RegistryHive::LocalMachine);
     if (reg.OpenKey(environmentKey, false)) {
-        const QString tuxDir = reg.ReadString(QStringLiteral("TUXDIR"));
-        if (!tuxDir.isEmpty() && QFileInfo(tuxDir).isDir())
+        const QString stored = reg.ReadString(QStringLiteral("TUXDIR"));
+        if (!stored.isEmpty() && QFileInfo(stored).isDir())
+            return;
+        if (stored == tuxDir && reg.ReadString(QStringLiteral("NLSPATH")) == nlsPath
+            && reg.OpenKey(QStringLiteral("\\Software\\BEA systems\\Tuxedo"), false)
+            && reg.ReadString(QStringLiteral("VERSION")) == QLatin1String("7.1"))
             return;
     }
     if (reg.OpenKey(QStringLiteral("\\Software\\BEA systems\\Tuxedo"), true))
         reg.WriteString(QStringLiteral("VERSION"), QStringLiteral("7.1"));
     if (reg.OpenKey(environmentKey, true)) {
-        reg.WriteString(QStringLiteral("NLSPATH"), libraryDir + QStringLiteral("tuxedo/locale"));
-        reg.WriteString(QStringLiteral("TUXDIR"), libraryDir + QStringLiteral("tuxedo"));
+        reg.WriteString(QStringLiteral("NLSPATH"), nlsPath);
+        reg.WriteString(QStringLiteral("TUXDIR"), tuxDir);
     }
 }
 

@@ -7,17 +7,43 @@ QString BureauRequest::bodyText() const
     return gbk::decode(body());
 }
 
+namespace {
+
+// The parts of text between the separators "~" + middle + "~". Scanning for "~"
+// alone keeps long upload bodies fast.
+QList<QStringView> splitAt(QStringView text, QChar middle)
+{
+    QList<QStringView> parts;
+    qsizetype start = 0;
+    for (qsizetype i = text.indexOf(u'~'); i >= 0 && i + 2 < text.size(); i = text.indexOf(u'~', i + 1)) {
+        if (text[i + 1] == middle && text[i + 2] == u'~') {
+            parts.append(text.mid(start, i - start));
+            start = i + 3;
+            i += 2;
+        }
+    }
+    parts.append(text.mid(start));
+    return parts;
+}
+
+}  // namespace
+
 QList<QStringList> BureauRequest::records() const
 {
+    const QString text = bodyText();
+    QList<QStringView> texts = splitAt(text, u'@');
+    if (texts.last().isEmpty())
+        texts.removeLast();
     QList<QStringList> result;
-    const QStringList texts = bodyText().split(QStringLiteral("~@~"));
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        QString text = texts.at(i);
-        if (i == texts.size() - 1 && text.isEmpty())
-            break;
-        if (text.endsWith(QStringLiteral("~|~")))
-            text.chop(3);
-        result.append(text.split(QStringLiteral("~|~")));
+    for (const QStringView record : texts) {
+        QList<QStringView> fields = splitAt(record, u'|');
+        if (fields.size() > 1 && fields.last().isEmpty())
+            fields.removeLast();  // the separator that ends the last field
+        QStringList strings;
+        strings.reserve(fields.size());
+        for (const QStringView f : fields)
+            strings.append(f.toString());
+        result.append(strings);
     }
     return result;
 }
