@@ -11,7 +11,11 @@ class WidgetSink : public MessageSink {
 public:
     Answer show(const Message &m) override
     {
-        if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        // Without a window system (offscreen tests, no application object) a
+        // modal box would wait forever: the message goes to the log instead.
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance())
+            || QGuiApplication::platformName() == QLatin1String("offscreen")
+            || QGuiApplication::platformName() == QLatin1String("minimal")) {
             qWarning("%s: %s", qPrintable(m.caption), qPrintable(m.text));
             return m.buttons == Buttons::Ok || m.buttons == Buttons::OkCancel ? Answer::Ok : Answer::Yes;
         }

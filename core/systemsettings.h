@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// Built-in values that are settings of the system. Each is read from the
+// environment (TAVIMO_<NAME>), else from config.ini [Settings] <Name>, else it
+// takes its default; the default literal appears only in systemsettings.cpp.
+QString DbPassword();
+QString AdminDefaultPassword();
+QString SystemOperatorCode();
+// The name shown for the managing tax office when BM_SWBM has no row for it.
+QString DefaultTaxOfficeName();

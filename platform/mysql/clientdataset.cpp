@@ -1,0 +1,236 @@
+#include "clientdataset.h"
+
+void TClientDataSet::LoadFrom(const TMySQLQuery &query)
+{
+    columns_.clear();
+    rows_.clear();
+    deleted_.clear();
+    state_ = State::Browse;
+    row_ = 0;
+    const auto result = query.Result();
+    if (!result)
+        return;
+    columns_ = result->columns;
+    for (qsizetype r = 0; r < result->rows.size(); ++r) {
+        Row row;
+        for (qsizetype c = 0; c < columns_.size(); ++c)
+            row.values.append(TField(&result->columns[c], &result->rows[r][c]).Value());
+        row.original = row.values;
+        rows_.append(row);
+    }
+    loaded_ = rows_;
+}
+
+void TClientDataSet::EmptyDataSet()
+{
+    rows_.clear();
+    loaded_.clear();
+    deleted_.clear();
+    state_ = State::Browse;
+    row_ = 0;
+}
+
+QStringList TClientDataSet::FieldNames() const
+{
+    QStringList names;
+    for (const DbColumn &c : columns_)
+        names.append(c.name);
+    return names;
+}
+
+int TClientDataSet::RecordCount() const
+{
+    return int(rows_.size()) + (state_ == State::Insert ? 1 : 0);
+}
+
+void TClientDataSet::SetRecNo(int recNo)
+{
+    if (state_ != State::Browse)
+        Post();
+    row_ = qBound(0, recNo - 1, RecordCount());
+}
+
+int TClientDataSet::column(const QString &name) const
+{
+    for (int i = 0; i < columns_.size(); ++i)
+        if (columns_[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    throw DbError(kClientSideError, QStringLiteral("字段 %1 不存在").arg(name));
+}
+
+QVariant TClientDataSet::FieldValue(const QString &name) const
+{
+    const int c = column(name);
+    if (state_ != State::Browse)
+        return editing_.value(c);
+    if (row_ >= rows_.size())
+        return {};
+    return rows_[row_].values.value(c);
+}
+
+void TClientDataSet::Append()
+{
+    if (state_ != State::Browse)
+        Post();
+    editing_ = QList<QVariant>(columns_.size());
+    state_ = State::Insert;
+    row_ = int(rows_.size());
+}
+
+void TClientDataSet::Edit()
+{
+    if (state_ != State::Browse)
+        return;
+    if (row_ >= rows_.size())
+        throw DbError(kClientSideError, QStringLiteral("没有当前记录"));
+    editing_ = rows_[row_].values;
+    state_ = State::Edit;
+}
+
+void TClientDataSet::SetFieldValue(const QString &name, const QVariant &value)
+{
+    const int c = column(name);
+    if (state_ == State::Browse)
+        Edit();
+    editing_[c] = value;
+}
+
+void TClientDataSet::Post()
+{
+    if (state_ == State::Browse)
+        return;
+    if (BeforePost)
+        BeforePost(*this);
+    if (state_ == State::Insert) {
+        Row row;
+        row.values = editing_;
+        row.status = RowStatus::Inserted;
+        rows_.append(row);
+    } else {
+        Row &row = rows_[row_];
+        if (row.values != editing_) {
+            row.values = editing_;
+            if (row.status == RowStatus::Unchanged)
+                row.status = RowStatus::Modified;
+        }
+    }
+    state_ = State::Browse;
+}
+
+void TClientDataSet::Cancel()
+{
+    if (state_ == State::Insert && row_ > 0 && row_ >= rows_.size())
+        row_ = int(rows_.size()) - 1;
+    state_ = State::Browse;
+}
+
+void TClientDataSet::Delete()
+{
+    if (state_ == State::Insert) {
+        Cancel();
+        return;
+    }
+    state_ = State::Browse;
+    if (row_ >= rows_.size())
+        return;
+    Row row = rows_.takeAt(row_);
+    if (row.status != RowStatus::Inserted)
+        deleted_.append(row);
+    if (row_ >= rows_.size() && row_ > 0)
+        --row_;
+}
+
+int TClientDataSet::ChangeCount() const
+{
+    int n = int(deleted_.size());
+    for (const Row &row : rows_)
+        n += row.status != RowStatus::Unchanged ? 1 : 0;
+    return n;
+}
+
+void TClientDataSet::ApplyUpdates(TMySQLServer &server)
+{
+    if (state_ != State::Browse)
+        Post();
+    if (ChangeCount() == 0)
+        return;
+    if (TableName.isEmpty() || (KeyFields.isEmpty() && (!deleted_.isEmpty() || ChangeCount() > 0)))
+        throw DbError(kClientSideError, QStringLiteral("没有指定更新的表或关键字段"));
+
+    auto keyWhere = [&](TMySQLQuery &q, const Row &row) {
+        QStringList parts;
+        for (int k = 0; k < KeyFields.size(); ++k) {
+            const QString p = QStringLiteral("K%1").arg(k);
+            const QVariant v = row.original.value(column(KeyFields[k]));
+            if (v.isNull()) {
+                parts.append(TMySQLServer::QuoteIdentifier(KeyFields[k]) + QStringLiteral(" IS NULL"));
+            } else {
+                parts.append(TMySQLServer::QuoteIdentifier(KeyFields[k]) + QStringLiteral("=:") + p);
+                q.SetParam(p, v);
+            }
+        }
+        return parts.join(QStringLiteral(" AND "));
+    };
+
+    TMySQLQuery q(&server);
+    const QString table = TMySQLServer::QuoteIdentifier(TableName);
+    q.SetSQL(QStringLiteral("begin;"));
+    q.ExecSQL();
+    try {
+        for (const Row &row : deleted_) {
+            q.SetSQL(QString());
+            q.ClearParams();
+            const QString where = keyWhere(q, row);
+            q.SetSQL(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where));
+            q.ExecSQL();
+        }
+        for (const Row &row : rows_) {
+            if (row.status == RowStatus::Unchanged)
+                continue;
+            q.ClearParams();
+            QStringList names, values;
+            for (int c = 0; c < columns_.size(); ++c) {
+                if (row.status == RowStatus::Modified && row.values[c] == row.original[c]
+                    && row.values[c].isNull() == row.original[c].isNull())
+                    continue;
+                const QString p = QStringLiteral("V%1").arg(c);
+                names.append(TMySQLServer::QuoteIdentifier(columns_[c].name));
+                values.append(QLatin1Char(':') + p);
+                q.SetParam(p, row.values[c]);
+            }
+            if (row.status == RowStatus::Inserted) {
+                q.SetSQL(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                             .arg(table, names.join(QLatin1Char(',')), values.join(QLatin1Char(','))));
+            } else {
+                QStringList sets;
+                for (int i = 0; i < names.size(); ++i)
+                    sets.append(names[i] + QLatin1Char('=') + values[i]);
+                const QString where = keyWhere(q, row);
+                q.SetSQL(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QLatin1Char(',')), where));
+            }
+            q.ExecSQL();
+        }
+        q.SetSQL(QStringLiteral("commit;"));
+        q.ExecSQL();
+    } catch (const DbError &) {
+        TMySQLQuery rollback(&server);
+        rollback.SetSQL(QStringLiteral("rollback;"));
+        try { rollback.ExecSQL(); } catch (const DbError &) {}
+        throw;
+    }
+    deleted_.clear();
+    for (Row &row : rows_) {
+        row.original = row.values;
+        row.status = RowStatus::Unchanged;
+    }
+    loaded_ = rows_;
+}
+
+void TClientDataSet::CancelUpdates()
+{
+    rows_ = loaded_;
+    deleted_.clear();
+    state_ = State::Browse;
+    row_ = qMin(row_, int(rows_.size()));
+}
+

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <functional>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "mysqlquery.h"
+
+// An in-memory edit buffer over the rows of a query: forms edit, append and
+// delete rows, and ApplyUpdates writes the changes to one table by its key
+// columns, inside one transaction on the given connection.
+class TClientDataSet {
+public:
+    // Takes the columns and rows of the query's current result.
+    void LoadFrom(const TMySQLQuery &query);
+    // Empties the buffer but keeps the columns (for a fresh grid).
+    void EmptyDataSet();
+
+    QString TableName;      // the table changes are applied to
+    QStringList KeyFields;  // its key columns; an update or delete matches them all
+    // Runs before a row is posted (set defaults on the editing row).
+    std::function<void(TClientDataSet &)> BeforePost;
+
+    QStringList FieldNames() const;
+    int RecordCount() const;
+    bool Eof() const { return row_ >= RecordCount(); }
+    void First() { row_ = 0; }
+    void Next() { if (row_ < RecordCount()) ++row_; }
+    int RecNo() const { return row_ + 1; }
+    void SetRecNo(int recNo);
+
+    // Reading: the editing values while a row is in edit or insert state.
+    QVariant FieldValue(const QString &name) const;
+    QString FieldString(const QString &name) const { return FieldValue(name).toString(); }
+    bool FieldIsNull(const QString &name) const { return FieldValue(name).isNull(); }
+
+    void Append();  // a new empty row becomes current, in insert state
+    void Edit();    // the current row enters edit state
+    void SetFieldValue(const QString &name, const QVariant &value);  // enters edit state when browsing
+    void Post();    // keeps the editing values (after BeforePost)
+    void Cancel();  // drops them
+    void Delete();  // removes the current row
+
+    enum class State { Browse, Edit, Insert };
+    State GetState() const { return state_; }
+    int ChangeCount() const;
+
+    // Writes every pending change; throws DbError after "rollback;" when one
+    // fails, and keeps the changes so the save can be tried again.
+    void ApplyUpdates(TMySQLServer &server);
+    void CancelUpdates();
+
+private:
+    enum class RowStatus { Unchanged, Modified, Inserted };
+    struct Row {
+        QList<QVariant> values;
+        QList<QVariant> original;  // as loaded, for the key of an update
+        RowStatus status = RowStatus::Unchanged;
+    };
+    int column(const QString &name) const;
+
+    QList<DbColumn> columns_;
+    QList<Row> rows_;
+    QList<Row> loaded_;        // for CancelUpdates
+    QList<Row> deleted_;
+    QList<QVariant> editing_;
+    State state_ = State::Browse;
+    int row_ = 0;
+};

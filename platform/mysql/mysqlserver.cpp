@@ -1,0 +1,163 @@
+#include "mysqlserver.h"
+
+#include <mutex>
+
+#include <arpa/inet.h>
+#include <mysql.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include "gbk.h"
+#include "mysqlquery.h"
+
+DbError::DbError(unsigned number, const QString &message, const QString &sql)
+    : std::runtime_error(message.toStdString()), number_(number), message_(message), sql_(sql)
+{
+}
+
+namespace {
+
+void initLibraryOnce()
+{
+    static std::once_flag flag;
+    std::call_once(flag, [] { mysql_library_init(0, nullptr, nullptr); });
+}
+
+DbError errorOf(MYSQL *m, const QString &sql = QString())
+{
+    return DbError(mysql_errno(m), gbk::decode(QByteArray(mysql_error(m))), sql);
+}
+
+}  // namespace
+
+TMySQLServer::~TMySQLServer()
+{
+    Disconnect();
+}
+
+void TMySQLServer::Connect()
+{
+    Disconnect();
+    initLibraryOnce();
+    MYSQL *m = mysql_init(nullptr);
+    if (!m)
+        throw DbError(kClientSideError, QStringLiteral("out of memory"));
+    unsigned connectTimeout = unsigned(Options.connectTimeout > 0 ? Options.connectTimeout : 220);
+    mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
+    // The client-side read and write limits follow the session's network
+    // timeouts, so a dead server shows up as quickly on both sides.
+    if (Options.netReadTimeout > 0) {
+        unsigned t = unsigned(Options.netReadTimeout);
+        mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &t);
+    }
+    if (Options.netWriteTimeout > 0) {
+        unsigned t = unsigned(Options.netWriteTimeout);
+        mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &t);
+    }
+    mysql_options(m, MYSQL_SET_CHARSET_NAME, "gbk");
+    unsigned protocol = MYSQL_PROTOCOL_TCP;
+    if (!Host.startsWith(QLatin1Char('/')))
+        mysql_options(m, MYSQL_OPT_PROTOCOL, &protocol);
+
+    const auto host = gbk::encodeLossy(Host);
+    const auto user = gbk::encodeLossy(UserName);
+    const auto password = gbk::encode(Password);
+    const auto database = gbk::encode(DatabaseName);
+    if (!password || !database) {
+        mysql_close(m);
+        throw DbError(kClientSideError, QStringLiteral("连接参数含有GBK字符集以外的字符"));
+    }
+    const bool socket = Host.startsWith(QLatin1Char('/'));
+    if (!mysql_real_connect(m, socket ? nullptr : host.constData(), user.constData(), password->constData(),
+                            database->isEmpty() ? nullptr : database->constData(), unsigned(Port),
+                            socket ? host.constData() : nullptr,
+                            CLIENT_MULTI_STATEMENTS | CLIENT_MULTI_RESULTS)) {
+        DbError error = errorOf(m);
+        mysql_close(m);
+        throw error;
+    }
+    if (mysql_set_character_set(m, "gbk") != 0) {
+        DbError error = errorOf(m);
+        mysql_close(m);
+        throw error;
+    }
+    mysql_ = m;
+
+    QString session = QStringLiteral("SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'");
+    auto add = [&session](const char *name, int value) {
+        if (value > 0)
+            session += QStringLiteral(", SESSION %1=%2").arg(QLatin1String(name)).arg(value);
+    };
+    add("interactive_timeout", Options.interactiveTimeout);
+    add("net_read_timeout", Options.netReadTimeout);
+    add("net_write_timeout", Options.netWriteTimeout);
+    add("wait_timeout", Options.waitTimeout);
+    try {
+        ExecuteDirect(session);
+    } catch (...) {
+        Disconnect();
+        throw;
+    }
+}
+
+void TMySQLServer::Disconnect()
+{
+    if (mysql_) {
+        mysql_close(mysql_);
+        mysql_ = nullptr;
+    }
+}
+
+QString TMySQLServer::EscapeString(const QString &text) const
+{
+    if (!mysql_)
+        throw DbError(kClientSideError, QStringLiteral("数据库未连接"));
+    QString bad;
+    const auto bytes = gbk::encode(text, &bad);
+    if (!bytes)
+        throw DbError(kClientSideError, gbk::outsideGbkMessage(bad));
+    QByteArray out;
+    out.resize(bytes->size() * 2 + 1);
+    const unsigned long n = mysql_real_escape_string(mysql_, out.data(), bytes->constData(),
+                                                     static_cast<unsigned long>(bytes->size()));
+    return gbk::decode(out.constData(), qsizetype(n));
+}
+
+QString TMySQLServer::QuoteString(const QString &text) const
+{
+    return QLatin1Char('\'') + EscapeString(text) + QLatin1Char('\'');
+}
+
+QString TMySQLServer::QuoteIdentifier(const QString &name)
+{
+    return QLatin1Char('`') + QString(name).replace(QLatin1Char('`'), QLatin1String("``")) + QLatin1Char('`');
+}
+
+QString TMySQLServer::LocalAddress() const
+{
+    if (!mysql_)
+        return {};
+    const my_socket fd = mysql_get_socket(mysql_);
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    if (getsockname(int(fd), reinterpret_cast<sockaddr *>(&addr), &len) != 0)
+        return {};
+    char text[INET6_ADDRSTRLEN] = {};
+    if (addr.ss_family == AF_INET) {
+        inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in *>(&addr)->sin_addr, text, sizeof text);
+    } else if (addr.ss_family == AF_INET6) {
+        const auto *a6 = reinterpret_cast<sockaddr_in6 *>(&addr);
+        if (IN6_IS_ADDR_V4MAPPED(&a6->sin6_addr))
+            inet_ntop(AF_INET, &a6->sin6_addr.s6_addr[12], text, sizeof text);
+        else
+            inet_ntop(AF_INET6, &a6->sin6_addr, text, sizeof text);
+    }
+    return QString::fromLatin1(text);
+}
+
+void TMySQLServer::ExecuteDirect(const QString &sql)
+{
+    TMySQLQuery query(this);
+    query.SetSQL(sql);
+    query.ExecSQL();
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <stdexcept>
+
+#include <QString>
+
+struct st_mysql;
+typedef struct st_mysql MYSQL;
+
+// A database error: the server's error number and text, and the statement that
+// failed. Raised by the connection and query classes; the SQL helpers turn it
+// into the program's error box.
+class DbError : public std::runtime_error {
+public:
+    DbError(unsigned number, const QString &message, const QString &sql = QString());
+    unsigned Number() const { return number_; }
+    const QString &Message() const { return message_; }
+    const QString &Sql() const { return sql_; }
+
+private:
+    unsigned number_;
+    QString message_;
+    QString sql_;
+};
+
+// Error number used for errors raised by this layer itself (never by the server).
+constexpr unsigned kClientSideError = 2000;
+
+// Session options of one connection, in seconds; 0 keeps the server's default.
+struct DbConnectOptions {
+    int connectTimeout = 220;
+    int interactiveTimeout = 0;
+    int netReadTimeout = 0;
+    int netWriteTimeout = 0;
+    int waitTimeout = 0;
+};
+
+// One connection to the MariaDB/MySQL server. The client character set is gbk,
+// so the server and the client's escaping agree; texts are converted from and to
+// UTF-8 at this boundary only. A connection belongs to one thread at a time.
+class TMySQLServer {
+public:
+    TMySQLServer() = default;
+    ~TMySQLServer();
+    TMySQLServer(const TMySQLServer &) = delete;
+    TMySQLServer &operator=(const TMySQLServer &) = delete;
+
+    QString Host = QStringLiteral("127.0.0.1");
+    int Port = 3306;
+    QString UserName = QStringLiteral("root");
+    QString Password;
+    QString DatabaseName;
+    DbConnectOptions Options;
+
+    // Throws DbError when the connection cannot be made.
+    void Connect();
+    void Disconnect();
+    bool Connected() const { return mysql_ != nullptr; }
+
+    // The raw handle for the query class; null while disconnected.
+    MYSQL *Handle() const { return mysql_; }
+
+    // The text escaped for use inside single quotes, charset-aware. Throws
+    // DbError when the text holds a character outside GBK or no connection is open.
+    QString EscapeString(const QString &text) const;
+    // 'text' with the escaping above.
+    QString QuoteString(const QString &text) const;
+    // `name` with inner backquotes doubled.
+    static QString QuoteIdentifier(const QString &name);
+
+    // The local address of the connection's socket ("" when not connected over TCP).
+    QString LocalAddress() const;
+
+    // Runs statements that return nothing (session settings, scripts).
+    void ExecuteDirect(const QString &sql);
+
+private:
+    MYSQL *mysql_ = nullptr;
+};

@@ -1,0 +1,239 @@
+#include <QtTest>
+
+#include "clientdataset.h"
+#include "mysqlquery.h"
+#include "sqlparams.h"
+#include "testdatabase.h"
+
+class TestMySqlLayer : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDatabase> db_;
+    TMySQLServer server_;
+
+    int count(const QString &sql)
+    {
+        TMySQLQuery q(&server_);
+        q.SetSQL(sql);
+        q.Open();
+        return q.Fields(0).AsInteger();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        db_ = std::make_unique<TestDatabase>(false);
+        TAVIMO_REQUIRE_DB(*db_);
+        db_->exec(QStringLiteral("create table t (id int primary key, name varchar(50), amount decimal(12,2), "
+                                 "note varchar(20) null) default charset gbk"));
+        db_->configure(server_);
+        server_.Connect();
+    }
+
+    void parameterNames_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("plain") << "select * from a where x=:X and y = :y_2" << QStringList{"X", "Y_2"};
+        QTest::newRow("twice, case") << "select :a, :A, :b" << QStringList{"A", "B"};
+        QTest::newRow("quoted") << "select ':no', \":no\", `:no`, 'it''s :no' from t where a=:yes"
+                                << QStringList{"YES"};
+        QTest::newRow("comments") << "select 1 -- :no\n, 2 # :no\n, /* :no */ :yes" << QStringList{"YES"};
+        QTest::newRow("assignment and time") << "set @a:=1; select '12:30', :p" << QStringList{"P"};
+        QTest::newRow("escaped quote") << "select 'a\\':no' , :p" << QStringList{"P"};
+    }
+    void parameterNames()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QStringList, names);
+        QCOMPARE(sqlparams::names(sql), names);
+    }
+
+    void multiStatementReturnsLastResult()
+    {
+        TMySQLQuery q(&server_);
+        q.SetSQL(QStringLiteral("set names gbk;select '张三' as a"));
+        q.Open();
+        QCOMPARE(q.RecordCount(), 1);
+        QCOMPARE(q.FieldByName("A").AsString(), QStringLiteral("张三"));
+        q.SetSQL(QStringLiteral("select 1 as x; select 2 as y; set @z=3"));
+        q.Open();
+        QVERIFY(q.HasField("y"));
+        QCOMPARE(q.FieldByName("y").AsInteger(), 2);
+    }
+
+    void parameterUsedTwiceGetsOneValue()
+    {
+        TMySQLQuery q(&server_);
+        q.SetSQL(QStringLiteral("select :V as a, concat(:v, '-', :V) as b"));
+        q.SetParam("v", "x");
+        q.Open();
+        QCOMPARE(q.FieldByName("a").AsString(), QString("x"));
+        QCOMPARE(q.FieldByName("b").AsString(), QString("x-x"));
+    }
+
+    void hostileValuesStoredUnchanged_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("quote") << "O'Brien'; drop table t; --";
+        QTest::newRow("backslash") << "a\\'b\\";
+        QTest::newRow("trail byte 0x5C") << "淺'淺\\";
+        QTest::newRow("chinese") << "不动产开发有限公司";
+    }
+    void hostileValuesStoredUnchanged()
+    {
+        QFETCH(QString, value);
+        static int id = 100;
+        ++id;
+        TMySQLQuery q(&server_);
+        q.SetSQL(QStringLiteral("insert into t(id,name) values(:ID,:NAME)"));
+        q.SetParam("ID", id);
+        q.SetParam("NAME", value);
+        q.ExecSQL();
+        QCOMPARE(q.RowsAffected(), quint64(1));
+        q.SetSQL(QStringLiteral("select name from t where id=:ID and name=:NAME"));
+        q.Open();
+        QCOMPARE(q.RecordCount(), 1);
+        QCOMPARE(q.FieldByName("name").AsString(), value);
+        // The same value escaped into the text directly works as well.
+        q.SetSQL(QStringLiteral("select count(*) from t where name=") + server_.QuoteString(value));
+        q.Open();
+        QCOMPARE(q.Fields(0).AsInteger(), 1);
+        QCOMPARE(count("select count(*) from information_schema.tables where table_schema=database() and table_name='t'"), 1);
+    }
+
+    void characterOutsideGbkRefusedBeforeSending()
+    {
+        TMySQLQuery q(&server_);
+        q.SetSQL(QStringLiteral("insert into t(id,name) values(1,:NAME)"));
+        q.SetParam("NAME", QStringLiteral("price €5"));
+        try {
+            q.ExecSQL();
+            QFAIL("no error raised");
+        } catch (const DbError &e) {
+            QVERIFY(e.Message().contains(QStringLiteral("€")));
+            QVERIFY(e.Message().contains(QStringLiteral("GBK")));
+        }
+        QCOMPARE(count("select count(*) from t where id=1"), 0);
+    }
+
+    void unsetParameterIsAnError()
+    {
+        TMySQLQuery q(&server_);
+        q.SetSQL(QStringLiteral("delete from t where id=:ID"));
+        QVERIFY_THROWS_EXCEPTION(DbError, q.ExecSQL());
+    }
+
+    void nullsNumbersAndTypes()
+    {
+        TMySQLQuery q(&server_);
+        q.SetSQL(QStringLiteral("insert into t(id,name,amount,note) values(:ID,:NAME,:AMOUNT,:NOTE)"));
+        q.SetParam("ID", 7);
+        q.SetParam("NAME", QString());
+        q.SetParam("AMOUNT", 1234.5);
+        q.SetParam("NOTE", QVariant());
+        q.ExecSQL();
+        q.SetSQL(QStringLiteral("select * from t where id=7"));
+        q.Open();
+        QVERIFY(q.FieldByName("note").IsNull());
+        QVERIFY(!q.FieldByName("name").IsNull());
+        QCOMPARE(q.FieldByName("AMOUNT").AsFloat(), 1234.5);
+        QCOMPARE(q.FieldByName("amount").AsString(), QString("1234.50"));
+        QCOMPARE(q.FieldByName("id").Value(), QVariant(qint64(7)));
+        QVERIFY_THROWS_EXCEPTION(DbError, q.FieldByName("missing"));
+    }
+
+    void errorMidScriptKeepsConnectionUsable()
+    {
+        TMySQLQuery q(&server_);
+        q.SetSQL(QStringLiteral("insert into t(id,name) values(50,'a'); select * from no_such_table; "
+                                "insert into t(id,name) values(51,'b')"));
+        try {
+            q.ExecSQL();
+            QFAIL("no error raised");
+        } catch (const DbError &e) {
+            QCOMPARE(e.Number(), 1146u);
+            QVERIFY(e.Sql().contains("no_such_table"));
+        }
+        QCOMPARE(count("select count(*) from t where id=50"), 1);
+        QCOMPARE(count("select count(*) from t where id=51"), 0);
+    }
+
+    void sessionSettings()
+    {
+        TMySQLQuery q(&server_);
+        q.SetSQL(QStringLiteral("select @@session.sql_mode, @@character_set_client, @@character_set_results"));
+        q.Open();
+        QCOMPARE(q.Fields(0).AsString(), QString("NO_ENGINE_SUBSTITUTION"));
+        QCOMPARE(q.Fields(1).AsString(), QString("gbk"));
+        QCOMPARE(q.Fields(2).AsString(), QString("gbk"));
+        TMySQLServer timed;
+        db_->configure(timed);
+        timed.Options.waitTimeout = 80000;
+        timed.Options.netReadTimeout = 80000;
+        timed.Connect();
+        TMySQLQuery t(&timed);
+        t.SetSQL(QStringLiteral("select @@session.wait_timeout, @@session.net_read_timeout"));
+        t.Open();
+        QCOMPARE(t.Fields(0).AsInteger(), 80000);
+        QCOMPARE(t.Fields(1).AsInteger(), 80000);
+        QVERIFY(!timed.LocalAddress().isEmpty());
+    }
+
+    void wrongPasswordFails()
+    {
+        TMySQLServer s;
+        db_->configure(s);
+        s.Password += QStringLiteral("x");
+        QVERIFY_THROWS_EXCEPTION(DbError, s.Connect());
+        QVERIFY(!s.Connected());
+    }
+
+    void editBufferAppliesByKey()
+    {
+        db_->exec(QStringLiteral("create table e (k1 int, k2 varchar(10), v varchar(20), primary key(k1,k2)) charset gbk;"
+                                 "insert into e values (1,'a','one'),(2,'b','two'),(3,'c','three')"));
+        TMySQLQuery q(&server_);
+        q.SetSQL(QStringLiteral("select * from e order by k1"));
+        q.Open();
+        TClientDataSet cds;
+        cds.LoadFrom(q);
+        cds.TableName = QStringLiteral("e");
+        cds.KeyFields = QStringList{"k1", "k2"};
+        cds.BeforePost = [](TClientDataSet &d) {
+            if (d.FieldString("v").trimmed().isEmpty())
+                d.SetFieldValue("v", QStringLiteral("默认"));
+        };
+        QCOMPARE(cds.RecordCount(), 3);
+        cds.First();
+        cds.SetFieldValue("v", QStringLiteral("壹'"));
+        cds.Post();
+        cds.Next();
+        cds.Delete();
+        cds.Append();
+        cds.SetFieldValue("k1", 4);
+        cds.SetFieldValue("k2", "d");
+        cds.Post();
+        QCOMPARE(cds.ChangeCount(), 3);
+        cds.ApplyUpdates(server_);
+        QCOMPARE(cds.ChangeCount(), 0);
+        q.SetSQL(QStringLiteral("select group_concat(concat(k1,k2,v) order by k1) from e"));
+        q.Open();
+        QCOMPARE(q.Fields(0).AsString(), QStringLiteral("1a壹',3cthree,4d默认"));
+
+        // A failing change rolls the whole batch back and keeps it pending.
+        cds.First();
+        cds.SetFieldValue("v", QStringLiteral("changed"));
+        cds.Post();
+        cds.Append();
+        cds.SetFieldValue("k1", 3);
+        cds.SetFieldValue("k2", "c");  // duplicate key
+        cds.Post();
+        QVERIFY_THROWS_EXCEPTION(DbError, cds.ApplyUpdates(server_));
+        QCOMPARE(cds.ChangeCount(), 2);
+        q.Open();
+        QCOMPARE(q.Fields(0).AsString(), QStringLiteral("1a壹',3cthree,4d默认"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMySqlLayer)
+#include "tst_mysqllayer.moc"

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and starts the main program. When config.ini
+# names no database server, a private MariaDB is started under the user's data
+# folder and the unit database "bdcjzy" is created in it; the bureau simulator
+# is started likewise when no gateway address is configured.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+scripts/deps.sh
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs"
+
+bin="$root/build/bin"
+config="$bin/config.ini"
+data=${XDG_DATA_HOME:-$HOME/.local/share}/tavimo
+export TAVIMO_DB_PASSWORD=${TAVIMO_DB_PASSWORD:-'tvn#kqw_ZRT%'}
+
+ini_get() {  # section key: the value in config.ini, empty when missing
+  [ -f "$config" ] || return 0
+  python3 - "$config" "$1" "$2" <<'PY'
+import sys
+path, section, key = sys.argv[1:]
+cur = None
+for raw in open(path, encoding="gbk", errors="replace"):
+    line = raw.strip()
+    if line.startswith("[") and line.endswith("]"):
+        cur = line[1:-1].strip().lower()
+    elif cur == section.lower() and "=" in line:
+        k, v = line.split("=", 1)
+        if k.strip().lower() == key.lower():
+            print(v.strip()); break
+PY
+}
+
+host=$(ini_get DATEBASE_1 IPAddress)
+if [ -z "$host" ] || [ "$(ini_get DATEBASE_1 Private)" = 1 ]; then
+  echo "No database server configured: using the private one in $data/db"
+  port=$(scripts/db.sh start "$data/db" "$(ini_get DATEBASE_1 DBPort)" | tail -n 1)
+  host=127.0.0.1
+  # config.ini is GBK; these keys are ASCII except the unit's display name.
+  python3 - "$config" "$port" <<'PY'
+import sys
+path, port = sys.argv[1:]
+text = (
+    "[SERVER_COUNT]\r\nCOUNT=1\r\n\r\n"
+    "[DATEBASE_1]\r\nIPAddress=127.0.0.1\r\nDBPort=%s\r\nDBName=bdcjzy\r\n"
+    "datasource=BDCJZY_DataSousce_bdcjzy\r\nPrivate=1\r\n\r\n"
+    "[DATABASE_DWMC]\r\nDATEBASE_1=示例单位\r\n" % port
+)
+open(path, "wb").write(text.encode("gbk"))
+PY
+  dbname=bdcjzy
+  sock=(--protocol=socket --socket="$data/db/sock")
+  if ! mariadb --no-defaults "${sock[@]}" -uroot -p"$TAVIMO_DB_PASSWORD" -e "use bdcjzy" 2>/dev/null; then
+    echo "Creating the unit database bdcjzy"
+    mariadb --no-defaults "${sock[@]}" -uroot -p"$TAVIMO_DB_PASSWORD" \
+      -e "CREATE DATABASE bdcjzy DEFAULT CHARACTER SET gbk"
+    mariadb --no-defaults "${sock[@]}" -uroot -p"$TAVIMO_DB_PASSWORD" --default-character-set=utf8mb4 bdcjzy \
+      <core/sql/schema.sql
+  fi
+else
+  port=$(ini_get DATEBASE_1 DBPort)
+  dbname=$(ini_get DATEBASE_1 DBName)
+fi
+
+if [ -x "$bin/bureau-sim" ] && [ -z "${TAVIMO_GATEWAY:-}" ]; then
+  if ! pgrep -f "bureau-sim --port 7001" >/dev/null 2>&1; then
+    echo "Starting the bureau simulator on 127.0.0.1:7001"
+    mkdir -p "$data/bureau"
+    "$bin/bureau-sim" --port 7001 --log "$data/bureau/requests.log" >"$data/bureau/sim.out" 2>&1 &
+  fi
+fi
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display: starting the program under Xvfb on :99"
+  if ! pgrep -f "Xvfb :99" >/dev/null 2>&1; then
+    Xvfb :99 -screen 0 1280x800x24 >/dev/null 2>&1 &
+    sleep 1
+  fi
+  export DISPLAY=:99
+fi
+
+cd "$bin"
+exec ./tavimoplus "DATEBASE_1,$(ini_get DATABASE_DWMC DATEBASE_1),$host,$port,${dbname:-bdcjzy},BDCJZY_DataSousce_${dbname:-bdcjzy}"
