@@ -1,0 +1,472 @@
+#include <memory>
+
+#include <QRegularExpression>
+#include <QThread>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+#include "datamodule.h"
+#include "dbstructure.h"
+#include "globals.h"
+#include "messages.h"
+#include "mysqlquery.h"
+#include "sysparams.h"
+#include "testdatabase.h"
+
+// The structure check at start and the stepwise upgrade, on private databases
+// made from the schema script and then aged or damaged the way old units are.
+class TestDbStructure : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestDatabase> db;
+    std::unique_ptr<TDM> dm;
+
+    // A new database from the schema, with the program's connections on it.
+    bool fresh()
+    {
+        dm.reset();
+        db = std::make_unique<TestDatabase>();
+        if (!db->ok()) {
+            qWarning() << db->error();
+            return false;
+        }
+        db->exportToProgram(DbHost, DbPort, DbName);
+        dm = std::make_unique<TDM>();
+        return ConnectAllServers();
+    }
+
+    void exec(const QString &sql) { db->exec(sql); }
+
+    QString value(const QString &sql)
+    {
+        TMySQLQuery q(&db->admin());
+        q.ParamCheck = false;
+        q.SetSQL(sql);
+        q.Open();
+        return q.IsEmpty() ? QStringLiteral("<none>") : q.Fields(0).AsString();
+    }
+    int count(const QString &sql) { return value(QStringLiteral("select count(*) from (") + sql + QStringLiteral(") x")).toInt(); }
+
+    QString columnType(const QString &table, const QString &column)
+    {
+        return value(QStringLiteral("select COLUMN_TYPE from information_schema.COLUMNS where TABLE_SCHEMA = database() "
+                                    "and TABLE_NAME = '%1' and COLUMN_NAME = '%2'").arg(table, column));
+    }
+
+    // Everything the structure check could change, as one comparable text.
+    QString structureSnapshot()
+    {
+        QStringList parts;
+        TMySQLQuery q(&db->admin());
+        q.SetSQL(QStringLiteral(
+            "select concat_ws('|', TABLE_NAME, COLUMN_NAME, ORDINAL_POSITION, COLUMN_TYPE, IS_NULLABLE, "
+            "ifnull(COLUMN_DEFAULT, '-'), COLUMN_COMMENT, ifnull(COLLATION_NAME, '-'), COLUMN_KEY) from information_schema.COLUMNS "
+            "where TABLE_SCHEMA = database() order by TABLE_NAME, ORDINAL_POSITION"));
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            parts << q.Fields(0).AsString();
+        q.SetSQL(QStringLiteral("select concat_ws('|', TABLE_NAME, INDEX_NAME, SEQ_IN_INDEX, COLUMN_NAME) from "
+                                "information_schema.STATISTICS where TABLE_SCHEMA = database() order by 1"));
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            parts << q.Fields(0).AsString();
+        q.SetSQL(QStringLiteral("select concat_ws('|', ROUTINE_NAME, CREATED, LAST_ALTERED) from information_schema.ROUTINES "
+                                "where ROUTINE_SCHEMA = database() order by 1"));
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            parts << q.Fields(0).AsString();
+        return parts.join(QLatin1Char('\n'));
+    }
+
+    qint64 sessionCounter(TMySQLServer &server, const char *name)
+    {
+        TMySQLQuery q(&server);
+        q.SetSQL(QStringLiteral("show session status like '%1'").arg(QLatin1String(name)));
+        q.Open();
+        return q.FieldByName(QStringLiteral("Value")).AsLargeInt();
+    }
+
+    // The schema's own CREATE TABLE of one table.
+    static QString schemaTableText(const QString &table)
+    {
+        const QString script = TestDatabase::schemaScript();
+        const qsizetype start = script.indexOf(QStringLiteral("CREATE TABLE `%1` (").arg(table));
+        const qsizetype end = script.indexOf(QLatin1String(";\n"), start);
+        return script.mid(start, end - start);
+    }
+
+    // A unit database as it stood before the stepwise scripts: their tables,
+    // columns and indexes missing, the receipt lines still MyISAM, version
+    // 1.0.0, and the rows of the data they edit.
+    void ageToVersion100()
+    {
+        exec(QStringLiteral(
+            "drop table bm_czxg, bdc_xmskjhqkb, bdc_zsmb_tmp, xz_rwlb, dr_pz, temp_dr, bdc_xgfphm, bdc_jzfpdeck, bdc_tzydf, "
+            "temp_tdfxmnsmx_result_fb, temp_tdfxmnsmx_fb;"
+            "alter table bm_hymb_tmp drop column FLAG; alter table bdc_bdcxmdjb drop column DTYZBJ;"
+            "alter table bm_kcxm drop column TempMianJi; alter table bdcjzy_xm_tmp drop column DTYZBJ;"
+            "alter table xz_temp_key drop index xz_temp_key_01; alter table bdc_sjxz_temp drop index bdc_sjxz_temp_01;"
+            "alter table bdc_fcdjb drop index bdc_fcdjb_01, drop index bdc_fcdjb_02;"
+            "alter table fp_bdc_pmmx drop index fp_bdc_pmmx_01, drop index fp_bdc_pmmx_02;"
+            "alter table zs_bdc_yys_fb drop index zs_bdc_yys_fb_fp; alter table bdc_kjbgb engine=MyISAM;"
+            "insert into xt_sj (GUID, XH, FILENAME, Version, DBVersion) values ('{A}', 1, 'tavimo.exe', '0.0.0', '1.0.0');"
+            "insert into bm_dysy (DYSYBM, DYSY, DYSYMS, DYSYNR, QYBJ) values (1113, '不动产发票', '', 'old', 1);"
+            "insert into bdc_sjxz_temp (zd1) values ('left from a download');"
+            "insert into bdjcb_zdlb (id, xh, name, type, tablename) values "
+            "(1, 37, 'CZRQ', 'INTEGER', 'BDC_BDCXMDJB'), (2, 38, 'CZYBM', 'INTEGER', 'BDC_BDCXMDJB'),"
+            "(3, 39, 'CSBJ', 'TINYINT', 'BDC_BDCXMDJB'), (4, 40, 'JYM', 'VARCHAR(32)', 'BDC_BDCXMDJB'),"
+            "(5, 1, 'QYNM_SGDW', 'VARCHAR(40)', 'BDC_JZXMDJB'), (6, 2, 'FH', 'VARCHAR(20)', 'BDC_FCDJB'),"
+            "(7, 1, 'NM', 'VARCHAR(40)', 'BDC_TZYDF')"));
+    }
+
+    QString storedVersion() { return value(QStringLiteral("select DBVersion from xt_sj where XH = 1")); }
+
+private slots:
+    void compareVersion_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("result");
+        QTest::newRow("equal") << "1.0.8" << "1.0.8" << 0;
+        QTest::newRow("numeric, not text") << "1.0.10" << "1.0.9" << 1;
+        QTest::newRow("older") << "1.0.4" << "1.0.7" << -1;
+        QTest::newRow("major decides") << "2.0.1" << "1.9.9" << 1;
+        QTest::newRow("empty is 0.0.0") << "" << "0.0.0" << 0;
+        QTest::newRow("zero is 0.0.0") << "0" << "0.0.1" << -1;
+        QTest::newRow("minor decides") << "1.1.0" << "1.0.99" << 1;
+    }
+    void compareVersion()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, result);
+        QCOMPARE(CompareVersion(a, b), result);
+        QCOMPARE(CompareVersion(b, a), -result);
+    }
+
+    void schemaScript()
+    {
+        QVERIFY(fresh());
+        QCOMPARE(count(QStringLiteral("select 1 from information_schema.TABLES where TABLE_SCHEMA = database()")), 132);
+        QCOMPARE(count(QStringLiteral("select 1 from information_schema.COLUMNS where TABLE_SCHEMA = database()")), 1747);
+        QCOMPARE(value(QStringLiteral("select group_concat(distinct INDEX_NAME order by INDEX_NAME) from information_schema.STATISTICS "
+                                      "where TABLE_SCHEMA = database() and INDEX_NAME <> 'PRIMARY'")),
+                 QStringLiteral("bdc_fcdjb_01,bdc_fcdjb_02,bdc_sjxz_temp_01,fp_bdc_pmmx_01,fp_bdc_pmmx_02,xz_temp_key_01,zs_bdc_yys_fb_fp"));
+        QCOMPARE(count(QStringLiteral("select 1 from bm_xtcd")), 92);
+        QCOMPARE(value(QStringLiteral("select CDMC from bm_xtcd where CDBM = 1000")), QStringLiteral("用户"));
+        QCOMPARE(value(QStringLiteral("select CDMC from bm_xtcd where CDBM = 7130")), QStringLiteral("  删除补录发票"));
+        QCOMPARE(count(QStringLiteral("select 1 from dr_pz")), 32);
+        QCOMPARE(value(QStringLiteral("select listvalues from dr_pz where id = 20")), QStringLiteral(",0|税务机关代开,1|企业自开,2|企业代开,"));
+    }
+
+    void probes()
+    {
+        QVERIFY(fresh());
+        QVERIFY(TableExists(QStringLiteral("xt_sj")));
+        QVERIFY(!TableExists(QStringLiteral("no_such_table")));
+        QVERIFY(ColumnExists(QStringLiteral("xt_sj"), QStringLiteral("DBVersion")));
+        QVERIFY(!ColumnExists(QStringLiteral("xt_sj"), QStringLiteral("NO_SUCH")));
+        QVERIFY(!ColumnExists(QStringLiteral("no_such_table"), QStringLiteral("ID")));  // an error is "not found"
+        QVERIFY(IndexExists(QStringLiteral("bdc_fcdjb"), QStringLiteral("bdc_fcdjb_02")));
+        QVERIFY(!IndexExists(QStringLiteral("bdc_fcdjb"), QStringLiteral("bdc_fcdjb_09")));
+        QVERIFY(!IndexExists(QStringLiteral("no_such_table"), QStringLiteral("x")));
+    }
+
+    void checkOnNewDatabase()
+    {
+        QVERIFY(fresh());
+        ui::ScriptedMessages messages;
+        exec(QStringLiteral(
+            "insert into bm_xtqxkz (MKBM, BLBM, BLM, BLZ) values (100, 'bdkzkqx', 'a', 'x'), (100, 'jzyzkqx', 'b', 'x'), "
+            "(100, 'dzqx', 'c', 'x'), (100, 'cqsqx', 'd', 'untouched');"
+            "insert into bdc_jsxmdjb (JSXMNM, JSXMMC, XMLXBM, XMZTBM, SGDZ, DWBM_PZDW, QYNM_JSDW) values ('J1', 'p', 1, 1, 'a', 1, 12345);"
+            "insert into bdjcb_zdlb (id, tablename, name) values (1, 'BDC_SWDJZB', 'QYNM'), (2, 'bdc_fcdjb', 'NO_SUCH_COLUMN')"));
+
+        QVERIFY(CheckDatabaseStructure());
+        QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join('\n')));
+
+        QCOMPARE(value(QStringLiteral("select iif(1,'a','b')")), QStringLiteral("a"));
+        QCOMPARE(value(QStringLiteral("select iif(0,'a','b')")), QStringLiteral("b"));
+        QCOMPARE(value(QStringLiteral("select MyDecode(3,'a','b','c','d','e','f','g')")), QStringLiteral("c"));
+        QCOMPARE(value(QStringLiteral("select MyDecode(9,'a','b','c','d','e','f','g')")), QStringLiteral("g"));
+
+        QCOMPARE(count(QStringLiteral("select 1 from xt_sj")), 1);
+        QCOMPARE(storedVersion(), QStringLiteral("1.0.1"));
+        QCOMPARE(value(QStringLiteral("select FILENAME from xt_sj where XH = 1")), QStringLiteral("tavimo.exe"));
+        QVERIFY(QRegularExpression(QStringLiteral("^\\{[0-9A-F-]{36}\\}$")).match(value(QStringLiteral("select GUID from xt_sj"))).hasMatch());
+
+        // The menu lists are stored scrambled and read back as the plain lists.
+        const QString stored = value(QStringLiteral("select BLZ from bm_xtqxkz where MKBM = 100 and BLBM = 'dzqx'"));
+        QVERIFY(!stored.startsWith(QLatin1String(",1000,")));
+        QCOMPARE(DecryptStr(stored),
+                 QStringLiteral(",1000,1100,1200,1300,1400,1500,2000,2100,2200,2300,2330,2340,2500,2520,3000,3100,3300,4000,4400,4600,"
+                                "4201,5000,5100,5200,5500,5600,6000,6100,6200,6300,6400,6010,6210,7000,7110,7120,7130,7140,7150,7160,"
+                                "7170,7180,7190,7111,7210,7220,7300,7310,7330,7340,7400,7410,7420,7430,7440,7450,7460,7470,8000,8100,"
+                                "8110,8120,8130,8140,8150,8160,8170,8180,8190,8114,8111,8112,8113,8200,8210,8220,8300,8400,8500,9000,"
+                                "9100,9200,"));
+        QVERIFY(DecryptStr(value(QStringLiteral("select BLZ from bm_xtqxkz where MKBM = 100 and BLBM = 'bdkzkqx'")))
+                    .startsWith(QLatin1String(",1000,1100,1200,1300,1400,1500,2000,2100,2200,2500,2510,4000,4100,4500,")));
+        QVERIFY(DecryptStr(value(QStringLiteral("select BLZ from bm_xtqxkz where MKBM = 100 and BLBM = 'jzyzkqx'")))
+                    .endsWith(QLatin1String(",5700,5800,5201,5900,6000,6100,6200,6300,6400,6010,6210,7000,7100,7110,7120,7130,7140,"
+                                            "7150,7160,7170,7180,7190,7111,7200,7210,7220,7300,7310,7320,7330,7340,7400,7410,7420,"
+                                            "7430,7440,7450,7460,7470,8000,8100,8110,8130,8140,8150,8160,8170,8180,8190,8114,8111,"
+                                            "8112,8113,8200,8210,8220,8300,8400,8500,9000,9100,9200,")));
+        QCOMPARE(value(QStringLiteral("select count(*) from bm_xtqxkz where BLBM = 'bdcjzyzkqx'")), QStringLiteral("0"));
+        QCOMPARE(value(QStringLiteral("select BLZ from bm_xtqxkz where BLBM = 'cqsqx'")), QStringLiteral("untouched"));
+        QCOMPARE(value(QStringLiteral("select group_concat(concat(BLBM, '=', BLZ) order by BLBM) from bm_xtqxkz where MKBM = 800")),
+                 QStringLiteral("drbj=0,scyx=0"));
+
+        // Enterprise keys declared as numbers now hold texts, old values kept.
+        const QStringList keys = {"bdc_jsxmdjb.QYNM_JSDW", "bdc_jzxmdjb_wbxx.QYNM_JSDW", "bdc_jzxmdjb_wbxx.QYNM_SGDW",
+                                  "bdc_qygxdyb.QYNM", "bdc_qygxdyb.GXQYNM", "zs_bdc_fxmynskmx.QYNM_ZS", "zs_jzy_fxmdk.QYNM_MX",
+                                  "zs_jzy_fxmdk.QYNM_ZS", "bdc_spkj_temp.QYNM", "bm_hymb_tmp.QYNM_ZS", "bdcjzy_zhsbzb_tmp.QYNM_ZJ"};
+        for (const QString &key : keys)
+            QCOMPARE(columnType(key.section('.', 0, 0), key.section('.', 1)), QStringLiteral("varchar(40)"));
+        QCOMPARE(value(QStringLiteral("select QYNM_JSDW from bdc_jsxmdjb where JSXMNM = 'J1'")), QStringLiteral("12345"));
+        exec(QStringLiteral("update bdc_jsxmdjb set QYNM_JSDW = '20231231123456789' where JSXMNM = 'J1'"));
+        QCOMPARE(value(QStringLiteral("select QYNM_JSDW from bdc_jsxmdjb where JSXMNM = 'J1'")), QStringLiteral("20231231123456789"));
+        // A key column stays a key: NOT NULL, no default.
+        QCOMPARE(value(QStringLiteral("select concat(IS_NULLABLE, ifnull(COLUMN_DEFAULT, '-')) from information_schema.COLUMNS "
+                                      "where TABLE_SCHEMA = database() and TABLE_NAME = 'zs_bdc_fxmynskmx' and COLUMN_NAME = 'QYNM_ZS'")),
+                 QStringLiteral("NO-"));
+
+        QCOMPARE(columnType(QStringLiteral("bdc_kp"), QStringLiteral("KPZFRQ")), QStringLiteral("int(11)"));
+        QCOMPARE(value(QStringLiteral("select COLUMN_DEFAULT from information_schema.COLUMNS where TABLE_SCHEMA = database() "
+                                      "and TABLE_NAME = 'bdc_kp' and COLUMN_NAME = 'KPZFRQ'")),
+                 QStringLiteral("99991231"));
+        QCOMPARE(value(QStringLiteral("select memo from bm_dmdyb where dm = '100048'")), QStringLiteral("小区编码"));
+        QCOMPARE(value(QStringLiteral("select group_concat(name) from bdjcb_zdlb")), QStringLiteral("QYNM"));
+        for (const char *t : {"bdc_nmdyb", "bdc_kp_qy", "bdc_kjbgb_qy", "tempkey", "jc_wtlrd_bd", "bm_xqbm"})
+            QVERIFY2(TableExists(QLatin1String(t)), t);
+
+        // A second start over the up-to-date database changes no structure and
+        // alters no table; only the parking tables start empty again.
+        exec(QStringLiteral("insert into bdc_kp_qy (SPH, PZBM, ZGBM, YHBM, YHZH, KPRQ, KPSJ, KPJE, CZRQ, SBH, XH) "
+                            "values (1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1)"));
+        const QString before = structureSnapshot();
+        const qint64 altersBefore = sessionCounter(dm->mysqlsrvrUpdate, "Com_alter_table");
+        QThread::msleep(1100);  // a re-created function would show a later CREATED second
+        QVERIFY(CheckDatabaseStructure());
+        QVERIFY(messages.texts().isEmpty());
+        QCOMPARE(sessionCounter(dm->mysqlsrvrUpdate, "Com_alter_table"), altersBefore);
+        QCOMPARE(structureSnapshot(), before);
+        QCOMPARE(count(QStringLiteral("select 1 from bdc_kp_qy")), 0);
+        QCOMPARE(storedVersion(), QStringLiteral("1.0.1"));
+        QCOMPARE(value(QStringLiteral("select QYNM_JSDW from bdc_jsxmdjb where JSXMNM = 'J1'")), QStringLiteral("20231231123456789"));
+        QVERIFY(LastDbStructureProbeStats().probes > 0);
+    }
+
+    void versionRow_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<bool>("scriptRuns");
+        QTest::newRow("no version column") << "alter table xt_sj drop column DBVersion; "
+                                              "insert into xt_sj (GUID, XH, FILENAME, Version) values ('{G}', 1, 'tavimo.exe', '0.0.0')"
+                                           << true;
+        QTest::newRow("empty version") << "insert into xt_sj (GUID, XH, DBVersion) values ('{G}', 1, ' ')" << true;
+        QTest::newRow("stored 1.0.1") << "insert into xt_sj (GUID, XH, DBVersion) values ('{G}', 1, '1.0.1')" << true;
+        QTest::newRow("stored 2.0.1") << "insert into xt_sj (GUID, XH, DBVersion) values ('{G}', 1, '2.0.1')" << false;
+        QTest::newRow("stored 3.0.0") << "insert into xt_sj (GUID, XH, DBVersion) values ('{G}', 1, '3.0.0')" << false;
+    }
+    void versionRow()
+    {
+        QFETCH(QString, setup);
+        QFETCH(bool, scriptRuns);
+        QVERIFY(fresh());
+        exec(setup);
+        QVERIFY(CheckDatabaseStructure());
+        QCOMPARE(count(QStringLiteral("select 1 from xt_sj")), 1);
+        QCOMPARE(storedVersion(), QStringLiteral("1.0.1"));
+        QCOMPARE(count(QStringLiteral("select 1 from bm_xtqxkz where MKBM = 800 and BLBM = 'drbj'")), scriptRuns ? 1 : 0);
+        // Skipped once, the script runs at the next start.
+        QVERIFY(CheckDatabaseStructure());
+        QCOMPARE(count(QStringLiteral("select 1 from bm_xtqxkz where MKBM = 800 and BLBM = 'drbj'")), 1);
+    }
+
+    void oldShapesAreBroughtUpToDate()
+    {
+        QVERIFY(fresh());
+        // House change lines still keyed by their save, saved more than once.
+        exec(QStringLiteral(
+            "alter table bdc_fcbgb add SBH int(11) not null default 0, drop primary key, add primary key (CZRQ, FCNM, SBH, XH);"
+            "insert into bdc_fcbgb (CZRQ, FCNM, SBH, XH, HDCZFSBM, ZRFBJ, FCBL) values "
+            "(20200101, 'F1', 5, 1, 1, 1, 1), (20200101, 'F1', 5, 2, 1, 1, 1), (20200101, 'F1', 5, 3, 1, 1, 1),"
+            "(20200101, 'F1', 7, 1, 1, 1, 1), (20200101, 'F1', 7, 2, 1, 1, 1),"
+            "(20200101, 'F2', 5, 1, 1, 1, 1), (20200101, 'F2', 7, 1, 1, 1, 1), (20200101, 'F2', 6, 2, 1, 1, 1), (20200101, 'F2', 8, 2, 1, 1, 1),"
+            "(20200101, 'F3', 3, 1, 1, 1, 1), (20200101, 'F3', 3, 2, 1, 1, 1), (20200102, 'F1', 4, 1, 1, 1, 1);"
+            // Houses with the change-link columns, and their dictionary rows.
+            "alter table bdc_fcdjb add FCNM_FCBGB varchar(40), add FCNM_YS varchar(40), add SBH_FCBGB int(11);"
+            "insert into bdjcb_zdlb (id, tablename, name) values (1, 'BDC_FCDJB', 'FCNM_YS'), (2, 'BDC_FCDJB', 'FCNM');"
+            // Projects from before the later columns.
+            "alter table bdc_bdcxmdjb drop column BDCXMHM, drop column WGRQ, drop column XGRQ, drop column CZYBM_WGR;"
+            "alter table bdc_jsxmdjb add ZXSJ int(11), add CZYBM_ZXR int(11), drop column WGRQ;"
+            "alter table bdc_jsxmdjb drop column CZYBM_WGR, drop column JSDW, drop column NSRSBH_JSDW;"
+            "alter table bm_hymb modify XH int(11) not null;"
+            "alter table bdc_kp modify KPZFRQ int(11) not null;"
+            "drop table bm_xqbm, tempkey"));
+
+        ui::ScriptedMessages messages;
+        QVERIFY(CheckDatabaseStructure());
+        QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join('\n')));
+
+        // Only the latest save of each change remains, whatever the line.
+        QCOMPARE(value(QStringLiteral("select group_concat(concat(CZRQ, FCNM, ':', XH) order by CZRQ, FCNM, XH) from bdc_fcbgb")),
+                 QStringLiteral("20200101F1:1,20200101F1:2,20200101F2:2,20200101F3:1,20200101F3:2,20200102F1:1"));
+        QVERIFY(!ColumnExists(QStringLiteral("bdc_fcbgb"), QStringLiteral("SBH")));
+        QVERIFY(!ColumnExists(QStringLiteral("bdc_fcdjb"), QStringLiteral("FCNM_YS")));
+        QCOMPARE(value(QStringLiteral("select group_concat(name) from bdjcb_zdlb")), QStringLiteral("FCNM"));
+        for (const char *c : {"BDCXMHM", "WGRQ", "XGRQ", "CZYBM_WGR"})
+            QVERIFY2(ColumnExists(QStringLiteral("bdc_bdcxmdjb"), QLatin1String(c)), c);
+        QVERIFY(!ColumnExists(QStringLiteral("bdc_jsxmdjb"), QStringLiteral("ZXSJ")));
+        QCOMPARE(columnType(QStringLiteral("bdc_jsxmdjb"), QStringLiteral("CZYBM_WGR")), QStringLiteral("varchar(40)"));
+        QCOMPARE(columnType(QStringLiteral("bm_hymb"), QStringLiteral("XH")), QStringLiteral("varchar(40)"));
+        QCOMPARE(value(QStringLiteral("select IS_NULLABLE from information_schema.COLUMNS where TABLE_SCHEMA = database() "
+                                      "and TABLE_NAME = 'bdc_kp' and COLUMN_NAME = 'KPZFRQ'")),
+                 QStringLiteral("YES"));
+        QVERIFY(TableExists(QStringLiteral("bm_xqbm")));
+        QVERIFY(TableExists(QStringLiteral("tempkey")));
+
+        // The next start finds nothing to do.
+        const QString before = structureSnapshot();
+        QVERIFY(CheckDatabaseStructure());
+        QCOMPARE(structureSnapshot(), before);
+    }
+
+    void failedScriptIsTriedAgain()
+    {
+        QVERIFY(fresh());
+        exec(QStringLiteral("drop table bdc_kp"));
+        ui::ScriptedMessages messages;
+        QVERIFY(CheckDatabaseStructure());
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("升级数据库版本【2.0.1】 失败！下次程序开启将重新升级！")});
+        QCOMPARE(storedVersion(), QStringLiteral("0.0.0"));
+        // The steps before the failing one stay applied; those after it wait.
+        QCOMPARE(value(QStringLiteral("select iif(1,'a','b')")), QStringLiteral("a"));
+        QCOMPARE(columnType(QStringLiteral("bdc_jsxmdjb"), QStringLiteral("QYNM_JSDW")), QStringLiteral("int(11)"));
+
+        exec(schemaTableText(QStringLiteral("bdc_kp")));
+        messages.clear();
+        QVERIFY(CheckDatabaseStructure());
+        QVERIFY(messages.texts().isEmpty());
+        QCOMPARE(storedVersion(), QStringLiteral("1.0.1"));
+        QCOMPARE(columnType(QStringLiteral("bdc_jsxmdjb"), QStringLiteral("QYNM_JSDW")), QStringLiteral("varchar(40)"));
+    }
+
+    void upgradeFromVersion100()
+    {
+        QVERIFY(fresh());
+        ageToVersion100();
+        ui::ScriptedMessages messages;
+        QVERIFY(UpgradeDatabaseSteps());
+        QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join('\n')));
+        QCOMPARE(storedVersion(), QStringLiteral("1.0.8"));
+
+        QCOMPARE(count(QStringLiteral("select 1 from dr_pz")), 32);
+        QCOMPARE(value(QStringLiteral("select checkoftype from dr_pz where tablename = 'bdc_zrrxxb' and number = 2")), QStringLiteral("13"));
+        QCOMPARE(value(QStringLiteral("select joinedtable from dr_pz where id = 1")), QStringLiteral("BM_ZJLX"));
+
+        const QString style = value(QStringLiteral("select DYSYNR from bm_dysy where DYSYBM = 1113"));
+        QVERIFY(!style.contains(QLatin1Char('\n')));
+        QXmlStreamReader xml(style);
+        QStringList elements, names;
+        QString root, catalogWidth;
+        while (!xml.atEnd()) {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (root.isEmpty()) {
+                root = xml.name().toString();
+                catalogWidth = xml.attributes().value(QStringLiteral("CatalogWidth")).toString();
+            }
+            elements << xml.name().toString();
+            if (xml.name() == QLatin1String("O"))
+                names << xml.attributes().value(QStringLiteral("Name")).toString();
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QCOMPARE(root, QStringLiteral("Papers"));
+        QCOMPARE(catalogWidth, QStringLiteral("50"));
+        QCOMPARE(names.size(), 60);
+        QCOMPARE(elements.count(QStringLiteral("QBPaper")), 1);
+        for (const char *n : {"HM", "KPRQ", "ZG", "FKFMC", "NSRSBH_SKF", "BDCXMMC_01", "KXXZ_08", "JE_05", "DXJE", "XXJE", "BZ",
+                              "ZGSWJGMCAndHM", "KPR"})
+            QVERIFY2(names.contains(QLatin1String(n)), n);
+
+        for (const auto &[table, index] : {std::pair{"xz_temp_key", "xz_temp_key_01"}, {"bdc_sjxz_temp", "bdc_sjxz_temp_01"},
+                                           {"bdc_fcdjb", "bdc_fcdjb_01"}, {"bdc_fcdjb", "bdc_fcdjb_02"},
+                                           {"fp_bdc_pmmx", "fp_bdc_pmmx_01"}, {"fp_bdc_pmmx", "fp_bdc_pmmx_02"},
+                                           {"zs_bdc_yys_fb", "zs_bdc_yys_fb_fp"}})
+            QVERIFY2(IndexExists(QLatin1String(table), QLatin1String(index)), index);
+        QCOMPARE(count(QStringLiteral("select 1 from bdc_sjxz_temp")), 0);
+        QCOMPARE(value(QStringLiteral("select ENGINE from information_schema.TABLES where TABLE_SCHEMA = database() and TABLE_NAME = 'bdc_kjbgb'")),
+                 QStringLiteral("InnoDB"));
+        QCOMPARE(columnType(QStringLiteral("bm_czxg"), QStringLiteral("InputMethod")), QStringLiteral("varchar(200)"));
+        for (const char *t : {"bdc_xmskjhqkb", "bdc_zsmb_tmp", "xz_rwlb", "temp_dr", "bdc_xgfphm", "bdc_jzfpdeck", "bdc_tzydf",
+                              "temp_tdfxmnsmx_result_fb", "temp_tdfxmnsmx_fb"})
+            QVERIFY2(TableExists(QLatin1String(t)), t);
+        QVERIFY(ColumnExists(QStringLiteral("bm_kcxm"), QStringLiteral("TempMianJi")));
+
+        QCOMPARE(value(QStringLiteral("select CDMC from bm_xtcd where CDBM = 3200")), QStringLiteral("  总包代征开票"));
+        QCOMPARE(value(QStringLiteral("select group_concat(concat(BLBM, '=', BLZ) order by BLBM) from bm_xtqxkz where MKBM = 800")),
+                 QStringLiteral("KFQJFYBL=0.02,LXZCBL=0.05,QQGCKBL=0.03,qx_zbdz=0"));
+        QCOMPARE(value(QStringLiteral("select group_concat(RecordID order by RecordID) from bm_xtqxkz_temp")), QStringLiteral("45,46,47,48,49"));
+        QCOMPARE(value(QStringLiteral("select group_concat(KXXZBM order by KXXZBM) from bm_kxxz")), QStringLiteral("11,12,92,93"));
+        QCOMPARE(value(QStringLiteral("select count(*) from bm_dmdyb where dm = '200008'")), QStringLiteral("1"));
+
+        const QString dictionary = QStringLiteral(
+            "select group_concat(concat(xh, name) order by xh, name) from bdjcb_zdlb where tablename = 'BDC_BDCXMDJB'");
+        QCOMPARE(value(dictionary), QStringLiteral("37DTYZBJ,38CZRQ,39CZYBM,40CSBJ,41JYM"));
+        QCOMPARE(count(QStringLiteral("select 1 from bdjcb_zdlb where tablename = 'BDC_TZYDF'")), 18);
+        QCOMPARE(value(QStringLiteral("select concat(zwmc, type, convert(sfwk using gbk)) from bdjcb_zdlb where id = 5744")), QStringLiteral("标题VARCHAR(100)Y"));
+        QCOMPARE(value(QStringLiteral("select JMXSTEXT from bdjcb_zdlb where name = 'QYNM_SGDW'")), QStringLiteral("施工单位"));
+        QCOMPARE(value(QStringLiteral("select type from bdjcb_zdlb where name = 'FH'")), QStringLiteral("VARCHAR(60)"));
+
+        // A migration started again runs every step again and changes nothing.
+        exec(QStringLiteral("update xt_sj set DBVersion = '1.0.1'"));
+        const QString before = structureSnapshot();
+        const QString rows = value(QStringLiteral(
+            "select concat_ws('|', (select count(*) from bdjcb_zdlb), (select count(*) from bm_xtqxkz), "
+            "(select count(*) from bm_xtqxkz_temp), (select count(*) from bm_kxxz), (select count(*) from dr_pz), "
+            "(select count(*) from bm_dmdyb))"));
+        QVERIFY(UpgradeDatabaseSteps());
+        QVERIFY(messages.texts().isEmpty());
+        QCOMPARE(storedVersion(), QStringLiteral("1.0.8"));
+        QCOMPARE(structureSnapshot(), before);
+        QCOMPARE(value(QStringLiteral(
+                     "select concat_ws('|', (select count(*) from bdjcb_zdlb), (select count(*) from bm_xtqxkz), "
+                     "(select count(*) from bm_xtqxkz_temp), (select count(*) from bm_kxxz), (select count(*) from dr_pz), "
+                     "(select count(*) from bm_dmdyb))")),
+                 rows);
+        QCOMPARE(value(dictionary), QStringLiteral("37DTYZBJ,38CZRQ,39CZYBM,40CSBJ,41JYM"));
+
+        // Nothing is due at 1.0.8.
+        messages.clear();
+        QVERIFY(UpgradeDatabaseSteps());
+        QVERIFY(messages.texts().isEmpty());
+    }
+
+    void failedStepStopsTheUpgrade()
+    {
+        QVERIFY(fresh());
+        ageToVersion100();
+        // A template row already holds the place that step 1.0.4 writes.
+        exec(QStringLiteral("insert into bm_xtqxkz_temp (RecordID, MKBM, BLBM, SWJBM, BLM, BLZ) values (45, 900, 'other', 0, 'x', 'y')"));
+        ui::ScriptedMessages messages;
+        QVERIFY(UpgradeDatabaseSteps());
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("升级数据库版本【1.0.4】 失败！下次程序开启将重新升级！")});
+        QCOMPARE(storedVersion(), QStringLiteral("1.0.1"));
+        QVERIFY(TableExists(QStringLiteral("bdc_tzydf")));                // 1.0.2 ran
+        QCOMPARE(value(QStringLiteral("select CDMC from bm_xtcd where CDBM = 5201")), QStringLiteral("  总包代征申报"));
+        QCOMPARE(count(QStringLiteral("select 1 from bm_xtqxkz where BLBM = 'qx_zbdz'")), 0);  // no half of the pair
+        QVERIFY(!TableExists(QStringLiteral("temp_tdfxmnsmx_fb")));       // 1.0.5 did not
+        QVERIFY(!IndexExists(QStringLiteral("zs_bdc_yys_fb"), QStringLiteral("zs_bdc_yys_fb_fp")));
+
+        exec(QStringLiteral("delete from bm_xtqxkz_temp where RecordID = 45"));
+        messages.clear();
+        QVERIFY(UpgradeDatabaseSteps());
+        QVERIFY(messages.texts().isEmpty());
+        QCOMPARE(storedVersion(), QStringLiteral("1.0.8"));
+        QVERIFY(TableExists(QStringLiteral("temp_tdfxmnsmx_fb")));
+    }
+};
+
+QTEST_MAIN(TestDbStructure)
+#include "tst_dbstructure.moc"
