@@ -14,9 +14,9 @@ QString OperatorName;
 TBDWInfo UnitInfo;
 TBDWInfo UnitInfoTwin;
 QString UnitRoleKind = QStringLiteral("0");
-QStringList UnitMenuTagList;
+QString UnitMenuTagList;
 int ReceiptLineCount = 8;
-TApp App = {QStringLiteral("不动产建筑业税收管理系统"), QStringLiteral("1.0")};
+TApp App = {QStringLiteral("不动产建筑业税收管理系统"), QStringLiteral("1.0.1")};
 
 void InitProgramDir(const QString &applicationDir)
 {

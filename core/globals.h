@@ -31,7 +31,7 @@ extern QString OperatorName;
 extern TBDWInfo UnitInfo;
 extern TBDWInfo UnitInfoTwin;   // read by the unit information form only
 extern QString UnitRoleKind;    // "0", "1" or "2"
-extern QStringList UnitMenuTagList;
+extern QString UnitMenuTagList;  // ",tag,tag,...,": the menu Tags the unit's role allows
 extern int ReceiptLineCount;
 
 // The product record the About box shows.
