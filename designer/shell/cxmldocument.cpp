@@ -1072,14 +1072,17 @@ QByteArray CXmlDocument::ReadAttribute(int e, QByteArrayView name) const
 {
     if (name.isNull())
         return {};
-    int from;
-    if (nodeType_ == XNT_ELEMENT && isElement(e))
+    int from, limit;
+    if (nodeType_ == XNT_ELEMENT && isElement(e)) {
         from = rec(e).start + 1;
-    else if (e == current_ && nodeType_ == XNT_PI)
+        limit = rec(e).start + rec(e).StartTagLength() - 1;
+    } else if (e == current_ && nodeType_ == XNT_PI) {
         from = nodeOffset_ + 2;
-    else
+        limit = nodeOffset_ + nodeLength_ - 2;
+    } else {
         return {};
-    XmlCursor c(text_, from);
+    }
+    XmlCursor c(QByteArrayView(text_.constData(), limit), from);
     if (!XmlFindAttribute(c, name))
         return {};
     int start = c.tokenStart;
@@ -1095,14 +1098,17 @@ QByteArray CXmlDocument::ReadAttribute(int e, QByteArrayView name) const
 
 QByteArray CXmlDocument::GetAttributeNameAt(int n) const
 {
-    int from;
-    if (nodeType_ == XNT_ELEMENT && isElement(current_))
+    int from, limit;
+    if (nodeType_ == XNT_ELEMENT && isElement(current_)) {
         from = rec(current_).start + 1;
-    else if (nodeType_ == XNT_PI)
+        limit = rec(current_).start + rec(current_).StartTagLength() - 1;
+    } else if (nodeType_ == XNT_PI) {
         from = nodeOffset_ + 2;
-    else
+        limit = nodeOffset_ + nodeLength_ - 2;
+    } else {
         return {};
-    XmlCursor c(text_, from);
+    }
+    XmlCursor c(QByteArrayView(text_.constData(), limit), from);
     if (n < 0 || !XmlFindAttribute(c, {}, n))
         return {};
     return text_.mid(c.tokenStart, c.tokenEnd - c.tokenStart + 1);

@@ -23,17 +23,22 @@ void CXmlDocument::ShiftOffsets(int e, int change, bool skipChildren)
     // Everything after e in document order moves by change; every ancestor of e
     // grows by it. A record with no start tag (the document or a temporary parse
     // root) ends the walk.
+    // Levels count from e; climbing below the lowest level reached so far means
+    // an ancestor of e, climbing back out of a following subtree does not.
     int x = e;
+    int level = 0;
+    int lowest = 0;
     bool descend = !skipChildren;
     for (;;) {
         if (descend && rec(x).firstChild) {
             x = rec(x).firstChild;
+            ++level;
             rec(x).start += change;
             continue;
         }
-        if (rec(x).StartTagLength() == 0)
-            return;
         for (;;) {
+            if (rec(x).StartTagLength() == 0)
+                return;
             const int next = rec(x).nextSibling;
             if (next) {
                 x = next;
@@ -42,9 +47,10 @@ void CXmlDocument::ShiftOffsets(int e, int change, bool skipChildren)
                 break;
             }
             x = rec(x).parent;
-            rec(x).length += change;
-            if (rec(x).StartTagLength() == 0)
-                return;
+            if (--level < lowest) {
+                lowest = level;
+                rec(x).length += change;
+            }
         }
     }
 }
@@ -313,19 +319,23 @@ bool CXmlDocument::WriteAttribute(int e, QByteArrayView name, QByteArrayView val
 {
     if (name.isEmpty())
         return false;
-    int from;
+    int from, limit;
     bool instruction = false;
     if (isElement(e) && nodeType_ == XNT_ELEMENT) {
         from = rec(e).start + 1;
+        limit = rec(e).start + rec(e).StartTagLength() - 1;
     } else if (e == current_ && nodeType_ == XNT_PI) {
         from = nodeOffset_ + 2;
+        limit = nodeOffset_ + nodeLength_ - 2;
         instruction = true;
     } else {
         return false;
     }
 
     const QByteArray quotedValue = "\"" + EncodeText(value, XIF_QUOTES) + "\"";
-    XmlCursor c(text_, from);
+    // The scan stays inside the tag: an unbalanced quote must not carry it
+    // past the tag's end.
+    XmlCursor c(QByteArrayView(text_.constData(), limit), from);
     int at, removed = 0;
     QByteArray insert;
     if (XmlFindAttribute(c, name)) {
@@ -528,6 +538,8 @@ bool CXmlDocument::CreateNode(int type, QByteArrayView text, int flags)
     }
     ShiftAfterNode(parent, current_, inserted - replaced);
     nodeType_ = type;
+    // the child position belonged to the element that was current before
+    child_ = 0;
     return true;
 }
 
@@ -574,6 +586,15 @@ bool CXmlDocument::CutNode()
         beforeType = kind == 0 ? XNT_STRAY_END_TAG : kind == -1 ? XNT_ERROR : kind;
         beforeOffset = t.offset;
         beforeLength = t.length;
+        if (t.offset + t.length > start) {
+            // White space that ran into the removed text: keep only its own part.
+            beforeLength = start - t.offset;
+            beforeType = XNT_WHITESPACE;
+            for (int i = t.offset; i < start; ++i)
+                if (!isSpace(text_[i]))
+                    beforeType = XNT_TEXT;
+            break;
+        }
     }
 
     XmlReplaceText(text_, start, length, {});
