@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include "manualresetevent.h"
@@ -77,7 +79,7 @@ public:
     // The menu item (or separator) of that objectName; nullptr when none.
     QAction *MenuItem(const QString &name) const;
 
-    // The banner text of panel 1 and the status panels, for the lock monitor and tests.
+    // The text a status panel shows (0 clock or notice, 1 operator, 2 title and version).
     QString StatusPanelText(int panel) const;
 
     // ---- handlers ----
@@ -110,7 +112,8 @@ private:
     QLabel *operatorPanel_ = nullptr;
     QLabel *titlePanel_ = nullptr;
     bool shown_ = false;
-    bool closing_ = false;
+    bool menuLocked_ = false;
+    QList<QPointer<QAction>> disabledBeforeLock_;  // top-level items shut before the lock
 };
 
 extern TfrmMain *frmMain;
