@@ -530,10 +530,10 @@ bool CPathString::IsRelative() const
     return isRelativeText(path_);
 }
 
-bool CPathString::MatchSpec(const QString &spec) const
+bool CPathString::MatchSpec(const QString &patterns) const
 {
     // several patterns may be given, separated by semicolons
-    for (const QString &part : spec.split(u';')) {
+    for (const QString &part : patterns.split(u';')) {
         const QString pattern = trimmedLeft(part);
         if (pattern.isEmpty())
             continue;

@@ -86,7 +86,7 @@ public:
     char GetDriveLetter() const;
     CPathString GetCommonPrefix(const QString &other) const;
     bool IsRelative() const;
-    bool MatchSpec(const QString &spec) const;
+    bool MatchSpec(const QString &patterns) const;
 
     // Changing the path in place.
     void Trim() { ApplyCleaning(PSC_TRIM); }

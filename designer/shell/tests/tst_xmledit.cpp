@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <functional>
+
 #include <QRandomGenerator>
 #include <QtTest>
 
