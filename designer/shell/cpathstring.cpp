@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <utility>
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QStringList>
@@ -355,6 +359,94 @@ bool wildcardMatch(const QString &text, const QString &pattern)
     return p == pattern.size();
 }
 
+// The held path as a path of this machine: backslashes become slashes. Drive
+// and network paths, URLs and other paths with a scheme mean nothing here.
+QString localPathOf(const QString &s)
+{
+    if (s.isEmpty())
+        return {};
+    int rootLength = 0;
+    if (rootOf(s, rootLength) != CPathString::PRT_NONE)
+        return {};
+    const auto separator = [](QChar c) { return c == u'\\' || c == u'/'; };
+    if (s.size() >= 2 && separator(s[0]) && separator(s[1]))
+        return {};
+    return QString(s).replace(u'\\', u'/');
+}
+
+// A path of this machine in the held form.
+QString heldFormOf(const QString &local)
+{
+    return QString(local).replace(u'/', u'\\');
+}
+
+// The absolute form of a path: a path without a root is taken against the
+// current folder; slashes become backslashes and "." and ".." steps fold, as the
+// platform's full-path routine does.
+QString fullPathOf(const QString &s)
+{
+    QString path = QString(s).replace(u'/', u'\\');
+    const bool rooted = path.startsWith(u'\\') || (path.size() >= 2 && path[1] == u':');
+    if (!rooted)
+        path = addBackslash(heldFormOf(QDir::currentPath())) + path;
+    return canonicalized(path);
+}
+
+quint32 attributesOf(const QString &local)
+{
+    const QFileInfo info(local);
+    if (local.isEmpty() || !info.exists())
+        return FileAttributes::Invalid;
+    quint32 attributes = 0;
+    if (info.isDir())
+        attributes |= FileAttributes::Directory;
+    if (!(info.permissions() & QFileDevice::WriteOwner))
+        attributes |= FileAttributes::ReadOnly;
+    const QString name = QFileInfo(QDir::cleanPath(local)).fileName();
+    if (name.startsWith(u'.') && name != QLatin1String(".") && name != QLatin1String(".."))
+        attributes |= FileAttributes::Hidden;
+    return attributes ? attributes : FileAttributes::Normal;
+}
+
+// One step back in s from i, never into the middle of a surrogate pair.
+int previousBoundary(const QString &s, int i)
+{
+    --i;
+    if (i > 0 && s[i].isLowSurrogate() && s[i - 1].isHighSurrogate())
+        --i;
+    return i;
+}
+
+// Shortens text until fits accepts it: first the folder part gives way to "..."
+// (from its end, so that the start of the path stays), then the file name is cut
+// and ends in "..."; when nothing of it fits, as many dots as fit.
+QString compacted(const QString &text, const std::function<bool(const QString &)> &fits)
+{
+    if (fits(text))
+        return text;
+    const QString dots = QStringLiteral("...");
+    const int nameStart = fileNameStart(text);
+    if (nameStart > 0) {
+        const QString tail = text.mid(nameStart - 1);  // with its separator
+        for (int keep = nameStart - 1; keep >= 0; keep = previousBoundary(text, keep)) {
+            const QString candidate = text.left(keep) + dots + tail;
+            if (fits(candidate))
+                return candidate;
+        }
+    }
+    const QString name = text.mid(nameStart);
+    const QString lead = nameStart > 0 ? dots + text[nameStart - 1] : QString();
+    for (int keep = previousBoundary(name, int(name.size())); keep > 0; keep = previousBoundary(name, keep)) {
+        const QString candidate = lead + name.left(keep) + dots;
+        if (fits(candidate))
+            return candidate;
+    }
+    for (int n = 3; n > 0; --n)
+        if (fits(dots.left(n)))
+            return dots.left(n);
+    return {};
+}
+
 }  // namespace
 
 long PathLastError()
@@ -543,6 +635,52 @@ bool CPathString::MatchSpec(const QString &patterns) const
     return false;
 }
 
+QString CPathString::LocalPath() const
+{
+    return localPathOf(path_);
+}
+
+bool CPathString::Exists() const
+{
+    return GetAttributes() != FileAttributes::Invalid;
+}
+
+bool CPathString::IsDirectory() const
+{
+    const quint32 attributes = GetAttributes();
+    return attributes != FileAttributes::Invalid && (attributes & FileAttributes::Directory);
+}
+
+bool CPathString::IsSystemFolder(quint32 attributeMask) const
+{
+    const quint32 attributes = path_.isEmpty() ? attributeMask : GetAttributes();
+    return attributes != FileAttributes::Invalid && (attributes & FileAttributes::Directory)
+           && (attributes & (FileAttributes::ReadOnly | FileAttributes::System));
+}
+
+quint32 CPathString::GetAttributes() const
+{
+    return attributesOf(LocalPath());
+}
+
+bool CPathString::GetAttributesEx(FileAttributeData *data) const
+{
+    if (!data)
+        return false;
+    *data = {};
+    const QString local = LocalPath();
+    const quint32 attributes = attributesOf(local);
+    if (attributes == FileAttributes::Invalid)
+        return false;
+    const QFileInfo info(local);
+    data->attributes = attributes;
+    data->creationTime = info.birthTime().isValid() ? info.birthTime() : info.metadataChangeTime();
+    data->lastAccessTime = info.lastRead();
+    data->lastWriteTime = info.lastModified();
+    data->size = info.isDir() ? 0 : quint64(info.size());
+    return true;
+}
+
 void CPathString::AddBackslash()
 {
     path_ = addBackslash(path_);
@@ -674,6 +812,66 @@ bool CPathString::SubstituteEnvFolders()
     return false;
 }
 
+void CPathString::MakeFullPath()
+{
+    if (!path_.isEmpty() && IsRelative())
+        path_ = fullPathOf(path_);
+}
+
+void CPathString::SearchAndQualify()
+{
+    if (!path_.isEmpty())
+        path_ = fullPathOf(path_);
+}
+
+bool CPathString::FindOnPath(const QStringList &extraFolders)
+{
+    // only a bare file name is looked for
+    const bool bareName = !path_.isEmpty() && !path_.contains(u'\\') && !path_.contains(u'/')
+                          && !path_.contains(u':');
+    if (bareName) {
+        QStringList folders;
+        for (const QString &extra : extraFolders) {
+            const QString local = localPathOf(extra);
+            if (!local.isEmpty())
+                folders.append(local);
+        }
+        folders += qEnvironmentVariable("PATH").split(u':', Qt::SkipEmptyParts);
+        for (const QString &folder : std::as_const(folders)) {
+            const QString candidate = QDir::cleanPath(folder + u'/' + path_);
+            if (QFileInfo::exists(candidate)) {
+                path_ = heldFormOf(candidate);
+                SetPathLastError(PathError::Success);
+                return true;
+            }
+        }
+    }
+    SetPathLastError(PathError::FileNotFound);
+    return false;
+}
+
+bool CPathString::MakeSystemFolder(bool make) const
+{
+    const QByteArray local = QFile::encodeName(LocalPath());
+    struct stat status {};
+    if (local.isEmpty() || ::stat(local.constData(), &status) != 0) {
+        SetPathLastError(PathError::FileNotFound);
+        return false;
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        SetPathLastError(PathError::NotADirectory);
+        return false;
+    }
+    // only the owner's write bit: the folder's other mode bits stay as they are
+    const mode_t mode = make ? (status.st_mode & ~mode_t(S_IWUSR)) : (status.st_mode | S_IWUSR);
+    if (::chmod(local.constData(), mode & 07777) != 0) {
+        SetPathLastError(PathError::AccessDenied);
+        return false;
+    }
+    SetPathLastError(PathError::Success);
+    return true;
+}
+
 CPathString CPathString::SplitCommandLine(const QString &commandLine, QString *arguments, unsigned flags)
 {
     const QString copy = (flags & PSC_TRIM) ? trimmedLeft(commandLine) : commandLine;
@@ -698,6 +896,43 @@ CPathString CPathString::BuildRoot(int driveNumber)
     if (driveNumber < 0 || driveNumber > 25)
         return {};
     return Raw(QString(QChar(u'A' + driveNumber)) + QStringLiteral(":\\"));
+}
+
+CPathString CPathString::GetModulePath()
+{
+    const QString local = QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    if (local.isEmpty())
+        return {};
+    return CPathString(heldFormOf(local));
+}
+
+CPathString CPathString::GetCurrentFolder()
+{
+    return CPathString(heldFormOf(QDir::currentPath()));
+}
+
+QString CPathString::CompactToWidth(const std::function<int(const QString &)> &textWidth, int width,
+                                    unsigned outputFlags) const
+{
+    const QString text = GetString(outputFlags);
+    if (!textWidth)
+        return text;
+    return compacted(text, [&](const QString &candidate) { return textWidth(candidate) <= width; });
+}
+
+QString CPathString::CompactToLength(int maxChars, quint32 /*compactFlags*/, unsigned outputFlags) const
+{
+    // maxChars counts the terminating zero of the platform's buffer
+    const qsizetype room = qsizetype(maxChars) - 1;
+    return compacted(GetString(outputFlags), [room](const QString &candidate) { return candidate.size() <= room; });
+}
+
+void CPathString::SetDlgItemPath(const std::function<void(const QString &)> &setText,
+                                 const std::function<int(const QString &)> &textWidth, int width,
+                                 unsigned outputFlags) const
+{
+    if (setText)
+        setText(CompactToWidth(textWidth, width, outputFlags));
 }
 
 CPathString CPathString::ReadFromRegistry(RegistryHive root, const QString &subKey, const QString &valueName)

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <functional>
+
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include "registry.h"
 
@@ -8,9 +12,18 @@
 // files store ("C:\Proj\r\a.qbr", "sub\report.qbr"). Every path that enters is
 // cleaned on the way in (white space, surrounding quotes, environment references,
 // "." and ".." segments, the long-path prefix); the class takes paths apart, puts
-// them together and moves between relative and absolute forms. All of it is text
-// logic: nothing here looks at the file system. LocalPathBesideProject turns a
-// stored relative path into a path of this machine.
+// them together and moves between relative and absolute forms as plain text logic.
+//
+// The members that ask the file system (Exists, GetAttributes, FindOnPath,
+// MakeSystemFolder...) read a held path as a path of this machine by turning its
+// backslashes into slashes: "\home\u\a.qbr" is /home/u/a.qbr, a relative path is
+// taken against the current folder. A drive path ("C:\x"), a network path
+// ("\\srv\sh"), a URL or any other path with a scheme has no meaning here: it
+// does not exist. Paths that come from this machine (the current folder, the
+// program file, a folder of PATH) are held the same way, with backslashes, so
+// that the text operations work on them; GetString(PSO_FORWARD_SLASHES) or
+// LocalPath() gives them back in the local form. LocalPathBesideProject turns a
+// stored relative path into a path beside the project file.
 
 // Windows error codes the path routines report through PathLastError().
 namespace PathError {
@@ -19,7 +32,29 @@ inline constexpr long FileNotFound = 2;
 inline constexpr long AccessDenied = 5;
 inline constexpr long InvalidData = 13;
 inline constexpr long EnvVarNotFound = 203;
+inline constexpr long NotADirectory = 267;
 }  // namespace PathError
+
+// The Windows file attribute bits that mean something on this machine.
+namespace FileAttributes {
+inline constexpr quint32 ReadOnly = 0x01;   // the owner may not write
+inline constexpr quint32 Hidden = 0x02;     // a dot-file
+inline constexpr quint32 System = 0x04;     // never set here; honoured in masks
+inline constexpr quint32 Directory = 0x10;
+inline constexpr quint32 Normal = 0x80;     // a file with none of the bits above
+inline constexpr quint32 Invalid = 0xFFFFFFFF;  // the path does not exist
+}  // namespace FileAttributes
+
+// What GetAttributesEx reports of one file or folder. A folder's size is 0. The
+// creation time is the file system's birth time where it keeps one, else the
+// time of the last status change.
+struct FileAttributeData {
+    quint32 attributes = 0;
+    QDateTime creationTime;
+    QDateTime lastAccessTime;
+    QDateTime lastWriteTime;
+    quint64 size = 0;
+};
 
 // The calling thread's last error code, as the registry and environment routines
 // leave it.
@@ -73,6 +108,11 @@ public:
     const QString &Text() const { return path_; }
     bool IsEmpty() const { return path_.isEmpty(); }
     QString GetString(unsigned flags = 0) const;
+    // The text of GetString, for callers that hand it on as a COM string.
+    QString GetBstr(unsigned flags = 0) const { return GetString(flags); }
+    // Where the path lies on this machine (see the top of the file); empty when
+    // it has no local meaning.
+    QString LocalPath() const;
 
     // Parts of the path.
     CPathString GetDirectory(bool withRoot) const;
@@ -87,6 +127,21 @@ public:
     CPathString GetCommonPrefix(const QString &other) const;
     bool IsRelative() const;
     bool MatchSpec(const QString &patterns) const;
+
+    // The file system. None of these changes the path.
+    bool Exists() const;
+    bool IsDirectory() const;
+    // A system folder is a folder with the read-only (or system) bit: Linux has no
+    // system-folder attribute, so MakeSystemFolder marks one by taking away the
+    // owner's write permission. An empty path tests the attribute mask instead.
+    bool IsSystemFolder(quint32 attributeMask = 0) const;
+    // FileAttributes bits, or FileAttributes::Invalid when the path does not exist.
+    quint32 GetAttributes() const;
+    // Clears *data, then fills it; false when the path does not exist.
+    bool GetAttributesEx(FileAttributeData *data) const;
+    // Marks (make) or unmarks an existing folder as a system folder; PathLastError()
+    // is 0 on success, else FileNotFound, NotADirectory or AccessDenied.
+    bool MakeSystemFolder(bool make) const;
 
     // Changing the path in place.
     void Trim() { ApplyCleaning(PSC_TRIM); }
@@ -108,6 +163,15 @@ public:
     CPathString RelativePathTo(const QString &target, bool thisIsFolder) const;
     bool ReplaceEnvPrefix(const QString &variable);
     bool SubstituteEnvFolders();
+    // A relative path becomes absolute against the current folder.
+    void MakeFullPath();
+    // Any non-empty path becomes absolute against the current folder and has its
+    // "." and ".." steps folded.
+    void SearchAndQualify();
+    // A bare file name is looked for in the extra folders, then in the folders of
+    // PATH; when found the path becomes that file and PathLastError() is 0,
+    // otherwise it stays and PathLastError() is FileNotFound.
+    bool FindOnPath(const QStringList &extraFolders = {});
 
     // Command lines, icon locations, drive roots and the registry.
     static CPathString SplitCommandLine(const QString &commandLine, QString *arguments = nullptr,
@@ -115,6 +179,24 @@ public:
     static CPathString SplitIconLocation(const QString &location, int *iconIndex = nullptr,
                                          unsigned flags = PSC_DEFAULT);
     static CPathString BuildRoot(int driveNumber);
+    // The program's own file; empty when it cannot be found.
+    static CPathString GetModulePath();
+    static CPathString GetCurrentFolder();
+
+    // Display: "..." stands in for part of the folder so that the file name stays
+    // whole; when even "...\" and the file name do not fit, the file name is cut
+    // and ends in "...". CompactToLength counts the terminating zero of the
+    // platform's buffer in maxChars (the result has at most maxChars - 1
+    // characters); its compaction flags are reserved. CompactToWidth measures
+    // with textWidth in place of a device context, so this library stays free of
+    // window code; SetDlgItemPath hands the text compacted to the field's width
+    // to setText.
+    QString CompactToWidth(const std::function<int(const QString &)> &textWidth, int width,
+                           unsigned outputFlags = 0) const;
+    QString CompactToLength(int maxChars, quint32 compactFlags = 0, unsigned outputFlags = 0) const;
+    void SetDlgItemPath(const std::function<void(const QString &)> &setText,
+                        const std::function<int(const QString &)> &textWidth, int width,
+                        unsigned outputFlags = 0) const;
     static CPathString ReadFromRegistry(RegistryHive root, const QString &subKey, const QString &valueName);
     long WriteToRegistry(RegistryHive root, const QString &subKey, const QString &valueName, bool expandable) const;
 

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QtTest>
 
 #include "cpathstring.h"
@@ -5,14 +7,54 @@
 
 // The designer's path class on the Windows-form paths that project files store.
 
+namespace {
+
+QString heldForm(const QString &local)
+{
+    return QString(local).replace(u'/', u'\\');
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+}  // namespace
+
 class TestPathString : public QObject {
     Q_OBJECT
     QTemporaryDir registryDir_;
+    QTemporaryDir files_;
+    QString local_;  // the folder of the file-system cases, and the current folder
+    QString held_;   // the same in the held form
+
+    // "<tmp>" stands for the held form of the test folder, "<local>" for its local form.
+    QString expand(QString text) const
+    {
+        return text.replace("<tmp>", held_).replace("<local>", local_);
+    }
 
 private slots:
     void initTestCase()
     {
         qputenv("TAVIMO_REGISTRY_DIR", registryDir_.path().toLocal8Bit());
+        QVERIFY(files_.isValid());
+        QVERIFY(QDir::setCurrent(files_.path()));
+        local_ = QDir::currentPath();
+        held_ = heldForm(local_);
+        QDir dir(local_);
+        for (const char *folder : {"sub", "bin1", "bin2", "extra"})
+            QVERIFY(dir.mkdir(folder));
+        writeFile(local_ + "/plain.txt", "hello");
+        writeFile(local_ + "/.hidden", "");
+        writeFile(local_ + "/ro.txt", "x");
+        QVERIFY(QFile::setPermissions(local_ + "/ro.txt", QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        writeFile(local_ + "/sub/inner.qbr", "<r/>");
+        writeFile(local_ + "/bin1/tool1", "");
+        writeFile(local_ + "/bin2/tool", "");
+        writeFile(local_ + "/extra/tool", "");
         qputenv("APPDATA", "C:\\Users\\u\\AppData\\Roaming");
         qputenv("USERPROFILE", "C:\\Users\\u");
         qputenv("SystemDrive", "C:");
@@ -329,6 +371,211 @@ private slots:
         QCOMPARE(PathLastError(), PathError::FileNotFound);
         QCOMPARE(CPathString::ReadFromRegistry(RegistryHive::CurrentUser, key, "Expand").Text(), QString());
         QCOMPARE(PathLastError(), PathError::FileNotFound);
+    }
+
+    void fileSystem_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<quint32>("attributes");
+        QTest::addColumn<quint64>("size");
+        using namespace FileAttributes;
+        QTest::newRow("file") << "<tmp>\\plain.txt" << true << false << Normal << quint64(5);
+        QTest::newRow("dot-file") << "<tmp>\\.hidden" << true << false << Hidden << quint64(0);
+        QTest::newRow("read-only file") << "<tmp>\\ro.txt" << true << false << ReadOnly << quint64(1);
+        QTest::newRow("folder") << "<tmp>\\sub" << true << true << Directory << quint64(0);
+        QTest::newRow("folder with backslash") << "<tmp>\\sub\\" << true << true << Directory << quint64(0);
+        QTest::newRow("file in a folder") << "<tmp>\\sub\\inner.qbr" << true << false << Normal << quint64(4);
+        QTest::newRow("local form") << "<local>/sub/inner.qbr" << true << false << Normal << quint64(4);
+        QTest::newRow("relative, current folder") << "sub\\inner.qbr" << true << false << Normal << quint64(4);
+        QTest::newRow("missing") << "<tmp>\\missing.txt" << false << false << Invalid << quint64(0);
+        QTest::newRow("file as a folder") << "<tmp>\\plain.txt\\" << false << false << Invalid << quint64(0);
+        QTest::newRow("drive path") << "C:\\plain.txt" << false << false << Invalid << quint64(0);
+        QTest::newRow("network path") << "\\\\srv\\sh\\plain.txt" << false << false << Invalid << quint64(0);
+        QTest::newRow("url") << "file://<local>/plain.txt" << false << false << Invalid << quint64(0);
+        QTest::newRow("empty") << "" << false << false << Invalid << quint64(0);
+    }
+    void fileSystem()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, exists);
+        QFETCH(bool, folder);
+        QFETCH(quint32, attributes);
+        QFETCH(quint64, size);
+        const CPathString p(expand(path), 0);
+        QCOMPARE(p.Exists(), exists);
+        QCOMPARE(p.IsDirectory(), folder);
+        QCOMPARE(p.GetAttributes(), attributes);
+        QVERIFY(!p.IsSystemFolder());
+
+        FileAttributeData data;
+        data.attributes = 0x1234;
+        data.size = 99;
+        data.lastWriteTime = QDateTime::currentDateTime();
+        QCOMPARE(p.GetAttributesEx(&data), exists);
+        QCOMPARE(data.attributes, exists ? attributes : 0u);
+        QCOMPARE(data.size, size);
+        QCOMPARE(data.lastWriteTime.isValid(), exists);
+        QCOMPARE(data.creationTime.isValid(), exists);
+        QVERIFY(!p.GetAttributesEx(nullptr));
+    }
+
+    void systemFolders()
+    {
+        const QString folder = local_ + "/sub";
+        struct stat before {};
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 02775) == 0);
+        QVERIFY(::stat(QFile::encodeName(folder).constData(), &before) == 0);
+
+        const CPathString sub(held_ + "\\sub");
+        QVERIFY(!sub.IsSystemFolder());
+        SetPathLastError(99);
+        QVERIFY(sub.MakeSystemFolder(true));
+        QCOMPARE(PathLastError(), PathError::Success);
+        QVERIFY(sub.IsSystemFolder());
+        QCOMPARE(sub.GetAttributes(), FileAttributes::Directory | FileAttributes::ReadOnly);
+        QVERIFY(sub.MakeSystemFolder(true));  // already one
+        SetPathLastError(99);
+        QVERIFY(sub.MakeSystemFolder(false));
+        QCOMPARE(PathLastError(), PathError::Success);
+        QVERIFY(!sub.IsSystemFolder());
+        struct stat after {};
+        QVERIFY(::stat(QFile::encodeName(folder).constData(), &after) == 0);
+        QCOMPARE(after.st_mode, before.st_mode);  // group bits and set-group-id survive
+
+        QVERIFY(!CPathString(held_ + "\\plain.txt").MakeSystemFolder(true));
+        QCOMPARE(PathLastError(), PathError::NotADirectory);
+        QCOMPARE(CPathString(held_ + "\\plain.txt").GetAttributes(), FileAttributes::Normal);
+        QVERIFY(!CPathString(held_ + "\\none").MakeSystemFolder(true));
+        QCOMPARE(PathLastError(), PathError::FileNotFound);
+        QVERIFY(!CPathString("C:\\Windows").MakeSystemFolder(false));
+        QCOMPARE(PathLastError(), PathError::FileNotFound);
+
+        // without a path the mask is tested
+        using namespace FileAttributes;
+        QVERIFY(CPathString().IsSystemFolder(Directory | ReadOnly));
+        QVERIFY(CPathString().IsSystemFolder(Directory | System));
+        QVERIFY(!CPathString().IsSystemFolder(Directory));
+        QVERIFY(!CPathString().IsSystemFolder(ReadOnly));
+        QVERIFY(!CPathString().IsSystemFolder(Invalid));
+    }
+
+    void fullPaths_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("full");
+        QTest::addColumn<QString>("qualified");
+        QTest::newRow("relative") << "a\\b.qbr" << "<tmp>\\a\\b.qbr" << "<tmp>\\a\\b.qbr";
+        QTest::newRow("slashes") << "sub/x.qbr" << "<tmp>\\sub\\x.qbr" << "<tmp>\\sub\\x.qbr";
+        QTest::newRow("dot steps") << ".\\a\\..\\b" << "<tmp>\\b" << "<tmp>\\b";
+        QTest::newRow("rooted") << "\\abs\\.\\x" << "\\abs\\.\\x" << "\\abs\\x";
+        QTest::newRow("local absolute") << "/abs/x" << "\\abs\\x" << "\\abs\\x";
+        QTest::newRow("drive path") << "C:\\a\\..\\b" << "C:\\a\\..\\b" << "C:\\b";
+        QTest::newRow("empty") << "" << "" << "";
+    }
+    void fullPaths()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, full);
+        QFETCH(QString, qualified);
+        CPathString p(path, 0);
+        p.MakeFullPath();
+        QCOMPARE(p.Text(), expand(full));
+        CPathString q(path, 0);
+        q.SearchAndQualify();
+        QCOMPARE(q.Text(), expand(qualified));
+    }
+
+    void programAndCurrentFolder()
+    {
+        const CPathString current = CPathString::GetCurrentFolder();
+        QCOMPARE(current.Text(), held_);
+        QCOMPARE(current.LocalPath(), local_);
+        QCOMPARE(current.GetBstr(CPathString::PSO_FORWARD_SLASHES), local_);
+        const CPathString program = CPathString::GetModulePath();
+        QCOMPARE(program.LocalPath(), QCoreApplication::applicationFilePath());
+        QVERIFY(program.Exists());
+        QVERIFY(!program.IsDirectory());
+        QCOMPARE(program.GetFileName(), QString("designer_xml_tst_pathstring"));
+    }
+
+    void findOnPath_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("extras");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("on PATH") << "tool" << QStringList() << true << "<tmp>\\bin2\\tool";
+        QTest::newRow("first PATH folder") << "tool1" << QStringList() << true << "<tmp>\\bin1\\tool1";
+        QTest::newRow("extra folders first") << "tool" << QStringList{"<tmp>\\sub", "<tmp>\\extra"} << true
+                                             << "<tmp>\\extra\\tool";
+        QTest::newRow("extra folder, local form") << "tool" << QStringList{"<local>/extra/"} << true
+                                                  << "<tmp>\\extra\\tool";
+        QTest::newRow("drive folder skipped") << "tool" << QStringList{"C:\\extra"} << true << "<tmp>\\bin2\\tool";
+        QTest::newRow("missing") << "nothing" << QStringList{"<tmp>\\extra"} << false << "nothing";
+        QTest::newRow("not a bare name") << "bin2\\tool" << QStringList() << false << "bin2\\tool";
+        QTest::newRow("current folder not searched") << "plain.txt" << QStringList() << false << "plain.txt";
+    }
+    void findOnPath()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, extras);
+        QFETCH(bool, found);
+        QFETCH(QString, result);
+        const QByteArray savedPath = qgetenv("PATH");
+        // an empty entry, which would mean the current folder, is passed over
+        qputenv("PATH", QFile::encodeName(local_ + "/bin1::" + local_ + "/bin2"));
+        for (QString &extra : extras)
+            extra = expand(extra);
+        CPathString p(name);
+        SetPathLastError(99);
+        const bool got = p.FindOnPath(extras);
+        qputenv("PATH", savedPath);
+        QCOMPARE(got, found);
+        QCOMPARE(p.Text(), expand(result));
+        QCOMPARE(PathLastError(), found ? PathError::Success : PathError::FileNotFound);
+    }
+
+    void compaction_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("maxChars");
+        QTest::addColumn<uint>("outputFlags");
+        QTest::addColumn<QString>("compacted");
+        const QString sample = "C:\\path1\\path2\\sample.txt";  // 25 characters
+        QTest::newRow("fits") << sample << 26 << 0u << sample;
+        QTest::newRow("one too long") << sample << 25 << 0u << "C:\\path1\\p...\\sample.txt";
+        QTest::newRow("folder shortened") << sample << 20 << 0u << "C:\\pa...\\sample.txt";
+        QTest::newRow("forward slashes") << sample << 20 << uint(CPathString::PSO_FORWARD_SLASHES)
+                                         << "C:/pa.../sample.txt";
+        QTest::newRow("folder gone") << sample << 15 << 0u << "...\\sample.txt";
+        QTest::newRow("name cut") << sample << 14 << 0u << "...\\sample...";
+        QTest::newRow("one letter of the name") << sample << 9 << 0u << "...\\s...";
+        QTest::newRow("dots only") << sample << 8 << 0u << "...";
+        QTest::newRow("two dots") << sample << 3 << 0u << "..";
+        QTest::newRow("terminator only") << sample << 1 << 0u << "";
+        QTest::newRow("no room") << sample << 0 << 0u << "";
+        QTest::newRow("bare name") << "My Filename" << 10 << 0u << "My Fil...";
+        QTest::newRow("Chinese") << "D:\\报表\\月报\\汇总.qbr" << 12 << 0u << "D...\\汇总.qbr";
+        QTest::newRow("surrogates in the folder") << "C:\\😀😀😀\\n" << 10 << 0u << "C:\\...\\n";
+        QTest::newRow("surrogates in the name") << "😀😀😀😀" << 7 << 0u << "😀...";
+    }
+    void compaction()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, maxChars);
+        QFETCH(uint, outputFlags);
+        QFETCH(QString, compacted);
+        const CPathString p(path);
+        QCOMPARE(p.CompactToLength(maxChars, 0, outputFlags), compacted);
+        // 10 pixels a character: the same texts by width
+        const auto width = [](const QString &text) { return int(text.size()) * 10; };
+        QCOMPARE(p.CompactToWidth(width, (maxChars - 1) * 10, outputFlags), compacted);
+        QString field = "old";
+        p.SetDlgItemPath([&field](const QString &text) { field = text; }, width, (maxChars - 1) * 10 + 5,
+                         outputFlags);
+        QCOMPARE(field, compacted);
     }
 
     void localPaths_data()
