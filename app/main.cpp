@@ -1,22 +1,24 @@
 #include <QApplication>
 
-#include "datamodule.h"
 #include "globals.h"
-#include "messages.h"
 #include "resources.h"
-#include "sysparams.h"
+#include "startup.h"
+#include "tfrmmain.h"
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     InitCoreResources();
     InitProgramDir(QCoreApplication::applicationDirPath());
-    ReadDbConfig();
-    TDM dm;
-    if (!ConnectAllServers()) {
-        ShowError(QStringLiteral("连接数据库失败！程序将退出！"));
-        return 1;
-    }
-    ShowInfo(QStringLiteral("已连接数据库 %1 (%2:%3)").arg(DbName, DbHost).arg(DbPort));
-    return 0;
+
+    StartupHooks hooks;
+    hooks.createMainWindow = [] {
+        frmMain = new TfrmMain();
+        frmMain->show();
+    };
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    if (RunStartup(arguments, hooks) != StartupResult::MainWindow)
+        return 0;
+    return app.exec();
 }
