@@ -3,6 +3,12 @@
 # names no database server, a private MariaDB is started under the user's data
 # folder and the unit database "bdcjzy" is created in it; the bureau simulator
 # is started likewise when no gateway address is configured.
+#
+# The program gets the six start fields the launcher would pass. For the
+# demonstration it logs the built-in administrator in by itself with the
+# AdminDefaultPassword setting (TAVIMO_DEMO_LOGIN=1; run with TAVIMO_DEMO_LOGIN=0
+# to get the login dialog instead), so the run ends in the unit's main window.
+# No password is written to the console or to a file by this script.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -47,7 +53,8 @@ text = (
     "[SERVER_COUNT]\r\nCOUNT=1\r\n\r\n"
     "[DATEBASE_1]\r\nIPAddress=127.0.0.1\r\nDBPort=%s\r\nDBName=bdcjzy\r\n"
     "datasource=BDCJZY_DataSousce_bdcjzy\r\nPrivate=1\r\n\r\n"
-    "[DATABASE_DWMC]\r\nDATEBASE_1=示例单位\r\n" % port
+    "[DATABASE_DWMC]\r\nDATEBASE_1=示例单位\r\n\r\n"
+    "[general]\r\nautoUpgrade=0\r\n" % port
 )
 open(path, "wb").write(text.encode("gbk"))
 PY
@@ -60,6 +67,19 @@ PY
     mariadb --no-defaults "${sock[@]}" -uroot -p"$TAVIMO_DB_PASSWORD" --default-character-set=utf8mb4 bdcjzy \
       <core/sql/schema.sql
   fi
+  # A demonstration unit until a download from the bureau brings the real
+  # identity: a real-estate unit (100/dwsx "01000") with the local tax code
+  # 44010001 (100/bdwdsbm), both in the settings table's scrambled form, the
+  # row of its menu list (100/bdkzkqx, filled by the structure check at every
+  # start) and its own enterprise row. Nothing already there is replaced.
+  mariadb --no-defaults "${sock[@]}" -uroot -p"$TAVIMO_DB_PASSWORD" --default-character-set=utf8mb4 bdcjzy <<'SQL'
+SET SESSION sql_mode='';
+INSERT IGNORE INTO bm_xtqxkz(MKBM,BLBM,BLM,BLZ) VALUES (100,'dwsx','单位属性','Z[qM)'),
+  (100,'bdwdsbm','本单位地税编码','0kqr)d@A'), (100,'bdkzkqx','不动产自开票权限','0');
+INSERT INTO bdc_swdjzb(QYNM,NSRSBH,QYID,QYMC,MZHBJ)
+  SELECT 'DEMO0000000000001','440100000000001','4401000001','示例单位',5 FROM DUAL
+  WHERE NOT EXISTS (SELECT 1 FROM bdc_swdjzb WHERE MZHBJ=5);
+SQL
 else
   port=$(ini_get DATEBASE_1 DBPort)
   dbname=$(ini_get DATEBASE_1 DBName)
@@ -82,5 +102,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export DISPLAY=:99
 fi
 
+export TAVIMO_DEMO_LOGIN=${TAVIMO_DEMO_LOGIN:-1}
 cd "$bin"
+echo "Starting tavimoplus for unit DATEBASE_1 (database ${dbname:-bdcjzy} on $host:$port)"
 exec ./tavimoplus "DATEBASE_1,$(ini_get DATABASE_DWMC DATEBASE_1),$host,$port,${dbname:-bdcjzy},BDCJZY_DataSousce_${dbname:-bdcjzy}"
