@@ -1006,6 +1006,10 @@ QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
     // 21, 22: the parking tables of an edition migration start empty.
     step([&r] { r.sql(u(kCreateBdcKpQy)); });
     step([&r] { r.sql(u(kCreateBdcKjbgbQy)); });
+
+    // Operator passwords are stored as salted hashes, longer than the 50
+    // characters the column was made for; a cut hash would lock its operator out.
+    step([&r] { r.columns("bm_czy", {{"PWD", "varchar(128)", NotNull, "操作员密码"}}); });
     return steps;
 }
 

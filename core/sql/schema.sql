@@ -1351,7 +1351,7 @@ CREATE TABLE `bm_czxg` (
 DROP TABLE IF EXISTS `bm_czy`;
 CREATE TABLE `bm_czy` (
   `CZYID` varchar(50) NOT NULL COMMENT '操作员编号',
-  `PWD` varchar(128) NOT NULL COMMENT '操作员密码',
+  `PWD` varchar(50) NOT NULL COMMENT '操作员密码',
   `CZYNAME` varchar(50) NOT NULL COMMENT '操作员姓名',
   `CZYDLM` varchar(20) NOT NULL COMMENT '操作员登陆名',
   `SXBJ` tinyint(4) NOT NULL DEFAULT '0' COMMENT '属性标记',

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "datamodule.h"
+#include "dbstructure.h"
 #include "globals.h"
 #include "inifile.h"
 #include "login.h"
@@ -120,6 +121,9 @@ private slots:
         DsnName = "BDCJZY_DataSousce_" + DbName;
         UnitName = "示例单位";
         dm_ = std::make_unique<TDM>();
+        // The login meets the database as the start-up's structure check leaves it.
+        QVERIFY(ConnectAllServers());
+        QVERIFY(CheckDatabaseStructure());
     }
 
     void init()
