@@ -86,10 +86,10 @@ else
 fi
 
 if [ -x "$bin/bureau-sim" ] && [ -z "${TAVIMO_GATEWAY:-}" ]; then
-  if ! pgrep -f "bureau-sim --port 7001" >/dev/null 2>&1; then
-    echo "Starting the bureau simulator on 127.0.0.1:7001"
+  if ! pgrep -f "bureau-sim --port 2048" >/dev/null 2>&1; then
+    echo "Starting the bureau simulator on 127.0.0.1:2048 (the address perigate.ini names)"
     mkdir -p "$data/bureau"
-    "$bin/bureau-sim" --port 7001 --log "$data/bureau/requests.log" >"$data/bureau/sim.out" 2>&1 &
+    "$bin/bureau-sim" --port 2048 --log "$data/bureau/requests.log" >"$data/bureau/sim.out" 2>&1 &
   fi
 fi
 
