@@ -36,3 +36,13 @@ QString DefaultTaxOfficeName()
 {
     return setting("TAVIMO_DEFAULT_TAX_OFFICE", QStringLiteral("DefaultTaxOfficeName"), QStringLiteral("地方税务局"));
 }
+
+QString UpgradeKitLibrary()
+{
+    return setting("TAVIMO_UPGRADE_KIT", QStringLiteral("UpgradeKit"), QString());
+}
+
+QString DefaultOfficeCode()
+{
+    return setting("TAVIMO_DEFAULT_OFFICE_CODE", QStringLiteral("DefaultOfficeCode"), QStringLiteral("000000"));
+}

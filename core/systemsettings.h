@@ -10,3 +10,8 @@ QString AdminDefaultPassword();
 QString SystemOperatorCode();
 // The name shown for the managing tax office when BM_SWBM has no row for it.
 QString DefaultTaxOfficeName();
+// The upgrade kit library (empty: the built-in stand-in that starts nothing; a
+// relative path is taken from the program folder).
+QString UpgradeKitLibrary();
+// The office code used for the upgrade while 100/swjbm is unknown.
+QString DefaultOfficeCode();

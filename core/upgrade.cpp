@@ -6,23 +6,12 @@
 
 #include "datamodule.h"
 #include "globals.h"
-#include "inifile.h"
 #include "messages.h"
 #include "sysparams.h"
+#include "systemsettings.h"
 #include "upgradekit.h"
 
 namespace {
-
-QString setting(const char *env, const QString &key, const QString &defaultValue)
-{
-    const QString fromEnv = qEnvironmentVariable(env);
-    if (!fromEnv.isEmpty())
-        return fromEnv;
-    if (ProgramDir.isEmpty())
-        return defaultValue;
-    return TIniFile(ProgramDir + QStringLiteral("config.ini"))
-        .ReadString(QStringLiteral("Settings"), key, defaultValue);
-}
 
 // After the kit's boxes the program's own window comes back to the front.
 void bringApplicationToFront()
@@ -41,16 +30,6 @@ void bringApplicationToFront()
 }
 
 }  // namespace
-
-QString UpgradeKitLibrary()
-{
-    return setting("TAVIMO_UPGRADE_KIT", QStringLiteral("UpgradeKit"), QString());
-}
-
-QString DefaultOfficeCode()
-{
-    return setting("TAVIMO_DEFAULT_OFFICE_CODE", QStringLiteral("DefaultOfficeCode"), QStringLiteral("000000"));
-}
 
 QString GetUpgradeOfficeCode()
 {

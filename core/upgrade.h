@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "systemsettings.h"
+
 // The automatic upgrade through the upgrade kit (platform/upgradekit): offered
 // when the login dialog is created and run before every request of the exchange
 // operating right. When the kit starts an upgrade the program ends at once, so
@@ -25,8 +27,5 @@ bool RunAutoUpgrade();
 // 服务器，进行自动升级？" and on Yes runs the upgrade. True when the program goes on.
 bool OfferAutoUpgrade();
 
-// Settings of the kit: the library (empty: the built-in stand-in that starts
-// nothing; a relative path is taken from the program folder) and the office
-// code used while 100/swjbm is unknown.
-QString UpgradeKitLibrary();
-QString DefaultOfficeCode();
+// The kit's settings, UpgradeKitLibrary and DefaultOfficeCode, are in
+// systemsettings.h.

@@ -99,6 +99,15 @@ void TestDatabase::exec(const QString &sql)
     q.ExecSQL();
 }
 
+QString TestDatabase::value(const QString &sql)
+{
+    TMySQLQuery q(&admin_);
+    q.ParamCheck = false;
+    q.SetSQL(sql);
+    q.Open();
+    return q.IsEmpty() ? QString() : q.Fields(0).AsString();
+}
+
 void TestDatabase::exportToProgram(QString &dbHost, int &dbPort, QString &dbName) const
 {
     dbHost = host();

@@ -30,6 +30,10 @@ public:
     TMySQLServer &admin() { return admin_; }
     // Runs a script (several statements; no parameters) on the test database.
     void exec(const QString &sql);
+    // The first column of the first row of a query on the test database
+    // ("" when there is no row), and the same as a whole number.
+    QString value(const QString &sql);
+    int count(const QString &sql) { return value(sql).toInt(); }
 
     // Sets the connection globals of the program (DbHost, DbPort, DbName) and
     // the password setting, so ConnectAllServers reaches this database.

@@ -19,13 +19,6 @@ class TestSettings : public QObject {
     std::unique_ptr<TDM> dm_;
     QTemporaryDir programDir_;
 
-    int count(const QString &sql)
-    {
-        TMySQLQuery q(&db_->admin());
-        q.SetSQL(sql);
-        q.Open();
-        return q.Fields(0).AsInteger();
-    }
 
 private slots:
     void initTestCase()
@@ -63,15 +56,15 @@ private slots:
         QCOMPARE(GetSysParam(100, "no_such_key"), QString("0"));
         QCOMPARE(GetSysParam("", "dwsx"), QString("0"));
         QVERIFY(SetSysParam("100", "dwsx", "01000"));
-        QCOMPARE(count("select count(*) from bm_xtqxkz where MKBM=100 and BLBM='dwsx' and BLM='新增变量'"), 1);
-        QVERIFY(count("select count(*) from bm_xtqxkz where MKBM=100 and BLBM='dwsx' and BLZ='01000'") == 0);
+        QCOMPARE(db_->count("select count(*) from bm_xtqxkz where MKBM=100 and BLBM='dwsx' and BLM='新增变量'"), 1);
+        QVERIFY(db_->count("select count(*) from bm_xtqxkz where MKBM=100 and BLBM='dwsx' and BLZ='01000'") == 0);
         QCOMPARE(GetSysParam(100, "dwsx"), QString("01000"));
         QVERIFY(SetSysParam("100", "dwsx", "11000"));
         QCOMPARE(GetSysParam(100, "dwsx"), QString("11000"));
-        QCOMPARE(count("select count(*) from bm_xtqxkz where MKBM=100 and BLBM='dwsx'"), 1);
+        QCOMPARE(db_->count("select count(*) from bm_xtqxkz where MKBM=100 and BLBM='dwsx'"), 1);
         // an empty value writes nothing
         QVERIFY(SetSysParam("100", "empty_key", ""));
-        QCOMPARE(count("select count(*) from bm_xtqxkz where BLBM='empty_key'"), 0);
+        QCOMPARE(db_->count("select count(*) from bm_xtqxkz where BLBM='empty_key'"), 0);
         // a code holding a quote is a value, not SQL
         QCOMPARE(GetSysParam(100, "x' or '1'='1"), QString("0"));
     }
@@ -82,7 +75,7 @@ private slots:
                   "insert into bm_xtqxkz(MKBM,BLBM,BLM,BLZ) values (100,'twice','a','x'),(100,'twice','b','y')");
         QCOMPARE(GetSysParam(100, "twice"), QString("0"));
         QVERIFY(SetSysParam("100", "twice", "z"));
-        QCOMPARE(count("select count(*) from bm_xtqxkz where BLBM='twice'"), 3);
+        QCOMPARE(db_->count("select count(*) from bm_xtqxkz where BLBM='twice'"), 3);
     }
 
     void plainValues()
@@ -96,7 +89,7 @@ private slots:
         QCOMPARE(v, QString());
         QCOMPARE(GetSysParamPlain(700, "missing"), QString("0"));
         QVERIFY(SetSysParamPlain(700, "missing", "1"));
-        QCOMPARE(count("select count(*) from bm_xtqxkz where BLBM='missing'"), 0);
+        QCOMPARE(db_->count("select count(*) from bm_xtqxkz where BLBM='missing'"), 0);
     }
 
     void unitInfo()

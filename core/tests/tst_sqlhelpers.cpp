@@ -12,13 +12,6 @@ class TestSqlHelpers : public QObject {
     std::unique_ptr<TestDatabase> db_;
     std::unique_ptr<TDM> dm_;
 
-    int count(const QString &sql)
-    {
-        TMySQLQuery q(&db_->admin());
-        q.SetSQL(sql);
-        q.Open();
-        return q.Fields(0).AsInteger();
-    }
 
 private slots:
     void initTestCase()
@@ -43,7 +36,7 @@ private slots:
         QCOMPARE(m.caption, QString("错误提示"));
         QVERIFY(m.text.startsWith(QString("数据库发生错误\t(错误号：1146)\r错误内容：\r")));
         QVERIFY(m.text.endsWith(QString("\rSQL语句：select * from no_such_table")));
-        QCOMPARE(count("select count(*) from BDC_RZB where RZNR='x'"), 0);
+        QCOMPARE(db_->count("select count(*) from BDC_RZB where RZNR='x'"), 0);
     }
 
     void execSqlErrorTextAndRaising()
@@ -70,9 +63,9 @@ private slots:
         TMySQLQuery q(&DM->mysqlsrvrSelect);
         WriteLog(q, 9, 1, QString(), QString(), "登录'三次");
         WriteLog(q, 2, 0, "张三", "zs", "x");
-        QCOMPARE(count("select count(*) from BDC_RZB where RZLX=9 and XXJB=1 and CZYBM='admin' "
+        QCOMPARE(db_->count("select count(*) from BDC_RZB where RZLX=9 and XXJB=1 and CZYBM='admin' "
                        "and CZYXM='管理员' and RZNR='登录''三次' and JLSJ is not null"), 1);
-        QCOMPARE(count("select count(*) from BDC_RZB where CZYBM='zs' and CZYXM='张三'"), 1);
+        QCOMPARE(db_->count("select count(*) from BDC_RZB where CZYBM='zs' and CZYXM='张三'"), 1);
     }
 
     void nextNumbers()

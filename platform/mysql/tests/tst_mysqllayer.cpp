@@ -10,13 +10,6 @@ class TestMySqlLayer : public QObject {
     std::unique_ptr<TestDatabase> db_;
     TMySQLServer server_;
 
-    int count(const QString &sql)
-    {
-        TMySQLQuery q(&server_);
-        q.SetSQL(sql);
-        q.Open();
-        return q.Fields(0).AsInteger();
-    }
 
 private slots:
     void initTestCase()
@@ -98,7 +91,7 @@ private slots:
         q.SetSQL(QStringLiteral("select count(*) from t where name=") + server_.QuoteString(value));
         q.Open();
         QCOMPARE(q.Fields(0).AsInteger(), 1);
-        QCOMPARE(count("select count(*) from information_schema.tables where table_schema=database() and table_name='t'"), 1);
+        QCOMPARE(db_->count("select count(*) from information_schema.tables where table_schema=database() and table_name='t'"), 1);
     }
 
     void characterOutsideGbkRefusedBeforeSending()
@@ -113,7 +106,7 @@ private slots:
             QVERIFY(e.Message().contains(QStringLiteral("€")));
             QVERIFY(e.Message().contains(QStringLiteral("GBK")));
         }
-        QCOMPARE(count("select count(*) from t where id=1"), 0);
+        QCOMPARE(db_->count("select count(*) from t where id=1"), 0);
     }
 
     void unsetParameterIsAnError()
@@ -154,8 +147,8 @@ private slots:
             QCOMPARE(e.Number(), 1146u);
             QVERIFY(e.Sql().contains("no_such_table"));
         }
-        QCOMPARE(count("select count(*) from t where id=50"), 1);
-        QCOMPARE(count("select count(*) from t where id=51"), 0);
+        QCOMPARE(db_->count("select count(*) from t where id=50"), 1);
+        QCOMPARE(db_->count("select count(*) from t where id=51"), 0);
     }
 
     void sessionSettings()
