@@ -20,11 +20,15 @@ namespace {
 int terminations = 0;
 void countTermination() { ++terminations; }
 
+// Watchers still waiting when a test ends (their window never came) are
+// stopped by cleanup().
+QObject watchers;
+
 // Acts on a modal window once it is shown (polling, since start-up runs event
 // loops of its own before the window exists).
 void whenShown(std::function<QWidget *()> window, std::function<void()> act)
 {
-    auto *timer = new QTimer();
+    auto *timer = new QTimer(&watchers);
     QObject::connect(timer, &QTimer::timeout, [timer, window, act] {
         QWidget *w = window();
         if (w && w->isVisible()) {
@@ -108,6 +112,7 @@ private slots:
 
     void cleanup()
     {
+        qDeleteAll(watchers.findChildren<QTimer *>());
         delete DM;
         QTRY_VERIFY(!frmSplash);
     }
