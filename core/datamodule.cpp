@@ -5,6 +5,7 @@
 #include "globals.h"
 #include "inifile.h"
 #include "messages.h"
+#include "servertime.h"
 #include "systemsettings.h"
 
 TDM *DM = nullptr;
@@ -17,6 +18,18 @@ DbConnectOptions optionsWith(int timeouts)
     o.connectTimeout = 220;
     o.interactiveTimeout = o.netReadTimeout = o.netWriteTimeout = o.waitTimeout = timeouts;
     return o;
+}
+
+// A line posted without an operation date is a new one: it gets zero codes and
+// a fresh stamp; a line that has its date is posted unchanged.
+void stampNewDeclarationLine(TClientDataSet &d)
+{
+    if (!d.FieldString(QStringLiteral("czrq")).trimmed().isEmpty())
+        return;
+    d.SetFieldValue(QStringLiteral("CZYBM"), QStringLiteral("0"));
+    d.SetFieldValue(QStringLiteral("CZRQ"), QStringLiteral("0"));
+    d.SetFieldValue(QStringLiteral("SBH"), GetServerTimeMs());
+    d.SetFieldValue(QStringLiteral("XH"), QStringLiteral("0"));
 }
 
 void defaultTerminate()
@@ -50,6 +63,8 @@ TDM::TDM(QObject *parent) : QObject(parent)
     mysqlsrvrTotal.Options = optionsWith(1000);
     mysqlsrvrscxz.Options = optionsWith(30000);
     // the heartbeat connection keeps the server's defaults
+    CxgAqy_ZHSB_DataSet2_1.BeforePost = stampNewDeclarationLine;
+    CxgAqy_ZHSB_DataSet2_2.BeforePost = stampNewDeclarationLine;
     DM = this;
 }
 

@@ -33,6 +33,11 @@ public:
     TMySQLQuery mysqldtstfc{&mysqlsrvrSelect};
     TMySQLQuery Cxg_qrycommon{&mysqlsrvrSelect};
 
+    // Edit buffers of the declaration sheets whose lines get the stamp of a
+    // new row when they are posted without one.
+    TClientDataSet CxgAqy_ZHSB_DataSet2_1;
+    TClientDataSet CxgAqy_ZHSB_DataSet2_2;
+
     // Closes the query, sets its text, opens it: the record count, -1 on an error.
     int ReopenQuery(TMySQLQuery &query, const QString &sql);
     // Enterprise code and name of a key; both empty when no row matches.

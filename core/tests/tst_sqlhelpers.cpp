@@ -68,6 +68,8 @@ private slots:
         QCOMPARE(db_->count("select count(*) from BDC_RZB where CZYBM='zs' and CZYXM='张三'"), 1);
     }
 
+    void declarationLinesGetStamp();
+
     void nextNumbers()
     {
         OperatorId = "4736007";
@@ -86,6 +88,29 @@ private slots:
         QCOMPARE(GetNextVoucherNo(), 42);
     }
 };
+
+void TestSqlHelpers::declarationLinesGetStamp()
+{
+    TMySQLQuery q(&DM->mysqlsrvrSelect);
+    q.SetSQL("select '' as czrq, '' as CZYBM, '' as SBH, '' as XH, 'x' as je union all "
+             "select '20261201', '7', '101010123', '2', 'y'");
+    q.Open();
+    TClientDataSet &d = DM->CxgAqy_ZHSB_DataSet2_1;
+    d.LoadFrom(q);
+    d.First();
+    d.SetFieldValue("je", "changed");
+    d.Post();
+    QCOMPARE(d.FieldString("CZRQ"), QString("0"));
+    QCOMPARE(d.FieldString("CZYBM"), QString("0"));
+    QCOMPARE(d.FieldString("XH"), QString("0"));
+    QCOMPARE(d.FieldString("SBH").size(), 9);
+    QVERIFY(!d.FieldString("SBH").endsWith("000"));
+    d.Next();
+    d.SetFieldValue("je", "z");
+    d.Post();
+    QCOMPARE(d.FieldString("CZRQ"), QString("20261201"));
+    QCOMPARE(d.FieldString("SBH"), QString("101010123"));
+}
 
 QTEST_MAIN(TestSqlHelpers)
 #include "tst_sqlhelpers.moc"
