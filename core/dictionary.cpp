@@ -55,6 +55,11 @@ bool fillPair(TMySQLQuery &q, const QString &sql, QComboBox *nameCombo, QComboBo
         if (codeCombo)
             codeCombo->addItem(q.FieldByName(code).AsString());
     }
+    // A freshly filled list offers its items without choosing one (Qt would
+    // select the first item added to an empty combo).
+    nameCombo->setCurrentIndex(-1);
+    if (codeCombo)
+        codeCombo->setCurrentIndex(-1);
     return true;
 }
 
@@ -172,6 +177,7 @@ bool FillComboDistinct(const QString &table, const QString &field, const QString
     const QString column = field.mid(field.lastIndexOf(QLatin1Char('.')) + 1);
     for (q.First(); !q.Eof(); q.Next())
         combo->addItem(q.FieldByName(column).AsString());
+    combo->setCurrentIndex(-1);
     return true;
 }
 
@@ -244,7 +250,13 @@ bool FillCodeNameCombosEnabled(const QString &table, const QString &nameField, c
 bool FillProjectTypeCombos(QComboBox *nameCombo, QComboBox *codeCombo, int parentCode)
 {
     QSet<int> visited;
-    return fillProjectTypes(nameCombo, codeCombo, parentCode, visited);
+    // Appending keeps the choice as it was, also on a list that was empty.
+    const int nameIndex = nameCombo->currentIndex();
+    const int codeIndex = codeCombo->currentIndex();
+    const bool filled = fillProjectTypes(nameCombo, codeCombo, parentCode, visited);
+    nameCombo->setCurrentIndex(nameIndex);
+    codeCombo->setCurrentIndex(codeIndex);
+    return filled;
 }
 
 bool FillFormKindCombos(QComboBox *nameCombo, QComboBox *codeCombo, int kind)

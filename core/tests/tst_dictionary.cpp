@@ -83,6 +83,11 @@ private slots:
         QCOMPARE(items(codes), QStringList({"", "4", "2", "1"}));
         QVERIFY(FillCodeNameCombos("BM_ZJLX", "ZJLX", "ZJLXBM", "ZJLXBM", &names, &codes, false));
         QCOMPARE(items(codes), QStringList({"1", "2", "3", "4"}));
+        // a filled pair has no choice made yet: a required list is not passed
+        // on its first item
+        QCOMPARE(names.currentIndex(), -1);
+        QCOMPARE(codes.currentIndex(), -1);
+        QVERIFY(names.currentText().isEmpty());
 
         // a failing statement: the box names table and field, the lists stay
         QVERIFY(!FillCodeNameCombos("BM_NOPE", "ZJLX", "ZJLXBM", "", &names, &codes, true));
@@ -101,10 +106,12 @@ private slots:
         QComboBox names, codes;
         QVERIFY(FillComboDistinct("BM_ZJLX", "ZJLX", "ZJLXBM", true, &names));
         QCOMPARE(items(names), QStringList({"", "身份证", "护照", "O'Neil证"}));
+        QCOMPARE(names.currentIndex(), -1);
         QVERIFY_THROWS_EXCEPTION(DbError, FillComboDistinct("BM_NOPE", "ZJLX", "", false, &names));
 
         QVERIFY(FillCodeNameCombosEnabled("BM_ZJLX", "ZJLX", "ZJLXBM", &names, nullptr));
         QCOMPARE(names.count(), 3);
+        QCOMPARE(names.currentIndex(), -1);
 
         // offices of one kind; the kind value is a value, not SQL
         QVERIFY(FillCodeNameCombosJoin("BDC_SPDW", "DWMC", "DWBM", "DWLXBM", "BM_SPDWLX", "SPDWLXDM", "SPDWLXBM", "1",
@@ -122,6 +129,7 @@ private slots:
         QVERIFY(FillCodeNameCombosWhere("BDC_SPDW", "DWLXBM", "BM_SPDWLX", "SPDWLXDM", "SPDWLX", "SPDWLXBM",
                                         "BDC_SPDW.DWBM=6", &names, nullptr));
         QCOMPARE(items(names), QStringList{"国土"});
+        QCOMPARE(names.currentIndex(), -1);
         QCOMPARE(codes.count(), 2);  // no code combo given: left alone
     }
 
@@ -142,6 +150,8 @@ private slots:
         codes.clear();
         QVERIFY(FillProjectTypeCombos(&names, &codes, 1300));
         QCOMPARE(items(codes), QStringList{"1300"});
+        QCOMPARE(names.currentIndex(), -1);  // appending chooses nothing
+        QCOMPARE(codes.currentIndex(), -1);
         names.clear();
         codes.clear();
         QVERIFY(FillProjectTypeCombos(&names, &codes, 1500));
