@@ -214,7 +214,11 @@ bool FillCodeNameCombosJoin(const QString &table, const QString &nameField, cons
                             QComboBox *codeCombo, bool blank)
 {
     TMySQLQuery &q = sharedQuery();
-    q.SetParam(QStringLiteral("KIND_VALUE"), value);
+    // The value stands in the statement as the kind code it is: a whole number
+    // compares as a number (also against a text column), anything else as text.
+    bool isNumber = false;
+    const qlonglong number = value.trimmed().toLongLong(&isNumber);
+    q.SetParam(QStringLiteral("KIND_VALUE"), isNumber ? QVariant(number) : QVariant(value));
     return fillPair(q,
                     kSetNames + QStringLiteral("select DISTINCT ") + nameField + QLatin1Char(',') + codeField
                         + QStringLiteral(" from ") + table + QStringLiteral(" as a,") + kindTable

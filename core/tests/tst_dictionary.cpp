@@ -60,7 +60,9 @@ private slots:
             "(1,80001,'完税证',1),(2,10002,'另一类',1);"
             "insert into bm_pzzgb(PJLXBM,PJBM,PJZGBM,PJZGMC,PJDM) values(1,10001,2,'字轨二','B01'),"
             "(1,10001,1,'字轨一','A01'),(2,10001,3,'字轨三','C01');"
-            "insert into bm_dmdyb(dm,bm,fcount) values('QY','BDC_SWDJZB',12);");
+            "insert into bm_dmdyb(dm,bm,fcount) values('QY','BDC_SWDJZB',12);"
+            "insert into bm_xmlb(XMLBBM,XMLBDM,XMLB) values(1,'100','房地产'),(2,'0200','建安');"
+            "insert into bm_xmyt(XMYTBM,XMYTDM,XMYT,XMLBBM) values(11,'a','住宅用',1),(12,'b','厂房',2);");
     }
 
     void fillCodeNameCombos()
@@ -121,6 +123,11 @@ private slots:
         QVERIFY(!FillCodeNameCombosJoin("BDC_SPDW", "DWMC", "DWBM", "DWLXBM", "BM_SPDWLX", "SPDWLXDM", "SPDWLXBM",
                                         "9' or '1'='1", &names, &codes, false));
         QCOMPARE(names.count(), 3);
+        // a kind value given as a number compares as one, also with a text column
+        QVERIFY(FillCodeNameCombosJoin("BM_XMYT", "XMYT", "XMYTBM", "XMLBBM", "BM_XMLB", "XMLBBM", "XMLBDM", "200",
+                                       &names, &codes, false));
+        QCOMPARE(items(names), QStringList{"厂房"});
+        QCOMPARE(items(codes), QStringList{"12"});
 
         // types used by the offices, with and without a condition
         QVERIFY(FillCodeNameCombosWhere("BDC_SPDW", "DWLXBM", "BM_SPDWLX", "SPDWLXDM", "SPDWLX", "SPDWLXBM", "",
