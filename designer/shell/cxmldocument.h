@@ -222,6 +222,7 @@ private:
     QByteArray ScanElementName(int element) const;
 
     int PlaceInsertion(int parent, int &reference, XmlToken &insertion, int flags);
+    void InsertionTarget(int flags, int &parent, int &reference, XmlToken &x) const;
     void ShiftOffsets(int element, int change, bool skipChildren);
     void ShiftAfterNode(int parent, int element, int change);
     void LinkElement(int parent, int after, int element);

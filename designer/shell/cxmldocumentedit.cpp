@@ -234,15 +234,7 @@ bool CXmlDocument::CreateElement(QByteArrayView name, QByteArrayView value, int 
 
     int parent, reference;
     XmlToken x;
-    if (!(flags & XIF_CHILD)) {
-        parent = parent_;
-        reference = current_;
-        x.offset = nodeOffset_;
-        x.length = nodeLength_;
-    } else {
-        parent = current_;
-        reference = child_;
-    }
+    InsertionTarget(flags, parent, reference, x);
     const int e = NewRecord();
 
     int startTag, endTag, length;
@@ -438,12 +430,10 @@ bool CXmlDocument::ReplaceContentMarkup(QByteArrayView markup)
     return wellFormed;
 }
 
-bool CXmlDocument::InsertMarkup(QByteArrayView markup, int flags)
+// A new node goes beside the current node, or with XIF_CHILD under it, next to
+// the current child; beside the current node it starts from that node's text.
+void CXmlDocument::InsertionTarget(int flags, int &parent, int &reference, XmlToken &x) const
 {
-    if ((flags & XIF_CHILD) && !current_)
-        return false;
-    int parent, reference;
-    XmlToken x;
     if (!(flags & XIF_CHILD)) {
         parent = parent_;
         reference = current_;
@@ -453,6 +443,15 @@ bool CXmlDocument::InsertMarkup(QByteArrayView markup, int flags)
         parent = current_;
         reference = child_;
     }
+}
+
+bool CXmlDocument::InsertMarkup(QByteArrayView markup, int flags)
+{
+    if ((flags & XIF_CHILD) && !current_)
+        return false;
+    int parent, reference;
+    XmlToken x;
+    InsertionTarget(flags, parent, reference, x);
 
     const QByteArray messageBefore = message_;
     const int root = NewParseRoot();
