@@ -58,65 +58,56 @@ void report(const QString &text, const DbError &error, bool showError)
     throw DbError(error.Number(), text, error.Sql());
 }
 
+// The one runner behind the four SQL routines: they differ only in whether
+// rows are opened, whether a failure rolls back, and the text of the box.
+enum class OnError { Rollback, CloseOnly };
+enum class ErrorText { Full, Short };
+
+bool runSql(TMySQLQuery &query, const QString &text, bool open, OnError onError, ErrorText errorText, bool showError)
+{
+    query.Close();
+    query.Filter.clear();
+    query.SetSQL(text);
+    try {
+        if (open)
+            query.Open();
+        else
+            query.ExecSQL();
+        return true;
+    } catch (const DbError &e) {
+        if (onError == OnError::Rollback)
+            rollbackOn(query);
+        else
+            query.Close();
+        report(errorText == ErrorText::Full ? SqlErrorText(e.Number(), e.Message(), text)
+                                            : QStringLiteral("数据库发生错误"),
+               e, showError);
+        return false;
+    }
+}
+
 }  // namespace
 
 int OpenSql(TMySQLQuery &query, const QString &sql, bool showError)
 {
-    query.Close();
-    query.Filter.clear();
-    query.SetSQL(sql);
-    try {
-        query.Open();
-        return query.RecordCount();
-    } catch (const DbError &e) {
-        rollbackOn(query);
-        report(SqlErrorText(e.Number(), e.Message(), sql), e, showError);
-        return 0;
-    }
+    return runSql(query, sql, true, OnError::Rollback, ErrorText::Full, showError) ? query.RecordCount() : 0;
 }
 
 bool ExecSql(TMySQLQuery &query, const QString &sql, bool showError)
 {
-    query.Close();
-    query.SetSQL(sql);
-    try {
-        query.ExecSQL();
-        return true;
-    } catch (const DbError &e) {
-        rollbackOn(query);
-        report(QStringLiteral("数据库发生错误"), e, showError);
-        return false;
-    }
+    return runSql(query, sql, false, OnError::Rollback, ErrorText::Short, showError);
 }
 
 int OpenSqlGbk(TMySQLQuery &query, const QString &sql, bool showError)
 {
-    query.Close();
-    query.Filter.clear();
-    const QString text = QStringLiteral("set names gbk;") + sql;
-    query.SetSQL(text);
-    try {
-        query.Open();
-        return query.RecordCount();
-    } catch (const DbError &e) {
-        query.Close();
-        report(SqlErrorText(e.Number(), e.Message(), text), e, showError);
-        return 0;
-    }
+    return runSql(query, QStringLiteral("set names gbk;") + sql, true, OnError::CloseOnly, ErrorText::Full, showError)
+               ? query.RecordCount()
+               : 0;
 }
 
 bool ExecSqlNoRollback(TMySQLQuery &query, const QString &sql, bool showError)
 {
-    query.Close();
-    query.SetSQL(sql);
-    try {
-        query.ExecSQL();
-        return true;
-    } catch (const DbError &e) {
-        query.Close();
-        report(SqlErrorText(e.Number(), e.Message(), sql), e, showError);
-        return false;
-    }
+    return runSql(query, sql, false, OnError::CloseOnly, ErrorText::Full, showError);
 }
 
 void WriteLog(TMySQLQuery &query, int type, int level, const QString &name, const QString &login, const QString &text)
