@@ -46,6 +46,7 @@ QString nowText()
 }  // namespace
 
 const QString CDesignerApp::kSettingsKey = QStringLiteral("SOFTWARE\\Quorbel\\qbdesign");
+const QString CDesignerApp::kRecentFilesKey = QStringLiteral("Software\\Quorbel\\Ordenna\\Recent File List");
 
 const CDesignerOptions::Field CDesignerOptions::kFields[15] = {
     {"InitConnect", &CDesignerOptions::InitConnect},
@@ -128,6 +129,7 @@ bool CDesignerApp::InitInstance(const QStringList &arguments)
     }
 
     SaveSettings(true, QString());
+    LoadStdProfileSettings(4);
 
     m_templates = {
         new CDocTemplate(130, QStringLiteral("\n设计\n设计文档\n设计文件(*.qbr)\n.qbr\nQBReader.Document\nQBRead Document")),
@@ -302,6 +304,53 @@ CChildFrame *CDesignerApp::OpenDocument(CDocTemplate *tmpl, const QString &path)
         }
     }
     CChildFrame *frame = m_pMainWnd->CreateChild(tmpl, fullPath);
+    if (!fullPath.isEmpty())
+        AddToRecentFileList(fullPath);
     emit documentOpened(frame);
     return frame;
+}
+
+void CDesignerApp::LoadStdProfileSettings(int maxRecent)
+{
+    m_nMaxRecent = maxRecent;
+    m_recentFiles.clear();
+    TRegistry reg(RegistryHive::CurrentUser);
+    if (!reg.OpenKey(kRecentFilesKey, false))
+        return;
+    for (int i = 1; i <= maxRecent; ++i) {
+        const QString path = reg.ReadString(QStringLiteral("File%1").arg(i));
+        if (!path.isEmpty())
+            m_recentFiles << path;
+    }
+}
+
+void CDesignerApp::AddToRecentFileList(const QString &path)
+{
+    m_recentFiles.removeAll(path);
+    m_recentFiles.prepend(path);
+    while (m_recentFiles.size() > m_nMaxRecent)
+        m_recentFiles.removeLast();
+    saveRecentFiles();
+}
+
+void CDesignerApp::RemoveFromRecentFileList(int index)
+{
+    if (index < 0 || index >= m_recentFiles.size())
+        return;
+    m_recentFiles.removeAt(index);
+    saveRecentFiles();
+}
+
+void CDesignerApp::saveRecentFiles() const
+{
+    TRegistry reg(RegistryHive::CurrentUser);
+    if (!reg.OpenKey(kRecentFilesKey, true))
+        return;
+    for (int i = 0; i < m_nMaxRecent; ++i) {
+        const QString name = QStringLiteral("File%1").arg(i + 1);
+        if (i < m_recentFiles.size())
+            reg.WriteString(name, m_recentFiles[i]);
+        else
+            reg.DeleteValue(name);
+    }
 }

@@ -101,6 +101,14 @@ public:
     // Opens path (or, when empty, a new untitled document) with one template.
     CChildFrame *OpenDocument(CDocTemplate *tmpl, const QString &path);
 
+    // The recent-file list of the File menu: at most four paths, newest first,
+    // kept under HKEY_CURRENT_USER\Software\Quorbel\Ordenna.
+    void LoadStdProfileSettings(int maxRecent);
+    void AddToRecentFileList(const QString &path);
+    void RemoveFromRecentFileList(int index);
+    QStringList RecentFiles() const { return m_recentFiles; }
+    static const QString kRecentFilesKey;
+
     CMainFrame *MainFrame() const { return m_pMainWnd; }
     QList<CDocTemplate *> Templates() const;
 
@@ -148,11 +156,12 @@ signals:
 
 private:
     friend class CMainFrame;
-    void openFromCommandLine(const QString &fileName, bool *ok);
-    void openProjectArgument(const QString &fileName, bool *ok);
+    void saveRecentFiles() const;
 
     std::unique_ptr<CSingleInstance> m_instance;
     QList<CDocTemplate *> m_templates;
+    QStringList m_recentFiles;
+    int m_nMaxRecent = 4;
     CMainFrame *m_pMainWnd = nullptr;
 };
 

@@ -4,6 +4,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -26,6 +27,10 @@
 #include "singleinstance.h"
 
 namespace {
+
+// The recent-file entries of the File menu: four command numbers from 57616.
+constexpr int kFirstRecent = 57616;
+constexpr int kRecentCount = 4;
 
 MenuEntry cmd(int id, const QString &text) { return {id, text, {}}; }
 MenuEntry sep() { return {}; }
@@ -248,6 +253,21 @@ void CMainFrame::addToggle(int id, QWidget *bar)
 
 void CMainFrame::UpdateCommandUI()
 {
+    const QStringList recent = m_pApp ? m_pApp->RecentFiles() : QStringList();
+    for (int i = 0; i < kRecentCount; ++i) {
+        QAction *a = m_commands.value(kFirstRecent + i);
+        if (!a)
+            continue;
+        if (i < recent.size()) {
+            a->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(recent[i])));
+            a->setEnabled(true);
+            a->setVisible(true);
+        } else {
+            a->setText(QStringLiteral("最近文件"));
+            a->setEnabled(false);
+            a->setVisible(i == 0);
+        }
+    }
     for (auto it = m_toggles.constBegin(); it != m_toggles.constEnd(); ++it)
         if (QAction *a = m_commands.value(it.key()))
             a->setChecked(it.value()->isVisibleTo(this));
@@ -281,6 +301,14 @@ int CMainFrame::OnCreate()
     m_handlers.insert(57650, [this] { m_mdiArea.cascadeSubWindows(); });
     m_handlers.insert(57651, [this] { m_mdiArea.tileSubWindows(); });
     m_handlers.insert(32876, [this] { SetXpStyle(); });
+    for (int i = 0; i < kRecentCount; ++i)
+        m_handlers.insert(kFirstRecent + i, [this, i] {
+            const QString path = m_pApp->RecentFiles().value(i);
+            // A file that can no longer be opened leaves the list.
+            if (!path.isEmpty() && !m_pApp->OpenDocumentFile(path))
+                m_pApp->RemoveFromRecentFileList(i);
+            UpdateCommandUI();
+        });
     m_handlers.insert(32877, [this] { Set2003Style(); });
     CommandAction(32876);
     CommandAction(32877);
@@ -370,6 +398,7 @@ int CMainFrame::OnCreate()
     addToggle(32850, m_wndOutputBar);
 
     applyMenu(128);
+    UpdateCommandUI();
 
     if (m_pInstance)
         m_pInstance->Listen();
@@ -399,6 +428,10 @@ void CMainFrame::addMenuEntries(QWidget *menu, const QList<MenuEntry> &entries)
                 static_cast<QMenu *>(menu)->addMenu(sub);
         } else if (e.id == 0) {
             static_cast<QMenu *>(menu)->addSeparator();
+        } else if (e.id == kFirstRecent) {
+            // The recent files take the place of their grey placeholder.
+            for (int i = 0; i < kRecentCount; ++i)
+                menu->addAction(CommandAction(kFirstRecent + i));
         } else {
             menu->addAction(CommandAction(e.id));
         }

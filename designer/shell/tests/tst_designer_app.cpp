@@ -495,6 +495,40 @@ private slots:
         app.ExitInstance();
     }
 
+    void recentFiles()
+    {
+        const QString gone = file("gone.qbr");
+        writeFile(gone);
+        {
+            CDesignerApp app;
+            QVERIFY(app.InitInstance({gone}));
+            for (const char *name : {"a.qbr", "b.bok", "c.qbp", "a.qbr", "d.txt"})
+                QVERIFY(app.OpenDocumentFile(file(name)));
+            // Opening an open document again only brings it forward.
+            QCOMPARE(app.RecentFiles(), (QStringList{file("d.txt"), file("c.qbp"), file("b.bok"), file("a.qbr")}));
+            app.ExitInstance();
+        }
+        CDesignerApp app;
+        QVERIFY(app.InitInstance({}));
+        QCOMPARE(app.RecentFiles().size(), 4);
+        app.AddToRecentFileList(gone);
+        QCOMPARE(app.RecentFiles().value(3), file("b.bok"));
+        app.MainFrame()->UpdateCommandUI();
+        QAction *first = app.MainFrame()->CommandAction(57616);
+        QCOMPARE(first->text(), "&1 " + QDir::toNativeSeparators(gone));
+        // A file that cannot be opened any more leaves the list.
+        QVERIFY(QFile::remove(gone));
+        ui::ScriptedMessages messages;
+        app.MainFrame()->SendCommand(57616);
+        QCOMPARE(messages.shown().size(), 1);
+        QCOMPARE(app.RecentFiles().size(), 3);
+        QVERIFY(app.MainFrame()->Children().isEmpty());
+        app.MainFrame()->SendCommand(57616);
+        QCOMPARE(app.MainFrame()->Children().size(), 1);
+        QCOMPARE(app.MainFrame()->Children().value(0)->PathName(), file("d.txt"));
+        app.ExitInstance();
+    }
+
     void openingTwiceActivatesTheOpenDocument()
     {
         CDesignerApp app;
