@@ -131,8 +131,8 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, loaded);
         QTemporaryDir dir;
-        for (const QString &spec : langFiles)
-            writeFile(dir.filePath(spec.section(u'|', 0, 0)), spec.section(u'|', 1).toUtf8());
+        for (const QString &entry : langFiles)
+            writeFile(dir.filePath(entry.section(u'|', 0, 0)), entry.section(u'|', 1).toUtf8());
         const QString file = CLanguageResources::Load(dir.path(), code);
         QCOMPARE(QFileInfo(file).fileName(), loaded);
         QCOMPARE(LoadResString(id), text);
