@@ -534,6 +534,8 @@ private slots:
         CDesignerApp app;
         QVERIFY(app.InitInstance({file("a.qbr")}));
         CChildFrame *first = app.MainFrame()->Children().value(0);
+        QVERIFY(first->isMaximized());
+        QCOMPARE(app.MainFrame()->windowTitle(), QString("Ordenna - [a.qbr]"));
         QCOMPARE(app.OpenDocumentFile(file("a.qbr")), first);
         QCOMPARE(app.MainFrame()->Children().size(), 1);
         app.ExitInstance();

@@ -74,6 +74,21 @@ private slots:
         QVERIFY(!other.Claim());
         QVERIFY(!other.HandOver(QStringLiteral("x"), 500));
     }
+
+    // A designer that crashed leaves its lock behind; the next start runs.
+    void lockOfDeadRunIsTakenOver()
+    {
+        QProcess dead;
+        dead.start(QStringLiteral("true"));
+        QVERIFY(dead.waitForFinished());
+        const qint64 pid = dead.processId() ? dead.processId() : 999999;
+        CSingleInstance probe(QStringLiteral("crashed"));
+        QFile lock(probe.LockPath());
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(QByteArray::number(pid) + "\nqbdesign\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        lock.close();
+        QVERIFY(probe.Claim());
+    }
 };
 
 QTEST_MAIN(TestDesignerSecondStart)
