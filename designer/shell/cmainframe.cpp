@@ -314,7 +314,8 @@ int CMainFrame::OnCreate()
     CommandAction(32877);
 
     // Status bar: the idle text and the three key indicators.
-    statusBar()->showMessage(QStringLiteral("就绪"));
+    // A normal pane, so the idle text returns after each menu prompt.
+    statusBar()->addWidget(new QLabel(QStringLiteral("就绪"), statusBar()), 1);
     for (const char16_t *text : {u"大写", u"数字", u"滚动"}) {
         auto *pane = new QLabel(QString::fromUtf16(text), statusBar());
         pane->setEnabled(false);
