@@ -303,6 +303,10 @@ private slots:
             "alter table bdc_jsxmdjb drop column CZYBM_WGR, drop column JSDW, drop column NSRSBH_JSDW;"
             "alter table bm_hymb modify XH int(11) not null;"
             "alter table bdc_kp modify KPZFRQ int(11) not null;"
+            // Tax work tables of doubles, holding a stale total.
+            "alter table temp_tdfxmnsmx_result_fb modify YNSE double default null, modify ZZL double default null;"
+            "alter table temp_tdfxmnsmx_fb modify KCXMHJ double default null;"
+            "insert into temp_tdfxmnsmx_result_fb (XMNM, YNSE) values ('P', 1703439.1);"
             "drop table bm_xqbm, tempkey"));
 
         ui::ScriptedMessages messages;
@@ -325,6 +329,10 @@ private slots:
                  QStringLiteral("YES"));
         QVERIFY(TableExists(QStringLiteral("bm_xqbm")));
         QVERIFY(TableExists(QStringLiteral("tempkey")));
+        QCOMPARE(columnType(QStringLiteral("temp_tdfxmnsmx_result_fb"), QStringLiteral("YNSE")), QStringLiteral("decimal(16,2)"));
+        QCOMPARE(columnType(QStringLiteral("temp_tdfxmnsmx_result_fb"), QStringLiteral("ZZL")), QStringLiteral("decimal(16,2)"));
+        QCOMPARE(columnType(QStringLiteral("temp_tdfxmnsmx_fb"), QStringLiteral("KCXMHJ")), QStringLiteral("decimal(16,2)"));
+        QCOMPARE(value(QStringLiteral("select YNSE from temp_tdfxmnsmx_result_fb")), QStringLiteral("1703439.10"));
 
         // The next start finds nothing to do.
         const QString before = structureSnapshot();
