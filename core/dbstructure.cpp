@@ -1024,6 +1024,13 @@ QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
                    {"YNSE", "decimal(16,2)", Null, "应纳税额"},      {"YYZSE", "decimal(16,2)", Null, "已预征税额"},
                    {"YBTSE", "decimal(16,2)", Null, "应补(退)税额 "}, {"KCXMHJ", "decimal(16,2)", Null, "扣除项目合计"}});
     });
+    // Levies find the invoice of their save (CZRQ, CZYBM, SBH) by this index;
+    // without it the tax computation scans every invoice once per levy. The
+    // tax work table is read by project and item.
+    step([&r] {
+        r.indexWhenMissing("fp_bdc_zb", "fp_bdc_zb_sbh", "`SBH`, `CZRQ`");
+        r.indexWhenMissing("temp_tdfxmnsmx_fb", "temp_tdfxmnsmx_fb_xm", "`XMNM`, `KCXMBM`");
+    });
     return steps;
 }
 

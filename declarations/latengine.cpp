@@ -1,5 +1,6 @@
 #include "latengine.h"
 
+#include <functional>
 #include <map>
 #include <stdexcept>
 
@@ -181,6 +182,35 @@ void writeItems(TMySQLQuery &q, const Projects &projects)
     updateById(q, QStringLiteral("temp_tdfxmnsmx_fb"), {QStringLiteral("MJ"), QStringLiteral("JE")}, rows);
 }
 
+// Sets columns of the result rows from a SELECT of "XMNM, value, ..." per
+// project: the sums are read set-based and written back by ID, which the
+// server runs far faster than an UPDATE joined to the same grouped SELECT.
+void setPerProject(TMySQLQuery &q, const QString &select, const QList<QPair<QString, QVariant>> &params, const QStringList &columns)
+{
+    q.Close();
+    q.SetSQL(QStringLiteral("SELECT ID, XMNM FROM temp_tdfxmnsmx_result_fb"));
+    q.Open();
+    QHash<QString, int> ids;
+    for (q.First(); !q.Eof(); q.Next())
+        ids.insert(q.Fields(1).AsString(), q.Fields(0).AsInteger());
+    q.Close();
+    q.SetSQL(select);
+    for (const auto &[name, value] : params)
+        q.SetParam(name, value);
+    q.Open();
+    QList<QPair<int, QStringList>> rows;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const auto it = ids.constFind(q.Fields(0).AsString());
+        if (it == ids.constEnd())
+            continue;
+        QStringList values;
+        for (int c = 1; c <= columns.size(); ++c)
+            values << Money::parseOrZero(q.Fields(c).AsString()).toText();
+        rows.append({*it, values});
+    }
+    updateById(q, QStringLiteral("temp_tdfxmnsmx_result_fb"), columns, rows);
+}
+
 LatRatios readRatios()
 {
     auto ratio = [](const char *code) {
@@ -264,9 +294,8 @@ bool PrepareLatResults(const QString &cutOff)
         // invoices, lines written while the house was for sale, and no pre-sale
         // invoice that a valid sale invoice has already replaced. A house paid
         // only in advance (nature below 30) with a positive total counts whole.
-        run(q, QStringLiteral(
-                   "UPDATE temp_tdfxmnsmx_result_fb r JOIN ("
-                   " SELECT h.XMNM, SUM(h.JE) AS SRE,"
+        const QString income = QStringLiteral(
+                   "SELECT h.XMNM, SUM(h.JE) AS SRE,"
                    "  SUM(h.XSMJ + CASE WHEN h.JE > 0 AND h.XSMJ = 0 THEN h.JZMJ ELSE 0 END) AS YSMJ"
                    " FROM (SELECT f.BDCXMNM AS XMNM, f.FCNM, f.JZMJ, SUM(m.JE) AS JE,"
                    "   SUM(ABS(m.MJ) * CASE WHEN m.KXXZBM < 30 THEN 0 WHEN m.JE < 0 THEN -1 ELSE 1 END) AS XSMJ"
@@ -279,9 +308,8 @@ bool PrepareLatResults(const QString &cutOff)
                    "    ON s.FPHM = y.FPHM_XS AND s.FPBM = y.FPBM_XS AND s.ZGBM = y.ZGBM_XS"
                    "    WHERE y.FPHM_YS = m.FPHM AND y.FPBM_YS = m.FPBM AND y.ZGBM_YS = m.ZGBM AND s.ZFBJ <> 1)"
                    "  GROUP BY f.BDCXMNM, f.FCNM, f.JZMJ) h"
-                   " GROUP BY h.XMNM) s ON s.XMNM = r.XMNM "
-                   "SET r.SRE = s.SRE, r.YSMJ = s.YSMJ"),
-            {{QStringLiteral("CUTOFF"), cutOff}});
+                   " GROUP BY h.XMNM");
+        setPerProject(q, income, {{QStringLiteral("CUTOFF"), cutOff}}, {QStringLiteral("SRE"), QStringLiteral("YSMJ")});
 
         run(q, QStringLiteral("UPDATE temp_tdfxmnsmx_result_fb r JOIN temp_tdfxmnsmx_fb t ON t.XMNM = r.XMNM AND t.KCXMBM = 11010100 "
                               "SET r.TDJK = t.JE"));
@@ -290,17 +318,16 @@ bool PrepareLatResults(const QString &cutOff)
 
         // Tax pre-levied, whatever its date, except levies on an invoice that
         // carries a void line of a house for sale or a line of a sold house.
-        run(q, QStringLiteral(
-                   "UPDATE temp_tdfxmnsmx_result_fb r JOIN ("
-                   " SELECT c.XMNM, SUM(c.YZSJ) AS YYZSE FROM zs_bdc_fxmnsmx c"
+        const QString prelevied = QStringLiteral(
+                   "SELECT c.XMNM, SUM(c.YZSJ) AS YYZSE FROM zs_bdc_fxmnsmx c"
                    " JOIN bdcjzy_xm_tmp x ON x.XMNM = c.XMNM AND x.XMLBBM < 200 AND x.DTYZBJ = 1"
                    " WHERE c.XMLB < 200 AND c.ZSPMBM BETWEEN 1080000 AND 1089999"
                    "  AND NOT EXISTS (SELECT 1 FROM fp_bdc_zb z JOIN fp_bdc_pmmx m"
                    "   ON m.FPHM = z.FPHM AND m.FPBM = z.FPBM AND m.ZGBM = z.ZGBM"
                    "   WHERE z.CZRQ = c.CZRQ AND z.czybm = c.CZYBM AND z.SBH = c.SBH"
                    "    AND ((m.FCSX = 1 AND z.ZFBJ <> 0) OR m.FCSX = 2))"
-                   " GROUP BY c.XMNM) s ON s.XMNM = r.XMNM "
-                   "SET r.YYZSE = s.YYZSE"));
+                   " GROUP BY c.XMNM");
+        setPerProject(q, prelevied, {}, {QStringLiteral("YYZSE")});
     });
 }
 

@@ -2082,7 +2082,8 @@ CREATE TABLE `fp_bdc_zb` (
   `JBLSH` int(11) NOT NULL COMMENT '结报流水号',
   `CSBJ` tinyint(4) NOT NULL DEFAULT '2' COMMENT '传送标记',
   `JYM` varchar(32) DEFAULT NULL COMMENT '校验码',
-  PRIMARY KEY (`FPHM`,`FPBM`,`ZGBM`)
+  PRIMARY KEY (`FPHM`,`FPBM`,`ZGBM`),
+  KEY `fp_bdc_zb_sbh` (`SBH`,`CZRQ`)
 ) ENGINE=InnoDB DEFAULT CHARSET=gbk COMMENT='不动产、建筑业发票主表';
 
 DROP TABLE IF EXISTS `jc_wtlrd_bd`;
@@ -2212,7 +2213,8 @@ CREATE TABLE `temp_tdfxmnsmx_fb` (
   `XH_FK` int(11) DEFAULT NULL COMMENT '序号',
   `JYM` varchar(32) DEFAULT NULL COMMENT '校验码',
   `KCXMHJ` decimal(16,2) DEFAULT NULL COMMENT '扣除项目合计',
-  PRIMARY KEY (`ID`)
+  PRIMARY KEY (`ID`),
+  KEY `temp_tdfxmnsmx_fb_xm` (`XMNM`,`KCXMBM`)
 ) ENGINE=MyISAM DEFAULT CHARSET=gbk;
 
 DROP TABLE IF EXISTS `temp_tdfxmnsmx_result_fb`;
