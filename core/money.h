@@ -106,8 +106,9 @@ public:
     // The exact sum of amount x rate over the terms, rounded once to cents
     // ("ZZE x 0.6 - KCE x 0.35" without a cent lost between the two).
     static Money sumOfProducts(std::initializer_list<std::pair<Money, Rate>> terms);
-    // numerator / denominator rounded half away from zero to places (0..6)
-    // places, as a rate; throws std::domain_error for denominator 0.
+    // numerator / denominator as a rate, rounded half away from zero to
+    // places (0..6) decimals ("ZZE / KCE" to two); throws std::domain_error for
+    // denominator 0.
     static Rate ratio(const Money &numerator, const Money &denominator, int places = 6);
 
     Money operator+(const Money &other) const;
