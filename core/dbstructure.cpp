@@ -1010,6 +1010,27 @@ QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
     // Operator passwords are stored as salted hashes, longer than the 50
     // characters the column was made for; a cut hash would lock its operator out.
     step([&r] { r.columns("bm_czy", {{"PWD", "varchar(128)", NotNull, "操作员密码"}}); });
+
+    // The land appreciation tax is exact to the cent: its work tables hold
+    // decimals, not doubles (every run refills them, so nothing is lost).
+    step([&r] {
+        r.columns("temp_tdfxmnsmx_fb", {{"KCXMHJ", "decimal(16,2)", Null, "扣除项目合计"}});
+        r.columns("temp_tdfxmnsmx_result_fb",
+                  {{"SRE", "decimal(16,2)", Null, "收入额"},         {"TDJK", "decimal(16,2)", Null, "土地价款"},
+                   {"ZJZMJ", "decimal(16,4)", Null, "总建筑面积"},   {"KSMJ", "decimal(16,4)", Null, "可售面积"},
+                   {"YSMJ", "decimal(16,4)", Null, "已售面积"},      {"KCE", "decimal(16,2)", Null, "扣除额"},
+                   {"ZZE", "decimal(16,2)", Null, "增值额 "},        {"ZZL", "decimal(16,2)", Null, "增值率"},
+                   {"SYSL", "decimal(12,6)", Null, "适用税率"},      {"SSKCXS", "decimal(12,6)", Null, "速算扣除系数"},
+                   {"YNSE", "decimal(16,2)", Null, "应纳税额"},      {"YYZSE", "decimal(16,2)", Null, "已预征税额"},
+                   {"YBTSE", "decimal(16,2)", Null, "应补(退)税额 "}, {"KCXMHJ", "decimal(16,2)", Null, "扣除项目合计"}});
+    });
+    // Levies find the invoice of their save (CZRQ, CZYBM, SBH) by this index;
+    // without it the tax computation scans every invoice once per levy. The
+    // tax work table is read by project and item.
+    step([&r] {
+        r.indexWhenMissing("fp_bdc_zb", "fp_bdc_zb_sbh", "`SBH`, `CZRQ`");
+        r.indexWhenMissing("temp_tdfxmnsmx_fb", "temp_tdfxmnsmx_fb_xm", "`XMNM`, `KCXMBM`");
+    });
     return steps;
 }
 

@@ -2082,7 +2082,8 @@ CREATE TABLE `fp_bdc_zb` (
   `JBLSH` int(11) NOT NULL COMMENT '结报流水号',
   `CSBJ` tinyint(4) NOT NULL DEFAULT '2' COMMENT '传送标记',
   `JYM` varchar(32) DEFAULT NULL COMMENT '校验码',
-  PRIMARY KEY (`FPHM`,`FPBM`,`ZGBM`)
+  PRIMARY KEY (`FPHM`,`FPBM`,`ZGBM`),
+  KEY `fp_bdc_zb_sbh` (`SBH`,`CZRQ`)
 ) ENGINE=InnoDB DEFAULT CHARSET=gbk COMMENT='不动产、建筑业发票主表';
 
 DROP TABLE IF EXISTS `jc_wtlrd_bd`;
@@ -2211,8 +2212,9 @@ CREATE TABLE `temp_tdfxmnsmx_fb` (
   `XH_MX` int(11) DEFAULT NULL COMMENT '序号(明细)',
   `XH_FK` int(11) DEFAULT NULL COMMENT '序号',
   `JYM` varchar(32) DEFAULT NULL COMMENT '校验码',
-  `KCXMHJ` double DEFAULT NULL COMMENT '扣除项目合计',
-  PRIMARY KEY (`ID`)
+  `KCXMHJ` decimal(16,2) DEFAULT NULL COMMENT '扣除项目合计',
+  PRIMARY KEY (`ID`),
+  KEY `temp_tdfxmnsmx_fb_xm` (`XMNM`,`KCXMBM`)
 ) ENGINE=MyISAM DEFAULT CHARSET=gbk;
 
 DROP TABLE IF EXISTS `temp_tdfxmnsmx_result_fb`;
@@ -2220,21 +2222,21 @@ CREATE TABLE `temp_tdfxmnsmx_result_fb` (
   `ID` int(11) NOT NULL AUTO_INCREMENT COMMENT '主',
   `XH` int(11) DEFAULT NULL COMMENT '号序',
   `XMNM` varchar(40) DEFAULT '0' COMMENT '项目内码',
-  `SRE` double DEFAULT NULL COMMENT '收入额',
-  `TDJK` double DEFAULT NULL COMMENT '土地价款',
-  `ZJZMJ` double DEFAULT NULL COMMENT '总建筑面积',
-  `KSMJ` double DEFAULT NULL COMMENT '可售面积',
-  `YSMJ` double DEFAULT NULL COMMENT '已售面积',
-  `KCE` double DEFAULT NULL COMMENT '扣除额',
-  `ZZE` double DEFAULT NULL COMMENT '增值额 ',
-  `ZZL` double DEFAULT NULL COMMENT '增值率',
-  `SYSL` double DEFAULT NULL COMMENT '适用税率',
-  `SSKCXS` double DEFAULT NULL COMMENT '速算扣除系数',
-  `YNSE` double DEFAULT NULL COMMENT '应纳税额',
-  `YYZSE` double DEFAULT NULL COMMENT '已预征税额',
-  `YBTSE` double DEFAULT NULL COMMENT '应补(退)税额 ',
+  `SRE` decimal(16,2) DEFAULT NULL COMMENT '收入额',
+  `TDJK` decimal(16,2) DEFAULT NULL COMMENT '土地价款',
+  `ZJZMJ` decimal(16,4) DEFAULT NULL COMMENT '总建筑面积',
+  `KSMJ` decimal(16,4) DEFAULT NULL COMMENT '可售面积',
+  `YSMJ` decimal(16,4) DEFAULT NULL COMMENT '已售面积',
+  `KCE` decimal(16,2) DEFAULT NULL COMMENT '扣除额',
+  `ZZE` decimal(16,2) DEFAULT NULL COMMENT '增值额 ',
+  `ZZL` decimal(16,2) DEFAULT NULL COMMENT '增值率',
+  `SYSL` decimal(12,6) DEFAULT NULL COMMENT '适用税率',
+  `SSKCXS` decimal(12,6) DEFAULT NULL COMMENT '速算扣除系数',
+  `YNSE` decimal(16,2) DEFAULT NULL COMMENT '应纳税额',
+  `YYZSE` decimal(16,2) DEFAULT NULL COMMENT '已预征税额',
+  `YBTSE` decimal(16,2) DEFAULT NULL COMMENT '应补(退)税额 ',
   `YYKKRQ` datetime DEFAULT NULL COMMENT '预约扣款日期',
-  `KCXMHJ` double DEFAULT NULL COMMENT '扣除项目合计',
+  `KCXMHJ` decimal(16,2) DEFAULT NULL COMMENT '扣除项目合计',
   PRIMARY KEY (`ID`)
 ) ENGINE=MyISAM DEFAULT CHARSET=gbk;
 

@@ -151,7 +151,7 @@ private slots:
         QCOMPARE(count(QStringLiteral("select 1 from information_schema.COLUMNS where TABLE_SCHEMA = database()")), 1747);
         QCOMPARE(value(QStringLiteral("select group_concat(distinct INDEX_NAME order by INDEX_NAME) from information_schema.STATISTICS "
                                       "where TABLE_SCHEMA = database() and INDEX_NAME <> 'PRIMARY'")),
-                 QStringLiteral("bdc_fcdjb_01,bdc_fcdjb_02,bdc_sjxz_temp_01,fp_bdc_pmmx_01,fp_bdc_pmmx_02,xz_temp_key_01,zs_bdc_yys_fb_fp"));
+                 QStringLiteral("bdc_fcdjb_01,bdc_fcdjb_02,bdc_sjxz_temp_01,fp_bdc_pmmx_01,fp_bdc_pmmx_02,fp_bdc_zb_sbh,temp_tdfxmnsmx_fb_xm,xz_temp_key_01,zs_bdc_yys_fb_fp"));
         QCOMPARE(count(QStringLiteral("select 1 from bm_xtcd")), 92);
         QCOMPARE(value(QStringLiteral("select CDMC from bm_xtcd where CDBM = 1000")), QStringLiteral("用户"));
         QCOMPARE(value(QStringLiteral("select CDMC from bm_xtcd where CDBM = 7130")), QStringLiteral("  删除补录发票"));
@@ -303,6 +303,11 @@ private slots:
             "alter table bdc_jsxmdjb drop column CZYBM_WGR, drop column JSDW, drop column NSRSBH_JSDW;"
             "alter table bm_hymb modify XH int(11) not null;"
             "alter table bdc_kp modify KPZFRQ int(11) not null;"
+            // Tax work tables of doubles, holding a stale total.
+            "alter table temp_tdfxmnsmx_result_fb modify YNSE double default null, modify ZZL double default null;"
+            "alter table temp_tdfxmnsmx_fb modify KCXMHJ double default null;"
+            "insert into temp_tdfxmnsmx_result_fb (XMNM, YNSE) values ('P', 1703439.1);"
+            "alter table fp_bdc_zb drop index fp_bdc_zb_sbh; alter table temp_tdfxmnsmx_fb drop index temp_tdfxmnsmx_fb_xm;"
             "drop table bm_xqbm, tempkey"));
 
         ui::ScriptedMessages messages;
@@ -325,6 +330,12 @@ private slots:
                  QStringLiteral("YES"));
         QVERIFY(TableExists(QStringLiteral("bm_xqbm")));
         QVERIFY(TableExists(QStringLiteral("tempkey")));
+        QCOMPARE(columnType(QStringLiteral("temp_tdfxmnsmx_result_fb"), QStringLiteral("YNSE")), QStringLiteral("decimal(16,2)"));
+        QCOMPARE(columnType(QStringLiteral("temp_tdfxmnsmx_result_fb"), QStringLiteral("ZZL")), QStringLiteral("decimal(16,2)"));
+        QCOMPARE(columnType(QStringLiteral("temp_tdfxmnsmx_fb"), QStringLiteral("KCXMHJ")), QStringLiteral("decimal(16,2)"));
+        QCOMPARE(value(QStringLiteral("select YNSE from temp_tdfxmnsmx_result_fb")), QStringLiteral("1703439.10"));
+        QVERIFY(IndexExists(QStringLiteral("fp_bdc_zb"), QStringLiteral("fp_bdc_zb_sbh")));
+        QVERIFY(IndexExists(QStringLiteral("temp_tdfxmnsmx_fb"), QStringLiteral("temp_tdfxmnsmx_fb_xm")));
 
         // The next start finds nothing to do.
         const QString before = structureSnapshot();
