@@ -18,10 +18,10 @@ void CallLog::call(const QString &name, const QVariantList &args)
     QStringList parts;
     for (const QVariant &a : args)
         parts << argText(a);
-    lines_.append(name + QLatin1Char('(') + parts.join(QLatin1Char(',')) + QLatin1Char(')'));
+    add(name + QLatin1Char('(') + parts.join(QLatin1Char(',')) + QLatin1Char(')'));
 }
 
 void CallLog::set(const QString &name, const QVariant &value)
 {
-    lines_.append(name + QLatin1Char('=') + argText(value));
+    add(name + QLatin1Char('=') + argText(value));
 }

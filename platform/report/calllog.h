@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -8,7 +10,14 @@
 // so a test can read what a form did with it.
 class CallLog {
 public:
-    void add(const QString &line) { lines_.append(line); }
+    void add(const QString &line)
+    {
+        lines_.append(line);
+        if (listener_)
+            listener_(line);
+    }
+    // Called with every line as it is written.
+    void setListener(std::function<void(const QString &)> listener) { listener_ = std::move(listener); }
     // "Name(arg,arg)" with each argument written as text (booleans as true/false).
     void call(const QString &name, const QVariantList &args = {});
     // "Name=value".
@@ -19,4 +28,5 @@ public:
 
 private:
     QStringList lines_;
+    std::function<void(const QString &)> listener_;
 };

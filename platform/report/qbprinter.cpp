@@ -120,6 +120,11 @@ QBPrinterControl::QBPrinterControl(QWidget *parent) : QWidget(parent), log_(std:
     scroll_->setWidget(canvas_);
     layout->addWidget(scroll_);
 
+    // With LogDisplay on, the host sees every call as it happens.
+    log_->setListener([this](const QString &line) {
+        if (logDisplay_)
+            emit OnLog(line);
+    });
     connect(canvas_, &QBCanvas::clicked, this, &QBPrinterControl::OnClick);
     connect(canvas_, &QBCanvas::changed, this, &QBPrinterControl::OnChange);
     connect(canvas_, &QBCanvas::objectAdded, this, &QBPrinterControl::OnObjectAdded);

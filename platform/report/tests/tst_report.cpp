@@ -156,16 +156,21 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("发票号码")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("second line")));
         QVERIFY(control.Log().lines().contains(QStringLiteral("PrintOut(false,false,false,false,true)")));
+        QVERIFY(control.Log().lines().contains(QStringLiteral("printed 1 page(s)")));
     }
 
     void printerFailureIsAnError()
     {
         QBPrinterControl control;
+        control.SetLogDisplay(true);
+        QSignalSpy lines(&control, &QBPrinterControl::OnLog);
         control.SetPaperText(kStyle);
         control.SetPaper(control.PaperList().Item(0));
         reportoutput::setPdfFile(QStringLiteral("/nonexistent-folder/x.pdf"));
         QVERIFY_THROWS_EXCEPTION(ReportError, control.PrintOut());
         reportoutput::setPdfFile(QString());
+        QVERIFY(!control.Log().lines().contains(QStringLiteral("printed 1 page(s)")));
+        QCOMPARE(lines.last().first().toString(), QStringLiteral("PrintOut(,,,,)"));
     }
 
     void designModeMovesEditsAndGuardsDelete()
