@@ -1,0 +1,175 @@
+#include "qbdesigner.h"
+
+#include <QFile>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "qbcanvas.h"
+#include "qbreport.h"
+
+namespace {
+
+const char *const kNewDesign =
+    "<QBReport><Page Width=\"21\" Height=\"29.7\" TopMargin=\"720\" BottomMargin=\"720\" LeftMargin=\"720\"/>"
+    "<Parameters/><Datasets/><Bands>"
+    "<Band Kind=\"Title\" Height=\"800\"/><Band Kind=\"PageHeader\" Height=\"400\"/>"
+    "<Band Kind=\"ColumnHeader\" Height=\"400\"/><Band Kind=\"Detail\" Height=\"360\"/>"
+    "<Band Kind=\"Summary\" Height=\"400\"/></Bands></QBReport>";
+
+}  // namespace
+
+QBRDesignerControl::QBRDesignerControl(QWidget *parent)
+    : QWidget(parent), log_(std::make_shared<CallLog>()), connection_(new QBDesignerConnection(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    scroll_ = new QScrollArea(this);
+    scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    canvas_ = new QBCanvas;
+    canvas_->setObjectName(QStringLiteral("designCanvas"));
+    canvas_->setDesignable(true);
+    scroll_->setWidget(canvas_);
+    layout->addWidget(scroll_);
+    connect(canvas_, &QBCanvas::changed, this, &QBRDesignerControl::OnDocumentChange);
+    connect(canvas_, &QBCanvas::objectAdded, this, [this](bool added) {
+        refresh();
+        emit OnObjectInserted(added);
+    });
+    connect(canvas_, &QBCanvas::selectionChanged, this, &QBRDesignerControl::reportSelection);
+    newDesign();
+}
+
+QBRDesignerControl::~QBRDesignerControl() = default;
+
+void QBRDesignerControl::newDesign()
+{
+    design_ = parseXmlElement(QString::fromUtf8(kNewDesign));
+    refresh();
+}
+
+void QBRDesignerControl::SetDocumentPath(const QString &path)
+{
+    log_->set(QStringLiteral("DocumentPath"), path);
+    documentPath_ = path;
+    if (path.isEmpty()) {
+        newDesign();
+        return;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ReportError(QStringLiteral("不能打开报表文件：%1").arg(path));
+    auto root = parseXmlElement(QString::fromUtf8(f.readAll()));
+    if (root->name != QLatin1String("QBReport"))
+        throw ReportError(QStringLiteral("不是报表模板：%1").arg(path));
+    design_ = root;
+    refresh();
+}
+
+void QBRDesignerControl::ExportToEngine(QBReportEngine *engine)
+{
+    log_->call(QStringLiteral("ExportToEngine"));
+    if (engine)
+        engine->OpenText(DesignText());
+}
+
+QString QBRDesignerControl::DesignText() const
+{
+    return writeXmlElement(*design_);
+}
+
+void QBRDesignerControl::SaveDocument(const QString &path)
+{
+    log_->call(QStringLiteral("SaveDocument"), {path});
+    const QString target = path.isEmpty() ? documentPath_ : path;
+    if (target.isEmpty())
+        return;  // a design from the report server has no file here
+    QFile f(target);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || f.write(QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + DesignText().toUtf8()) < 0)
+        throw ReportError(QStringLiteral("不能保存报表文件：%1").arg(target));
+}
+
+void QBRDesignerControl::PageSetup(qintptr owner)
+{
+    log_->call(QStringLiteral("PageSetup"), {qint64(owner)});
+}
+
+void QBRDesignerControl::ExecuteCommand(short code, const QVariant &value)
+{
+    log_->call(QStringLiteral("ExecuteCommand"), {int(code), value});
+    if (canvas_->selected() && applyFormatCommand(*canvas_->selected(), code, value)) {
+        canvas_->update();
+        reportSelection();
+        emit OnDocumentChange();
+    }
+}
+
+void QBRDesignerControl::SelectTool(short tool)
+{
+    log_->call(QStringLiteral("SelectTool"), {int(tool)});
+    // The arrow and the selection tools select; the others place a text object.
+    canvas_->armInsert(tool >= 2);
+}
+
+QString QBRDesignerControl::PaperText() const
+{
+    const auto page = design_->child(QStringLiteral("Page"));
+    return page ? writeXmlElement(*page) : QString();
+}
+
+void QBRDesignerControl::SetPaperText(const QString &text)
+{
+    log_->set(QStringLiteral("PaperText"), text);
+    design_->children.removeIf([](const std::shared_ptr<XmlElement> &e) { return e->name == QLatin1String("Page"); });
+    if (!text.trimmed().isEmpty()) {
+        auto page = parseXmlElement(text);
+        page->name = QStringLiteral("Page");
+        design_->children.prepend(page);
+    }
+    refresh();
+}
+
+void QBRDesignerControl::OpenServerDocument(const QString &url, const QString &volume, const QString &authId,
+                                            const QString &documentUrl, const QString &itemId,
+                                            const QString &homeFolderId)
+{
+    // No report server is reachable from here: the call is recorded and the
+    // design stays as it is.
+    log_->call(QStringLiteral("OpenServerDocument"), {url, volume, authId.isEmpty() ? QString() : QStringLiteral("***"),
+                                                      documentUrl, itemId, homeFolderId});
+}
+
+void QBRDesignerControl::refresh()
+{
+    QSizeF size(21 * kTwipsPerCm, 0);
+    if (const auto page = design_->child(QStringLiteral("Page"))) {
+        bool ok = false;
+        const double w = page->attribute(QStringLiteral("Width")).toDouble(&ok);
+        if (ok && w > 0)
+            size.setWidth(w * kTwipsPerCm);
+    }
+    QList<CanvasRegion> regions;
+    double top = 0;
+    if (const auto bands = design_->child(QStringLiteral("Bands")))
+        for (const auto &b : bands->childrenNamed(QStringLiteral("Band"))) {
+            const double h = qMax(300, b->intAttribute(QStringLiteral("Height")));
+            regions.append(CanvasRegion{b->attribute(QStringLiteral("Kind")), top, h, b});
+            top += h;
+        }
+    size.setHeight(qMax(top, 1000.0));
+    canvas_->setSheet(size, regions);
+}
+
+void QBRDesignerControl::reportSelection()
+{
+    const auto o = canvas_->selected();
+    emit OnObjectAlignState(bool(o));
+    emit OnClipboardState(bool(o), bool(o), false);
+    if (!o)
+        return;
+    auto on = [&](const char *key) { return o->attribute(QString::fromLatin1(key)) == QLatin1String("1"); };
+    const int align = o->intAttribute(QStringLiteral("Align"), kDefaultAlign);
+    emit OnFontState(o->attribute(QStringLiteral("FontName")), o->attribute(QStringLiteral("FontSize")), on("FontBold"),
+                     on("FontItalic"), on("FontUnderline"), on("FontStrikeout"), false);
+    emit OnAlignState(short(align & 0x0f), short(align & 0xf0));
+}

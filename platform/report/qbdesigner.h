@@ -1,0 +1,112 @@
+#pragma once
+
+#include <memory>
+
+#include <QObject>
+#include <QWidget>
+
+#include "calllog.h"
+#include "qbdocument.h"
+
+class QBCanvas;
+class QBReportEngine;
+class QScrollArea;
+
+// The data connection object of the designer: the data sources the designer's
+// project hands over (name and connection string each).
+class QBDesignerConnection : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    void AddDataSource(const QString &name, const QString &connectionString)
+    {
+        names_ << name;
+        strings_ << connectionString;
+    }
+    void Clear() { names_.clear(); strings_.clear(); }
+    const QStringList &Names() const { return names_; }
+    const QStringList &ConnectionStrings() const { return strings_; }
+
+private:
+    QStringList names_, strings_;
+};
+
+// The report designer control: edits one ".qbr" template (QBR-FORMAT.md) with
+// the mouse, band by band, saves it, and hands it to a report engine. Every
+// call is written to Log().
+class QBRDesignerControl : public QWidget {
+    Q_OBJECT
+public:
+    explicit QBRDesignerControl(QWidget *parent = nullptr);
+    ~QBRDesignerControl() override;
+
+    // The design file to edit; an empty path starts a new design. Throws
+    // ReportError for a file that is no template.
+    void SetDocumentPath(const QString &path);
+    QString DocumentPath() const { return documentPath_; }
+    QBDesignerConnection *DataConnection() const { return connection_; }
+    void SetInitConnect(bool v) { initConnect_ = v; log_->set(QStringLiteral("InitConnect"), v); }
+    // Puts the current design into the engine.
+    void ExportToEngine(QBReportEngine *engine);
+    // Writes the design (an empty path: back to where it came from). Throws
+    // ReportError when the file cannot be written.
+    void SaveDocument(const QString &path);
+    void PageSetup(qintptr owner);
+    void ExecuteCommand(short code, const QVariant &value = {});
+    void SelectTool(short tool);
+
+    void SetRemoteEditMode(short v) { remoteEditMode_ = v; log_->set(QStringLiteral("RemoteEditMode"), v); }
+    void SetDisplayGridPoint(int v) { displayGridPoint_ = v; log_->set(QStringLiteral("DisplayGridPoint"), v); }
+    void SetGridPointInter(int v) { gridPointInter_ = v; log_->set(QStringLiteral("GridPointInter"), v); }
+    void SetProjectFile(const QString &v) { projectFile_ = v; log_->set(QStringLiteral("ProjectFile"), v); }
+    // The paper settings text: the template's Page element, as the viewer's
+    // GetPaperText gives it. Empty clears the paper settings.
+    QString PaperText() const;
+    void SetPaperText(const QString &text);
+    void SetAutoInsertTitle(bool v) { autoInsertTitle_ = v; log_->set(QStringLiteral("AutoInsertTitle"), v); }
+    void OpenServerDocument(const QString &url, const QString &volume, const QString &authId, const QString &documentUrl,
+                            const QString &itemId, const QString &homeFolderId);
+    void SetRemoteDocument(short v) { remoteDocument_ = v; log_->set(QStringLiteral("RemoteDocument"), v); }
+    short RemoteDocument() const { return remoteDocument_; }
+    void SetDisplayCell(int v) { displayCell_ = v; log_->set(QStringLiteral("DisplayCell"), v); }
+    void SetCellRowInter(int v) { cellRowInter_ = v; log_->set(QStringLiteral("CellRowInter"), v); }
+    void SetCellColInter(int v) { cellColInter_ = v; log_->set(QStringLiteral("CellColInter"), v); }
+    void SetAutoMoveObject(bool v) { autoMoveObject_ = v; log_->set(QStringLiteral("AutoMoveObject"), v); }
+    void SetAutoUpdate(int v) { autoUpdate_ = v; log_->set(QStringLiteral("AutoUpdate"), v); }
+    void SetErrReport(int v) { errReport_ = v; log_->set(QStringLiteral("ErrReport"), v); }
+    void SetAutoTip(int v) { autoTip_ = v; log_->set(QStringLiteral("AutoTip"), v); }
+
+    // The template being edited, as XML text without a declaration.
+    QString DesignText() const;
+    std::shared_ptr<XmlElement> design() const { return design_; }
+    QBCanvas *canvas() const { return canvas_; }
+    CallLog &Log() { return *log_; }
+
+signals:
+    void OnDocumentChange();
+    void OnFontState(const QString &faceName, const QString &size, bool bold, bool italic, bool underline,
+                     bool strikeout, bool topBottomAlign);
+    void OnAlignState(short horizontal, short vertical);
+    void OnObjectAlignState(bool enabled);
+    void OnObjectInserted(bool inserted);
+    void OnUndoState(bool undo, bool redo);
+    void OnClipboardState(bool cut, bool copy, bool paste);
+    void OnSpacingState(bool enabled);
+
+private:
+    void newDesign();
+    void refresh();
+    void reportSelection();
+
+    std::shared_ptr<CallLog> log_;
+    std::shared_ptr<XmlElement> design_;
+    QString documentPath_;
+    QBDesignerConnection *connection_;
+    QScrollArea *scroll_;
+    QBCanvas *canvas_;
+    bool initConnect_ = false, autoInsertTitle_ = false, autoMoveObject_ = false;
+    short remoteEditMode_ = 0, remoteDocument_ = 0;
+    int displayGridPoint_ = 0, gridPointInter_ = 0, displayCell_ = 0, cellRowInter_ = 0, cellColInter_ = 0;
+    int autoUpdate_ = 0, errReport_ = 0, autoTip_ = 0;
+    QString projectFile_;
+};

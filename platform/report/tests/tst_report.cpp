@@ -1,0 +1,412 @@
+#include <QtTest>
+
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include "messages.h"
+#include "pdftext.h"
+#include "qbcanvas.h"
+#include "qbdesigner.h"
+#include "qbprinter.h"
+#include "qbreport.h"
+#include "registry.h"
+#include "testdatabase.h"
+
+namespace {
+
+const QString kStyle = QStringLiteral(
+    "<Papers CatalogWidth=\"50\"><Style/><Pictures/>"
+    "<Paper id=\"1\" title=\"first paper\"><QBPaper Width=\"21\" Height=\"14\"/><Report/><Tag/>"
+    "<O Name=\"HM\" Text=\"发票号码\" Left=\"1000\" Top=\"1000\" Width=\"2000\" Height=\"300\" BorderStyle=\"1\"/>"
+    "<O Name=\"BZ\" Text=\"a &quot;b&quot; &lt;c&gt; &amp; d&#10;second line\" Left=\"1000\" Top=\"2000\" "
+    "Width=\"4000\" Height=\"600\" Align=\"18\"/>"
+    "</Paper></Papers>");
+
+// A template listing enterprises whose name contains DKDWMC.
+QString listTemplate()
+{
+    return QStringLiteral(
+        "<QBReport><Page Width=\"21\" Height=\"14.8\"/>"
+        "<Parameters><Parameter Name=\"DKDWMC\" Label=\"本单位名称\" Default=\"\"/></Parameters>"
+        "<Datasets><Dataset Name=\"QY\">select QYID, QYMC, CZFPBM from BDC_SWDJZB "
+        "where QYMC like concat('%', :DKDWMC, '%') order by QYID</Dataset></Datasets><Bands>"
+        "<Band Kind=\"Title\" Height=\"600\"><O Name=\"BT\" Text=\"企业清单\" Left=\"0\" Top=\"0\" Width=\"5000\" Height=\"500\"/></Band>"
+        "<Band Kind=\"ColumnHeader\" Height=\"300\"><O Name=\"H\" Text=\"企业名称\" Left=\"0\" Top=\"0\" Width=\"3000\" Height=\"300\"/></Band>"
+        "<Band Kind=\"Detail\" Height=\"300\"><O Name=\"QYMC\" Field=\"QYMC\" Left=\"0\" Top=\"0\" Width=\"5000\" Height=\"300\"/></Band>"
+        "<Band Kind=\"Summary\" Height=\"300\"><O Name=\"DW\" Param=\"dkdwmc\" Left=\"0\" Top=\"0\" Width=\"5000\" Height=\"300\"/>"
+        "<O Name=\"HJ\" Sum=\"CZFPBM\" Left=\"5000\" Top=\"0\" Width=\"2000\" Height=\"300\"/></Band>"
+        "</Bands></QBReport>");
+}
+
+QStringList pageTexts(const PageContent &page)
+{
+    QStringList out;
+    for (const auto &o : page.objects)
+        out << o->attribute(QStringLiteral("Text"));
+    return out;
+}
+
+}  // namespace
+
+class TestReport : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+
+    QString pdf(const QString &name) const { return dir_.filePath(name); }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("TAVIMO_REGISTRY_DIR", dir_.filePath(QStringLiteral("registry")).toUtf8());
+    }
+
+    void styleTextRoundTrip_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("escapes, order, unknown elements") << kStyle;
+        QTest::newRow("empty elements and text content")
+            << QStringLiteral("<Papers><Paper id=\"2\" title=\"x\"><Tag>note</Tag><O Text=\"\" Name=\"A\"/></Paper></Papers>");
+        QTest::newRow("no papers") << QStringLiteral("<Papers CatalogWidth=\"50\"/>");
+    }
+    void styleTextRoundTrip()
+    {
+        QFETCH(QString, text);
+        QBPrinterControl control;
+        control.SetPaperText(text);
+        const QString back = control.GetPaperText();
+        QCOMPARE(back, text);
+        control.SetPaperText(back);
+        QCOMPARE(control.GetPaperText(), text);
+    }
+
+    void badStyleTextThrowsAndKeepsDocument()
+    {
+        QBPrinterControl control;
+        control.SetPaperText(kStyle);
+        QVERIFY_THROWS_EXCEPTION(ReportError, control.SetPaperText(QStringLiteral("<Papers><Paper>")));
+        QVERIFY_THROWS_EXCEPTION(ReportError, control.SetPaperText(QStringLiteral("<Report/>")));
+        QCOMPARE(control.GetPaperText(), kStyle);
+        QVERIFY_THROWS_EXCEPTION(ReportError, control.PaperList().Item(1));
+    }
+
+    void objectsByNameAndIndex()
+    {
+        QBPrinterControl control;
+        control.SetPaperText(kStyle);
+        QBObjectList objects = control.PaperList().Item(0)->Objects();
+        QCOMPARE(objects.Count(), 2);
+        QCOMPARE(objects.Item(1).Name(), QStringLiteral("BZ"));
+        QVERIFY(objects.Item(2).isNull());
+        QVERIFY(objects.ItemByName(QStringLiteral("NOPE")).isNull());
+        QBTextObject hm = objects.ItemByName(QStringLiteral("hm"));
+        QCOMPARE(hm.Text(), QStringLiteral("发票号码"));
+        hm.SetText(QStringLiteral("00012345"));
+        hm.SetLeft(hm.Left() + 100);
+        QVERIFY(control.GetPaperText().contains(QStringLiteral("Text=\"00012345\" Left=\"1100\"")));
+        QVERIFY(control.Log().lines().contains(QStringLiteral("O[HM].Text=00012345")));
+    }
+
+    void addPaperAndRemoveAll()
+    {
+        QBPrinterControl control;
+        control.AddPaper(QStringLiteral("first page"));
+        QCOMPARE(control.PaperList().Count(), 1);
+        QCOMPARE(control.Paper()->PaperName(), QStringLiteral("first page"));
+        const QString text = control.GetPaperText();
+        control.PaperList().RemoveAll();
+        QCOMPARE(control.PaperList().Count(), 0);
+        QVERIFY(!control.Paper());
+        control.SetPaperText(text);
+        QCOMPARE(control.PaperList().Item(0)->PaperName(), QStringLiteral("first page"));
+    }
+
+    void pageSetupAndBookFiles()
+    {
+        QBPrinterControl control;
+        control.SetPaperText(kStyle);
+        control.SetPaper(control.PaperList().Item(0));
+        QBPrinterControl::setPageSetupHook([](QPageLayout &layout) {
+            layout.setPageSize(QPageSize(QPageSize::A5));
+            layout.setOrientation(QPageLayout::Landscape);
+            return true;
+        });
+        control.PageSetup(0);
+        QBPrinterControl::setPageSetupHook(nullptr);
+        QVERIFY2(control.GetPaperText().contains(QStringLiteral("<QBPaper Width=\"21\" Height=\"14.8\"/>")),
+                 qPrintable(control.GetPaperText()));
+
+        const QString book = dir_.filePath(QStringLiteral("style.bok"));
+        control.SaveDocument(book);
+        QBPrinterControl other;
+        other.SetBookFile(book);
+        QCOMPARE(other.GetPaperText(), control.GetPaperText());
+        QCOMPARE(other.Paper()->PaperName(), QStringLiteral("first paper"));
+    }
+
+    void printsCurrentPaperToPdf()
+    {
+        QBPrinterControl control;
+        control.SetPaperText(kStyle);
+        QVERIFY_THROWS_EXCEPTION(ReportError, control.PrintOut());  // no current paper yet
+        control.SetPaper(control.PaperList().Item(0));
+        reportoutput::setPdfFile(pdf(QStringLiteral("style.pdf")));
+        control.PrintOut(false, false, false, false, true);
+        reportoutput::setPdfFile(QString());
+        const QString text = PdfText(pdf(QStringLiteral("style.pdf")));
+        QVERIFY2(text.contains(QStringLiteral("发票号码")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("second line")));
+        QVERIFY(control.Log().lines().contains(QStringLiteral("PrintOut(false,false,false,false,true)")));
+        QVERIFY(control.Log().lines().contains(QStringLiteral("printed 1 page(s)")));
+    }
+
+    void printerFailureIsAnError()
+    {
+        QBPrinterControl control;
+        control.SetLogDisplay(true);
+        QSignalSpy lines(&control, &QBPrinterControl::OnLog);
+        control.SetPaperText(kStyle);
+        control.SetPaper(control.PaperList().Item(0));
+        reportoutput::setPdfFile(QStringLiteral("/nonexistent-folder/x.pdf"));
+        QVERIFY_THROWS_EXCEPTION(ReportError, control.PrintOut());
+        reportoutput::setPdfFile(QString());
+        QVERIFY(!control.Log().lines().contains(QStringLiteral("printed 1 page(s)")));
+        QCOMPARE(lines.last().first().toString(), QStringLiteral("PrintOut(,,,,)"));
+    }
+
+    void designModeMovesEditsAndGuardsDelete()
+    {
+        QBPrinterControl control;
+        control.resize(900, 700);
+        control.SetPaperText(kStyle);
+        control.SetPaper(control.PaperList().Item(0));
+        control.SetNoDelete(true);
+        control.SetDesignable(true);
+        control.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&control));
+        QBCanvas *canvas = control.canvas();
+        QBTextObject hm = control.Paper()->Objects().ItemByName(QStringLiteral("HM"));
+        const double s = canvas->logicalDpiX() / 1440.0;
+        const QPoint inside(int(12 + (hm.Left() + 200) * s), int(12 + (hm.Top() + 100) * s));
+        QSignalSpy changes(&control, &QBPrinterControl::OnChange);
+        QTest::mousePress(canvas, Qt::LeftButton, {}, inside);
+        QTest::mouseMove(canvas, inside + QPoint(40, 20));
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, inside + QPoint(40, 20));
+        QVERIFY(hm.Left() > 1000 && hm.Top() > 1000);
+        QCOMPARE(changes.count(), 1);
+
+        // The corner handle resizes; a double click edits the text in place.
+        const QPoint corner(int(12 + (hm.Left() + hm.Width()) * s), int(12 + (hm.Top() + hm.Height()) * s));
+        const int width = hm.Width();
+        QTest::mousePress(canvas, Qt::LeftButton, {}, corner - QPoint(1, 1));
+        QTest::mouseMove(canvas, corner + QPoint(30, 0));
+        QTest::mouseRelease(canvas, Qt::LeftButton, {}, corner + QPoint(30, 0));
+        QVERIFY(hm.Width() > width);
+        const QPoint middle(int(12 + (hm.Left() + 300) * s), int(12 + (hm.Top() + 100) * s));
+        QTest::mouseDClick(canvas, Qt::LeftButton, {}, middle);
+        auto *editor = canvas->findChild<QLineEdit *>(QStringLiteral("objectTextEditor"));
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("号码"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(hm.Text(), QStringLiteral("号码"));
+
+        QTest::keyClick(canvas, Qt::Key_Delete);
+        QCOMPARE(control.Paper()->Objects().Count(), 2);  // NoDelete holds
+        control.SetNoDelete(false);
+        QTest::keyClick(canvas, Qt::Key_Delete);
+        QCOMPARE(control.Paper()->Objects().Count(), 1);
+
+        // The text tool places a new object where the user clicks.
+        control.InsertObject(3);
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(100, 300));
+        QCOMPARE(control.Paper()->Objects().Count(), 2);
+        QVERIFY(control.GetPaperText().contains(QStringLiteral("Name=\"O1\"")));
+    }
+
+    void formatCommands()
+    {
+        XmlElement o;
+        o.setAttribute(QStringLiteral("Align"), QString::number(kAlignRight | kAlignBottom));
+        QVERIFY(applyFormatCommand(o, 8, {}));  // centre keeps the vertical bit
+        QCOMPARE(o.intAttribute(QStringLiteral("Align")), kAlignCenter | kAlignBottom);
+        QVERIFY(applyFormatCommand(o, 10, {}));  // top keeps the horizontal bit
+        QCOMPARE(o.intAttribute(QStringLiteral("Align")), kAlignCenter | kAlignTop);
+        QVERIFY(applyFormatCommand(o, 3, {}));
+        QVERIFY(applyFormatCommand(o, 2, 14));
+        QCOMPARE(o.attribute(QStringLiteral("FontBold")), QStringLiteral("1"));
+        QCOMPARE(o.attribute(QStringLiteral("FontSize")), QStringLiteral("14"));
+        QVERIFY(applyFormatCommand(o, 3, {}));
+        QCOMPARE(o.attribute(QStringLiteral("FontBold")), QStringLiteral("0"));
+        QVERIFY(!applyFormatCommand(o, 30, {}));
+    }
+
+    void decimalSums_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("sum");
+        QTest::newRow("cents") << QStringList{QStringLiteral("0.10"), QStringLiteral("0.20")} << QStringLiteral("0.30");
+        QTest::newRow("mixed scales") << QStringList{QStringLiteral("12.5"), QStringLiteral("0.125")} << QStringLiteral("12.625");
+        QTest::newRow("negative and text") << QStringList{QStringLiteral("-3.00"), QStringLiteral("abc"), QStringLiteral("1")}
+                                           << QStringLiteral("-2.00");
+        QTest::newRow("large") << QStringList{QStringLiteral("99999999999999.99"), QStringLiteral("0.01")}
+                               << QStringLiteral("100000000000000.00");
+        QTest::newRow("nothing") << QStringList{} << QStringLiteral("0");
+    }
+    void decimalSums()
+    {
+        QFETCH(QStringList, values);
+        DecimalSum sum;
+        for (const QString &v : values)
+            sum.add(v);
+        QTEST(sum.text(), "sum");
+    }
+
+    void layoutRepeatsHeadersAndGroups()
+    {
+        auto root = parseXmlElement(QStringLiteral(
+            "<QBReport><Page Width=\"10\" Height=\"4\" TopMargin=\"100\" BottomMargin=\"100\"/><Datasets><Dataset Name=\"D\"/></Datasets><Bands>"
+            "<Band Kind=\"Title\" Height=\"300\"><O Text=\"T\" Width=\"10\" Height=\"10\"/></Band>"
+            "<Band Kind=\"PageHeader\" Height=\"200\"><O Text=\"PH\"/></Band>"
+            "<Band Kind=\"GroupHeader\" Field=\"G\" Height=\"200\"><O Field=\"G\"/></Band>"
+            "<Band Kind=\"Detail\" Height=\"200\"><O Field=\"V\"/></Band>"
+            "<Band Kind=\"GroupFooter\" Field=\"G\" Height=\"200\"><O Sum=\"V\"/></Band>"
+            "<Band Kind=\"Summary\" Height=\"200\"><O Sum=\"v\"/></Band></Bands></QBReport>"));
+        ReportRows rows;
+        rows.columns = {QStringLiteral("G"), QStringLiteral("V")};
+        for (int i = 0; i < 12; ++i)
+            rows.rows.append({i < 5 ? QStringLiteral("A") : QStringLiteral("B"), QStringLiteral("1.5")});
+        const auto report = layoutReport(*root, {}, {{QStringLiteral("D"), rows}});
+        QVERIFY(report->pages.size() > 2);
+        QStringList all;
+        for (int i = 0; i < report->pages.size(); ++i) {
+            const PageContent &p = report->pages.at(i);
+            QCOMPARE(pageTexts(p).value(i == 0 ? 1 : 0), QStringLiteral("PH"));
+            all << pageTexts(p);
+            for (const auto &o : p.objects)  // nothing runs off the sheet's foot
+                QVERIFY(o->intAttribute(QStringLiteral("Top")) < p.size.height() - 100);
+        }
+        QCOMPARE(all.count(QStringLiteral("T")), 1);
+        QCOMPARE(all.count(QStringLiteral("PH")), int(report->pages.size()));
+        QVERIFY(all.contains(QStringLiteral("7.5")));   // group A
+        QVERIFY(all.contains(QStringLiteral("10.5")));  // group B
+        QCOMPARE(all.last(), QStringLiteral("18.0"));   // summary
+    }
+
+    void engineAbsentFailsCreation()
+    {
+        QBReportEngine::setInstalled(false);
+        QVERIFY_THROWS_EXCEPTION(ReportError, QBReportEngine());
+        QBReportEngine::setInstalled(true);
+        QBReportEngine engine;
+        QCOMPARE(QString::fromLatin1(QBReportEngine::kProgId), QStringLiteral("QuorbelReport.QBReport"));
+    }
+
+    void missingTemplateShowsEmptyViewerAndMessage()
+    {
+        ui::ScriptedMessages messages;
+        QBReportEngine engine;
+        QBPrinterControl viewer;
+        engine.SetViewer(&viewer);
+        QVERIFY(!engine.OpenAndShow(dir_.filePath(QStringLiteral("none.qbr"))));
+        QCOMPARE(messages.shown().size(), 1);
+        QVERIFY(messages.texts().first().contains(QStringLiteral("none.qbr")));
+        QCOMPARE(viewer.PaperList().Count(), 1);
+        QCOMPARE(viewer.PageCount(), 1);
+        QVERIFY(viewer.Paper()->pages().first().objects.isEmpty());
+    }
+
+    void reportFromDataSource()
+    {
+        TestDatabase db;
+        TAVIMO_REQUIRE_DB(db);
+        QStringList values;
+        for (int i = 1; i <= 40; ++i)
+            values << QStringLiteral("('Q%1', 'N%1', 'ID%1', '企业%1', 1, %2)").arg(i).arg(i == 1 ? 100 : 1);
+        db.exec(QStringLiteral("insert into BDC_SWDJZB (QYNM, NSRSBH, QYID, QYMC, DJZCLXBM, CZFPBM) values ") + values.join(','));
+
+        TRegistry reg(RegistryHive::LocalMachine);
+        QVERIFY(reg.OpenKey(QStringLiteral("Software\\ODBC\\ODBC.INI\\tavimo_test"), true));
+        reg.WriteString(QStringLiteral("SERVER"), TestDatabase::host());
+        reg.WriteString(QStringLiteral("PORT"), QString::number(TestDatabase::port()));
+        reg.WriteString(QStringLiteral("DATABASE"), db.name());
+        reg.WriteString(QStringLiteral("UID"), QStringLiteral("root"));
+        reg.CloseKey();
+        QBReportEngine::setPasswordSource([] { return TestDatabase::password(); });
+
+        const QString path = dir_.filePath(QStringLiteral("list.qbr"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(listTemplate().toUtf8());
+        f.close();
+
+        ui::ScriptedMessages messages;
+        QBReportEngine engine;
+        QBPrinterControl viewer;
+        QVERIFY(engine.Open(path));
+        engine.DataConnection().ConnectionString =
+            QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data Source=tavimo_test");
+        engine.SetParameter(QStringLiteral("DKDWMC"), QStringLiteral("企业"), false, QStringLiteral("本单位名称"), 0, false,
+                            QString(), QString(), false, QString(), false, QString(), QString(), QString());
+        viewer.PaperList().RemoveAll();
+        viewer.AddPaper(QStringLiteral("Demo"));
+        viewer.PaperList().Item(0)->SetReport(engine.Report());
+        viewer.SetPaper(viewer.PaperList().Item(0));
+        QVERIFY2(messages.shown().isEmpty(), qPrintable(messages.texts().join('\n')));
+        QVERIFY(viewer.PageCount() >= 2);
+        QCOMPARE(engine.Parameters().first().label, QStringLiteral("本单位名称"));
+        viewer.ExecuteCommand(33);  // last page, then back one
+        QCOMPARE(viewer.Page(), viewer.PageCount());
+        viewer.ExecuteCommand(31);
+        QCOMPARE(viewer.Page(), viewer.PageCount() - 1);
+        viewer.ExecuteCommand(30);
+        viewer.ExecuteCommand(31);  // no page before the first
+        QCOMPARE(viewer.Page(), 1);
+
+        reportoutput::setPdfFile(pdf(QStringLiteral("list.pdf")));
+        viewer.PrintOut(false, false, false, false, true);
+        reportoutput::setPdfFile(QString());
+        const QString text = PdfText(pdf(QStringLiteral("list.pdf")));
+        QCOMPARE(PdfPageCount(pdf(QStringLiteral("list.pdf"))), viewer.PageCount());
+        QVERIFY(text.contains(QStringLiteral("企业1\n")) && text.contains(QStringLiteral("企业40")));
+        QVERIFY(text.contains(QStringLiteral("139")));  // 100 + 39 × 1
+
+        // A value with quotes is only a value: it matches no name and alters no statement.
+        engine.SetParameter(QStringLiteral("DKDWMC"), QStringLiteral("x' or '1'='1"));
+        const auto report = engine.Report();
+        QVERIFY2(messages.shown().isEmpty(), qPrintable(messages.texts().join('\n')));
+        QCOMPARE(report->pages.size(), 1);
+        QVERIFY(!pageTexts(report->pages.first()).contains(QStringLiteral("企业1")));
+        QVERIFY(pageTexts(report->pages.first()).contains(QStringLiteral("x' or '1'='1")));
+
+        // An unknown data source is told to the user; the report is empty.
+        engine.DataConnection().ConnectionString = QStringLiteral("Data Source=nowhere");
+        engine.SetParameter(QStringLiteral("DKDWMC"), QString());
+        QCOMPARE(engine.Report()->pages.size(), 1);
+        QCOMPARE(messages.shown().size(), 1);
+    }
+
+    void designerExportsToEngine()
+    {
+        QBRDesignerControl designer;
+        const QString path = dir_.filePath(QStringLiteral("design.qbr"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(listTemplate().toUtf8());
+        f.close();
+        designer.SetDocumentPath(path);
+        const QString paper = designer.PaperText();
+        QVERIFY(paper.startsWith(QStringLiteral("<Page")));
+        designer.SetPaperText(QString());
+        QVERIFY(designer.PaperText().isEmpty());
+        designer.SetPaperText(paper);
+        QBReportEngine engine;
+        designer.ExportToEngine(&engine);
+        QCOMPARE(engine.GetReportText(), designer.DesignText());
+        designer.SaveDocument(QString());
+        QBRDesignerControl again;
+        again.SetDocumentPath(path);
+        QCOMPARE(again.DesignText(), designer.DesignText());
+    }
+};
+
+QTEST_MAIN(TestReport)
+#include "tst_report.moc"
