@@ -1,5 +1,4 @@
-#include <QApplication>
-
+#include "errorguard.h"
 #include "globals.h"
 #include "resources.h"
 #include "startup.h"
@@ -7,7 +6,7 @@
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     InitCoreResources();
     InitProgramDir(QCoreApplication::applicationDirPath());
 
@@ -18,7 +17,7 @@ int main(int argc, char *argv[])
     };
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
-    if (RunStartup(arguments, hooks) != StartupResult::MainWindow)
+    if (RunStartupGuarded(arguments, hooks) != StartupResult::MainWindow)
         return 0;
     return app.exec();
 }

@@ -1007,10 +1007,6 @@ QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
     step([&r] { r.sql(u(kCreateBdcKpQy)); });
     step([&r] { r.sql(u(kCreateBdcKjbgbQy)); });
 
-    // Operator passwords are stored as salted hashes, longer than the 50
-    // characters the column was made for; a cut hash would lock its operator out.
-    step([&r] { r.columns("bm_czy", {{"PWD", "varchar(128)", NotNull, "操作员密码"}}); });
-
     // The land appreciation tax is exact to the cent: its work tables hold
     // decimals, not doubles (every run refills them, so nothing is lost).
     step([&r] {
@@ -1032,6 +1028,22 @@ QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
         r.indexWhenMissing("temp_tdfxmnsmx_fb", "temp_tdfxmnsmx_fb_xm", "`XMNM`, `KCXMBM`");
     });
     return steps;
+}
+
+// Operator passwords are stored as salted hashes, longer than the 50
+// characters the column was made for; a cut hash would lock its operator out.
+// This runs on its own before everything else at every start, so that no
+// failure elsewhere in the structure check can leave the column narrow.
+void widenPasswordColumn()
+{
+    if (!DM)
+        return;
+    try {
+        ensureColumns(DM->mysqlsrvrUpdate, QStringLiteral("bm_czy"),
+                      {{"PWD", "varchar(128)", NotNull, "操作员密码"}});
+    } catch (const DbError &e) {
+        showUpgradeFailed(QStringLiteral("2.0.1"), e);
+    }
 }
 
 // ---- The stepwise upgrade scripts ---------------------------------------------
@@ -1253,6 +1265,7 @@ bool ColumnExists(const QString &table, const QString &column)
 bool CheckDatabaseStructure()
 {
     probeStats = {};
+    widenPasswordColumn();
     QString version;
     if (!readVersion(version))
         return false;

@@ -218,14 +218,14 @@ bool FillCodeNameCombosJoin(const QString &table, const QString &nameField, cons
     // compares as a number (also against a text column), anything else as text.
     bool isNumber = false;
     const qlonglong number = value.trimmed().toLongLong(&isNumber);
-    q.SetParam(QStringLiteral("KIND_VALUE"), isNumber ? QVariant(number) : QVariant(value));
-    return fillPair(q,
-                    kSetNames + QStringLiteral("select DISTINCT ") + nameField + QLatin1Char(',') + codeField
+    const QString sql = kSetNames + QStringLiteral("select DISTINCT ") + nameField + QLatin1Char(',') + codeField
                         + QStringLiteral(" from ") + table + QStringLiteral(" as a,") + kindTable
                         + QStringLiteral(" as b where a.") + linkField + QStringLiteral("=b.") + kindKeyField
                         + QStringLiteral(" and b.") + kindFilterField + QStringLiteral("=:KIND_VALUE order by ")
-                        + codeField,
-                    nameCombo, codeCombo, blank, nameField, codeField);
+                        + codeField;
+    q.SetSQL(sql);
+    q.SetParam(QStringLiteral("KIND_VALUE"), isNumber ? QVariant(number) : QVariant(value));
+    return fillPair(q, sql, nameCombo, codeCombo, blank, nameField, codeField);
 }
 
 bool FillCodeNameCombosWhere(const QString &detailTable, const QString &detailLinkField, const QString &codeTable,
@@ -288,11 +288,12 @@ bool FillFormCodeCombos(QComboBox *codeCombo, QComboBox *seriesCombo, const QStr
     seriesCombo->clear();
     try {
         TMySQLQuery q(&DM->mysqlsrvrTotal);
+        const QString sql = kSetNames + QStringLiteral("select DISTINCT PJDM,PJZGBM from BM_PZZGB where "
+                                                       "PJBM=:PJBM and PJLXBM=1 order by PJDM");
+        q.SetSQL(sql);
         q.SetParam(QStringLiteral("PJBM"), PJBM);
-        const bool filled = fillPair(q,
-                                     kSetNames + QStringLiteral("select DISTINCT PJDM,PJZGBM from BM_PZZGB where "
-                                                                "PJBM=:PJBM and PJLXBM=1 order by PJDM"),
-                                     codeCombo, seriesCombo, false, QStringLiteral("PJDM"), QStringLiteral("PJZGBM"));
+        const bool filled = fillPair(q, sql, codeCombo, seriesCombo, false, QStringLiteral("PJDM"),
+                                     QStringLiteral("PJZGBM"));
         codeCombo->setCurrentIndex(-1);
         seriesCombo->setCurrentIndex(-1);
         return filled;
@@ -310,17 +311,14 @@ QString GetFieldValue(const QString &table, const QString &keyField, const QStri
     TMySQLQuery &q = sharedQuery();
     QString sql = kSetNames + QStringLiteral("select DISTINCT ") + resultField + QStringLiteral(" from ") + table
                   + QStringLiteral(" where ") + keyField;
-    if (keyValue.isEmpty()) {
-        sql += QStringLiteral("  is null");
-    } else {
-        sql += QStringLiteral(" = :KEY1");
-        q.SetParam(QStringLiteral("KEY1"), keyParam(keyValue, keyType, sql));
-    }
-    if (!secondKeyType.isEmpty()) {
+    sql += keyValue.isEmpty() ? QStringLiteral("  is null") : QStringLiteral(" = :KEY1");
+    if (!secondKeyType.isEmpty())
         sql += QStringLiteral(" and ") + secondKeyField + QStringLiteral(" = :KEY2");
-        q.SetParam(QStringLiteral("KEY2"), keyParam(secondKeyValue, secondKeyType, sql));
-    }
     q.SetSQL(sql);
+    if (!keyValue.isEmpty())
+        q.SetParam(QStringLiteral("KEY1"), keyParam(keyValue, keyType, sql));
+    if (!secondKeyType.isEmpty())
+        q.SetParam(QStringLiteral("KEY2"), keyParam(secondKeyValue, secondKeyType, sql));
     q.Open();
     if (q.IsEmpty())
         return QString();
@@ -345,12 +343,13 @@ QString GetRowByKeys(const QString &table, const QString &keyField, const QStrin
 {
     TMySQLQuery &q = sharedQuery();
     QString sql = QStringLiteral("select * from ") + table + QStringLiteral(" where ") + keyField + QStringLiteral("=:p1 ");
-    q.SetParam(QStringLiteral("p1"), keyValue);
-    if (!secondKeyField.isEmpty() && !secondKeyValue.isEmpty()) {
+    const bool second = !secondKeyField.isEmpty() && !secondKeyValue.isEmpty();
+    if (second)
         sql += QStringLiteral(" and ") + secondKeyField + QStringLiteral("=:p2");
-        q.SetParam(QStringLiteral("p2"), secondKeyValue);
-    }
     q.SetSQL(sql);
+    q.SetParam(QStringLiteral("p1"), keyValue);
+    if (second)
+        q.SetParam(QStringLiteral("p2"), secondKeyValue);
     q.Open();
     QString text;
     for (q.First(); !q.Eof(); q.Next())
@@ -366,8 +365,8 @@ bool ValueExists(const QString &value, const QString &field, const QString &tabl
                       + field + QStringLiteral(" = :p ");
         if (!condition.isEmpty())
             sql += QStringLiteral(" and ") + condition;
-        q.SetParam(QStringLiteral("p"), value);
         q.SetSQL(sql);
+        q.SetParam(QStringLiteral("p"), value);
         q.Open();
         return !q.IsEmpty();
     } catch (const DbError &) {

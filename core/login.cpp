@@ -16,10 +16,46 @@ bool EnsureBuiltInAdministrator(TMySQLQuery &query)
     const QString stored = HashPassword(AdminDefaultPassword());
     if (stored.isEmpty())
         return false;
+    const QString insert = QStringLiteral("set names gbk;insert into BM_CZY(CZYID,PWD,CZYNAME,CZYDLM,SXBJ,QYBJ,IP) "
+                                          "values(:CZYID,:PWD,'管理员','admin',1,1,'')");
+    // The row counts as written only once its password reads back whole: a
+    // cut hash would lock the administrator out for good.
+    if (!ExecSql(query, QStringLiteral("begin;")))
+        return false;
+    query.Close();
+    query.SetSQL(insert);
     query.SetParam(QStringLiteral("CZYID"), SystemOperatorCode());
     query.SetParam(QStringLiteral("PWD"), stored);
-    return ExecSql(query, QStringLiteral("set names gbk;insert into BM_CZY(CZYID,PWD,CZYNAME,CZYDLM,SXBJ,QYBJ,IP) "
-                                         "values(:CZYID,:PWD,'管理员','admin',1,1,'')"));
+    if (!ExecSql(query, insert))
+        return false;  // rolled back and reported
+    bool whole = false;
+    try {
+        whole = PasswordStoredWhole(query, SystemOperatorCode(), stored);
+    } catch (const DbError &e) {
+        ExecSql(query, QStringLiteral("rollback;"));
+        ShowError(SqlErrorText(e));
+        return false;
+    }
+    if (!whole) {
+        ExecSql(query, QStringLiteral("rollback;"));
+        ShowError(PasswordNotStoredText());
+        return false;
+    }
+    return ExecSql(query, QStringLiteral("commit;"));
+}
+
+bool PasswordStoredWhole(TMySQLQuery &query, const QString &operatorId, const QString &stored)
+{
+    query.Close();
+    query.SetSQL(QStringLiteral("select PWD from bm_czy where CZYID=:CZYID"));
+    query.SetParam(QStringLiteral("CZYID"), operatorId);
+    query.Open();
+    return query.RecordCount() == 1 && query.FieldByName(QStringLiteral("PWD")).AsString() == stored;
+}
+
+QString PasswordNotStoredText()
+{
+    return QStringLiteral("操作员密码没有完整保存！请检查数据库结构（BM_CZY.PWD）。");
 }
 
 qint64 ClockDifferenceMinutes(const QDateTime &server, const QDateTime &local)
@@ -42,6 +78,7 @@ bool ClaimOperatorMark(TMySQLQuery &query, const QString &operatorId, const QStr
     // No row changed: either the mark is another machine's, or the row holds
     // this address and state already (the server counts only changed rows).
     query.SetSQL(QStringLiteral("select IP from bm_czy where CZYID=:CZYID"));
+    query.SetParam(QStringLiteral("CZYID"), operatorId);
     query.Open();
     return !query.IsEmpty() && query.FieldByName(QStringLiteral("IP")).AsString() == address;
 }

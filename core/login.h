@@ -12,6 +12,14 @@ class TMySQLQuery;
 // AdminDefaultPassword. False after a database error (already shown).
 bool EnsureBuiltInAdministrator(TMySQLQuery &query);
 
+// True when the operator's row holds exactly stored in PWD. Every write of a
+// password reads it back through this before it reports success (inside its
+// transaction, rolled back when false): a column too narrow for the hash and a
+// lenient session would otherwise cut it silently. Throws DbError.
+bool PasswordStoredWhole(TMySQLQuery &query, const QString &operatorId, const QString &stored);
+// The error box of a password that did not read back whole.
+QString PasswordNotStoredText();
+
 // Minutes between the server's and the workstation's clock, absolute and rounded.
 qint64 ClockDifferenceMinutes(const QDateTime &server, const QDateTime &local);
 

@@ -350,6 +350,20 @@ QString formatCents(double amount)
     return QStringLiteral("%1.%2").arg(c / 100).arg(c % 100, 2, 10, QLatin1Char('0'));
 }
 
+// The absolute amount as "0.00" when its capital words can hold it: at most
+// integerDigits digits before the point. Beyond that a digit would be dropped,
+// so the amount is refused with the program's own message (also a huge or
+// non-finite one, whose cents would not fit a whole number).
+QString capitalCents(double amount, int integerDigits)
+{
+    if (!(std::fabs(amount) < 1e15))
+        throw std::out_of_range("您输入的数据太大");
+    const QString text = formatCents(amount);
+    if (text.indexOf(QLatin1Char('.')) > integerDigits)
+        throw std::out_of_range("您输入的数据太大");
+    return text;
+}
+
 }  // namespace
 
 QString MoneyToCapitalDigits(double amount)
@@ -359,7 +373,7 @@ QString MoneyToCapitalDigits(double amount)
         QStringLiteral("佰"), QStringLiteral("千"), QStringLiteral("万"), QStringLiteral("拾"),
         QStringLiteral("佰"), QStringLiteral("千"), QStringLiteral("亿"), QStringLiteral("十"),
         QStringLiteral("佰"), QStringLiteral("千")};
-    const QString text = formatCents(amount);
+    const QString text = capitalCents(amount, 12);
     QString result;
     int k = 0;
     for (qsizetype i = text.size() - 1; i >= 0; --i) {
@@ -383,7 +397,7 @@ QString MoneyToCapital(double amount)
         QStringLiteral("万"), QStringLiteral("拾"), QStringLiteral("佰"), QStringLiteral("仟"),
         QStringLiteral("亿"), QStringLiteral("拾"), QStringLiteral("佰"), QStringLiteral("仟"),
         QStringLiteral("万")};
-    const QString text = formatCents(amount);
+    const QString text = capitalCents(amount, 13);
     const bool negative = amount < 0;
     const qsizetype point = text.indexOf(QLatin1Char('.'));
     const QString integer = text.left(point);
@@ -565,8 +579,10 @@ int GetNextVoucherNo()
 int NextBankAccountNo(const QString &QYNM)
 {
     TMySQLQuery q(&DM->mysqlsrvrSelect);
+    const QString sql = QStringLiteral("Select Max(XH) as Num From BDC_QYYHZH where QYNM = :QYNM");
+    q.SetSQL(sql);
     q.SetParam(QStringLiteral("QYNM"), QYNM);
-    const auto m = maxNum(q, QStringLiteral("Select Max(XH) as Num From BDC_QYYHZH where QYNM = :QYNM"));
+    const auto m = maxNum(q, sql);
     return m ? int(*m + 1) : 0;
 }
 
@@ -598,13 +614,13 @@ qint64 GetNextPaymentSlipNo()
     qint64 best = 0;
     for (const char *table : {"BDC_ZSQK", "BDC_KJBGB"}) {
         TMySQLQuery &q = DM->mysqlqryh2;
-        q.SetParam(QStringLiteral("LO"), (p + QStringLiteral("0000001")).toLongLong());
-        q.SetParam(QStringLiteral("HI"), (p + QStringLiteral("9999999")).toLongLong());
         qint64 candidate = (p + QStringLiteral("0000001")).toLongLong();
         try {
             q.Close();
             q.SetSQL(QStringLiteral("Select Max(HM_JKD) as Num From %1 where HM_JKD BETWEEN :LO AND :HI")
                          .arg(QLatin1String(table)));
+            q.SetParam(QStringLiteral("LO"), (p + QStringLiteral("0000001")).toLongLong());
+            q.SetParam(QStringLiteral("HI"), (p + QStringLiteral("9999999")).toLongLong());
             q.Open();
             const TField f = q.FieldByName(QStringLiteral("Num"));
             if (!f.IsNull()) {
@@ -695,5 +711,5 @@ QString GetLocalIP(const QString &hostName)
     for (const QHostAddress &a : QNetworkInterface::allAddresses())
         if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
             return a.toString();
-    return QStringLiteral("127.0.0.1");
+    return {};  // no address: the login marks the operator with an empty one
 }

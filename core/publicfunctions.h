@@ -13,6 +13,9 @@ class QComboBox;
 // ---- SQL execution -------------------------------------------------------
 // With showError true a failure shows the error box and returns the failure
 // value; with false it raises DbError carrying the same text as its message.
+// Parameters: set the statement text on the query first, then its values,
+// then call the routine with that same text (another text clears them; for
+// OpenSqlGbk the text set first is "set names gbk;" followed by sql).
 
 // "数据库发生错误\t(错误号：n)\r错误内容：\r<message>\rSQL语句：<sql>"
 QString SqlErrorText(const DbError &error);
@@ -57,6 +60,8 @@ void FillComboFromSql(QComboBox *combo, const QString &sql);
 inline QString IfThenStr(bool flag, const QString &a, const QString &b) { return flag ? a : b; }
 
 // ---- Amounts, numbers and texts --------------------------------------------
+// Both throw std::out_of_range ("您输入的数据太大") beyond their range: more
+// than 12 (MoneyToCapitalDigits) or 13 (MoneyToCapital) digits before the point.
 QString MoneyToCapitalDigits(double amount);
 QString MoneyToCapital(double amount);
 QString RemoveCommas(const QString &text);

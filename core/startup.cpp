@@ -4,6 +4,7 @@
 
 #include "datamodule.h"
 #include "dbstructure.h"
+#include "errorguard.h"
 #include "globals.h"
 #include "menus.h"
 #include "messages.h"
@@ -121,4 +122,12 @@ StartupResult RunStartup(const QStringList &arguments, const StartupHooks &hooks
     if (hooks.createMainWindow)
         hooks.createMainWindow();
     return StartupResult::MainWindow;
+}
+
+StartupResult RunStartupGuarded(const QStringList &arguments, const StartupHooks &hooks)
+{
+    StartupResult result = StartupResult::Ended;
+    if (!RunGuarded([&] { result = RunStartup(arguments, hooks); }, "start-up"))
+        return endStartup();
+    return result;
 }

@@ -38,3 +38,8 @@ enum class StartupResult {
 
 // arguments: the command line without the program name.
 StartupResult RunStartup(const QStringList &arguments, const StartupHooks &hooks);
+
+// RunStartup behind the error guard: an exception that leaves it is shown in
+// the error box and logged, and start-up ends as after any failed step
+// (splash closed, data module freed) instead of aborting the program.
+StartupResult RunStartupGuarded(const QStringList &arguments, const StartupHooks &hooks);

@@ -95,8 +95,10 @@ QString GetSysParam(const QString &module, const QString &code)
     if (!ok)
         return QStringLiteral("0");
     TMySQLQuery q(&DM->mysqlsrvrSelect);
+    const QString sql = QStringLiteral("select BLZ from bm_xtqxkz where MKBM=%1 and BLBM=:BLBM").arg(m);
+    q.SetSQL(sql);
     q.SetParam(QStringLiteral("BLBM"), code);
-    if (OpenSql(q, QStringLiteral("select BLZ from bm_xtqxkz where MKBM=%1 and BLBM=:BLBM").arg(m), true) != 1)
+    if (OpenSql(q, sql, true) != 1)
         return QStringLiteral("0");
     return DecryptStr(q.FieldByName(QStringLiteral("BLZ")).AsString());
 }
@@ -117,20 +119,22 @@ bool SetSysParam(const QString &module, const QString &code, const QString &valu
     if (!ok)
         return false;
     TMySQLQuery q(&DM->mysqlsrvrSelect);
+    const QString countSql = QStringLiteral("select count(*) as n from bm_xtqxkz where MKBM=:MKBM and BLBM=:BLBM");
+    q.SetSQL(countSql);
     q.SetParam(QStringLiteral("MKBM"), m);
     q.SetParam(QStringLiteral("BLBM"), code);
-    const int count = OpenSql(q, QStringLiteral("select count(*) as n from bm_xtqxkz where MKBM=:MKBM and BLBM=:BLBM"), true)
-                          ? q.FieldByName(QStringLiteral("n")).AsInteger()
-                          : 0;
-    q.SetParam(QStringLiteral("BLZ"), EncryptStr(value));
+    const int count = OpenSql(q, countSql, true) ? q.FieldByName(QStringLiteral("n")).AsInteger() : 0;
     try {
         if (count == 1) {
             q.SetSQL(QStringLiteral("Update bm_xtqxkz  set  BLZ =:BLZ  where MKBM = :MKBM  and BLBM = :BLBM"));
         } else {
-            q.SetParam(QStringLiteral("BLM"), QStringLiteral("新增变量"));
             q.SetSQL(QStringLiteral("SET NAMES GBK;INSERT INTO bm_xtqxkz(MKBM,BLBM,BLM,BLZ,YXXGBJ,QYBJ) "
                                     "Values(:MKBM,:BLBM,:BLM,:BLZ,1,1)"));
+            q.SetParam(QStringLiteral("BLM"), QStringLiteral("新增变量"));
         }
+        q.SetParam(QStringLiteral("MKBM"), m);
+        q.SetParam(QStringLiteral("BLBM"), code);
+        q.SetParam(QStringLiteral("BLZ"), EncryptStr(value));
         q.ExecSQL();
         return true;
     } catch (const DbError &) {
@@ -196,8 +200,10 @@ void LoadUnitInfo(bool twin)
     try {
         const QString office = GetSysParam(100, QStringLiteral("glswbmbm"));
         TMySQLQuery q(&DM->mysqlsrvrSelect);
+        const QString officeSql = QStringLiteral("select SWBM from BM_SWBM where SWBMBM=:SWBMBM");
+        q.SetSQL(officeSql);
         q.SetParam(QStringLiteral("SWBMBM"), office);
-        if (OpenSql(q, QStringLiteral("select SWBM from BM_SWBM where SWBMBM=:SWBMBM"), true) > 0)
+        if (OpenSql(q, officeSql, true) > 0)
             info.TaxOfficeName = q.FieldByName(QStringLiteral("SWBM")).AsString();
         else
             info.TaxOfficeName = DefaultTaxOfficeName();

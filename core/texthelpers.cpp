@@ -166,7 +166,9 @@ bool MoneyTextToCapital(const QString &amount, QString &out)
     QString text = amount.trimmed();
     if (value < 0) {
         sign = QStringLiteral("负");
-        text = QString::number(-value, 'g', 15);
+        // The typed digits without their sign, never a number written anew: a
+        // large amount would come back in exponent form and lose its digits.
+        text = text.mid(1);
     }
 
     QString t;

@@ -142,13 +142,6 @@ void TfrmLogin::FormShow()
         else
             Edit1->setFocus();
     }
-    // The demonstration start (scripts/run.sh) logs the built-in administrator
-    // in with its default password, as a person would type it.
-    if (ReloginMode == 0 && qEnvironmentVariable("TAVIMO_DEMO_LOGIN") == QLatin1String("1")) {
-        Edit1->setText(QStringLiteral("admin"));
-        Edit2->setText(AdminDefaultPassword());
-        QTimer::singleShot(0, this, &TfrmLogin::BtnOkClick);
-    }
 }
 
 void TfrmLogin::keyPressEvent(QKeyEvent *event)
@@ -201,8 +194,11 @@ void TfrmLogin::BtnOkClick()
     const QString address = machineAddress();
 
     TMySQLQuery &q = DM->mysqlqryh1;
+    const QString read = QStringLiteral("set names gbk;Select * From BM_CZY Where CZYDLM=:CZYDLM");
+    q.Close();
+    q.SetSQL(read);
     q.SetParam(QStringLiteral("CZYDLM"), login);
-    const int rows = OpenSql(q, QStringLiteral("set names gbk;Select * From BM_CZY Where CZYDLM=:CZYDLM"));
+    const int rows = OpenSql(q, read);
     if (rows == 0 && !q.Active())
         return;  // the read failed and has been reported
 
@@ -275,13 +271,18 @@ void TfrmLogin::Button1Click()
     if (login.isEmpty() || !DM)
         return;
     TMySQLQuery q(&DM->mysqlsrvrSelect);
+    const QString read = QStringLiteral("set names gbk;Select CZYID,PWD From BM_CZY Where CZYDLM=:CZYDLM");
+    q.SetSQL(read);
     q.SetParam(QStringLiteral("CZYDLM"), login);
-    if (OpenSql(q, QStringLiteral("set names gbk;Select CZYID,PWD From BM_CZY Where CZYDLM=:CZYDLM")) == 0)
+    if (OpenSql(q, read) == 0)
         return;
     if (!CheckPassword(Edit2->text().trimmed(), q.FieldByName(QStringLiteral("PWD")).AsString()))
         return;
-    q.SetParam(QStringLiteral("CZYID"), q.FieldByName(QStringLiteral("CZYID")).AsString());
-    ExecSql(q, QStringLiteral("update bm_czy set ip = '' where czyid = :CZYID"));
+    const QString id = q.FieldByName(QStringLiteral("CZYID")).AsString();
+    const QString release = QStringLiteral("update bm_czy set ip = '' where czyid = :CZYID");
+    q.SetSQL(release);
+    q.SetParam(QStringLiteral("CZYID"), id);
+    ExecSql(q, release);
 }
 
 void TfrmLogin::Button2Click()

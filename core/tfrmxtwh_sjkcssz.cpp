@@ -74,7 +74,11 @@ bool TFrmXTWH_SJKCSSZ::checkAddressPortName()
         edtDBadd->setFocus();
         return false;
     }
-    if (edtPort->text().trimmed().isEmpty()) {
+    // A port that is no port number gets the same message as a missing one,
+    // before anything is saved or connected.
+    bool portOk = false;
+    const int port = edtPort->text().trimmed().toInt(&portOk);
+    if (!portOk || port < 1 || port > 65535) {
         ShowError(QStringLiteral("请输入数据库服务器的的端口号。默认为3306。"));
         edtPort->setFocus();
         return false;
@@ -126,11 +130,8 @@ void TFrmXTWH_SJKCSSZ::btn_csClick()
     test.Password = DbPassword();
     test.Host = edtDBadd->text().trimmed();
     test.DatabaseName = edtName->text().trimmed();
-    bool portOk = false;
-    test.Port = edtPort->text().trimmed().toInt(&portOk);
+    test.Port = edtPort->text().trimmed().toInt();  // checked above
     try {
-        if (!portOk)
-            throw DbError(kClientSideError, QStringLiteral("port"));
         test.Connect();
     } catch (const DbError &) {
         ShowInfo(QStringLiteral("链接失败,请确认输入的参数无误！"));

@@ -37,6 +37,12 @@ running() {
   [ -f "$dir/pid" ] && kill -0 "$(cat "$dir/pid")" 2>/dev/null
 }
 
+stop_pid() {  # pid: asks the server to end, waits, then ends it by force
+  kill "$1" 2>/dev/null || return 0
+  for _ in $(seq 1 120); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.25; done
+  kill -9 "$1" 2>/dev/null || true
+}
+
 client() {
   mariadb --no-defaults --protocol=socket --socket="$dir/sock" -uroot "$@"
 }
@@ -62,6 +68,9 @@ start)
     --log-error="$dir/error.log" --skip-name-resolve --character-set-server=gbk \
     --collation-server=gbk_chinese_ci --lower-case-table-names=1 --skip-log-bin --max-allowed-packet=64M \
     --innodb-buffer-pool-size=256M --innodb-flush-log-at-trx-commit=2 >/dev/null 2>&1 &
+  # The server writes its pid file only once it is up; the launch pid lets a
+  # stop right after a failed or slow start find it all the same.
+  echo $! >"$dir/launch.pid"
   echo "$port" >"$dir/port"
   for _ in $(seq 1 120); do
     if [ -S "$dir/sock" ] && (client -e "select 1" >/dev/null 2>&1 || client -p"$password" -e "select 1" >/dev/null 2>&1); then
@@ -85,12 +94,17 @@ SQL
   ;;
 stop)
   if running; then
-    pid=$(cat "$dir/pid")
-    kill "$pid" 2>/dev/null || true
-    for _ in $(seq 1 120); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
-    kill -9 "$pid" 2>/dev/null || true
+    stop_pid "$(cat "$dir/pid")"
   fi
-  rm -f "$dir/pid"
+  # A server that never got as far as its pid file, by the pid it was launched with.
+  if [ -f "$dir/launch.pid" ]; then
+    lpid=$(cat "$dir/launch.pid")
+    # Only while that pid is still this folder's server (pids are reused).
+    if { tr '\0' ' ' <"/proc/$lpid/cmdline"; } 2>/dev/null | grep -qF -- "--datadir=$dir/data "; then
+      stop_pid "$lpid"
+    fi
+  fi
+  rm -f "$dir/pid" "$dir/launch.pid"
   ;;
 status)
   if running; then echo "running $(cat "$dir/port")"; else echo "stopped"; exit 1; fi

@@ -4,11 +4,9 @@
 # folder and the unit database "bdcjzy" is created in it; the bureau simulator
 # is started likewise when no gateway address is configured.
 #
-# The program gets the six start fields the launcher would pass. For the
-# demonstration it logs the built-in administrator in by itself with the
-# AdminDefaultPassword setting (TAVIMO_DEMO_LOGIN=1; run with TAVIMO_DEMO_LOGIN=0
-# to get the login dialog instead), so the run ends in the unit's main window.
-# No password is written to the console or to a file by this script.
+# The program gets the six start fields the launcher would pass and opens at
+# its login dialog, as a user's start does ("帮助" there shows the first-use
+# login). No password is written to the console or to a file by this script.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -102,7 +100,6 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   export DISPLAY=:99
 fi
 
-export TAVIMO_DEMO_LOGIN=${TAVIMO_DEMO_LOGIN:-1}
 cd "$bin"
 echo "Starting tavimoplus for unit DATEBASE_1 (database ${dbname:-bdcjzy} on $host:$port)"
 exec ./tavimoplus "DATEBASE_1,$(ini_get DATABASE_DWMC DATEBASE_1),$host,$port,${dbname:-bdcjzy},BDCJZY_DataSousce_${dbname:-bdcjzy}"

@@ -119,6 +119,11 @@ private slots:
         QTest::addColumn<QString>("focus");
         QTest::newRow("address") << " " << "3306" << "db" << "请输入数据库服务器的IP地址。" << "edtDBadd";
         QTest::newRow("port") << "h" << "" << "db" << "请输入数据库服务器的的端口号。默认为3306。" << "edtPort";
+        // a port that is no port number: the dialog's own message, not a conversion error
+        QTest::newRow("port not a number") << "h" << "33o6" << "db" << "请输入数据库服务器的的端口号。默认为3306。"
+                                           << "edtPort";
+        QTest::newRow("port out of range") << "h" << "70000" << "db" << "请输入数据库服务器的的端口号。默认为3306。"
+                                           << "edtPort";
         QTest::newRow("name") << "h" << "3306" << "" << "请输入数据库名。默认为bdcjzy。" << "edtName";
     }
     void saveChecks()
@@ -160,6 +165,7 @@ private slots:
     void saveFromMenuEndsProgram()
     {
         ui::ScriptedMessages boxes;
+        boxes.answer(ui::Answer::Yes);
         QPointer<TFrmXTWH_SJKCSSZ> d = new TFrmXTWH_SJKCSSZ();
         QVERIFY(d->ExitAfterSave);
         d->show();
@@ -179,19 +185,6 @@ private slots:
         QCOMPARE(FrmXTWH_SJKCSSZ, nullptr);
     }
 
-    void badPortIsNotSaved()
-    {
-        ui::ScriptedMessages boxes;
-        auto *d = new TFrmXTWH_SJKCSSZ();
-        d->show();
-        d->edtPort->setText("33o6");
-        d->btn1Click();
-        QCOMPARE(boxes.texts().last(), QString("保存数据库连接配置失败！"));
-        QVERIFY(!QFile::exists(ProgramDir + "config.ini"));
-        QCOMPARE(terminations, 0);
-        d->close();
-    }
-
     void testConnection()
     {
         ui::ScriptedMessages boxes;
@@ -205,10 +198,7 @@ private slots:
         probe.close();
         d->edtPort->setText(QString::number(closed));
         d->btn_csClick();
-        d->edtPort->setText("x");
-        d->btn_csClick();
-        QCOMPARE(boxes.texts(), (QStringList{"测试链接成功！", "链接失败,请确认输入的参数无误！",
-                                             "链接失败,请确认输入的参数无误！"}));
+        QCOMPARE(boxes.texts(), (QStringList{"测试链接成功！", "链接失败,请确认输入的参数无误！"}));
         QVERIFY(!DM->mysqlsrvrSelect.Connected());  // the program's connections are not touched
         d->close();
     }
@@ -237,6 +227,8 @@ private slots:
     {
         qputenv("TAVIMO_DB_PASSWORD", "wrong password");
         ui::ScriptedMessages boxes;
+        boxes.answer(ui::Answer::Yes);  // configure
+        boxes.answer(ui::Answer::Yes);  // save
         bool sawDialog = false;
         QTimer::singleShot(0, [&] {
             QVERIFY(FrmXTWH_SJKCSSZ && FrmXTWH_SJKCSSZ->isVisible());
@@ -256,6 +248,8 @@ private slots:
         const int goodPort = DbPort;
         DbPort = 1;  // nothing listens there
         ui::ScriptedMessages boxes;
+        boxes.answer(ui::Answer::Yes);  // configure
+        boxes.answer(ui::Answer::Yes);  // save
         QTimer::singleShot(0, [&] {
             FrmXTWH_SJKCSSZ->edtPort->setText(QString::number(goodPort));
             FrmXTWH_SJKCSSZ->btn1Click();

@@ -8,9 +8,12 @@
 #include "datamodule.h"
 #include "dbstructure.h"
 #include "globals.h"
+#include "login.h"
 #include "messages.h"
 #include "mysqlquery.h"
+#include "passwords.h"
 #include "sysparams.h"
+#include "systemsettings.h"
 #include "testdatabase.h"
 
 // The structure check at start and the stepwise upgrade, on private databases
@@ -361,6 +364,40 @@ private slots:
         QVERIFY(messages.texts().isEmpty());
         QCOMPARE(storedVersion(), QStringLiteral("1.0.1"));
         QCOMPARE(columnType(QStringLiteral("bdc_jsxmdjb"), QStringLiteral("QYNM_JSDW")), QStringLiteral("varchar(40)"));
+    }
+
+    // The password column is widened on its own, first: a failing step of the
+    // script cannot leave it too narrow for a hash, so a new operator's
+    // password is stored whole and logs in.
+    void passwordColumnWidenedWhateverElseFails()
+    {
+        QVERIFY(fresh());
+        QCOMPARE(columnType(QStringLiteral("bm_czy"), QStringLiteral("PWD")), QStringLiteral("varchar(50)"));
+        exec(QStringLiteral("drop table bdc_kp"));
+        ui::ScriptedMessages messages;
+        QVERIFY(CheckDatabaseStructure());
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("升级数据库版本【2.0.1】 失败！下次程序开启将重新升级！")});
+        QCOMPARE(columnType(QStringLiteral("bm_czy"), QStringLiteral("PWD")), QStringLiteral("varchar(128)"));
+
+        messages.clear();
+        exec(QStringLiteral("delete from bm_czy"));
+        QVERIFY(EnsureBuiltInAdministrator(DM->mysqlqryh1));
+        QVERIFY(messages.texts().isEmpty());
+        const QString stored = value(QStringLiteral("select PWD from bm_czy where CZYDLM = 'admin'"));
+        QVERIFY(stored.size() > 50);
+        QVERIFY(CheckPassword(AdminDefaultPassword(), stored));
+    }
+
+    // Where the column is still narrow, the lenient session would cut the hash:
+    // the write reads it back and is not reported done; no cut row stays.
+    void cutPasswordIsNotReportedDone()
+    {
+        QVERIFY(fresh());
+        exec(QStringLiteral("delete from bm_czy"));
+        ui::ScriptedMessages messages;
+        QVERIFY(!EnsureBuiltInAdministrator(DM->mysqlqryh1));
+        QCOMPARE(messages.texts(), QStringList{PasswordNotStoredText()});
+        QCOMPARE(count(QStringLiteral("select 1 from bm_czy")), 0);
     }
 
     void upgradeFromVersion100()

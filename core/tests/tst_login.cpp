@@ -410,6 +410,7 @@ private slots:
         // no download program: a warning, and the login goes on
         {
             ui::ScriptedMessages boxes;
+            boxes.answer(ui::Answer::Yes);
             auto dialog = login("", "");
             QCOMPARE(boxes.texts(), (QStringList{"是否远程连接省地税局服务器，进行自动升级？",
                                                  "自动升级失败:\n找不到文件Download.exe,请检查该文件是否存在！"}));
@@ -424,6 +425,7 @@ private slots:
         QVERIFY(SetSysParam("100", "swjbm", "440106123456"));
         {
             ui::ScriptedMessages boxes;
+            boxes.answer(ui::Answer::Yes);
             auto dialog = login("", "");
             QCOMPARE(boxes.texts().size(), 1);
             QVERIFY(!dialog->ProgramEnded());
@@ -436,6 +438,7 @@ private slots:
         qputenv("TAVIMO_TEST_KIT_RESULT", "1");
         {
             ui::ScriptedMessages boxes;
+            boxes.answer(ui::Answer::Yes);
             auto dialog = login("", "");
             QCOMPARE(terminations, 1);
             QVERIFY(dialog->ProgramEnded());

@@ -341,6 +341,7 @@ private slots:
         QVERIFY(w->monitor);
         QVERIFY(w->monitor->isRunning());
         ui::ScriptedMessages boxes;
+        boxes.answer(ui::Answer::Yes);
         QVERIFY(w->close());
         QVERIFY(LockOnExitMonitor::locked.load());
         QVERIFY(w->monitor == nullptr);

@@ -246,6 +246,24 @@ private slots:
         QVERIFY(!loginSeen);
         QVERIFY(!DM);
     }
+
+    // An error nobody caught on the road: shown with its text, and start-up
+    // ends as after a failed step instead of aborting the program.
+    void errorDuringStartupIsReported()
+    {
+        ui::ScriptedMessages boxes;
+        SetInitSystemHandler([]() -> bool { throw DbError(1146, "Table 'x.bm_xtqxkz' doesn't exist", "select 1"); });
+        bool loginSeen = false;
+        whenShown([] { return frmLogin; }, [&] { loginSeen = true; frmLogin->reject(); });
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("uncaught error in start-up"));
+        QCOMPARE(RunStartupGuarded({}, hooks_), StartupResult::Ended);
+        SetInitSystemHandler(nullptr);
+        QCOMPARE(boxes.texts().size(), 2);
+        QVERIFY2(boxes.texts().last().startsWith("数据库发生错误\t(错误号：1146)"), qPrintable(boxes.texts().last()));
+        QVERIFY(!loginSeen);
+        QVERIFY(!DM);
+        QCOMPARE(mainWindows_, 0);
+    }
 };
 
 QTEST_MAIN(TestStartup)

@@ -1,3 +1,5 @@
+#include <limits>
+
 #include <QtTest>
 
 #include "publicfunctions.h"
@@ -22,12 +24,39 @@ private slots:
         QTest::newRow("wan and units") << 10005.0 << "壹万零伍圆整";
         QTest::newRow("jiao and fen") << 1234.56 << "壹仟贰佰叁拾肆圆伍角陆分";
         QTest::newRow("large") << 1200340005.07 << "壹拾贰亿零叁拾肆万零伍圆零柒分";
+        QTest::newRow("thirteen digits") << 9000000000001.0 << "玖万亿零壹圆整";
     }
     void moneyToCapital()
     {
         QFETCH(double, amount);
         QFETCH(QString, text);
         QCOMPARE(MoneyToCapital(amount), text);
+    }
+
+    // Beyond the words' range an amount is refused, never written with digits missing.
+    void capitalWordsRefuseOutOfRange_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<bool>("digitsRoutine");  // MoneyToCapitalDigits, else MoneyToCapital
+        QTest::newRow("14 digits") << 12345678901234.0 << false;
+        QTest::newRow("rounds up to 14 digits") << 9999999999999.996 << false;
+        QTest::newRow("negative 14 digits") << -10000000000000.0 << false;
+        QTest::newRow("huge") << 1e300 << false;
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << false;
+        QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << false;
+        QTest::newRow("digits: 13 digits") << 1234567890123.0 << true;
+        QTest::newRow("digits: huge") << -1e200 << true;
+    }
+    void capitalWordsRefuseOutOfRange()
+    {
+        QFETCH(double, amount);
+        QFETCH(bool, digitsRoutine);
+        try {
+            const QString words = digitsRoutine ? MoneyToCapitalDigits(amount) : MoneyToCapital(amount);
+            QFAIL(qPrintable("not refused: " + words));
+        } catch (const std::out_of_range &e) {
+            QCOMPARE(QString::fromUtf8(e.what()), QString("您输入的数据太大"));
+        }
     }
 
     void moneyToCapitalDigits_data()

@@ -105,12 +105,13 @@ private slots:
     void moneyTextToCapitalOutOfRange()
     {
         ui::ScriptedMessages boxes;
-        for (const QString amount : {"2147483648", "-2147483648.5", "1e20"}) {
+        const QStringList amounts = {"2147483648", "-2147483648.5", "1e20", "-123456789012345678", "-1e20"};
+        for (const QString &amount : amounts) {
             QString out = "before";
-            QVERIFY(!MoneyTextToCapital(amount, out));
+            QVERIFY2(!MoneyTextToCapital(amount, out), qPrintable(amount));
             QCOMPARE(out, QString("before"));
         }
-        QCOMPARE(boxes.texts(), QStringList(3, "您输入的数据太大"));
+        QCOMPARE(boxes.texts(), QStringList(amounts.size(), "您输入的数据太大"));
         QCOMPARE(boxes.shown().first().caption, QString("信息提示"));
         QString out;
         QVERIFY_THROWS_EXCEPTION(std::invalid_argument, MoneyTextToCapital("12元", out));

@@ -157,7 +157,9 @@ void TClientDataSet::ApplyUpdates(TMySQLServer &server)
     if (TableName.isEmpty() || (KeyFields.isEmpty() && (!deleted_.isEmpty() || ChangeCount() > 0)))
         throw DbError(kClientSideError, QStringLiteral("没有指定更新的表或关键字段"));
 
-    auto keyWhere = [&](TMySQLQuery &q, const Row &row) {
+    // Parameters are collected while a statement is built and set after its text.
+    using Params = QList<QPair<QString, QVariant>>;
+    auto keyWhere = [&](Params &params, const Row &row) {
         QStringList parts;
         for (int k = 0; k < KeyFields.size(); ++k) {
             const QString p = QStringLiteral("K%1").arg(k);
@@ -166,28 +168,32 @@ void TClientDataSet::ApplyUpdates(TMySQLServer &server)
                 parts.append(TMySQLServer::QuoteIdentifier(KeyFields[k]) + QStringLiteral(" IS NULL"));
             } else {
                 parts.append(TMySQLServer::QuoteIdentifier(KeyFields[k]) + QStringLiteral("=:") + p);
-                q.SetParam(p, v);
+                params.append({p, v});
             }
         }
         return parts.join(QStringLiteral(" AND "));
     };
 
     TMySQLQuery q(&server);
+    auto run = [&q](const QString &sql, const Params &params) {
+        q.SetSQL(sql);
+        for (const auto &p : params)
+            q.SetParam(p.first, p.second);
+        q.ExecSQL();
+    };
     const QString table = TMySQLServer::QuoteIdentifier(TableName);
     q.SetSQL(QStringLiteral("begin;"));
     q.ExecSQL();
     try {
         for (const Row &row : deleted_) {
-            q.SetSQL(QString());
-            q.ClearParams();
-            const QString where = keyWhere(q, row);
-            q.SetSQL(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where));
-            q.ExecSQL();
+            Params params;
+            const QString where = keyWhere(params, row);
+            run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where), params);
         }
         for (const Row &row : rows_) {
             if (row.status == RowStatus::Unchanged)
                 continue;
-            q.ClearParams();
+            Params params;
             QStringList names, values;
             for (int c = 0; c < columns_.size(); ++c) {
                 if (row.status == RowStatus::Modified && row.values[c] == row.original[c]
@@ -196,19 +202,19 @@ void TClientDataSet::ApplyUpdates(TMySQLServer &server)
                 const QString p = QStringLiteral("V%1").arg(c);
                 names.append(TMySQLServer::QuoteIdentifier(columns_[c].name));
                 values.append(QLatin1Char(':') + p);
-                q.SetParam(p, row.values[c]);
+                params.append({p, row.values[c]});
             }
             if (row.status == RowStatus::Inserted) {
-                q.SetSQL(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                             .arg(table, names.join(QLatin1Char(',')), values.join(QLatin1Char(','))));
+                run(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(table, names.join(QLatin1Char(',')), values.join(QLatin1Char(','))),
+                    params);
             } else {
                 QStringList sets;
                 for (int i = 0; i < names.size(); ++i)
                     sets.append(names[i] + QLatin1Char('=') + values[i]);
-                const QString where = keyWhere(q, row);
-                q.SetSQL(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QLatin1Char(',')), where));
+                const QString where = keyWhere(params, row);
+                run(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QLatin1Char(',')), where), params);
             }
-            q.ExecSQL();
         }
         q.SetSQL(QStringLiteral("commit;"));
         q.ExecSQL();

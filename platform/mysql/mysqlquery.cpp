@@ -94,6 +94,11 @@ QVariant TField::Value() const
 void TMySQLQuery::SetSQL(const QString &sql)
 {
     Close();
+    // Values belong to the statement they were set for: a new text starts
+    // without any, so a parameter it forgets to set is an error, never a
+    // value left over from the statement before.
+    if (sql != sql_)
+        params_.clear();
     sql_ = sql;
 }
 

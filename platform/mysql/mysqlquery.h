@@ -63,6 +63,9 @@ public:
     TMySQLServer *Server() const { return server_; }
     void SetServer(TMySQLServer *server) { Close(); server_ = server; }
 
+    // A text that differs from the current one clears the parameter values:
+    // set the text first, then its parameters. Setting the same text again
+    // keeps them (the SQL routines set the text they are given once more).
     void SetSQL(const QString &sql);
     const QString &SQL() const { return sql_; }
     // When false, ":" is never taken as a parameter (scripts that may hold one).

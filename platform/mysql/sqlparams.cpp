@@ -6,6 +6,16 @@ namespace {
 bool isNameStart(QChar c) { return c.isLetter() || c == QLatin1Char('_'); }
 bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); }
 
+// The server starts a "--" comment only where a byte 0x00-0x20 (a blank or a
+// control character) or the end of the text follows the dashes; any other
+// character, also a wide blank such as U+3000, leaves the dashes as operators.
+bool dashCommentAt(const QString &sql, qsizetype i)
+{
+    if (sql.mid(i, 2) != QLatin1String("--"))
+        return false;
+    return i + 2 == sql.size() || sql.at(i + 2).unicode() <= 0x20;
+}
+
 // Walks the text and calls onParam(start, length, name) for every parameter.
 template <typename F>
 void scan(const QString &sql, F onParam)
@@ -33,9 +43,7 @@ void scan(const QString &sql, F onParam)
                 ++i;
             }
             ++i;
-        } else if (c == QLatin1Char('#')
-                   || (c == QLatin1Char('-') && i + 2 < n + 1 && sql.mid(i, 2) == QLatin1String("--")
-                       && (i + 2 == n || sql.at(i + 2).isSpace()))) {
+        } else if (c == QLatin1Char('#') || (c == QLatin1Char('-') && dashCommentAt(sql, i))) {
             while (i < n && sql.at(i) != QLatin1Char('\n'))
                 ++i;
         } else if (c == QLatin1Char('/') && i + 1 < n && sql.at(i + 1) == QLatin1Char('*')) {

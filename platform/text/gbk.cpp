@@ -46,6 +46,21 @@ QByteArray encodeOne(Iconv &cv, const QString &ch)
     return QByteArray(out, qsizetype(sizeof out - outLeft));
 }
 
+// The character at i: a surrogate pair as one, any other unit alone. Sets
+// lone when it is half of a pair without its other half (an emoji cut in two),
+// which has no form in any character set.
+QString characterAt(const QString &text, qsizetype &i, bool &lone)
+{
+    const QChar c = text.at(i);
+    lone = false;
+    if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+        ++i;
+        return QString(c) + text.at(i);
+    }
+    lone = c.isSurrogate();
+    return QString(c);
+}
+
 }  // namespace
 
 std::optional<QByteArray> encode(const QString &text, QString *badCharacter)
@@ -63,10 +78,9 @@ std::optional<QByteArray> encode(const QString &text, QString *badCharacter)
             result.append(char(c.unicode()));
             continue;
         }
-        QString ch(c);
-        if (c.isHighSurrogate() && i + 1 < text.size())
-            ch.append(text.at(++i));
-        QByteArray bytes = encodeOne(cv, ch);
+        bool lone = false;
+        const QString ch = characterAt(text, i, lone);
+        const QByteArray bytes = lone ? QByteArray() : encodeOne(cv, ch);
         if (bytes.isEmpty()) {
             if (badCharacter)
                 *badCharacter = ch;
@@ -89,10 +103,9 @@ QByteArray encodeLossy(const QString &text)
             result.append(char(c.unicode()));
             continue;
         }
-        QString ch(c);
-        if (c.isHighSurrogate() && i + 1 < text.size())
-            ch.append(text.at(++i));
-        QByteArray bytes = cv.valid() ? encodeOne(cv, ch) : QByteArray();
+        bool lone = false;
+        const QString ch = characterAt(text, i, lone);
+        const QByteArray bytes = cv.valid() && !lone ? encodeOne(cv, ch) : QByteArray();
         result.append(bytes.isEmpty() ? QByteArray("?") : bytes);
     }
     return result;
@@ -143,9 +156,13 @@ QString decode(const QByteArray &bytes)
 
 QString outsideGbkMessage(const QString &badCharacter)
 {
-    return QStringLiteral("字符“%1”(U+%2)不能以GBK字符集保存")
-        .arg(badCharacter)
-        .arg(QString::number(badCharacter.isEmpty() ? 0 : badCharacter.toUcs4().value(0), 16).toUpper(), 4, QLatin1Char('0'));
+    // Half of a surrogate pair cannot be shown: the message names its code alone.
+    const bool lone = badCharacter.size() == 1 && badCharacter.at(0).isSurrogate();
+    const uint code = badCharacter.isEmpty() ? 0 : lone ? badCharacter.at(0).unicode() : badCharacter.toUcs4().value(0);
+    const QString number = QStringLiteral("%1").arg(QString::number(code, 16).toUpper(), 4, QLatin1Char('0'));
+    if (lone)
+        return QStringLiteral("不完整的字符(U+%1)不能以GBK字符集保存").arg(number);
+    return QStringLiteral("字符“%1”(U+%2)不能以GBK字符集保存").arg(badCharacter, number);
 }
 
 }  // namespace gbk

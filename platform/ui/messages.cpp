@@ -7,6 +7,19 @@
 namespace ui {
 namespace {
 
+void logUnanswered(const Message &m)
+{
+    qCritical("unanswered question, declined: %s: %s", qPrintable(m.caption), qPrintable(m.text));
+}
+
+UnansweredQuestionHandler unansweredHandler = logUnanswered;
+
+Answer unanswered(const Message &m)
+{
+    unansweredHandler(m);
+    return declineAnswer(m.buttons);
+}
+
 class WidgetSink : public MessageSink {
 public:
     Answer show(const Message &m) override
@@ -16,8 +29,10 @@ public:
         if (!qobject_cast<QApplication *>(QCoreApplication::instance())
             || QGuiApplication::platformName() == QLatin1String("offscreen")
             || QGuiApplication::platformName() == QLatin1String("minimal")) {
+            if (isQuestion(m))
+                return unanswered(m);
             qWarning("%s: %s", qPrintable(m.caption), qPrintable(m.text));
-            return m.buttons == Buttons::Ok || m.buttons == Buttons::OkCancel ? Answer::Ok : Answer::Yes;
+            return Answer::Ok;
         }
         QMessageBox::Icon icon = QMessageBox::Information;
         switch (m.icon) {
@@ -59,6 +74,26 @@ MessageSink *messageSink() { return currentSink; }
 
 Answer showMessage(const Message &message) { return currentSink->show(message); }
 
+UnansweredQuestionHandler setUnansweredQuestionHandler(UnansweredQuestionHandler handler)
+{
+    const UnansweredQuestionHandler previous = unansweredHandler;
+    unansweredHandler = handler ? handler : logUnanswered;
+    return previous;
+}
+
+bool isQuestion(const Message &message) { return message.buttons != Buttons::Ok; }
+
+Answer declineAnswer(Buttons buttons)
+{
+    switch (buttons) {
+    case Buttons::YesNo:
+    case Buttons::YesNoCancel: return Answer::No;
+    case Buttons::OkCancel: return Answer::Cancel;
+    case Buttons::Ok: break;
+    }
+    return Answer::Ok;
+}
+
 ScriptedMessages::ScriptedMessages() : previous_(setMessageSink(this)) {}
 
 ScriptedMessages::~ScriptedMessages() { setMessageSink(previous_); }
@@ -70,7 +105,7 @@ Answer ScriptedMessages::show(const Message &message)
         hook_(message);
     if (!answers_.isEmpty())
         return answers_.takeFirst();
-    return message.buttons == Buttons::Ok || message.buttons == Buttons::OkCancel ? Answer::Ok : Answer::Yes;
+    return isQuestion(message) ? unanswered(message) : Answer::Ok;
 }
 
 QStringList ScriptedMessages::texts() const

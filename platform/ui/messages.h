@@ -33,8 +33,21 @@ MessageSink *messageSink();
 
 Answer showMessage(const Message &message);
 
-// Records every box and answers from a queue; an empty queue answers the
-// first button (Ok or Yes). Installs itself while it lives.
+// A question (a box with more than an OK button) that nobody can answer: no
+// answer was scripted for it, or no window system can show it. It is answered
+// No (Cancel where there is no No), never Yes, and reported to this handler.
+// The default logs it; the test fixture makes the running test fail with its
+// text. A plain function pointer, so that a handler can be installed while
+// the program initialises its statics.
+using UnansweredQuestionHandler = void (*)(const Message &message);
+UnansweredQuestionHandler setUnansweredQuestionHandler(UnansweredQuestionHandler handler);
+bool isQuestion(const Message &message);
+// The answer that changes nothing: No, else Cancel, else Ok.
+Answer declineAnswer(Buttons buttons);
+
+// Records every box and answers from a queue. With the queue empty an
+// information box is answered Ok and a question is declined and reported as
+// unanswered (see above). Installs itself while it lives.
 class ScriptedMessages : public MessageSink {
 public:
     ScriptedMessages();

@@ -33,6 +33,13 @@ private slots:
         QTest::newRow("comments") << "select 1 -- :no\n, 2 # :no\n, /* :no */ :yes" << QStringList{"YES"};
         QTest::newRow("assignment and time") << "set @a:=1; select '12:30', :p" << QStringList{"P"};
         QTest::newRow("escaped quote") << "select 'a\\':no' , :p" << QStringList{"P"};
+        // "--" starts a comment only before a byte 0x00-0x20 or the end, as the server reads it.
+        QTest::newRow("dashes, tab") << "select :p --\t:no" << QStringList{"P"};
+        QTest::newRow("dashes, control") << "select :p --\x01:no" << QStringList{"P"};
+        QTest::newRow("dashes at the end") << "select :p --" << QStringList{"P"};
+        QTest::newRow("dashes, wide blank") << "select 1 as v --\u3000:A" << QStringList{"A"};
+        QTest::newRow("dashes, no-break space") << "select 1 - -\u00A0:A --\u00A0:B" << QStringList{"A", "B"};
+        QTest::newRow("dashes, letter") << "select 2--:A" << QStringList{"A"};
     }
     void parameterNames()
     {
@@ -84,6 +91,8 @@ private slots:
         q.ExecSQL();
         QCOMPARE(q.RowsAffected(), quint64(1));
         q.SetSQL(QStringLiteral("select name from t where id=:ID and name=:NAME"));
+        q.SetParam("ID", id);
+        q.SetParam("NAME", value);
         q.Open();
         QCOMPARE(q.RecordCount(), 1);
         QCOMPARE(q.FieldByName("name").AsString(), value);
@@ -94,19 +103,65 @@ private slots:
         QCOMPARE(db_->count("select count(*) from information_schema.tables where table_schema=database() and table_name='t'"), 1);
     }
 
+    void characterOutsideGbkRefusedBeforeSending_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("named");  // what the error names
+        const QChar high(0xD83D);
+        QTest::newRow("euro") << QStringLiteral("price €5") << QStringLiteral("€");
+        QTest::newRow("lone half") << QString(high) << QStringLiteral("D83D");
+        QTest::newRow("half beside ascii") << QStringLiteral("ab") + high + QStringLiteral("c") << QStringLiteral("D83D");
+        QTest::newRow("emoji cut by left()") << QStringLiteral("x\U0001F600").left(2) << QStringLiteral("D83D");
+    }
     void characterOutsideGbkRefusedBeforeSending()
     {
+        QFETCH(QString, value);
+        QFETCH(QString, named);
         TMySQLQuery q(&server_);
         q.SetSQL(QStringLiteral("insert into t(id,name) values(1,:NAME)"));
-        q.SetParam("NAME", QStringLiteral("price €5"));
+        q.SetParam("NAME", value);
         try {
             q.ExecSQL();
             QFAIL("no error raised");
         } catch (const DbError &e) {
-            QVERIFY(e.Message().contains(QStringLiteral("€")));
+            QVERIFY2(e.Message().contains(named), qPrintable(e.Message()));
             QVERIFY(e.Message().contains(QStringLiteral("GBK")));
         }
         QCOMPARE(db_->count("select count(*) from t where id=1"), 0);
+    }
+
+    // The layer and the server agree on where a "--" comment starts: what the
+    // server would run as a comment needs no value, and a parameter the server
+    // would read as part of the statement is never skipped as a comment.
+    void dashCommentAgreesWithTheServer()
+    {
+        TMySQLQuery q(&server_);
+        q.SetSQL(QStringLiteral("select 1 as v --\t:A"));
+        q.Open();
+        QCOMPARE(q.FieldByName("v").AsInteger(), 1);
+
+        const QString wide = QStringLiteral("select 1 as v --\u3000:A");
+        q.SetSQL(wide);
+        QVERIFY_THROWS_EXCEPTION(DbError, q.Open());  // A is unset
+        // The server itself does not take the text as "select 1" and a comment either.
+        q.ParamCheck = false;
+        QVERIFY_THROWS_EXCEPTION(DbError, q.Open());
+    }
+
+    void newTextClearsParameters()
+    {
+        TMySQLQuery q(&server_);
+        q.SetSQL(QStringLiteral("select :ID as a"));
+        q.SetParam("ID", 5);
+        q.Open();
+        // The same text again keeps the values (the SQL routines set it once more).
+        q.SetSQL(QStringLiteral("select :ID as a"));
+        q.Open();
+        QCOMPARE(q.FieldByName("a").AsInteger(), 5);
+        // Another text starts without them: nothing of the earlier statement is reused.
+        q.SetSQL(QStringLiteral("delete from t where id=:ID"));
+        QVERIFY(!q.Param("ID").isValid());
+        QVERIFY_THROWS_EXCEPTION(DbError, q.ExecSQL());
     }
 
     void unsetParameterIsAnError()

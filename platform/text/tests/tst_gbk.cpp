@@ -29,18 +29,30 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("bad");
-        QTest::newRow("euro") << QStringLiteral("a€b") << QStringLiteral("€");
-        QTest::newRow("emoji") << QStringLiteral("x\U0001F600") << QStringLiteral("\U0001F600");
-        QTest::newRow("hangul") << QStringLiteral("가") << QStringLiteral("가");
+        QTest::addColumn<QByteArray>("lossy");
+        const QChar high(0xD83D), low(0xDE00);
+        QTest::newRow("euro") << QStringLiteral("a€b") << QStringLiteral("€") << QByteArray("a?b");
+        QTest::newRow("emoji") << QStringLiteral("x\U0001F600") << QStringLiteral("\U0001F600") << QByteArray("x?");
+        QTest::newRow("hangul") << QStringLiteral("가") << QStringLiteral("가") << QByteArray("?");
+        // An emoji cut in two by left() or mid(): each half alone, or the halves
+        // the wrong way round, is refused like any other character outside GBK.
+        QTest::newRow("lone high half") << QString(high) << QString(high) << QByteArray("?");
+        QTest::newRow("high half before ascii") << QString(u'a') + high + u'b' << QString(high) << QByteArray("a?b");
+        QTest::newRow("lone low half") << QString(low) + u'x' << QString(low) << QByteArray("?x");
+        QTest::newRow("halves reversed") << QString(low) + high << QString(low) << QByteArray("??");
+        QTest::newRow("high half before chinese") << QString(high) + QStringLiteral("张") << QString(high)
+                                                   << QByteArray("?\xD5\xC5");
     }
     void outsideGbkRefused()
     {
         QFETCH(QString, text);
         QFETCH(QString, bad);
+        QFETCH(QByteArray, lossy);
         QString found;
         QVERIFY(!gbk::encode(text, &found).has_value());
         QCOMPARE(found, bad);
-        QVERIFY(gbk::encodeLossy(text).contains('?'));
+        QCOMPARE(gbk::encodeLossy(text), lossy);
+        QVERIFY(gbk::outsideGbkMessage(found).contains(QStringLiteral("GBK")));
     }
     void invalidBytesStillDecode()
     {
