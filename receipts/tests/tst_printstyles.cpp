@@ -233,7 +233,8 @@ private slots:
         QFETCH(QString, before);
         QFETCH(QString, after);
         QCOMPARE(assignment(kind), before);
-        ui::ScriptedMessages boxes;  // answers Yes to the confirmation
+        ui::ScriptedMessages boxes;
+        boxes.answer(ui::Answer::Yes);  // the save's confirmation
         QTimer::singleShot(0, this, [] {
             TfrmPZEdit *dialog = openDialog();
             QVERIFY(dialog);
