@@ -139,6 +139,12 @@ void TPopupListBase::setupList(QTableView *grid, QWidget *panel, QWidget *okButt
         w->setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
+void TPopupListBase::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    emit hidden();
+}
+
 void TPopupListBase::Pick()
 {
     picked_ = true;
@@ -257,8 +263,12 @@ bool TPopupListBase::ShowAndWait(QWidget *control, TMySQLQuery &query, const QLi
     const bool hadOwner = owner_ != nullptr;
     const auto ownerGone = hadOwner ? connect(owner_, &QObject::destroyed, this, &TPopupListBase::Cancel)
                                     : QMetaObject::Connection();
-    while (isVisible())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    if (isVisible()) {
+        QEventLoop loop;
+        const auto done = connect(this, &TPopupListBase::hidden, &loop, &QEventLoop::quit);
+        loop.exec();
+        disconnect(done);
+    }
     disconnect(ownerGone);
     waiting_ = false;
     if (hadOwner && !owner_) {

@@ -89,7 +89,11 @@ public:
     // The values of the fields in the current row (after ShowAndWait).
     QStringList CurrentValues(const QList<TPopupColumn> &columns) const;
 
+signals:
+    void hidden();
+
 protected:
+    void hideEvent(QHideEvent *event) override;
     void setupList(QTableView *grid, QWidget *panel, QWidget *okButton, QWidget *cancelButton);
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
