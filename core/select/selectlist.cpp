@@ -73,6 +73,7 @@ TSelectStatement BuildSelectStatement(const QString &table, const QList<TDictFie
 {
     requirePlainName(table);
     TSelectStatement s;
+    s.Table = table;
     QStringList columns;
     s.From = table + QLatin1Char(' ');
     for (const TDictField &f : fields) {

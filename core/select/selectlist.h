@@ -66,6 +66,7 @@ QList<TCodeText> ParseCodeList(const QString &memo, const QString &field);
 // row adds its look-up column, its table joined under its own name) and the
 // caller's condition. Throws DbError when a dictionary name is not a plain name.
 struct TSelectStatement {
+    QString Table;
     QString Columns;  // "T.A,T.B,L.C"
     QString From;     // "T LEFT JOIN L on T.B = L.K "
     QString Where;    // the caller's condition or empty

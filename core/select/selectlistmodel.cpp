@@ -193,9 +193,10 @@ int TSelectListModel::FindRow(const QString &field, const QString &value)
     }
     // The position in the list's order, numbered by the server.
     TMySQLQuery q(server_);
-    q.SetSQL(QStringLiteral("select rn from (select ") + statement_.Columns + QStringLiteral(", row_number() over (")
-             + orderClause().trimmed() + QStringLiteral(") as rn from ") + statement_.From + whereClause(where_)
-             + QStringLiteral(") t where t.") + field + QStringLiteral(" = :FINDVALUE order by rn limit 1"));
+    q.SetSQL(QStringLiteral("select rn from (select ") + statement_.Table + QLatin1Char('.') + field
+             + QStringLiteral(" as findkey, row_number() over (") + orderClause().trimmed() + QStringLiteral(") as rn from ")
+             + statement_.From + whereClause(where_)
+             + QStringLiteral(") t where t.findkey = :FINDVALUE order by rn limit 1"));
     for (auto it = params_.cbegin(); it != params_.cend(); ++it)
         q.SetParam(it.key(), it.value());
     q.SetParam(QStringLiteral("FINDVALUE"), value);

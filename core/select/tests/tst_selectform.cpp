@@ -252,6 +252,53 @@ private slots:
         QVERIFY(boxes.texts().isEmpty());
     }
 
+    void dropDownUnderEdit()
+    {
+        QWidget host;
+        host.setGeometry(100, 100, 300, 80);
+        auto *edit = new QLineEdit(&host);
+        edit->setGeometry(10, 20, 120, 24);
+        host.show();
+        SelectParams.TableName = "BM_ZSPM";
+        SelectParams.SearchCaptions = "征收品目编码";
+        SelectParams.SearchCount = 1;
+        SelectParams.Fields = "ZSPMBM,ZSPM,SL";
+        SelectParams.Where.clear();
+        QPoint at;
+        bool barHidden = false;
+        QTimer::singleShot(0, [&] {
+            at = Frmselect->pos();
+            barHidden = !Frmselect->Control("pnl3")->isVisible() && Frmselect->Control("pnl4")->isVisible();
+            Frmselect->Control("btnCancel")->metaObject()->invokeMethod(Frmselect->Control("btnCancel"), "click");
+        });
+        QCOMPARE(ShowSelectForm(edit), int(QDialog::Rejected));
+        QCOMPARE(at, edit->mapToGlobal(QPoint(0, edit->height())) + QPoint(0, 1));
+        QVERIFY(barHidden);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(Frmselect == nullptr);
+    }
+
+    void tempHouseColumn()
+    {
+        db_->exec("insert into BDC_SWDJZB (QYNM, NSRSBH, QYID, QYMC, DJZCLXBM, CZFPBM, MZHBJ, SWBMBM, DYQYNM) values "
+                  "('Q8', 'N8', 'D8', '门征户', 1, 1, 1, 1, 'DY1'), ('Q9', 'N9', 'D9', '临时户甲', 1, 1, 0, 1, 'DY1')");
+        SelectParams.ShowTempHouse = 1;
+        SelectParams.TableName = "BDC_SWDJZB";
+        SelectParams.SearchCaptions = "企业名称";
+        SelectParams.SearchCount = 1;
+        SelectParams.Fields = "QYMC,";
+        SelectParams.Where = "MZHBJ in (0, 1)";
+        Frmselect = new TFrmselect;
+        Frmselect->show();
+        SelectParams.ShowTempHouse = 0;
+        QCOMPARE(Frmselect->Model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("临时户"));
+        search(Frmselect, "企业名称", "");
+        QCOMPARE(column(Frmselect, 0), (QStringList{"ab_c", "临时户甲", "门征户"}));
+        QCOMPARE(column(Frmselect, 1), (QStringList{"否", "是", "否"}));
+        closeAndFree(Frmselect, false);
+        db_->exec("delete from BDC_SWDJZB where QYNM in ('Q8', 'Q9')");
+    }
+
     void okOnEmptyList()
     {
         SelectParams.Result = "|old|1";
