@@ -134,9 +134,6 @@ void TPopupListBase::setupList(QTableView *grid, QWidget *panel, QWidget *okButt
     connect(grid_, &QTableView::doubleClicked, this, &TPopupListBase::Pick);
     connect(okButton, SIGNAL(clicked()), this, SLOT(accept()));
     connect(cancelButton, SIGNAL(clicked()), this, SLOT(reject()));
-    // No input method is forced on the list's boxes.
-    for (QWidget *w : findChildren<QWidget *>())
-        w->setAttribute(Qt::WA_InputMethodEnabled, false);
 }
 
 void TPopupListBase::hideEvent(QHideEvent *event)

@@ -50,7 +50,7 @@ bool TfrmcxgPopup::SelectThree(QWidget *control, TMySQLQuery &query, const std::
 
 void TfrmcxgPopup::FindByAddress()
 {
-    if (!query_ || (Waiting() && !owner_ && Model()->Columns().isEmpty()))
+    if (!query_)
         return;
     try {
         query_->Close();
