@@ -154,7 +154,7 @@ void TFrmselect::FormShow()
 
     QString where = baseWhere();
     if (ui->chk1->isVisibleTo(this) && !ui->chk1->isChecked() && !where.isEmpty())
-        where += QStringLiteral(" and bdc_jzxmdjb.xmzxrq>=99991231 ");
+        where = QLatin1Char('(') + where + QStringLiteral(") and bdc_jzxmdjb.xmzxrq>=99991231 ");
     openList(where, {}, QString());
 
     if (!LoadPageSettings() && model_->columnCount() <= 1) {

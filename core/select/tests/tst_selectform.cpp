@@ -299,6 +299,47 @@ private slots:
         db_->exec("delete from BDC_SWDJZB where QYNM in ('Q8', 'Q9')");
     }
 
+    // With "显示注销项目" offered and unchecked, closed works stay out.
+    void closedWorks()
+    {
+        db_->exec("update BDC_JZXMDJB set XMZXRQ = 20240301 where JZXMNM = 'J2'");
+        SelectParams.TableName = "BDC_JZXMDJB";
+        SelectParams.SearchCaptions = "建筑项目名称";
+        SelectParams.SearchCount = 1;
+        SelectParams.Fields = "JZXMMC,";
+        SelectParams.Where = "BDC_JZXMDJB.CSBJ=2 or BDC_JZXMDJB.CSBJ=0";
+        Frmselect = new TFrmselect;
+        auto *check = qobject_cast<QCheckBox *>(Frmselect->Control("chk1"));
+        check->setVisible(true);
+        Frmselect->show();
+        QCOMPARE(column(Frmselect, 0), QStringList{"一号楼"});
+        search(Frmselect, "建筑项目名称", "");
+        QCOMPARE(column(Frmselect, 0), QStringList{"一号楼"});
+        check->setChecked(true);
+        QCOMPARE(column(Frmselect, 0), (QStringList{"围墙", "一号楼"}));
+        closeAndFree(Frmselect, false);
+        db_->exec("update BDC_JZXMDJB set XMZXRQ = 99999999");
+    }
+
+    // "配置..." opens the page dialog; its answer decides the save on close.
+    void configureItem()
+    {
+        TFrmselect *form = open("BDC_SWDJZB", "企业名称", 1, "QYMC,", QString(), 0);
+        auto *combo = qobject_cast<QComboBox *>(form->Control("cbb1"));
+        QTimer::singleShot(0, [] {
+            QVERIFY(frmjmpz && frmjmpz->isVisible());
+            QCOMPARE(frmjmpz->PageId, 0);
+            frmjmpz->findChild<QCheckBox *>("CheckBox1")->setChecked(true);
+            frmjmpz->Button1Click();
+        });
+        form->cbb1Select(combo->count() - 1);
+        QCOMPARE(combo->currentIndex(), 0);
+        QCOMPARE(form->QuitSave, 1);
+        QVERIFY(frmjmpz && !frmjmpz->isVisible());
+        closeAndFree(form, false);
+        QCOMPARE(db_->count("select count(*) from bm_czxg where CZY = 7"), 0);  // page 0 keeps nothing
+    }
+
     void okOnEmptyList()
     {
         SelectParams.Result = "|old|1";
@@ -404,6 +445,10 @@ private slots:
         form->PageId = 0;
         closeAndFree(form, false);
         QCOMPARE(db_->count("select count(*) from bm_czxg where CZY = 7"), 0);
+    }
+
+    void cleanupTestCase()
+    {
         delete frmjmpz;
     }
 };
