@@ -95,14 +95,7 @@ void TSelectListModel::Open(const TSelectStatement &statement, const QString &wh
         endResetModel();
         throw;
     }
-    columnIndex_.clear();
-    for (const TGridColumn &c : columns_)
-        columnIndex_ << int(fieldNames_.indexOf(c.Field, 0));
-    for (int i = 0; i < columns_.size(); ++i)
-        if (columnIndex_[i] < 0)
-            for (int j = 0; j < fieldNames_.size(); ++j)
-                if (fieldNames_[j].compare(columns_[i].Field, Qt::CaseInsensitive) == 0)
-                    columnIndex_[i] = j;
+    mapColumns();
     endResetModel();
 }
 
@@ -120,20 +113,23 @@ void TSelectListModel::Clear()
     endResetModel();
 }
 
+void TSelectListModel::mapColumns()
+{
+    columnIndex_.clear();
+    for (const TGridColumn &c : columns_) {
+        int index = -1;
+        for (int j = 0; j < fieldNames_.size() && index < 0; ++j)
+            if (fieldNames_[j].compare(c.Field, Qt::CaseInsensitive) == 0)
+                index = j;
+        columnIndex_ << index;
+    }
+}
+
 void TSelectListModel::SetColumns(const QList<TGridColumn> &columns)
 {
     beginResetModel();
     columns_ = columns;
-    columnIndex_.clear();
-    for (const TGridColumn &c : columns_) {
-        int index = -1;
-        for (int j = 0; j < fieldNames_.size(); ++j)
-            if (fieldNames_[j].compare(c.Field, Qt::CaseInsensitive) == 0) {
-                index = j;
-                break;
-            }
-        columnIndex_ << index;
-    }
+    mapColumns();
     endResetModel();
 }
 

@@ -64,6 +64,7 @@ private:
     const Page &page(int number) const;
     QString orderClause() const;
     void runPage(TMySQLQuery &query, int number, Page &rows) const;
+    void mapColumns();  // the field of each grid column
 
     TMySQLServer *server_;
     mutable TMySQLQuery query_;
