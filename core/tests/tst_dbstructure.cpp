@@ -115,6 +115,7 @@ class TestDbStructure : public QObject {
             "insert into xt_sj (GUID, XH, FILENAME, Version, DBVersion) values ('{A}', 1, 'tavimo.exe', '0.0.0', '1.0.0');"
             "insert into bm_dysy (DYSYBM, DYSY, DYSYMS, DYSYNR, QYBJ) values (1113, '不动产发票', '', 'old', 1);"
             "insert into bdc_sjxz_temp (zd1) values ('left from a download');"
+            "delete from bdjcb_zdlb;"
             "insert into bdjcb_zdlb (id, xh, name, type, tablename) values "
             "(1, 37, 'CZRQ', 'INTEGER', 'BDC_BDCXMDJB'), (2, 38, 'CZYBM', 'INTEGER', 'BDC_BDCXMDJB'),"
             "(3, 39, 'CSBJ', 'TINYINT', 'BDC_BDCXMDJB'), (4, 40, 'JYM', 'VARCHAR(32)', 'BDC_BDCXMDJB'),"
@@ -183,6 +184,7 @@ private slots:
             "insert into bm_xtqxkz (MKBM, BLBM, BLM, BLZ) values (100, 'bdkzkqx', 'a', 'x'), (100, 'jzyzkqx', 'b', 'x'), "
             "(100, 'dzqx', 'c', 'x'), (100, 'cqsqx', 'd', 'untouched');"
             "insert into bdc_jsxmdjb (JSXMNM, JSXMMC, XMLXBM, XMZTBM, SGDZ, DWBM_PZDW, QYNM_JSDW) values ('J1', 'p', 1, 1, 'a', 1, 12345);"
+            "delete from bdjcb_zdlb;"
             "insert into bdjcb_zdlb (id, tablename, name) values (1, 'BDC_SWDJZB', 'QYNM'), (2, 'bdc_fcdjb', 'NO_SUCH_COLUMN')"));
 
         QVERIFY(CheckDatabaseStructure());
@@ -299,6 +301,7 @@ private slots:
             "(20200101, 'F3', 3, 1, 1, 1, 1), (20200101, 'F3', 3, 2, 1, 1, 1), (20200102, 'F1', 4, 1, 1, 1, 1);"
             // Houses with the change-link columns, and their dictionary rows.
             "alter table bdc_fcdjb add FCNM_FCBGB varchar(40), add FCNM_YS varchar(40), add SBH_FCBGB int(11);"
+            "delete from bdjcb_zdlb;"
             "insert into bdjcb_zdlb (id, tablename, name) values (1, 'BDC_FCDJB', 'FCNM_YS'), (2, 'BDC_FCDJB', 'FCNM');"
             // Projects from before the later columns.
             "alter table bdc_bdcxmdjb drop column BDCXMHM, drop column WGRQ, drop column XGRQ, drop column CZYBM_WGR;"

@@ -1,0 +1,67 @@
+#include "tfrmcxgpopup.h"
+
+#include "selectlist.h"
+#include "ui_tfrmcxgpopup.h"
+
+QString AddressPickBaseSql;
+TfrmcxgPopup *frmcxgPopup = nullptr;
+
+TfrmcxgPopup::TfrmcxgPopup(QWidget *parent) : TPopupListBase(parent), ui(new Ui::TfrmcxgPopup)
+{
+    ui->setupUi(this);
+    setupList(ui->DBGridEh1, ui->Panel1, ui->sbtnOK, ui->sbtnCancel);
+    connect(ui->btnfind, &QPushButton::clicked, this, &TfrmcxgPopup::FindByAddress);
+}
+
+TfrmcxgPopup::~TfrmcxgPopup()
+{
+    if (frmcxgPopup == this)
+        frmcxgPopup = nullptr;
+    delete ui;
+}
+
+void TfrmcxgPopup::showEvent(QShowEvent *e)
+{
+    ui->edtdz->clear();
+    ui->edtfh->clear();
+    TPopupListBase::showEvent(e);
+}
+
+void TfrmcxgPopup::SetFindTexts(const QString &address, const QString &room)
+{
+    ui->edtdz->setText(address);
+    ui->edtfh->setText(room);
+}
+
+bool TfrmcxgPopup::SelectThree(QWidget *control, TMySQLQuery &query, const std::array<QString, 3> &fields,
+                               const std::array<QString, 3> &captions, const std::array<int, 3> &widths,
+                               std::array<QString, 3> &values)
+{
+    QList<TPopupColumn> columns;
+    for (int i = 0; i < 3; ++i)
+        columns.append({fields[i], captions[i], widths[i], true});
+    if (!ShowAndWait(control, query, columns, 250, TKeyMatch::Exact, values[0]) || Model()->rowCount() == 0)
+        return false;
+    const QStringList picked = CurrentValues(columns);
+    for (int i = 0; i < 3; ++i)
+        values[i] = picked.value(i);
+    return true;
+}
+
+void TfrmcxgPopup::FindByAddress()
+{
+    if (!query_)
+        return;
+    try {
+        query_->Close();
+        query_->SetSQL(AddressPickBaseSql + QStringLiteral(" and f.dz like :FINDDZ and e.fh like :FINDFH"));
+        query_->SetParam(QStringLiteral("FINDDZ"), LikeContainsPattern(ui->edtdz->text().trimmed()));
+        query_->SetParam(QStringLiteral("FINDFH"), LikeContainsPattern(ui->edtfh->text().trimmed()));
+        query_->Open();
+    } catch (const DbError &) {
+        // The list keeps what it showed.
+        return;
+    }
+    Model()->Refresh();
+    SetCurrentRow(0);
+}
