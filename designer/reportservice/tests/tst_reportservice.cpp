@@ -420,6 +420,8 @@ void TestReportService::refusedReplies()
     qb__loginResponse result;
     const int code = login(proxy, nullptr, kPassword, result);
     QCOMPARE(code, expected);
+    if (expected == SOAP_SVR_FAULT)
+        QVERIFY(proxy.GetFault() && proxy.GetFaultString());
 }
 
 void TestReportService::boundsInTime()
