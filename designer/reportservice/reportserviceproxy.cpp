@@ -23,6 +23,20 @@ int toSoapSeconds(int ms)
     return ms > 0 ? (ms + 999) / 1000 : 0;
 }
 
+// gSOAP's own HTTP header parser, taken from a fresh context: a context
+// copied from a proxy already holds our parser in its place.
+int (*defaultParser())(struct soap *)
+{
+    static int (*const parser)(struct soap *) = [] {
+        struct soap fresh;
+        soap_init(&fresh);
+        int (*const f)(struct soap *) = fresh.fparse;
+        soap_done(&fresh);
+        return f;
+    }();
+    return parser;
+}
+
 ReportServiceProxy *proxyOf(struct soap *soap)
 {
     return static_cast<ReportServiceProxy *>(soap);
@@ -71,13 +85,26 @@ void ReportServiceProxy::Initialize(soap_mode inputMode, soap_mode outputMode)
 
 void ReportServiceProxy::installChecks()
 {
-    if (fparse != parseHttp) {
-        defaultParse_ = fparse;
-        fparse = parseHttp;
-    }
+    fparse = parseHttp;
     fprepareinitrecv = beginReceive;
     fpreparerecv = checkReceived;
     fpreparefinalrecv = finishReceive;
+}
+
+ReportServiceProxy *ReportServiceProxy::copy()
+{
+    auto *other = new ReportServiceProxy(static_cast<const struct soap &>(*this));
+    other->setLimits(limits_);
+    other->soap_endpoint = soap_endpoint;
+    return other;
+}
+
+void ReportServiceProxy::reset()
+{
+    const soap_mode inputMode = imode;
+    const soap_mode outputMode = omode;
+    QBServiceProxy::reset();
+    Initialize(inputMode, outputMode);
 }
 
 void ReportServiceProxy::setLimits(const ReportServiceLimits &limits)
@@ -151,8 +178,7 @@ int ReportServiceProxy::checkReceived(struct soap *soap, const char *data, size_
 // and refused at the end when none came; other codes end the call here.
 int ReportServiceProxy::parseHttp(struct soap *soap)
 {
-    ReportServiceProxy *proxy = proxyOf(soap);
-    const int error = proxy->defaultParse_(soap);
+    const int error = defaultParser()(soap);
     if (error != SOAP_OK)
         return error;
     if (soap->status != 200 && soap->status != 500)

@@ -54,6 +54,10 @@ public:
     virtual void StreamFault(std::ostream &stream);
     virtual char *FormatFault(char *buffer, size_t size);
 
+    // A copy and a reset keep the modes, the reply checks and the limits.
+    ReportServiceProxy *copy() override;
+    void reset() override;
+
     const ReportServiceLimits &limits() const { return limits_; }
     void setLimits(const ReportServiceLimits &limits);
 
@@ -69,5 +73,4 @@ private:
 
     ReportServiceLimits limits_;
     ReplyGuard guard_;
-    int (*defaultParse_)(struct soap *) = nullptr;
 };

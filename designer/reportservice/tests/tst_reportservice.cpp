@@ -116,6 +116,7 @@ private slots:
     void loginReplyForms();
     void refusedReplies_data();
     void refusedReplies();
+    void copyAndResetKeepChecks();
     void boundsInTime();
     void passwordStaysOffDisk();
 
@@ -422,6 +423,27 @@ void TestReportService::refusedReplies()
     QCOMPARE(code, expected);
     if (expected == SOAP_SVR_FAULT)
         QVERIFY(proxy.GetFault() && proxy.GetFaultString());
+}
+
+void TestReportService::copyAndResetKeepChecks()
+{
+    const QString file = files_.filePath(QStringLiteral("doctype.xml"));
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write("<!DOCTYPE x [<!ENTITY id \"A-1\">]>" + loginReply("<authId>&id;</authId>"));
+    out.close();
+    ReportServerLauncher sim;
+    QVERIFY2(sim.start({"--reply-file", file}), qPrintable(sim.errorString()));
+    const QByteArray url = sim.url();
+    ReportServiceProxy proxy;
+    proxy.soap_endpoint = url.constData();
+
+    std::unique_ptr<ReportServiceProxy> copy(proxy.copy());
+    qb__loginResponse result;
+    QCOMPARE(login(*copy, nullptr, kPassword, result), SOAP_SYNTAX_ERROR);
+    proxy.reset();
+    proxy.soap_endpoint = url.constData();
+    QCOMPARE(login(proxy, nullptr, kPassword, result), SOAP_SYNTAX_ERROR);
 }
 
 void TestReportService::boundsInTime()
