@@ -248,6 +248,11 @@ void TestReportService::operationsAgainstSimulator()
     QVERIFY(file);
     QCOMPARE(file->version, 2);
     QCOMPARE(contentOf(file), QByteArray("v2"));
+    qb__uploadFileResponse replaced;   // replaceExisting: the latest version gets the new content
+    QCOMPARE(upload(proxy, header, "月报.qbr", true, false, "v2b", replaced), SOAP_OK);
+    QVERIFY(sim.requests().last().value("body").toString().contains("<replaceExisting>true</replaceExisting>"));
+    file = download(proxy, header, id);
+    QVERIFY(file && file->version == 2 && contentOf(file) == "v2b");
 
     // 5 MB holding every byte value comes back byte for byte.
     QByteArray big(5 * 1024 * 1024, '\0');
@@ -267,6 +272,11 @@ void TestReportService::operationsAgainstSimulator()
     QCOMPARE(proxy.updateQBObject(header, update, updated), SOAP_OK);
     QVERIFY(updated.updateQBObjectReturn && updated.updateQBObjectReturn->operateCount == 1);
     QVERIFY(sim.requests().last().value("body").toString().contains("xsi:type=\"qb:UpdateFileRequest\""));
+
+    // Operations the designer does not call are answered with a Fault.
+    qb__copyFileResponse copied;
+    QVERIFY(proxy.copyFile(header, soap_new_qb__FileOperationRequest(&proxy), copied) != SOAP_OK);
+    QVERIFY(proxy.GetFault());
     QCOMPARE(contentOf(download(proxy, header, id)), QByteArray("v3"));
 
     // The document address serves the same file to a logged-in caller only.
@@ -351,7 +361,7 @@ void TestReportService::refusedReplies_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("reply");   // sent as is when not empty
-    QTest::addColumn<int>("maxReplyBytes");  // 0: the default bound
+    QTest::addColumn<QByteArray>("bound");   // a tighter limit: "bytes:N" or "items:N"
     QTest::addColumn<int>("expected");       // the call's code, which names the cause
 
     QByteArray nested;
@@ -361,44 +371,52 @@ void TestReportService::refusedReplies_data()
         nested += "</objectParams></item>";
     const QByteArray good = loginReply(kGoodFields);
 
-    QTest::newRow("unknown element") << QStringList() << loginReply(kGoodFields + "<bogus>1</bogus>") << 0 << SOAP_TAG_MISMATCH;
+    QTest::newRow("unknown element") << QStringList() << loginReply(kGoodFields + "<bogus>1</bogus>") << QByteArray() << SOAP_TAG_MISMATCH;
     QTest::newRow("missing errorType")
-        << QStringList() << loginReply("<error><errorId>0</errorId></error><authId>A-1</authId>") << 0 << SOAP_OCCURS;
-    QTest::newRow("fault") << QStringList{"--fault"} << QByteArray() << 0 << SOAP_SVR_FAULT;
-    QTest::newRow("500 with a normal body") << QStringList{"--status", "500"} << QByteArray() << 0 << 500;
-    QTest::newRow("203 with a normal body") << QStringList{"--status", "203"} << QByteArray() << 0 << 203;
-    QTest::newRow("404") << QStringList{"--status", "404"} << QByteArray() << 0 << 404;
-    QTest::newRow("truncated") << QStringList() << good.left(good.size() / 2) << 0 << SOAP_SYNTAX_ERROR;
+        << QStringList() << loginReply("<error><errorId>0</errorId></error><authId>A-1</authId>") << QByteArray() << SOAP_OCCURS;
+    QTest::newRow("fault") << QStringList{"--fault"} << QByteArray() << QByteArray() << SOAP_SVR_FAULT;
+    QTest::newRow("500 with a normal body") << QStringList{"--status", "500"} << QByteArray() << QByteArray() << 500;
+    QTest::newRow("203 with a normal body") << QStringList{"--status", "203"} << QByteArray() << QByteArray() << 203;
+    QTest::newRow("404") << QStringList{"--status", "404"} << QByteArray() << QByteArray() << 404;
+    QTest::newRow("truncated") << QStringList() << good.left(good.size() / 2) << QByteArray() << SOAP_SYNTAX_ERROR;
     QTest::newRow("another operation's response")
         << QStringList()
         << envelope("<qb:getSystemVolumeNamesResponse><getSystemVolumeNamesReturn "
                     "xsi:type=\"qb:GetSystemVolumeNamesResponse\"><systemName>x</systemName>"
                     "</getSystemVolumeNamesReturn></qb:getSystemVolumeNamesResponse>")
-        << 0 << SOAP_TAG_MISMATCH;
+        << QByteArray() << SOAP_TAG_MISMATCH;
     QTest::newRow("doctype with entities")
-        << QStringList() << "<!DOCTYPE x [<!ENTITY id \"A-1\">]>" + loginReply("<authId>&id;</authId>") << 0 << SOAP_SYNTAX_ERROR;
-    QTest::newRow("unknown entity") << QStringList() << loginReply("<authId>A&zz;1</authId>") << 0 << SOAP_SYNTAX_ERROR;
+        << QStringList() << "<!DOCTYPE x [<!ENTITY id \"A-1\">]>" + loginReply("<authId>&id;</authId>") << QByteArray() << SOAP_SYNTAX_ERROR;
+    QTest::newRow("unknown entity") << QStringList() << loginReply("<authId>A&zz;1</authId>") << QByteArray() << SOAP_SYNTAX_ERROR;
     // Parameters hold parameters: 10,000 levels of item/objectParams, each a
     // known element, so only the nesting bound stops the reader's recursion.
     QTest::newRow("20000 nested elements")
         << QStringList()
         << loginReply("<extraParas>" + nested + "</extraParas>" + kGoodFields)
-        << 0 << SOAP_LEVEL;
+        << QByteArray() << SOAP_LEVEL;
     QTest::newRow("over the size bound")
         << QStringList()
         << envelope("<qb:loginResponse><loginReturn xsi:type=\"qb:LoginResponse\"><groupIdList "
                     "xsi:type=\"SOAP-ENC:Array\" SOAP-ENC:arrayType=\"xsd:string[1]\"><item>"
                     + QByteArray(200000, 'x') + "</item></groupIdList></loginReturn></qb:loginResponse>")
-        << 100000 << SOAP_EOF;
+        << QByteArray("bytes:100000") << SOAP_EOF;
+    QByteArray groups;
+    for (int i = 0; i < 101; ++i)
+        groups += "<item>g</item>";
+    QTest::newRow("over the item bound")
+        << QStringList()
+        << loginReply(kGoodFields + "<groupIdList xsi:type=\"SOAP-ENC:Array\" SOAP-ENC:arrayType=\"xsd:string[101]\">"
+                      + groups + "</groupIdList>")
+        << QByteArray("items:100") << SOAP_OCCURS;
     QTest::newRow("href to no id")
-        << QStringList() << envelope("<qb:loginResponse><loginReturn href=\"#nowhere\"/></qb:loginResponse>") << 0 << SOAP_MISSING_ID;
+        << QStringList() << envelope("<qb:loginResponse><loginReturn href=\"#nowhere\"/></qb:loginResponse>") << QByteArray() << SOAP_MISSING_ID;
 }
 
 void TestReportService::refusedReplies()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, reply);
-    QFETCH(int, maxReplyBytes);
+    QFETCH(QByteArray, bound);
     QFETCH(int, expected);
     if (!reply.isEmpty()) {
         const QString file = files_.filePath(QStringLiteral("refused.xml"));
@@ -413,9 +431,13 @@ void TestReportService::refusedReplies()
     const QByteArray url = sim.url();
     ReportServiceProxy proxy;
     proxy.soap_endpoint = url.constData();
-    if (maxReplyBytes) {
+    if (!bound.isEmpty()) {
         ReportServiceLimits limits;
-        limits.maxReplyBytes = std::uint64_t(maxReplyBytes);
+        const qulonglong n = bound.mid(bound.indexOf(':') + 1).toULongLong();
+        if (bound.startsWith("bytes:"))
+            limits.maxReplyBytes = n;
+        else
+            limits.maxItems = size_t(n);
         proxy.setLimits(limits);
     }
     qb__loginResponse result;
