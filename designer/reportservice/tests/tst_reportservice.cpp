@@ -378,6 +378,7 @@ void TestReportService::refusedReplies_data()
     QTest::newRow("500 with a normal body") << QStringList{"--status", "500"} << QByteArray() << QByteArray() << 500;
     QTest::newRow("203 with a normal body") << QStringList{"--status", "203"} << QByteArray() << QByteArray() << 203;
     QTest::newRow("404") << QStringList{"--status", "404"} << QByteArray() << QByteArray() << 404;
+    QTest::newRow("dropped") << QStringList{"--drop"} << QByteArray() << QByteArray() << SOAP_EOF;
     QTest::newRow("truncated") << QStringList() << good.left(good.size() / 2) << QByteArray() << SOAP_SYNTAX_ERROR;
     QTest::newRow("another operation's response")
         << QStringList()
