@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QHash>
+#include <QObject>
+#include <QTcpServer>
+
+#include "reportstore.h"
+#include "simreportservice.h"
+
+class QTcpSocket;
+
+// The simulated report server: the SOAP service at /DAVivIreviv/services/QBService
+// and the document address /DAVivIreviv/qb.jsp on a loopback port, one request
+// per connection. Every request is logged; the faults it was told to are
+// injected into every answer.
+class ReportServer : public QObject {
+    Q_OBJECT
+public:
+    struct Faults {
+        SimReportService::Options service;  // server error, SOAP Fault
+        int status = 0;           // send the answer with this HTTP status
+        QByteArray replyBody;     // send this body as is in place of the answer
+        bool useReplyBody = false;
+        bool drop = false;        // close the connection instead of answering
+        bool stall = false;       // keep the connection open and never answer
+        int dripMs = 0;           // send the answer one byte every dripMs
+        int chunkBytes = 0;       // send the body chunked, in chunks of this size
+    };
+
+    explicit ReportServer(ReportStore &store, QObject *parent = nullptr);
+
+    bool listen(quint16 port);
+    quint16 port() const { return server_.serverPort(); }
+    QString errorString() const { return error_; }
+    void setFaults(const Faults &faults) { faults_ = faults; }
+
+    // Every request is appended as one JSON line: time, method, target,
+    // headers (the raw header lines) and body (its first 64 KiB, passwords
+    // masked) with bodyLength.
+    bool setLogFile(const QString &fileName);
+
+    // The body with the text of every password element replaced by "***".
+    static QByteArray maskPasswords(const QByteArray &body);
+
+private:
+    void acceptConnections();
+    void readRequest(QTcpSocket *socket);
+    void handle(QTcpSocket *socket, const QByteArray &head, const QByteArray &body);
+    QByteArray answer(const QByteArray &method, const QByteArray &target, const QByteArray &request);
+    QByteArray document(const QByteArray &target);
+    void send(QTcpSocket *socket, const QByteArray &reply);
+    void logRequest(const QByteArray &head, const QByteArray &body);
+
+    ReportStore &store_;
+    QTcpServer server_;
+    QString error_;
+    QFile log_;
+    Faults faults_;
+    QHash<QTcpSocket *, QByteArray> pending_;
+};
