@@ -1,15 +1,19 @@
 #include <QApplication>
 
+#include "exchangesettings.h"
 #include "globals.h"
 #include "resources.h"
 #include "startup.h"
 #include "tfrmmain.h"
+#include "txtczqx.h"
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     InitCoreResources();
     InitProgramDir(QCoreApplication::applicationDirPath());
+    TfrmMain::StartMonitor = StartLockMonitor;
+    RegisterExchangeServices();
 
     StartupHooks hooks;
     hooks.createMainWindow = [] {
