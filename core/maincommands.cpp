@@ -103,13 +103,15 @@ void TfrmMain::openForm(const FormCommand &command)
     if (form) {
         if (command.way == OpenWay::Reuse)
             showOpenedForm(form, false);
-        return;  // Once and Modal leave an open instance alone
+        else if (command.way == OpenWay::Modal)
+            showOpenedForm(form, true);
+        return;  // Once and ModalIfNew leave an open instance alone
     }
     if (command.mode && command.modeOnCreate)
         *command.mode = command.modeValue;
     form = opener->create(command.ownedByWindow ? this : nullptr);
     if (form)
-        showOpenedForm(form, command.way == OpenWay::Modal);
+        showOpenedForm(form, command.way == OpenWay::Modal || command.way == OpenWay::ModalIfNew);
 }
 
 void TfrmMain::runInvoiceCommand(const QString &caption, int mode, const QString &formClass, int kind, int selfIssue)
@@ -211,13 +213,13 @@ bool TfrmMain::RunMenuCommand(const QString &item)
         {"N21", "Tfrmbdcxmtz", W::Once, true, nullptr, 0, false},
         {"N24", "Tfrmjzxmtz", W::Once, true, nullptr, 0, false},
         {"N56", "TFrmfpblxg", W::Once, true, nullptr, 0, false},
-        {"N70", "Tfrmnewdr", W::Modal, false},
+        {"N70", "Tfrmnewdr", W::ModalIfNew, false},
         {"N25", "TfrmSPKJ_SPKJke", W::Once, true, &ReceiptFormMode, 1},
         {"N10", "TfrmSPKJ_SPKJke", W::Once, true, &ReceiptFormMode, 3},
         {"N31", "TfrmSPKJ_HZJKS", W::Once},
         {"C1", "TfrmSPKJ_SPKJke", W::Once, true, &ReceiptFormMode, 2},
         {"H1", "TfrmSPKJ_ZFHZJKS", W::Once},
-        {"N80", "TfrmXXJH", W::Modal, false, nullptr, 0, false},
+        {"N80", "TfrmXXJH", W::ModalIfNew, false, nullptr, 0, false},
         {"N68", "TFrmjgcxx", W::Reuse, true, nullptr, 0, false},
         {"N97", "TFrmsbjkxx", W::Reuse, true, nullptr, 0, false},
         {"N72", "Tfrmsgpjrk", W::Once},

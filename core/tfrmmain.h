@@ -113,9 +113,9 @@ protected:
 private:
     void connectMenuCommands();
     // How a command opens its form: Once leaves an open instance alone, Reuse
-    // shows it again, Modal shows the form modally; closeChild false leaves
-    // the active child open.
-    enum class OpenWay { Once, Reuse, Modal };
+    // shows it again, Modal shows the form (made when needed) modally,
+    // ModalIfNew only a form it has just made.
+    enum class OpenWay { Once, Reuse, Modal, ModalIfNew };
     struct FormCommand;
     void openForm(const FormCommand &command);
     void runUploadCommand(const QString &caption, int kind, int page);

@@ -285,6 +285,36 @@ private slots:
         QCOMPARE(mark(), GetLocalIP() + "/2");
     }
 
+    void closedGatePausesTheMonitor()
+    {
+        open();
+        QTRY_COMPARE(mark(), GetLocalIP() + "/1");
+        window_->MonitorGateEvent.ResetEvent();  // the restore has stopped the database service
+        setLock(foreignLock(0));
+        QTest::qWait(800);
+        QVERIFY(!window_->UiLocked);
+        window_->MonitorGateEvent.SetEvent();
+        QTRY_VERIFY(window_->UiLocked);
+    }
+
+    void databaseErrorEndsTheMonitor()
+    {
+        ui::ScriptedMessages boxes;
+        bool onGuiThread = false;
+        boxes.onShow([&](const ui::Message &) { onGuiThread = QThread::currentThread() == qApp->thread(); });
+        db_->exec("rename table bm_czy to bm_czy_away");
+        open();
+        QTRY_COMPARE(boxes.texts().size(), 1);
+        db_->exec("rename table bm_czy_away to bm_czy");
+        QVERIFY(boxes.texts().first().startsWith("刷新登陆用户信息失败！\r"));
+        QVERIFY(boxes.texts().first().contains("bm_czy"));
+        QVERIFY(onGuiThread);
+        QTRY_VERIFY(window_->monitor->isFinished());
+        setLock(foreignLock(0));
+        QTest::qWait(800);
+        QVERIFY(!window_->UiLocked);  // the window stays as it was for the rest of the run
+    }
+
     void closingWhileLockedDoesNotHang()
     {
         setLock(foreignLock(0));
