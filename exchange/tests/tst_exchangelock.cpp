@@ -38,6 +38,21 @@ int claimChild()
     return 0;
 }
 
+// The exchange's progress window as its library will provide it.
+struct FakeMessageWindow : ExchangeMessageWindow {
+    static inline int made = 0;
+    static inline QStringList lines;
+    static inline int shownOnTop = 0;
+    void ShowOnTop() override { ++shownOnTop; }
+    void AddLine(const QString &text) override { lines << text; }
+    void ClearLines() override { lines.clear(); }
+    void CloseWindow() override
+    {
+        ExchangeMessageWindowClosed(this);
+        delete this;
+    }
+};
+
 }  // namespace
 
 // The exchange lock and the values every exchange step shares.
@@ -301,6 +316,30 @@ private slots:
         QVERIFY(error.contains("no_such_table"));
         QCOMPARE(OpenSqlCount("select * from no_such_table", error, &q), -1);
         QVERIFY(error.contains("no_such_table"));
+    }
+
+    void progressWindow()
+    {
+        // without the window's library the calls do nothing
+        QVERIFY(ShowExchangeMsg("a"));
+        QVERIFY(CloseExchangeMsgs());
+        SetExchangeMessageWindowFactory([]() -> ExchangeMessageWindow * {
+            ++FakeMessageWindow::made;
+            return new FakeMessageWindow;
+        });
+        QVERIFY(ShowExchangeMsg("开始上传"));
+        QVERIFY(ShowExchangeMsg("上传成功"));
+        QCOMPARE(FakeMessageWindow::made, 1);
+        QCOMPARE(FakeMessageWindow::lines, (QStringList{"开始上传", "上传成功"}));
+        QVERIFY(ClearExchangeMsgs());
+        QVERIFY(FakeMessageWindow::lines.isEmpty());
+        QVERIFY(CloseExchangeMsgs());
+        QVERIFY(CloseExchangeMsgs());  // already closed: nothing
+        QVERIFY(ShowExchangeMsg("again"));
+        QCOMPARE(FakeMessageWindow::made, 2);
+        QCOMPARE(FakeMessageWindow::shownOnTop, 4);
+        QVERIFY(CloseExchangeMsgs());
+        SetExchangeMessageWindowFactory(nullptr);
     }
 
 private:
