@@ -1,14 +1,18 @@
 #include "errorguard.h"
+#include "exchangesettings.h"
 #include "globals.h"
 #include "resources.h"
 #include "startup.h"
 #include "tfrmmain.h"
+#include "txtczqx.h"
 
 int main(int argc, char *argv[])
 {
     GuardedApplication app(argc, argv);
     InitCoreResources();
     InitProgramDir(QCoreApplication::applicationDirPath());
+    TfrmMain::StartMonitor = StartLockMonitor;
+    RegisterExchangeServices();
 
     StartupHooks hooks;
     hooks.createMainWindow = [] {

@@ -46,3 +46,8 @@ QString DefaultOfficeCode()
 {
     return setting("TAVIMO_DEFAULT_OFFICE_CODE", QStringLiteral("DefaultOfficeCode"), QStringLiteral("000000"));
 }
+
+QString TaxServiceAddress()
+{
+    return setting("TAVIMO_TAX_SERVICE_ADDRESS", QStringLiteral("TaxServiceAddress"), QStringLiteral("https://etax.chinatax.gov.cn/"));
+}

@@ -15,3 +15,5 @@ QString DefaultTaxOfficeName();
 QString UpgradeKitLibrary();
 // The office code used for the upgrade while 100/swjbm is unknown.
 QString DefaultOfficeCode();
+// The address of the bureau's on-line tax service, opened by "网上办税服务".
+QString TaxServiceAddress();

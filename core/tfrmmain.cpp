@@ -112,13 +112,12 @@ TfrmMain::~TfrmMain()
 
 void TfrmMain::connectMenuCommands()
 {
-    const auto on = [this](const char *name, void (TfrmMain::*handler)()) {
-        if (QAction *item = MenuItem(QString::fromLatin1(name)))
-            connect(item, &QAction::triggered, this, handler);
-    };
-    on("E2", &TfrmMain::E2Click);
-    on("miAbout", &TfrmMain::miAboutClick);
-    on("N4", &TfrmMain::N4Click);
+    for (QAction *item : AllMenuItems(MainMenu1)) {
+        if (item->menu() || item->isSeparator())
+            continue;
+        const QString name = item->objectName();
+        connect(item, &QAction::triggered, this, [this, name] { RunMenuCommand(name); });
+    }
 }
 
 QAction *TfrmMain::MenuItem(const QString &name) const { return FindMenuItem(MainMenu1, name); }

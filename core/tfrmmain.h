@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -56,7 +58,7 @@ public:
 
     // ---- fields shared with the lock monitor ----
     QThread *monitor = nullptr;
-    bool UiLocked = false;
+    std::atomic<bool> UiLocked{false};  // written by the lock handlers, read by the monitor
     bool AskOnClose = false;
     QString ClockText;
     ManualResetEvent LockRequestEvent{true};
@@ -97,6 +99,11 @@ public:
     void miAboutClick();
     void N4Click();
 
+    // The command of a menu item (its objectName), as choosing the item runs
+    // it; false when the item has no command. Every item of the menu is
+    // wired to it (maincommands.cpp).
+    bool RunMenuCommand(const QString &item);
+
 protected:
     bool event(QEvent *e) override;
     void showEvent(QShowEvent *e) override;
@@ -105,6 +112,18 @@ protected:
 
 private:
     void connectMenuCommands();
+    // How a command opens its form: Once leaves an open instance alone, Reuse
+    // shows it again, Modal shows the form (made when needed) modally,
+    // ModalIfNew only a form it has just made.
+    enum class OpenWay { Once, Reuse, Modal, ModalIfNew };
+    struct FormCommand;
+    void openForm(const FormCommand &command);
+    void runUploadCommand(const QString &caption, int kind, int page);
+    void runDownloadCommand(const QString &caption);
+    void runInvoiceCommand(const QString &caption, int mode, const QString &formClass, int kind, int selfIssue);
+    bool formAvailable(const QString &formClass, const QString &caption);
+    bool exchangeAvailable(const QString &formClass, const QString &caption);
+    void showOpenedForm(QWidget *form, bool modal);
     void waitForMonitor();
 
     Ui::TfrmMain *ui;

@@ -1,0 +1,51 @@
+#include "formopeners.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+int InvoiceFormMode = 0;
+int ReceiptFormMode = 0;
+int FormStockOpKind = 0;
+int UploadKind = 0;
+int SporadicWorksMode = 0;
+int ReportNo = 0;
+int DictionaryKind = 0;
+
+namespace {
+
+QHash<QString, FormOpener> &openers()
+{
+    static QHash<QString, FormOpener> registry;
+    return registry;
+}
+
+}  // namespace
+
+void RegisterFormOpener(const QString &formClass, FormOpener opener)
+{
+    if (!opener.instance || !opener.create)
+        openers().remove(formClass);
+    else
+        openers().insert(formClass, std::move(opener));
+}
+
+const FormOpener *FindFormOpener(const QString &formClass)
+{
+    const auto it = openers().constFind(formClass);
+    return it == openers().constEnd() ? nullptr : &it.value();
+}
+
+QString FormNotAvailableText(const QString &formClass, const QString &caption)
+{
+    // the caption as the user reads it: without its accelerator
+    QString shown = caption;
+    shown.remove(QRegularExpression(QStringLiteral("\\(&.\\)"))).remove(QLatin1Char('&'));
+    shown = shown.trimmed();
+    return QStringLiteral("“%1”的窗口（%2）在本版本中尚未提供。").arg(shown, formClass);
+}
+
+ExchangeServices &RegisteredExchangeServices()
+{
+    static ExchangeServices services;
+    return services;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+
+#include <QString>
+
+class QWidget;
+
+// The main menu opens forms of the libraries above the core (registration,
+// receipts, invoicing, exchange, ledgers, declarations) and core forms that
+// come later. The core never includes those libraries: each registers, at
+// start-up, an opener per form class under the class's name, and the menu
+// looks them up. A command whose form has no opener says so and does nothing.
+
+struct FormOpener {
+    // The form's global instance; nullptr while none is open.
+    std::function<QWidget *()> instance;
+    // Creates the form into its global and returns it, not yet shown. owner is
+    // the main window, or nullptr for forms made without owner. A form opened
+    // modally is a QDialog. The upload, download and vehicle-tax import forms
+    // start their heartbeat thread here.
+    std::function<QWidget *(QWidget *owner)> create;
+};
+
+// Registers (or replaces) the opener of a form class; an empty opener removes it.
+void RegisterFormOpener(const QString &formClass, FormOpener opener);
+// The opener of a form class; nullptr when none is registered.
+const FormOpener *FindFormOpener(const QString &formClass);
+// What a command says when its form has no opener yet.
+QString FormNotAvailableText(const QString &formClass, const QString &caption);
+
+// Services of the exchange library that the menu calls. Unset until the
+// exchange registers them.
+struct ExchangeServices {
+    // Takes the exchange lock through the operating-right dialog; true when it
+    // is held and the other workstations have locked.
+    std::function<bool()> AcquireOperatingRight;
+};
+ExchangeServices &RegisteredExchangeServices();
+
+// Mode globals set by the menu before it opens a form; the form reads its own
+// when it is created (or shown).
+extern int InvoiceFormMode;    // 0 self-issue, 1 agent issue, 2 void, 3 agent issue, second-hand house
+extern int ReceiptFormMode;    // 1 agent collection, 2 void, 3 general-contract collection
+extern int FormStockOpKind;    // 1, 2, 11, 12 issue and return; 21, 22 write-off
+extern int UploadKind;         // 1 registrations ... 5 general-contract collection
+extern int SporadicWorksMode;  // 0 construction works, 1 sporadic works
+extern int ReportNo;           // 3, 4, 41-46
+extern int DictionaryKind;     // 1-16
