@@ -74,7 +74,18 @@ char *dataOf(BufferHeader *header)
 constexpr int kKeptBuffers = 2;
 constexpr long kLargestKept = 64L * 1024 * 1024;
 std::mutex keptMutex;
-BufferHeader *keptBuffers[kKeptBuffers] = {};
+// Handed back when the library is unloaded or the program ends.
+struct KeptBuffers {
+    BufferHeader *slots[kKeptBuffers] = {};
+    ~KeptBuffers()
+    {
+        for (BufferHeader *kept : slots)
+            std::free(kept);
+    }
+    BufferHeader **begin() { return slots; }
+    BufferHeader **end() { return slots + kKeptBuffers; }
+    BufferHeader *&operator[](int i) { return slots[i]; }
+} keptBuffers;
 
 // The smallest kept buffer that holds size bytes, taken out of the cache.
 BufferHeader *takeKept(long size)
