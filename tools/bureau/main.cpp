@@ -17,6 +17,8 @@ int main(int argc, char *argv[])
     // handing it back to the system and faulting it in again for the next one.
     mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    // Qt's own event loop: a connection per request makes its per-event cost count.
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Simulated tax bureau service on a loopback port."));
