@@ -227,8 +227,13 @@ Io sendAll(int fd, iovec *pieces, int count, Clock::time_point until)
     return Io::Ok;
 }
 
-Io receiveAll(int fd, char *data, std::size_t length, Clock::time_point until)
+// An answer just asked for has not arrived yet: waiting first spares a read
+// that would only say so.
+Io receiveAll(int fd, char *data, std::size_t length, Clock::time_point until, bool waitFirst = false)
 {
+    if (waitFirst)
+        if (const Io r = waitFor(fd, POLLIN, until); r != Io::Ok)
+            return r;
     while (length > 0) {
         const ssize_t n = ::recv(fd, data, length, 0);
         if (n > 0) {
@@ -312,7 +317,7 @@ bool handshake(int fd, Clock::time_point until)
     if (sendAll(fd, frame.data(), frame.size(), until) != Io::Ok)
         return false;
     char answer[5];
-    return receiveAll(fd, answer, sizeof answer, until) == Io::Ok && tuxwire::getU32(answer) == 1
+    return receiveAll(fd, answer, sizeof answer, until, true) == Io::Ok && tuxwire::getU32(answer) == 1
         && answer[4] == tuxwire::kJoin;
 }
 
@@ -420,7 +425,7 @@ int tpcall(const char *service, char *idata, long ilen, char **odata, long *olen
     }
 
     char replyHead[9];
-    if (const Io r = receiveAll(connectionFd, replyHead, sizeof replyHead, until); r != Io::Ok) {
+    if (const Io r = receiveAll(connectionFd, replyHead, sizeof replyHead, until, true); r != Io::Ok) {
         disconnect();
         return fail(ioError(r));
     }
