@@ -233,7 +233,8 @@ private:
 
     // Every edit runs checked: the records it leaves must be the ones a parse of
     // the new text gives, or the edit is undone and refused. While it runs, the
-    // first change of each record and every splice of the text are journaled.
+    // values records had before it changed them, its shifts of offsets and its
+    // splices of the text are journaled.
     struct EditJournal;
     template <typename Edit>
     bool Checked(Edit edit);
