@@ -33,8 +33,8 @@ int32_t SendDeptMsg(const char *transCode, const char *areaCode, const char *use
                     const char *line, int32_t *returnCode, char **message, void *reply, int32_t capacity,
                     int32_t *replyLength)
 {
-    const QByteArray request = BuildDeptMsgHeader(transCode, areaCode, user, body);
-    return finish(SendDeptRequest(GatewayService::Console, request, GatewayAddress(line), reply, capacity),
+    const DeptRequest request = BuildDeptMsgHeader(transCode, areaCode, user, body);
+    return finish(SendGatewayRequest(GatewayService::Console, request, GatewayAddress(line), reply, capacity),
                   returnCode, messageBuffer(message), replyLength);
 }
 
@@ -42,11 +42,11 @@ int32_t SendDeptMsgCus(const char *transCode, const char *areaCode, const char *
                        const char *line, const char *host, const char *port, int32_t *returnCode, char **message,
                        void *reply, int32_t capacity, int32_t *replyLength)
 {
-    const QByteArray request = BuildDeptMsgHeader(transCode, areaCode, user, body);
+    const DeptRequest request = BuildDeptMsgHeader(transCode, areaCode, user, body);
     const bool own = host && *host && port && *port;
     const QString address = own ? QStringLiteral("//%1:%2").arg(QString::fromLatin1(host), QString::fromLatin1(port))
                                 : GatewayAddress(line);
-    return finish(SendDeptRequest(GatewayService::Console, request, address, reply, capacity), returnCode,
+    return finish(SendGatewayRequest(GatewayService::Console, request, address, reply, capacity), returnCode,
                   messageBuffer(message), replyLength);
 }
 
@@ -54,8 +54,8 @@ int32_t SendDeptMsgEx(const char *transCode, const char *areaCode, const char *u
                       const char *line, void *reply, int32_t capacity, int32_t *payloadLength, int32_t *returnCode,
                       char *message)
 {
-    const QByteArray request = BuildDeptMsgHeader(transCode, areaCode, user, body);
-    return finish(SendDeptRequest(GatewayService::NetAgent, request, GatewayAddress(line), reply, capacity),
+    const DeptRequest request = BuildDeptMsgHeader(transCode, areaCode, user, body);
+    return finish(SendGatewayRequest(GatewayService::NetAgent, request, GatewayAddress(line), reply, capacity),
                   returnCode, message, payloadLength);
 }
 
@@ -66,8 +66,8 @@ int32_t SendDeptGetUserInfo(const char *login, const char *password, const char 
     const QByteArray digest =
         QCryptographicHash::hash(QByteArray(password ? password : ""), QCryptographicHash::Md5).toHex().toUpper();
     const QByteArray body = QByteArray(login ? login : "") + "~|~" + digest + "~|~1~|~" + (flag ? flag : "") + "~@~";
-    const QByteArray request = BuildDeptMsgHeader("1300001", "", login, body.constData());
-    return finish(SendDeptRequest(GatewayService::Console, request, GatewayAddress(line), reply, capacity),
+    const DeptRequest request = BuildDeptMsgHeader("1300001", "", login, body.constData());
+    return finish(SendGatewayRequest(GatewayService::Console, request, GatewayAddress(line), reply, capacity),
                   returnCode, messageBuffer(message), replyLength);
 }
 

@@ -1,6 +1,8 @@
-// Time of 1,000 requests of 100 KB through SendDeptMsg to bureau-sim, next to
-// plain loopback TCP round trips of the same bytes (with a connection per
-// request, as every gateway call opens its own, and over one connection).
+// Time of 1,000 requests of 100 KB through SendDeptMsg, next to plain loopback
+// TCP round trips of the same bytes (with a connection per request, as every
+// gateway call opens its own, and over one connection). The library's own share
+// is measured against a bare peer that speaks the client's frames and answers at
+// once; the simulator's share is what bureau-sim adds to that.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +22,7 @@
 
 #include "deptmsgheader.h"
 #include "perigate.h"
+#include "tuxwire.h"
 
 namespace {
 
@@ -111,6 +114,66 @@ private:
     std::thread thread_;
 };
 
+// A loopback peer that speaks the client stand-in's frames: it answers a join
+// and answers every call with the same reply bytes, without looking at them.
+class WirePeer {
+public:
+    explicit WirePeer(const std::vector<char> &answer) : reply_(9 + answer.size())
+    {
+        tuxwire::putU32(reply_.data(), uint32_t(5 + answer.size()));
+        reply_[4] = tuxwire::kReply;
+        tuxwire::putU32(reply_.data() + 5, 0);
+        std::memcpy(reply_.data() + 9, answer.data(), answer.size());
+        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        ::listen(listener_, 64);
+        socklen_t size = sizeof a;
+        ::getsockname(listener_, reinterpret_cast<sockaddr *>(&a), &size);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~WirePeer()
+    {
+        ::shutdown(listener_, SHUT_RDWR);
+        thread_.join();
+        ::close(listener_);
+    }
+    uint16_t port() const { return port_; }
+
+private:
+    void run()
+    {
+        std::vector<char> frame;
+        for (;;) {
+            const int fd = ::accept(listener_, nullptr, nullptr);
+            if (fd < 0)
+                return;
+            const int on = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            char head[4];
+            while (readAll(fd, head, 4)) {
+                const size_t length = tuxwire::getU32(head);
+                if (frame.size() < length)
+                    frame.resize(length);
+                if (length == 0 || !readAll(fd, frame.data(), length))
+                    break;
+                const bool ok = frame[0] == tuxwire::kJoin ? writeAll(fd, "\0\0\0\1I", 5)
+                                                           : writeAll(fd, reply_.data(), reply_.size());
+                if (!ok)
+                    break;
+            }
+            ::close(fd);
+        }
+    }
+    std::vector<char> reply_;
+    int listener_ = -1;
+    uint16_t port_ = 0;
+    std::thread thread_;
+};
+
 int connectTo(uint16_t port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -135,10 +198,19 @@ bool roundTrip(int fd, const std::vector<char> &frame, std::vector<char> &reply)
     return readAll(fd, reply.data(), reply.size());
 }
 
-void report(const char *what, double ms)
+void report(const char *what, double ms, double baselineMs)
 {
-    std::printf("%-48s %9.1f ms  %7.3f ms/request  %7.1f MB/s\n", what, ms, ms / kRequests,
-                double(kRequests) * kBodySize / (1024.0 * 1024.0) / (ms / 1000.0));
+    std::printf("%-52s %9.1f ms  %7.3f ms/request  %7.1f MB/s  %5.2fx\n", what, ms, ms / kRequests,
+                double(kRequests) * kBodySize / (1024.0 * 1024.0) / (ms / 1000.0), ms / baselineMs);
+}
+
+bool writeIni(const QString &fileName, uint16_t port)
+{
+    QFile ini(fileName);
+    if (!ini.open(QIODevice::WriteOnly))
+        return false;
+    ini.write("[perigate]\r\nAreaCode=330100\r\nDefault=//127.0.0.1:" + QByteArray::number(port) + "\r\n");
+    return true;
 }
 
 }  // namespace
@@ -160,13 +232,11 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "bureau-sim did not start\n");
         return 1;
     }
-    const QByteArray address = "//127.0.0.1:" + line.mid(colon + 1).trimmed();
-    QFile ini(dir.filePath(QStringLiteral("perigate.ini")));
-    if (!ini.open(QIODevice::WriteOnly))
+    const uint16_t simPort = uint16_t(line.mid(colon + 1).trimmed().toUInt());
+    const QString iniFile = dir.filePath(QStringLiteral("perigate.ini"));
+    if (!writeIni(iniFile, simPort))
         return 1;
-    ini.write("[perigate]\r\nAreaCode=330100\r\nDefault=" + address + "\r\n");
-    ini.close();
-    qputenv("TAVIMO_PERIGATE_INI", ini.fileName().toLocal8Bit());
+    qputenv("TAVIMO_PERIGATE_INI", iniFile.toLocal8Bit());
 
     // A connection test request padded to 100 KB with one long last field.
     QByteArray body = "3301000001~|~330100000001~|~9~|~19000101~|~0~|~0~|~20240101~|~";
@@ -181,19 +251,17 @@ int main(int argc, char *argv[])
         return SendDeptMsg("1336411", "", "u", body.constData(), "", &code, &message, replyBuffer.data(), capacity,
                            &length) == -1;
     };
-    for (int i = 0; i < 10; ++i) {
-        if (!send()) {
-            std::fprintf(stderr, "SendDeptMsg failed: %d %s\n", code, message);
-            return 1;
-        }
+    if (!send()) {
+        std::fprintf(stderr, "SendDeptMsg failed: %d %s\n", code, message);
+        return 1;
     }
-    Clock::time_point start = Clock::now();
-    for (int i = 0; i < kRequests; ++i)
-        if (!send())
-            return 1;
-    const double gatewayMs = msSince(start);
-    sim.terminate();
-    sim.waitForFinished();
+
+    // The library alone: the same call to a peer that answers the simulator's reply
+    // bytes at once.
+    std::vector<char> answer(size_t(DeptMsgHeader::Size), ' ');
+    std::memcpy(answer.data() + DeptMsgHeader::ReturnCode.offset, "0000", 4);
+    answer.insert(answer.end(), replyBuffer.data(), replyBuffer.data() + length);
+    WirePeer peer(answer);
 
     // The same bytes as the client stand-in puts on the wire, answered with as many
     // bytes as the simulator's reply frame carries.
@@ -205,27 +273,56 @@ int main(int argc, char *argv[])
     std::vector<char> reply;
     EchoServer echo(replySize);
 
-    start = Clock::now();
-    for (int i = 0; i < kRequests; ++i) {
+    // The four ways take turns in rounds, so that a busy machine slows them alike.
+    constexpr int kRounds = 10;
+    constexpr int kPerRound = kRequests / kRounds;
+    double gatewayMs = 0, libraryMs = 0, perConnectionMs = 0, oneConnectionMs = 0;
+    auto sendBatch = [&](uint16_t port, double &total) {
+        if (!writeIni(iniFile, port))
+            return false;
+        for (int i = 0; i < 10; ++i)
+            if (!send())
+                return false;
+        const Clock::time_point start = Clock::now();
+        for (int i = 0; i < kPerRound; ++i)
+            if (!send())
+                return false;
+        total += msSince(start);
+        return true;
+    };
+    for (int round = 0; round < kRounds; ++round) {
+        if (!sendBatch(simPort, gatewayMs) || !sendBatch(peer.port(), libraryMs))
+            return 1;
+        Clock::time_point start = Clock::now();
+        for (int i = 0; i < kPerRound; ++i) {
+            const int own = connectTo(echo.port());
+            const bool ok = roundTrip(own, frame, reply);
+            ::close(own);
+            if (!ok)
+                return 1;
+        }
+        perConnectionMs += msSince(start);
+        // The echo server serves one connection at a time.
         const int fd = connectTo(echo.port());
-        const bool ok = roundTrip(fd, frame, reply);
+        start = Clock::now();
+        bool ok = true;
+        for (int i = 0; i < kPerRound && ok; ++i)
+            ok = roundTrip(fd, frame, reply);
+        oneConnectionMs += msSince(start);
         ::close(fd);
         if (!ok)
             return 1;
     }
-    const double perConnectionMs = msSince(start);
+    sim.terminate();
+    sim.waitForFinished();
 
-    const int fd = connectTo(echo.port());
-    start = Clock::now();
-    for (int i = 0; i < kRequests; ++i)
-        if (!roundTrip(fd, frame, reply))
-            return 1;
-    const double oneConnectionMs = msSince(start);
-    ::close(fd);
-
-    std::printf("%d requests of %d bytes, reply payload %d bytes\n", kRequests, kBodySize, length);
-    report("SendDeptMsg to bureau-sim", gatewayMs);
-    report("plain loopback TCP, a connection per request", perConnectionMs);
-    report("plain loopback TCP, one connection", oneConnectionMs);
+    std::printf("%d requests of %d bytes, reply payload %d bytes; last column: times plain TCP with a connection "
+                "per request\n",
+                kRequests, kBodySize, length);
+    report("SendDeptMsg to bureau-sim (whole round trip)", gatewayMs, perConnectionMs);
+    report("SendDeptMsg to a bare peer (the library's own share)", libraryMs, perConnectionMs);
+    report("  the simulator's share (difference)", gatewayMs - libraryMs, perConnectionMs);
+    report("plain loopback TCP, a connection per request", perConnectionMs, perConnectionMs);
+    report("plain loopback TCP, one connection", oneConnectionMs, perConnectionMs);
     return 0;
 }

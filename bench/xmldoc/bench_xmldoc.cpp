@@ -1,6 +1,7 @@
 // Parses a document of about 20 MB with the designer's XML document class, makes
 // 10,000 edits at random places and 10,000 appends at the end, and reads the same
-// text with Qt's QXmlStreamReader for comparison. Prints the figures.
+// text with Qt's QXmlStreamReader for comparison; then loads broken files of the
+// kinds that once took quadratic time or deep recursion. Prints the figures.
 //   bench_xmldoc [megabytes]
 
 #include <algorithm>
@@ -122,6 +123,26 @@ int main(int argc, char **argv)
     }
     const double appendMs = timer.nsecsElapsed() / 1e6;
     std::printf("10,000 appends at the end: %8.1f ms  (%.1f us each)\n", appendMs, appendMs / 10.0);
+
+    // Broken files, each next to a well-formed file of the same size.
+    const int megabyte = 1 << 20;
+    const QByteArray wellFormed = "<r>" + QByteArray("<a/>").repeated(megabyte / 4) + "</r>";
+    const struct {
+        const char *what;
+        QByteArray text;
+    } broken[] = {
+        {"40,000 nested <!D", QByteArray("<!D").repeated(40000)},
+        {"33,000 unended <a>", QByteArray("<a>").repeated(33000)},
+        {"1 MB of unended <a>", QByteArray("<a>").repeated(megabyte / 3)},
+        {"1 MB of stray </b> in 1,000 open",
+         "<r>" + QByteArray("<a>").repeated(1000) + QByteArray("</b>").repeated(megabyte / 4)},
+        {"1 MB well-formed (baseline)", wellFormed},
+    };
+    for (const auto &file : broken) {
+        CXmlDocument d;
+        const double ms = bestOf(3, [&] { d.SetDocumentText(file.text); });
+        std::printf("load %-34s %8.1f ms  (%d elements)\n", file.what, ms, d.RecordsInUse() - 1);
+    }
 
     CXmlDocument check;
     check.SetDocumentText(doc.Text());

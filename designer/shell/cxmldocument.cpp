@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include <QFile>
 
@@ -281,9 +282,12 @@ int XmlScanToken(XmlCursor &c, XmlToken &t)
                 }
             } else if (c2 == 'D') {
                 // The declaration ends at the first ">" at its own level; markup
-                // nested in it is scanned whole and does not end it.
+                // nested in it is scanned whole and does not end it. A nested
+                // declaration only opens one more level: a count, not a call, so
+                // no nesting can exhaust the stack.
                 type = XNT_DOCTYPE;
                 char quote = 0;
+                int depth = 0;
                 int q = p + 2;
                 end = -1;
                 while (q < n) {
@@ -296,8 +300,15 @@ int XmlScanToken(XmlCursor &c, XmlToken &t)
                         quote = ch;
                         ++q;
                     } else if (ch == '>') {
-                        end = q + 1;
-                        break;
+                        if (depth == 0) {
+                            end = q + 1;
+                            break;
+                        }
+                        --depth;
+                        ++q;
+                    } else if (ch == '<' && q + 2 < n && s[q + 1] == '!' && s[q + 2] == 'D') {
+                        ++depth;
+                        q += 2;
                     } else if (ch == '<') {
                         XmlCursor inner(QByteArrayView(s, n), q);
                         XmlToken nested;
@@ -766,42 +777,112 @@ bool CXmlDocument::ParseDocument()
     return CheckWellFormed();
 }
 
-void CXmlDocument::CloseUnended(int e, int root, const QByteArray &message)
+namespace {
+
+// Names of open elements are found by a hash of their bytes, so an end tag costs
+// the same however many elements are open.
+std::uint64_t nameHashStep(std::uint64_t h, char c)
 {
-    rec(root).flags |= XRF_ILL_FORMED;
-    XmlRecord &r = rec(e);
-    r.flags |= XRF_UNENDED;
-    r.SetEndTagLength(0);
-    r.length = r.StartTagLength();
-    if (message_.isEmpty())
-        message_ = message;
-    const int first = r.firstChild;
-    if (!first)
-        return;
-    // Its children become its following siblings; it was the last child of its
-    // parent, since everything after its start tag went inside it.
-    const int parent = r.parent;
-    r.firstChild = 0;
-    const int last = rec(first).prevSibling;
-    for (int x = first; x; x = rec(x).nextSibling)
-        rec(x).parent = parent;
-    rec(first).flags &= ~XRF_FIRST_CHILD;
-    rec(first).prevSibling = e;
-    rec(e).nextSibling = first;
-    rec(rec(parent).firstChild).prevSibling = last;
+    return (h ^ static_cast<unsigned char>(c)) * 0x100000001B3ull;
+}
+constexpr std::uint64_t kNameHashStart = 0xCBF29CE484222325ull;
+
+std::uint64_t nameHash(QByteArrayView name)
+{
+    std::uint64_t h = kNameHashStart;
+    for (char c : name)
+        h = nameHashStep(h, c);
+    return h;
 }
 
-int CXmlDocument::ParseElements(int root, XmlCursor &cursor)
+}  // namespace
+
+struct CXmlDocument::OpenElement {
+    int record;
+    QByteArray name;
+    std::uint64_t hash;
+};
+
+void CXmlDocument::CloseUnended(std::vector<OpenElement> &open, std::size_t from, int root,
+                                const QByteArray &message,
+                                std::unordered_map<std::uint64_t, std::vector<int>> &byName)
+{
+    rec(root).flags |= XRF_ILL_FORMED;
+    if (message_.isEmpty())
+        message_ = message;
+    // Closed innermost first, each element's children become its following
+    // siblings. Every open element is the last child of the one outside it, so the
+    // whole run flattens into the list of the outermost one's parent in one pass:
+    // each element is followed by its own children, the next open element last.
+    const int parent = rec(open[from].record).parent;
+    int tail = open[from].record;
+    for (std::size_t i = from; i < open.size(); ++i) {
+        const int e = open[i].record;
+        XmlRecord &r = rec(e);
+        r.flags |= XRF_UNENDED;
+        r.SetEndTagLength(0);
+        r.length = r.StartTagLength();
+        const int first = r.firstChild;
+        if (first) {
+            r.firstChild = 0;
+            tail = rec(first).prevSibling;
+            for (int x = first; x; x = rec(x).nextSibling)
+                rec(x).parent = parent;
+            rec(first).flags &= ~XRF_FIRST_CHILD;
+            rec(first).prevSibling = e;
+            rec(e).nextSibling = first;
+        } else {
+            tail = e;
+        }
+    }
+    rec(rec(parent).firstChild).prevSibling = tail;
+    while (open.size() > from) {
+        byName[open.back().hash].pop_back();
+        open.pop_back();
+    }
+}
+
+int CXmlDocument::ParseElements(int root, XmlCursor &cursor, int stop)
 {
     message_.clear();
-    struct Open {
-        int record;
-        QByteArray name;
+    parseStrayEndTags_ = 0;
+    parseLeftOpen_ = 0;
+    std::vector<OpenElement> open;
+    // Stack positions of the open elements, by the hash of their names.
+    std::unordered_map<std::uint64_t, std::vector<int>> byName;
+    // The innermost open element whose name matches an end tag's name (-1: none).
+    // An element's name matches when the end tag's name is that name alone or that
+    // name followed by "=", "[" or "]" and more.
+    auto innermostMatch = [&](QByteArrayView endName) {
+        int match = -1;
+        std::uint64_t h = kNameHashStart;
+        for (qsizetype k = 0; k < endName.size(); ++k) {
+            h = nameHashStep(h, endName[k]);
+            const bool cut = k + 1 == endName.size() || endName[k + 1] == '=' || endName[k + 1] == '['
+                || endName[k + 1] == ']';
+            if (!cut)
+                continue;
+            const auto found = byName.find(h);
+            if (found == byName.end())
+                continue;
+            const QByteArrayView candidate = endName.first(k + 1);
+            for (auto at = found->second.rbegin(); at != found->second.rend(); ++at) {
+                if (*at <= match)
+                    break;
+                if (open[std::size_t(*at)].name == candidate) {
+                    match = *at;
+                    break;
+                }
+            }
+        }
+        return match;
     };
-    std::vector<Open> open;
+
     int firstTop = 0;
     XmlToken t;
     for (;;) {
+        if (stop >= 0 && cursor.next >= stop)
+            break;
         const int kind = XmlScanToken(cursor, t);
         if (kind == -2)
             break;
@@ -830,31 +911,34 @@ int CXmlDocument::ParseElements(int root, XmlCursor &cursor)
             }
             if (open.empty() && !firstTop)
                 firstTop = e;
-            if (!(t.flags & 1))
-                open.push_back({e, t.text});
+            if (!(t.flags & 1)) {
+                const std::uint64_t h = nameHash(t.text);
+                byName[h].push_back(int(open.size()));
+                open.push_back({e, t.text, h});
+            }
         } else if (kind == 0) {
             const QByteArrayView endName(cursor.text + cursor.tokenStart, cursor.tokenEnd - cursor.tokenStart + 1);
-            int match = int(open.size()) - 1;
-            while (match >= 0 && !nameMatches(open[std::size_t(match)].name, endName))
-                --match;
+            const int match = innermostMatch(endName);
             if (match < 0) {
                 rec(root).flags |= XRF_ILL_FORMED;
+                ++parseStrayEndTags_;
                 if (message_.isEmpty())
                     message_ = "No start tag for end tag '" + endName.toByteArray() + "'"
                         + atOffset("", t.offset);
                 continue;
             }
-            while (int(open.size()) - 1 > match) {
-                const Open &inner = open.back();
-                CloseUnended(inner.record, root,
+            if (std::size_t(match) + 1 < open.size()) {
+                const OpenElement &inner = open.back();
+                CloseUnended(open, std::size_t(match) + 1, root,
                              "End tag '" + endName.toByteArray() + "'" + atOffset("", t.offset + 1)
                                  + " does not match start tag '" + inner.name + "'"
-                                 + atOffset("", rec(inner.record).start));
-                open.pop_back();
+                                 + atOffset("", rec(inner.record).start),
+                             byName);
             }
             XmlRecord &r = rec(open.back().record);
             r.length = t.offset - r.start + t.length;
             r.SetEndTagLength(t.length);
+            byName[open.back().hash].pop_back();
             open.pop_back();
         } else if (kind == -1) {
             rec(root).flags |= XRF_ILL_FORMED;
@@ -862,11 +946,11 @@ int CXmlDocument::ParseElements(int root, XmlCursor &cursor)
                 message_ = t.text;
         }
     }
-    while (!open.empty()) {
-        const Open &inner = open.back();
-        CloseUnended(inner.record, root,
-                     "Element '" + inner.name + "'" + atOffset("", rec(inner.record).start) + " not ended");
-        open.pop_back();
+    if (!open.empty()) {
+        parseLeftOpen_ = int(open.size());
+        const OpenElement &inner = open.back();
+        CloseUnended(open, 0, root,
+                     "Element '" + inner.name + "'" + atOffset("", rec(inner.record).start) + " not ended", byName);
     }
     return firstTop;
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <QByteArray>
@@ -207,13 +208,22 @@ private:
     };
     using SavedBuckets = std::array<QList<SavedPosition>, 7>;
 
-    XmlRecord &rec(int i) { return segments_[std::size_t(i) >> 16][i & 0xFFFF]; }
+    XmlRecord &rec(int i)
+    {
+        if (i < journalLimit_)
+            NoteRecord(i);
+        return segments_[std::size_t(i) >> 16][i & 0xFFFF];
+    }
     const XmlRecord &rec(int i) const { return segments_[std::size_t(i) >> 16][i & 0xFFFF]; }
     bool isElement(int e) const { return e > 0 && e < recordsInUse_; }
 
     bool ParseDocument();
-    int ParseElements(int root, XmlCursor &cursor);
-    void CloseUnended(int element, int root, const QByteArray &message);
+    // Parses from the cursor to the end of its text, or until the cursor reaches
+    // stop (a node that runs past stop is read whole).
+    int ParseElements(int root, XmlCursor &cursor, int stop = -1);
+    struct OpenElement;
+    void CloseUnended(std::vector<OpenElement> &open, std::size_t from, int root, const QByteArray &message,
+                      std::unordered_map<std::uint64_t, std::vector<int>> &byName);
     void ReserveRecords(int n);
     int NewRecord();
     int NewParseRoot();
@@ -221,9 +231,32 @@ private:
     void PurgeStoredPositions();
     QByteArray ScanElementName(int element) const;
 
+    // Every edit runs checked: the records it leaves must be the ones a parse of
+    // the new text gives, or the edit is undone and refused. While it runs, the
+    // values records had before it changed them, its shifts of offsets and its
+    // splices of the text are journaled.
+    struct EditJournal;
+    template <typename Edit>
+    bool Checked(Edit edit);
+    void NoteRecord(int i);
+    void NewJournalEpoch();
+    void ChildrenAround(int parent, int from, int to, int &before, int &after);
+    void Splice(int at, int length, QByteArrayView newText);
+    bool EditParsesBack(int from, int to);
+    bool MatchesFreshParse() const;
+    static bool SameRecords(const CXmlDocument &a, int aFirst, int aStop, const CXmlDocument &b, int bFirst);
+
+    bool CreateElementUnchecked(QByteArrayView name, QByteArrayView value, int flags);
+    bool WriteAttributeUnchecked(int element, QByteArrayView name, QByteArrayView value);
+    bool WriteContentTextUnchecked(int element, QByteArrayView text, int flags);
+    bool ReplaceContentMarkupUnchecked(QByteArrayView markup);
+    bool InsertMarkupUnchecked(QByteArrayView markup, int flags);
+    bool CreateNodeUnchecked(int type, QByteArrayView text, int flags);
+
     int PlaceInsertion(int parent, int &reference, XmlToken &insertion, int flags);
     void InsertionTarget(int flags, int &parent, int &reference, XmlToken &x) const;
     void ShiftOffsets(int element, int change, bool skipChildren);
+    void ShiftWalk(int element, int change, bool skipChildren);
     void ShiftAfterNode(int parent, int element, int change);
     void LinkElement(int parent, int after, int element);
     int UnlinkElement(int element);
@@ -241,6 +274,14 @@ private:
     int nodeOffset_ = 0;
     int nodeLength_ = 0;
     std::unique_ptr<SavedBuckets> saved_;
+    // What the last ParseElements met: end tags that closed nothing, elements
+    // still open at its end.
+    int parseStrayEndTags_ = 0;
+    int parseLeftOpen_ = 0;
+    EditJournal *journal_ = nullptr;
+    int journalLimit_ = 0;  // records below it are journaled when touched (all while an edit runs)
+    std::uint32_t journalSerial_ = 0;
+    std::vector<std::uint32_t> journalStamps_;
     // The record store: segments of 65,536 records; all but the last are full.
     std::vector<std::unique_ptr<XmlRecord[]>> segments_;
     int capacity_ = 0;

@@ -3,6 +3,9 @@
 // New nodes follow fixed layout rules: a line break (CR LF) after each new node
 // unless XIF_NO_BREAKS, never any indentation.
 
+#include <algorithm>
+#include <climits>
+
 #include <QVarLengthArray>
 
 #include "cxmldocument.h"
@@ -18,7 +21,235 @@ const QByteArray kLineBreak("\r\n");
 
 }  // namespace
 
+// ---------------------------------------------------------------------------
+// Checked edits
+
+// The journal is a log in edit order: a record's value before its first change
+// since the last shift, and every shift of offsets. Undone backwards, each shift is
+// reversed on the very tree it walked, so a shift of thousands of records costs
+// one entry instead of a copy of each.
+struct CXmlDocument::EditJournal {
+    struct Entry {
+        int index;  // a record, or -1 - e for a shift from element e
+        XmlRecord value;
+        int change;
+        bool skipChildren;
+    };
+    struct SpliceUndo {
+        int at;
+        int inserted;
+        QByteArray removed;
+    };
+    std::vector<Entry> entries;
+    std::vector<SpliceUndo> splices;
+    int recordsInUse = 0;
+    int parent = 0, current = 0, child = 0;
+    int nodeType = 0, nodeOffset = 0, nodeLength = 0;
+    QByteArray message;
+    std::unique_ptr<SavedBuckets> saved;
+};
+
+void CXmlDocument::NewJournalEpoch()
+{
+    if (++journalSerial_ == 0) {
+        std::fill(journalStamps_.begin(), journalStamps_.end(), 0u);
+        journalSerial_ = 1;
+    }
+}
+
+void CXmlDocument::NoteRecord(int i)
+{
+    if (journalStamps_.size() <= std::size_t(i))
+        journalStamps_.resize(std::max<std::size_t>(std::size_t(i) + 1, 2 * journalStamps_.size()), 0u);
+    if (journalStamps_[std::size_t(i)] == journalSerial_)
+        return;
+    journalStamps_[std::size_t(i)] = journalSerial_;
+    journal_->entries.push_back({i, segments_[std::size_t(i) >> 16][i & 0xFFFF], 0, false});
+}
+
+void CXmlDocument::Splice(int at, int length, QByteArrayView newText)
+{
+    if (journal_)
+        journal_->splices.push_back({at, int(newText.size()), text_.mid(at, length)});
+    XmlReplaceText(text_, at, length, newText);
+}
+
+template <typename Edit>
+bool CXmlDocument::Checked(Edit edit)
+{
+    if (journal_)
+        return edit();
+    EditJournal journal;
+    journal.recordsInUse = recordsInUse_;
+    journal.parent = parent_;
+    journal.current = current_;
+    journal.child = child_;
+    journal.nodeType = nodeType_;
+    journal.nodeOffset = nodeOffset_;
+    journal.nodeLength = nodeLength_;
+    journal.message = message_;
+    if (saved_)
+        journal.saved = std::make_unique<SavedBuckets>(*saved_);
+    NewJournalEpoch();
+    journal_ = &journal;
+    journalLimit_ = INT_MAX;
+    const bool result = edit();
+    journal_ = nullptr;
+    journalLimit_ = 0;
+    if (journal.splices.empty())
+        return result;
+
+    const EditJournal::SpliceUndo &only = journal.splices.front();
+    if (journal.splices.size() == 1 ? EditParsesBack(only.at, only.at + only.inserted) : MatchesFreshParse())
+        return result;
+
+    // The edit would read back as other records: undo it and refuse.
+    for (auto s = journal.splices.rbegin(); s != journal.splices.rend(); ++s)
+        XmlReplaceText(text_, s->at, s->inserted, s->removed);
+    for (auto entry = journal.entries.rbegin(); entry != journal.entries.rend(); ++entry) {
+        if (entry->index >= 0)
+            rec(entry->index) = entry->value;
+        else
+            ShiftWalk(-1 - entry->index, -entry->change, entry->skipChildren);
+    }
+    recordsInUse_ = journal.recordsInUse;
+    parent_ = journal.parent;
+    current_ = journal.current;
+    child_ = journal.child;
+    nodeType_ = journal.nodeType;
+    nodeOffset_ = journal.nodeOffset;
+    nodeLength_ = journal.nodeLength;
+    message_ = journal.message;
+    saved_ = std::move(journal.saved);
+    return false;
+}
+
+bool CXmlDocument::SameRecords(const CXmlDocument &a, int aFirst, int aStop, const CXmlDocument &b, int bFirst)
+{
+    // Both trees in document order side by side, by an explicit stack: a broken
+    // file can nest deeper than a call stack goes.
+    std::vector<std::pair<int, int>> above;
+    int x = aFirst;
+    int y = bFirst;
+    for (;;) {
+        const bool haveX = x && (!above.empty() || a.rec(x).start < aStop);
+        if (!haveX || !y) {
+            if (haveX || y)
+                return false;
+            if (above.empty())
+                return true;
+            x = a.rec(above.back().first).nextSibling;
+            y = b.rec(above.back().second).nextSibling;
+            above.pop_back();
+            continue;
+        }
+        const XmlRecord &p = a.rec(x);
+        const XmlRecord &q = b.rec(y);
+        if (p.start != q.start || p.length != q.length || p.tagLengths != q.tagLengths
+            || (p.flags & XRF_UNENDED) != (q.flags & XRF_UNENDED))
+            return false;
+        above.emplace_back(x, y);
+        x = p.firstChild;
+        y = q.firstChild;
+    }
+}
+
+bool CXmlDocument::MatchesFreshParse() const
+{
+    CXmlDocument fresh;
+    fresh.text_ = text_;
+    fresh.ParseDocument();
+    return SameRecords(*this, rec(0).firstChild, INT_MAX, fresh, fresh.rec(0).firstChild);
+}
+
+void CXmlDocument::ChildrenAround(int parent, int from, int to, int &before, int &after)
+{
+    before = 0;
+    after = 0;
+    const int first = rec(parent).firstChild;
+    if (!first)
+        return;
+    // Siblings lie in document order; the walk starts at the nearer end, so an
+    // edit at the end of a long list costs no more than one at its start.
+    const XmlRecord &p = rec(parent);
+    const int parentEnd = parent ? p.End() : int(text_.size());
+    if (parentEnd - to >= from - p.start) {
+        for (int c = first; c; c = rec(c).nextSibling) {
+            if (rec(c).start >= to) {
+                after = c;
+                break;
+            }
+            if (rec(c).End() <= from)
+                before = c;
+        }
+    } else {
+        for (int c = rec(first).prevSibling;; c = rec(c).prevSibling) {
+            if (rec(c).End() <= from) {
+                before = c;
+                break;
+            }
+            if (rec(c).start >= to)
+                after = c;
+            if (c == first)
+                break;
+        }
+    }
+}
+
+// Whether the records agree with a parse of the text after an edit that wrote
+// the bytes [from, to). Only the siblings around the edit are parsed again when
+// that is enough to decide: the stretch begins on a node boundary (an element's
+// content start or a sibling's end), ends exactly on the next untouched sibling
+// or the element's end tag, closes everything it opens and holds no end tag that
+// closes nothing inside it (such a tag could close something outside). The parser
+// state before the stretch then makes no difference to it, nor it to what
+// follows. Otherwise the whole text is parsed again.
+bool CXmlDocument::EditParsesBack(int from, int to)
+{
+    int parent = 0;
+    int before = 0, after = 0, inside = 0;
+    for (;;) {
+        ChildrenAround(parent, from, to, before, after);
+        inside = before ? rec(before).nextSibling : rec(parent).firstChild;
+        if (inside == after)
+            inside = 0;
+        const XmlRecord *r = inside ? &rec(inside) : nullptr;
+        if (!r || r->nextSibling != after || (r->flags & XRF_UNENDED) || r->EndTagLength() == 0
+            || r->ContentStart() > from || to > r->End() - r->EndTagLength())
+            break;
+        parent = inside;
+    }
+    const int begin = before ? rec(before).End() : parent ? rec(parent).ContentStart() : 0;
+    const int end = after ? rec(after).start
+                          : parent ? rec(parent).End() - rec(parent).EndTagLength() : int(text_.size());
+    const int first = inside;
+
+    const int inUse = recordsInUse_;
+    const QByteArray message = message_;
+    const int root = NewParseRoot();
+    XmlCursor cursor(text_, begin);
+    ParseElements(root, cursor, end);
+    const bool same = cursor.next == end && parseStrayEndTags_ == 0 && parseLeftOpen_ == 0
+        && SameRecords(*this, first, end, *this, rec(root).firstChild);
+    recordsInUse_ = inUse;
+    message_ = message;
+    return same || MatchesFreshParse();
+}
+
 void CXmlDocument::ShiftOffsets(int e, int change, bool skipChildren)
+{
+    if (!journal_) {
+        ShiftWalk(e, change, skipChildren);
+        return;
+    }
+    journal_->entries.push_back({-1 - e, XmlRecord{}, change, skipChildren});
+    journalLimit_ = 0;
+    ShiftWalk(e, change, skipChildren);
+    journalLimit_ = INT_MAX;
+    NewJournalEpoch();
+}
+
+void CXmlDocument::ShiftWalk(int e, int change, bool skipChildren)
 {
     // Everything after e in document order moves by change; every ancestor of e
     // grows by it. A record with no start tag (the document or a temporary parse
@@ -211,12 +442,12 @@ int CXmlDocument::PlaceInsertion(int p, int &r, XmlToken &x, int flags)
         }
         pr.SetEndTagLength(int(name.size()) + 3);
     }
-    XmlReplaceText(text_, at, replaced, x.text);
+    Splice(at, replaced, x.text);
     x.offset = offset;
     return replaced;
 }
 
-bool CXmlDocument::CreateElement(QByteArrayView name, QByteArrayView value, int flags)
+bool CXmlDocument::CreateElementUnchecked(QByteArrayView name, QByteArrayView value, int flags)
 {
     if ((flags & XIF_CHILD) && !current_)
         return false;
@@ -307,7 +538,7 @@ bool CXmlDocument::WriteAttribute(int e, QByteArrayView name, int value)
     return WriteAttribute(e, name, QByteArray::number(value));
 }
 
-bool CXmlDocument::WriteAttribute(int e, QByteArrayView name, QByteArrayView value)
+bool CXmlDocument::WriteAttributeUnchecked(int e, QByteArrayView name, QByteArrayView value)
 {
     if (name.isEmpty())
         return false;
@@ -348,7 +579,7 @@ bool CXmlDocument::WriteAttribute(int e, QByteArrayView name, QByteArrayView val
     if (!instruction && rec(e).StartTagLength() + change > kMaxStartTagLength)
         return false;
 
-    XmlReplaceText(text_, at, removed, insert);
+    Splice(at, removed, insert);
     if (instruction) {
         ShiftAfterNode(parent_, current_, change);
         nodeLength_ += change;
@@ -366,14 +597,14 @@ bool CXmlDocument::WriteContentText(int e, int value, int flags)
     return WriteContentText(e, QByteArray::number(value), flags);
 }
 
-bool CXmlDocument::WriteContentText(int e, QByteArrayView text, int flags)
+bool CXmlDocument::WriteContentTextUnchecked(int e, QByteArrayView text, int flags)
 {
     if (e == current_ && nodeType_ != 0 && nodeType_ != XNT_ELEMENT) {
         QByteArray node;
         if (!XmlBuildNodeText(nodeType_, text, node))
             return false;
         const int change = int(node.size()) - nodeLength_;
-        XmlReplaceText(text_, nodeOffset_, nodeLength_, node);
+        Splice(nodeOffset_, nodeLength_, node);
         ShiftAfterNode(parent_, e, change);
         nodeLength_ = int(node.size());
         return true;
@@ -391,7 +622,7 @@ bool CXmlDocument::WriteContentText(int e, QByteArrayView text, int flags)
     return true;
 }
 
-bool CXmlDocument::ReplaceContentMarkup(QByteArrayView markup)
+bool CXmlDocument::ReplaceContentMarkupUnchecked(QByteArrayView markup)
 {
     if (!current_ || nodeType_ != XNT_ELEMENT)
         return false;
@@ -445,7 +676,7 @@ void CXmlDocument::InsertionTarget(int flags, int &parent, int &reference, XmlTo
     }
 }
 
-bool CXmlDocument::InsertMarkup(QByteArrayView markup, int flags)
+bool CXmlDocument::InsertMarkupUnchecked(QByteArrayView markup, int flags)
 {
     if ((flags & XIF_CHILD) && !current_)
         return false;
@@ -501,7 +732,7 @@ bool CXmlDocument::InsertMarkup(QByteArrayView markup, int flags)
     return result;
 }
 
-bool CXmlDocument::CreateNode(int type, QByteArrayView text, int flags)
+bool CXmlDocument::CreateNodeUnchecked(int type, QByteArrayView text, int flags)
 {
     if (type == XNT_ELEMENT || type == XNT_TEXT || type == XNT_WHITESPACE || type == XNT_CDATA)
         flags |= XIF_NO_BREAKS;
@@ -552,7 +783,7 @@ int CXmlDocument::CutElement(int e)
         ++q;
     if (q == text_.size() || text_[q] == '<')
         end = q;
-    XmlReplaceText(text_, start, end - start, {});
+    Splice(start, end - start, {});
     ShiftOffsets(e, start - end, true);
     const int previous = UnlinkElement(e);
     PurgeStoredPositions();
@@ -571,6 +802,19 @@ bool CXmlDocument::CutNode()
         anchor = current_;
         start = nodeOffset_;
         length = nodeLength_;
+        // Element records inside the removed text (markup that a broken node ran
+        // over) go with it, so nothing is left pointing into text that is gone.
+        bool unlinked = false;
+        for (int x = anchor ? rec(anchor).nextSibling : rec(parent_).firstChild; x && rec(x).start < start + length;) {
+            const int next = rec(x).nextSibling;
+            if (rec(x).start >= start) {
+                UnlinkElement(x);
+                unlinked = true;
+            }
+            x = next;
+        }
+        if (unlinked)
+            PurgeStoredPositions();
     }
 
     // The node just before the removed range becomes current.
@@ -596,7 +840,7 @@ bool CXmlDocument::CutNode()
         }
     }
 
-    XmlReplaceText(text_, start, length, {});
+    Splice(start, length, {});
     ShiftAfterNode(parent_, anchor, -length);
     current_ = anchor;
     if (beforeType) {
@@ -615,25 +859,61 @@ bool CXmlDocument::DeleteElement()
 {
     if (!current_ || nodeType_ != XNT_ELEMENT)
         return false;
-    const int previous = CutElement(current_);
-    SetPosition(parent_, previous, 0);
-    return true;
+    return Checked([&] {
+        const int previous = CutElement(current_);
+        SetPosition(parent_, previous, 0);
+        return true;
+    });
 }
 
 bool CXmlDocument::DeleteChildElement()
 {
     if (!child_)
         return false;
-    const int previous = CutElement(child_);
-    SetPosition(parent_, current_, previous);
-    return true;
+    return Checked([&] {
+        const int previous = CutElement(child_);
+        SetPosition(parent_, current_, previous);
+        return true;
+    });
 }
 
 bool CXmlDocument::DeleteCurrentNode()
 {
     if (!current_ && nodeType_ == 0)
         return false;
-    CutNode();
-    child_ = 0;
-    return true;
+    return Checked([&] {
+        CutNode();
+        child_ = 0;
+        return true;
+    });
+}
+
+bool CXmlDocument::CreateElement(QByteArrayView name, QByteArrayView value, int flags)
+{
+    return Checked([&] { return CreateElementUnchecked(name, value, flags); });
+}
+
+bool CXmlDocument::WriteAttribute(int e, QByteArrayView name, QByteArrayView value)
+{
+    return Checked([&] { return WriteAttributeUnchecked(e, name, value); });
+}
+
+bool CXmlDocument::WriteContentText(int e, QByteArrayView text, int flags)
+{
+    return Checked([&] { return WriteContentTextUnchecked(e, text, flags); });
+}
+
+bool CXmlDocument::ReplaceContentMarkup(QByteArrayView markup)
+{
+    return Checked([&] { return ReplaceContentMarkupUnchecked(markup); });
+}
+
+bool CXmlDocument::InsertMarkup(QByteArrayView markup, int flags)
+{
+    return Checked([&] { return InsertMarkupUnchecked(markup, flags); });
+}
+
+bool CXmlDocument::CreateNode(int type, QByteArrayView text, int flags)
+{
+    return Checked([&] { return CreateNodeUnchecked(type, text, flags); });
 }

@@ -23,7 +23,7 @@ private slots:
     void headerOfGbkBody()
     {
         const QByteArray body = *gbk::encode(QStringLiteral("房地产"));
-        const QByteArray m = BuildDeptMsgHeader("1336421", "", "u", body.constData());
+        const QByteArray m = BuildDeptMsgHeader("1336421", "", "u", body.constData()).Joined();
 
         QCOMPARE(m.size(), 262);
         QCOMPARE(m.left(6), QByteArray("330100"));
@@ -61,7 +61,7 @@ private slots:
         QFETCH(QByteArray, given);
         QFETCH(bool, isNull);
         QFETCH(QByteArray, sent);
-        const QByteArray m = BuildDeptMsgHeader("1", isNull ? nullptr : given.constData(), "u", "");
+        const QByteArray m = BuildDeptMsgHeader("1", isNull ? nullptr : given.constData(), "u", "").Joined();
         QCOMPARE(m.left(6), sent);
     }
 
@@ -87,7 +87,8 @@ private slots:
         QFETCH(QByteArray, transCode);
         QFETCH(QByteArray, userField);
         QFETCH(QByteArray, transField);
-        const QByteArray m = BuildDeptMsgHeader(transCode.constData(), "", nullUser ? nullptr : user.constData(), "");
+        const QByteArray m =
+            BuildDeptMsgHeader(transCode.constData(), "", nullUser ? nullptr : user.constData(), "").Joined();
         QCOMPARE(m.size(), 256);
         QCOMPARE(HeaderField(m, DeptMsgHeader::UserName), userField);
         QCOMPARE(HeaderField(m, DeptMsgHeader::TransCode), transField);

@@ -1,5 +1,9 @@
 #include "inifile.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -35,12 +39,25 @@ TIniFile::TIniFile(QString fileName, Encoding encoding)
 bool TIniFile::load(QList<Line> &lines) const
 {
     lines.clear();
-    QFile file(fileName_);
-    if (!file.exists())
-        return true;
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray data = file.readAll();
+    // Every access reads the file, so it is read with as few calls as possible:
+    // one open (a missing file is an empty one), reads to its end, one close.
+    const int fd = ::open(QFile::encodeName(fileName_).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT || errno == ENOTDIR;
+    QByteArray data;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            data.append(buffer, n);
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            ::close(fd);
+            return false;
+        }
+    }
+    ::close(fd);
     const QString text = encoding_ == Encoding::Gbk ? gbk::decode(data) : QString::fromUtf8(data);
     QString current;
     for (QString raw : text.split(QLatin1Char('\n'))) {

@@ -3,7 +3,7 @@
 #include <QDateTime>
 
 #include "deptmsgheader.h"
-#include "gatewaycall.h"
+#include "deptmsgcall.h"
 #include "registry.h"
 
 namespace {
@@ -27,21 +27,20 @@ extern "C" int32_t SendDeptMsgD(const char *transCode, const char *taxOfficeCode
                                 const char *login, const char *body, const char *mode, int32_t *returnCode,
                                 char *message, void *reply, int32_t capacity, int32_t *replyLength)
 {
-    const QByteArray bodyBytes = text(body);
+    DeptRequest request;
+    request.body = body ? QByteArrayView(body) : QByteArrayView();
     DeptMsgHeaderValues values;
     values.areaCode = text(taxOfficeCode);
     values.clientIp = GetHostIp();
     values.userName = text(login);
     values.transCode = text(transCode);
-    values.bodyLength = bodyBytes.size();
+    values.bodyLength = request.body.size();
     values.sent = QDateTime::currentDateTime();
-    QByteArray request = ComposeDeptMsgHeader(values);
-    SetHeaderField(request, DeptMsgHeader::RelayMode, text(mode));
-    SetHeaderField(request, DeptMsgHeader::RelayEnterprise, text(enterpriseCode));
-    request += bodyBytes;
+    request.header = ComposeDeptMsgHeader(values);
+    SetHeaderField(request.header, DeptMsgHeader::RelayMode, text(mode));
+    SetHeaderField(request.header, DeptMsgHeader::RelayEnterprise, text(enterpriseCode));
 
-    const GatewayOutcome outcome = SendDeptRequest(GatewayService::Console, request, relayAddress(), reply, capacity,
-                                                   ClientSetup::JoinOnly);
+    const GatewayOutcome outcome = SendDeptRequest(GatewayService::Console, request, relayAddress(), reply, capacity);
     if (returnCode)
         *returnCode = outcome.returnCode;
     if (outcome.ok && replyLength)

@@ -17,6 +17,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "tuxwire.h"
@@ -50,7 +51,8 @@ constexpr std::uint32_t kBufferMagic = 0x54555842u;
 struct alignas(16) BufferHeader {
     std::uint32_t magic;
     char type[12];
-    long size;
+    long size;      // what the caller asked for
+    long capacity;  // what the memory holds
 };
 
 BufferHeader *headerOf(char *data)
@@ -66,17 +68,75 @@ char *dataOf(BufferHeader *header)
     return reinterpret_cast<char *>(header + 1);
 }
 
+// Freed buffers are kept for the next calls, as every call allocates its request
+// and reply buffers anew: handing the heap back and taking it again would fault
+// in fresh pages for every request.
+constexpr int kKeptBuffers = 2;
+constexpr long kLargestKept = 64L * 1024 * 1024;
+std::mutex keptMutex;
+// Handed back when the library is unloaded or the program ends.
+struct KeptBuffers {
+    BufferHeader *slots[kKeptBuffers] = {};
+    ~KeptBuffers()
+    {
+        for (BufferHeader *kept : slots)
+            std::free(kept);
+    }
+    BufferHeader **begin() { return slots; }
+    BufferHeader **end() { return slots + kKeptBuffers; }
+    BufferHeader *&operator[](int i) { return slots[i]; }
+} keptBuffers;
+
+// The smallest kept buffer that holds size bytes, taken out of the cache.
+BufferHeader *takeKept(long size)
+{
+    std::lock_guard lock(keptMutex);
+    BufferHeader **best = nullptr;
+    for (BufferHeader *&kept : keptBuffers)
+        if (kept && kept->capacity >= size && (!best || kept->capacity < (*best)->capacity))
+            best = &kept;
+    if (!best)
+        return nullptr;
+    BufferHeader *header = *best;
+    *best = nullptr;
+    return header;
+}
+
+void keepOrFree(BufferHeader *header)
+{
+    header->magic = 0;
+    if (header->capacity <= kLargestKept) {
+        std::lock_guard lock(keptMutex);
+        // An empty place, else the place of the smallest kept buffer when this one is larger.
+        BufferHeader **place = &keptBuffers[0];
+        for (BufferHeader *&kept : keptBuffers) {
+            if (!kept) {
+                place = &kept;
+                break;
+            }
+            if (kept->capacity < (*place)->capacity)
+                place = &kept;
+        }
+        if (!*place || (*place)->capacity < header->capacity)
+            std::swap(*place, header);
+    }
+    std::free(header);
+}
+
 // Grows a typed buffer to hold size bytes; the buffer may move. Null when memory runs out
 // (the old buffer then stays valid).
 char *growBuffer(char *data, long size)
 {
     BufferHeader *header = headerOf(data);
-    if (header->size >= size)
+    if (header->capacity >= size) {
+        header->size = std::max(header->size, size);
         return data;
+    }
     auto *grown = static_cast<BufferHeader *>(std::realloc(header, sizeof(BufferHeader) + std::size_t(size)));
     if (!grown)
         return nullptr;
     grown->size = size;
+    grown->capacity = size;
     return dataOf(grown);
 }
 
@@ -130,8 +190,50 @@ Io sendAll(int fd, const char *data, std::size_t length, Clock::time_point until
     return Io::Ok;
 }
 
-Io receiveAll(int fd, char *data, std::size_t length, Clock::time_point until)
+// Sends the pieces in order without joining them first, so a large request is
+// never copied on its way to the socket.
+Io sendAll(int fd, iovec *pieces, int count, Clock::time_point until)
 {
+    while (count > 0) {
+        if (pieces->iov_len == 0) {
+            ++pieces;
+            --count;
+            continue;
+        }
+        msghdr message{};
+        message.msg_iov = pieces;
+        message.msg_iovlen = std::size_t(count);
+        const ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL);
+        if (n > 0) {
+            std::size_t sent = std::size_t(n);
+            while (count > 0 && sent >= pieces->iov_len) {
+                sent -= pieces->iov_len;
+                ++pieces;
+                --count;
+            }
+            if (count > 0) {
+                pieces->iov_base = static_cast<char *>(pieces->iov_base) + sent;
+                pieces->iov_len -= sent;
+            }
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (const Io r = waitFor(fd, POLLOUT, until); r != Io::Ok)
+                return r;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return Io::Error;
+        }
+    }
+    return Io::Ok;
+}
+
+// An answer just asked for has not arrived yet: waiting first spares a read
+// that would only say so.
+Io receiveAll(int fd, char *data, std::size_t length, Clock::time_point until, bool waitFirst = false)
+{
+    if (waitFirst)
+        if (const Io r = waitFor(fd, POLLIN, until); r != Io::Ok)
+            return r;
     while (length > 0) {
         const ssize_t n = ::recv(fd, data, length, 0);
         if (n > 0) {
@@ -215,7 +317,7 @@ bool handshake(int fd, Clock::time_point until)
     if (sendAll(fd, frame.data(), frame.size(), until) != Io::Ok)
         return false;
     char answer[5];
-    return receiveAll(fd, answer, sizeof answer, until) == Io::Ok && tuxwire::getU32(answer) == 1
+    return receiveAll(fd, answer, sizeof answer, until, true) == Io::Ok && tuxwire::getU32(answer) == 1
         && answer[4] == tuxwire::kJoin;
 }
 
@@ -269,10 +371,15 @@ char *tpalloc(const char *type, const char *, long size)
         fail(TPENOENT);
         return nullptr;
     }
-    auto *header = static_cast<BufferHeader *>(std::malloc(sizeof(BufferHeader) + std::size_t(size > 0 ? size : 1)));
+    BufferHeader *header = takeKept(size);
     if (!header) {
-        fail(TPEOS);
-        return nullptr;
+        const long capacity = size > 0 ? size : 1;
+        header = static_cast<BufferHeader *>(std::malloc(sizeof(BufferHeader) + std::size_t(capacity)));
+        if (!header) {
+            fail(TPEOS);
+            return nullptr;
+        }
+        header->capacity = capacity;
     }
     header->magic = kBufferMagic;
     std::memset(header->type, 0, sizeof header->type);
@@ -283,10 +390,8 @@ char *tpalloc(const char *type, const char *, long size)
 
 void tpfree(char *buffer)
 {
-    if (BufferHeader *header = headerOf(buffer)) {
-        header->magic = 0;
-        std::free(header);
-    }
+    if (BufferHeader *header = headerOf(buffer))
+        keepOrFree(header);
 }
 
 int tpcall(const char *service, char *idata, long ilen, char **odata, long *olen, long)
@@ -308,29 +413,28 @@ int tpcall(const char *service, char *idata, long ilen, char **odata, long *olen
         return fail(TPELIMIT);
 
     const Clock::time_point until = deadline();
-    std::vector<char> frame(4 + 2 + serviceLength + std::size_t(ilen));
-    tuxwire::putU32(frame.data(), std::uint32_t(frame.size() - 4));
-    frame[4] = tuxwire::kCall;
-    frame[5] = char(serviceLength);
-    std::memcpy(frame.data() + 6, service, serviceLength);
-    if (ilen > 0)
-        std::memcpy(frame.data() + 6 + serviceLength, idata, std::size_t(ilen));
-    if (const Io r = sendAll(connectionFd, frame.data(), frame.size(), until); r != Io::Ok) {
+    char head[4 + 2 + 255];
+    tuxwire::putU32(head, std::uint32_t(2 + serviceLength + std::size_t(ilen)));
+    head[4] = tuxwire::kCall;
+    head[5] = char(serviceLength);
+    std::memcpy(head + 6, service, serviceLength);
+    iovec pieces[2] = {{head, 6 + serviceLength}, {idata, std::size_t(ilen)}};
+    if (const Io r = sendAll(connectionFd, pieces, 2, until); r != Io::Ok) {
         disconnect();
         return fail(ioError(r));
     }
 
-    char head[9];
-    if (const Io r = receiveAll(connectionFd, head, sizeof head, until); r != Io::Ok) {
+    char replyHead[9];
+    if (const Io r = receiveAll(connectionFd, replyHead, sizeof replyHead, until, true); r != Io::Ok) {
         disconnect();
         return fail(ioError(r));
     }
-    const std::uint32_t length = tuxwire::getU32(head);
-    if (length < 5 || length > tuxwire::kMaxFrame || head[4] != tuxwire::kReply) {
+    const std::uint32_t length = tuxwire::getU32(replyHead);
+    if (length < 5 || length > tuxwire::kMaxFrame || replyHead[4] != tuxwire::kReply) {
         disconnect();
         return fail(TPESYSTEM);
     }
-    const std::uint32_t status = tuxwire::getU32(head + 5);
+    const std::uint32_t status = tuxwire::getU32(replyHead + 5);
     const long answerLength = long(length - 5);
     char *grown = growBuffer(*odata, answerLength);
     if (!grown) {

@@ -73,6 +73,8 @@ void BureauServer::addTransaction(const QByteArray &code, TransactionHandler han
 void BureauServer::acceptConnections()
 {
     while (QTcpSocket *socket = server_.nextPendingConnection()) {
+        pending_.insert(socket, Incoming{});
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrames(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             pending_.remove(socket);
@@ -81,27 +83,80 @@ void BureauServer::acceptConnections()
     }
 }
 
+// Reads as much of the frame as has arrived; true once it is complete. A frame
+// that breaks the framing aborts the connection (the frame's length is then 0).
+bool BureauServer::readFrame(QTcpSocket *socket, Incoming &f)
+{
+    if (f.length == 0) {
+        if (socket->bytesAvailable() < 5)
+            return false;
+        char head[5];
+        socket->read(head, 5);
+        f.length = tuxwire::getU32(head);
+        f.kind = head[4];
+        if (f.length < 1 || f.length > tuxwire::kMaxFrame || (f.kind == tuxwire::kCall && f.length < 2)) {
+            f.length = 0;
+            socket->abort();
+            return false;
+        }
+        f.haveService = f.kind != tuxwire::kCall;
+        f.message = messageBuffer(qsizetype(f.length - 1));
+        f.filled = 0;
+    }
+    if (!f.haveService) {
+        char nameLength = 0;
+        if (!socket->peek(&nameLength, 1))
+            return false;
+        const qsizetype n = static_cast<unsigned char>(nameLength);
+        if (qsizetype(f.length) < 2 + n) {
+            f.length = 0;
+            socket->abort();
+            return false;
+        }
+        if (socket->bytesAvailable() < 1 + n)
+            return false;
+        socket->read(&nameLength, 1);
+        f.service = socket->read(n);
+        f.haveService = true;
+        f.message = messageBuffer(qsizetype(f.length) - 2 - n);
+    }
+    while (f.filled < f.message.size()) {
+        const qint64 n = socket->read(f.message.data() + f.filled, f.message.size() - f.filled);
+        if (n <= 0)
+            return false;
+        f.filled += n;
+    }
+    return true;
+}
+
+QByteArray BureauServer::messageBuffer(qsizetype size)
+{
+    QByteArray buffer = std::move(spare_);
+    spare_ = QByteArray();
+    if (buffer.isDetached() && buffer.capacity() >= size) {
+        buffer.resize(size);
+        return buffer;
+    }
+    return QByteArray(size, Qt::Uninitialized);
+}
+
 void BureauServer::readFrames(QTcpSocket *socket)
 {
-    QByteArray &buffer = pending_[socket];
-    buffer += socket->readAll();
-    while (buffer.size() >= 4) {
-        const quint32 length = tuxwire::getU32(buffer.constData());
-        if (length < 1 || length > tuxwire::kMaxFrame) {
-            pending_.remove(socket);
-            socket->abort();
+    for (;;) {
+        auto pending = pending_.find(socket);
+        if (pending == pending_.end())
             return;
-        }
-        if (quint32(buffer.size()) < 4 + length)
+        if (!readFrame(socket, *pending))
             return;
-        const QByteArray content = buffer.mid(5, length - 1);
-        const char kind = buffer.at(4);
-        buffer.remove(0, 4 + length);
+        const char kind = pending->kind;
+        const QByteArray service = std::move(pending->service);
+        QByteArray message = std::move(pending->message);
+        *pending = Incoming{};
         if (kind == tuxwire::kJoin) {
             socket->write(frame(tuxwire::kJoin, {}));
-        } else if (kind == tuxwire::kCall && !content.isEmpty()) {
-            const int nameLength = static_cast<unsigned char>(content.at(0));
-            handleCall(socket, content.mid(1, nameLength), content.mid(1 + nameLength));
+        } else if (kind == tuxwire::kCall) {
+            handleCall(socket, service, message);
+            spare_ = std::move(message);
             if (!pending_.contains(socket))
                 return;  // the connection was dropped on purpose
         } else {
@@ -151,9 +206,12 @@ BureauReply BureauServer::answer(const BureauRequest &request) const
 
 void BureauServer::sendReply(QTcpSocket *socket, quint32 status, const QByteArray &data)
 {
-    QByteArray content(4, '\0');
-    tuxwire::putU32(content.data(), status);
-    socket->write(frame(tuxwire::kReply, content + data));
+    char head[9];
+    tuxwire::putU32(head, quint32(data.size() + 5));
+    head[4] = tuxwire::kReply;
+    tuxwire::putU32(head + 5, status);
+    socket->write(head, sizeof head);
+    socket->write(data);
 }
 
 void BureauServer::logRequest(const BureauRequest &request)

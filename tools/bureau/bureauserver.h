@@ -46,11 +46,26 @@ private:
     BureauReply answer(const BureauRequest &request) const;
     static void sendReply(QTcpSocket *socket, quint32 status, const QByteArray &data);
 
+    // A frame being read: its length and kind first, then for a call the service
+    // name, then the message straight into its own buffer.
+    struct Incoming {
+        quint32 length = 0;  // of the frame after its length field; 0 until read
+        char kind = 0;
+        QByteArray service;
+        bool haveService = false;
+        QByteArray message;
+        qsizetype filled = 0;
+    };
+    bool readFrame(QTcpSocket *socket, Incoming &frame);
+
     QTcpServer server_;
     QString error_;
     QFile log_;
     Faults faults_;
     int requestCount_ = 0;
     QHash<QByteArray, TransactionHandler> transactions_;
-    QHash<QTcpSocket *, QByteArray> pending_;
+    QHash<QTcpSocket *, Incoming> pending_;
+    // The buffer of the last message handled, kept for the next one.
+    QByteArray spare_;
+    QByteArray messageBuffer(qsizetype size);
 };

@@ -15,9 +15,8 @@ namespace {
 // "accounts.json" ({"accounts": [{"login", "passwordMd5", "reply": [fields]}]}).
 BureauReply identity(const BureauRequest &request, const Fixtures &fixtures)
 {
-    const QStringList fields = request.records().value(0);
-    const QString login = fields.value(0);
-    const QString digest = fields.value(1);
+    const QString login = request.firstRecordField(0);
+    const QString digest = request.firstRecordField(1);
     const QJsonArray accounts = fixtures.json(QStringLiteral("accounts.json")).object().value("accounts").toArray();
     for (const QJsonValue &value : accounts) {
         const QJsonObject account = value.toObject();
@@ -52,7 +51,7 @@ const QHash<QString, KindHandler> &serverRequestKinds()
 
 BureauReply serverRequest(const BureauRequest &request, const Fixtures &fixtures)
 {
-    const QString kind = request.records().value(0).value(2);
+    const QString kind = request.firstRecordField(2);
     if (const KindHandler handler = serverRequestKinds().value(kind))
         return handler(request, fixtures);
     return BureauReply::refuse("0002", QStringLiteral("不支持的请求类型：") + kind);

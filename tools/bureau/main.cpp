@@ -1,5 +1,7 @@
 #include <cstdio>
 
+#include <malloc.h>
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
@@ -11,6 +13,12 @@
 // Port 0 takes a free port; the first line on standard output names the port.
 int main(int argc, char *argv[])
 {
+    // Requests of megabytes come and go all the time: keep the heap instead of
+    // handing it back to the system and faulting it in again for the next one.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+    // Qt's own event loop: a connection per request makes its per-event cost count.
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Simulated tax bureau service on a loopback port."));

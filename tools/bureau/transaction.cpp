@@ -48,6 +48,33 @@ QList<QStringList> BureauRequest::records() const
     return result;
 }
 
+QString BureauRequest::firstRecordField(int index) const
+{
+    const char *s = message.constData();
+    const qsizetype n = message.size();
+    qsizetype start = DeptMsgHeader::Size;
+    int field = 0;
+    // Separators are ASCII; the second byte of a GBK character never starts one.
+    for (qsizetype i = start; i < n;) {
+        if (static_cast<unsigned char>(s[i]) >= 0x81) {
+            i += 2;
+            continue;
+        }
+        if (s[i] == '~' && i + 2 < n && (s[i + 1] == '|' || s[i + 1] == '@') && s[i + 2] == '~') {
+            if (field == index)
+                return gbk::decode(s + start, i - start);
+            if (s[i + 1] == '@')
+                return QString();
+            ++field;
+            i += 3;
+            start = i;
+            continue;
+        }
+        ++i;
+    }
+    return field == index && start < n ? gbk::decode(s + start, n - start) : QString();
+}
+
 BureauReply BureauReply::accept(const QString &payload)
 {
     BureauReply reply;

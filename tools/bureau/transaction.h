@@ -22,6 +22,9 @@ struct BureauRequest {
     QString bodyText() const;
     // The body's records (ended by "~@~"), each as its fields (ended by "~|~").
     QList<QStringList> records() const;
+    // One field of the first record, read without decoding the rest of the body
+    // (empty when the record has fewer fields).
+    QString firstRecordField(int index) const;
 };
 
 // The bureau's answer: a return code with its message, and the payload behind the

@@ -23,6 +23,37 @@ QByteArray tree(const CXmlDocument &d, int parent = 0)
     return out;
 }
 
+// Counts of the element records, walked without recursion; false when a link is
+// wrong (a child whose parent is not the element it hangs under).
+struct Shape {
+    int elements = 0;
+    int topLevel = 0;
+    int unended = 0;
+    int maxDepth = 0;
+};
+bool shapeOf(const CXmlDocument &d, Shape &shape)
+{
+    std::vector<int> path{0};
+    int e = d.Record(0).firstChild;
+    while (!path.empty()) {
+        if (!e) {
+            e = path.back() ? d.Record(path.back()).nextSibling : 0;
+            path.pop_back();
+            continue;
+        }
+        const XmlRecord &r = d.Record(e);
+        if (r.parent != path.back())
+            return false;
+        ++shape.elements;
+        shape.topLevel += path.size() == 1;
+        shape.unended += bool(r.flags & XRF_UNENDED);
+        shape.maxDepth = std::max(shape.maxDepth, int(path.size()));
+        path.push_back(e);
+        e = r.firstChild;
+    }
+    return true;
+}
+
 }  // namespace
 
 class TestXmlDocument : public QObject {
@@ -397,6 +428,68 @@ private slots:
         QVERIFY(copy.AddChildElement("c"));
         QCOMPARE(copy.Text(), QByteArray("<r><a x=\"1\"/><b/><c/>\r\n</r>"));
         QCOMPARE(d.Text(), QByteArray("<other/>"));
+    }
+
+    // Broken files as a template or project file can arrive: each loads in one
+    // pass, without recursion, into the records the parsing rules give.
+    void brokenFiles_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("elements");
+        QTest::addColumn<int>("topLevel");
+        QTest::addColumn<int>("unended");
+        QTest::addColumn<int>("maxDepth");
+        QTest::addColumn<QByteArray>("message");
+        const int megabyte = 1 << 20;
+        QTest::newRow("declarations nested 40,000 deep")
+            << QByteArray("<!D").repeated(40000) << 0 << 0 << 0 << 0 << QByteArray("No root element");
+        QTest::newRow("declaration with deeply nested markup")
+            << "<!DOCTYPE r [" + QByteArray("<!DOCTYPE x ").repeated(20000) + QByteArray(">").repeated(20000)
+                   + "<!ENTITY e 'v'>]>\r\n<r/>"
+            << 1 << 1 << 0 << 1 << QByteArray();
+        QTest::newRow("33,000 unended elements")
+            << QByteArray("<a>").repeated(33000) << 33000 << 33000 << 33000 << 1
+            << QByteArray("Root element has sibling");
+        QTest::newRow("a megabyte of unended elements")
+            << QByteArray("<a>").repeated(megabyte / 3) << megabyte / 3 << megabyte / 3 << megabyte / 3 << 1
+            << QByteArray("Root element has sibling");
+        QTest::newRow("unended elements closed by the outermost end tag")
+            << "<r>" + QByteArray("<a><b>").repeated(50000) + "</r>" << 100001 << 1 << 100000 << 2
+            << QByteArray("End tag 'r' at offset 300004 does not match start tag 'b' at offset 300000");
+        QTest::newRow("a megabyte of stray end tags")
+            << "<r>" + QByteArray("<a>").repeated(1000) + QByteArray("</b>").repeated(megabyte / 4) + "</r>" << 1001
+            << 1 << 1000 << 2 << QByteArray("No start tag for end tag 'b' at offset 3003");
+        QTest::newRow("a megabyte of end tags that almost match")
+            << "<r>" + QByteArray("<a=1>").repeated(1000) + QByteArray("</a=>").repeated(megabyte / 5) + "</r>"
+            << 1001 << 1 << 1000 << 2 << QByteArray("No start tag for end tag 'a=' at offset 5003");
+        QTest::newRow("end tags matching by the name before =")
+            << "<r>" + QByteArray("<a>").repeated(5000) + QByteArray("</a=1>").repeated(5000) + "</r>" << 5001 << 1
+            << 0 << 5001 << QByteArray();
+    }
+    void brokenFiles()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, elements);
+        QFETCH(int, topLevel);
+        QFETCH(int, unended);
+        QFETCH(int, maxDepth);
+        QFETCH(QByteArray, message);
+        CXmlDocument d;
+        d.SetDocumentText(text);
+        Shape shape;
+        QVERIFY(shapeOf(d, shape));
+        QCOMPARE(shape.elements, elements);
+        QCOMPARE(shape.topLevel, topLevel);
+        QCOMPARE(shape.unended, unended);
+        QCOMPARE(shape.maxDepth, maxDepth);
+        QVERIFY2(d.Message().startsWith(message), d.Message().constData());
+        // The elements lie in document order, one after the other.
+        int previous = -1;
+        for (int e = 1; e < d.RecordsInUse(); ++e) {
+            if (d.Record(e).start <= previous)
+                QFAIL(qPrintable(QString("record %1 at %2").arg(e).arg(d.Record(e).start)));
+            previous = d.Record(e).start;
+        }
     }
 
     // Enough elements to fill several record segments while parsing.

@@ -236,6 +236,69 @@ private slots:
         QVERIFY2(sameAsFreshParse(d, &why), qPrintable(why));
     }
 
+    // Markup the parser tolerated must not turn into other records through an
+    // edit: such an edit is refused and the document stays as it was.
+    void editsThatWouldChangeTheRecords_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("edit");
+        QTest::newRow("element after an unterminated comment") << QByteArray("<r/>\n<!--") << 0;
+        QTest::newRow("attribute that would end an open tag with />") << QByteArray("<a b/>") << 1;
+        QTest::newRow("value for a bare attribute before />") << QByteArray("<a b/>") << 2;
+        QTest::newRow("attribute into unbalanced quotes") << QByteArray("<p x\" y=\"/>") << 3;
+        QTest::newRow("child of an element named with <") << QByteArray("<r</>") << 4;
+        QTest::newRow("end tag longer than its field") << "<" + QByteArray(1030, 'n') + "/>" << 4;
+        QTest::newRow("element name holding >") << QByteArray("<r>\r\n</r>") << 5;
+        QTest::newRow("markup closing the parent") << QByteArray("<r>\r\n<a/>\r\n</r>") << 6;
+        QTest::newRow("content opening a comment") << QByteArray("<r>\r\n<a/>\r\n</r>") << 7;
+    }
+    void editsThatWouldChangeTheRecords()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, edit);
+        CXmlDocument d;
+        d.SetDocumentText(text);
+        if (edit != 0)
+            QVERIFY(d.FindElement());
+        bool done = true;
+        switch (edit) {
+        case 0: done = d.AddElement("a"); break;
+        case 1: done = d.SetAttribute("x", "1"); break;
+        case 2: done = d.SetAttribute("b", "1"); break;
+        case 3: done = d.SetAttribute("z", "1"); break;
+        case 4: done = d.AddChildElement("c"); break;
+        case 5: done = d.AddChildElement("x>"); break;
+        case 6: done = d.InsertMarkup("<m/></r>", XIF_CHILD); break;
+        case 7: done = d.ReplaceContentMarkup("<!--"); break;
+        }
+        QVERIFY(!done);
+        QCOMPARE(d.Text(), text);
+        QString why;
+        QVERIFY2(sameAsFreshParse(d, &why), qPrintable(why));
+    }
+
+    // Removing the node of an unterminated comment leaves nothing that points
+    // into the removed text; the document goes on taking edits.
+    void unterminatedCommentRemoved()
+    {
+        CXmlDocument d;
+        d.SetDocumentText("<r/>\n<!--");
+        QVERIFY(!d.AddElement("a"));
+        int type = 0;
+        while ((type = d.FindNextNode()) != 0 && type != XNT_ERROR) {
+        }
+        QCOMPARE(type, XNT_ERROR);
+        QVERIFY(d.DeleteCurrentNode());
+        QCOMPARE(d.Text(), QByteArray("<r/>\n"));
+        QString why;
+        QVERIFY2(sameAsFreshParse(d, &why), qPrintable(why));
+        d.ResetPosition();
+        QVERIFY(d.FindElement("r"));
+        QVERIFY(d.AddElement("a"));
+        QCOMPARE(d.Text(), QByteArray("<r/>\n<a/>\r\n"));
+        QVERIFY2(sameAsFreshParse(d, &why), qPrintable(why));
+    }
+
     void markupEdits()
     {
         CXmlDocument d;
@@ -317,6 +380,7 @@ private slots:
     {
         QTest::addColumn<quint32>("seed");
         QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<bool>("hostile");
         const QList<QByteArray> starts{
             QByteArray(),
             "<r/>",
@@ -324,22 +388,48 @@ private slots:
             "<r>text<a/>more<![CDATA[d]]><b y='2'></b></r>",
         };
         for (quint32 seed = 1; seed <= 40; ++seed)
-            QTest::newRow(qPrintable(QString("seed %1").arg(seed))) << seed << starts[seed % starts.size()];
+            QTest::newRow(qPrintable(QString("seed %1").arg(seed))) << seed << starts[seed % starts.size()] << false;
+        // Files broken at random places, edited with names and texts that can
+        // themselves break markup: every edit either keeps the records equal to a
+        // fresh parse or is refused.
+        const QByteArray file = "<?xml version=\"1.0\"?>\r\n<!DOCTYPE r [<!ENTITY e 'v'><!-- d -->]>\r\n"
+                                "<r a=\"1\">\r\n<b>t&amp;x</b>\r\n<!--c-->\r\n<c x='2'><d/><e>u</e></c>\r\n"
+                                "<![CDATA[z]]>\r\n<?pi x?>\r\n<f y=\"a>b\">v</f>\r\n</r>\r\n";
+        const QList<QByteArray> breaks{"<", ">", "/", "\"", "'", "!", "-", "?", "[", "]", "=", " ",
+                                       "<a>", "</b>", "<!--", "<!D", "<?", "</", "<![CDATA["};
+        for (quint32 seed = 1; seed <= 60; ++seed) {
+            QRandomGenerator rng(seed * 7919);
+            QByteArray broken = file;
+            for (int n = 1 + int(rng.bounded(4)); n > 0; --n) {
+                const int at = int(rng.bounded(int(broken.size())));
+                if (rng.bounded(3) == 0)
+                    broken.remove(at, 1 + int(rng.bounded(5)));
+                else
+                    broken.insert(at, breaks[rng.bounded(int(breaks.size()))]);
+            }
+            QTest::newRow(qPrintable(QString("broken file %1").arg(seed))) << seed << broken << true;
+        }
     }
     void randomEdits()
     {
         QFETCH(quint32, seed);
         QFETCH(QByteArray, start);
+        QFETCH(bool, hostile);
         QRandomGenerator rng(seed);
         CXmlDocument d;
         d.SetDocumentText(start);
         int unique = 0;
         QStringList log;
         auto pick = [&](const QList<QByteArray> &list) { return list[rng.bounded(int(list.size()))]; };
-        const QList<QByteArray> names{"a", "b", "ab", "m"};
-        const QList<QByteArray> attributes{"x", "y", "ab"};
+        const QList<QByteArray> names = hostile ? QList<QByteArray>{"a", "b", "r", "c=d", "x>", "a b", "e/", "'"}
+                                                : QList<QByteArray>{"a", "b", "ab", "m"};
+        const QList<QByteArray> attributes = hostile ? QList<QByteArray>{"x", "y", "a", "q\"", "z>", "?>"}
+                                                     : QList<QByteArray>{"x", "y", "ab"};
         auto value = [&]() {
             static const QList<QByteArray> pieces{"a", "b", " ", "<", ">", "&", "\"", "'", "\xe4\xb8\xad", "]", "&amp;"};
+            static const QList<QByteArray> hostilePieces{"-->", "?>", "]]>", "<!--", "</r>", "<a>", "-", ">"};
+            if (hostile && rng.bounded(3) == 0)
+                return pick(hostilePieces);
             QByteArray v;
             for (int n = int(rng.bounded(5)); n > 0; --n)
                 v += pick(pieces);
@@ -350,7 +440,9 @@ private slots:
             const QList<QByteArray> markups{"<m/>", "  <m a=\"1\"><n>t</n></m> ", "<m/><n/>", "x<m>y</m>z",
                                             "<!--c--><m/>", "", "only text", "<o" + u + "><p/>",
                                             "<m><k" + u + "></m>", "<m/></zz>"};
-            return pick(markups);
+            const QList<QByteArray> hostileMarkups{"<m/></r>", "<m/><!--", "<m x=\"/>", "<m/></c>", "<a><b>",
+                                                   "<m/><?x", "<!D<m/>"};
+            return hostile && rng.bounded(2) ? pick(hostileMarkups) : pick(markups);
         };
         const QList<int> flagChoices{0, XIF_NO_BREAKS, XIF_SPACE_SLASH, XIF_BEFORE, XIF_CDATA, XIF_QUOTES | XIF_KEEP_REFS,
                                      XIF_BEFORE | XIF_NO_BREAKS};
@@ -377,7 +469,7 @@ private slots:
                 QByteArray v = rng.bounded(2) ? value() : QByteArray();
                 if (rng.bounded(8) == 0) {  // open elements get names no end tag can close by mistake
                     flags |= XIF_OPEN;
-                    name = "o" + QByteArray::number(++unique);
+                    name = hostile ? pick(names) : "o" + QByteArray::number(++unique);
                     v = QByteArray();
                 }
                 entry += " " + name + " " + QString::number(flags, 16) + " " + v;
@@ -391,7 +483,8 @@ private slots:
             case 9: d.SetChildAttribute(pick(attributes), value()); break;
             case 10:
                 // this may rewrite a current comment, which must not start with ">"
-                d.WriteContentText(rng.bounded(2) ? d.CurrentPosition() : d.ChildPosition(), "c" + value(),
+                d.WriteContentText(rng.bounded(2) ? d.CurrentPosition() : d.ChildPosition(),
+                                   hostile ? value() : "c" + value(),
                                    rng.bounded(2) ? XIF_CDATA : 0);
                 break;
             case 11: {
@@ -409,10 +502,13 @@ private slots:
             }
             case 13: {
                 const int type = nodeTypes[rng.bounded(int(nodeTypes.size()))];
-                const QByteArray text = type == XNT_ELEMENT ? pick({"a", "b x=\"1\"", "ab"})
-                                        : type == XNT_WHITESPACE ? QByteArray("\r\n ")
-                                        // "<!-->" is a whole comment, so a comment must not start with ">"
-                                                                 : "c" + value();
+                QByteArray text;
+                if (type == XNT_ELEMENT)
+                    text = hostile ? pick({"a", "a/", "c x=\"", "b>"}) : pick({"a", "b x=\"1\"", "ab"});
+                else if (type == XNT_WHITESPACE)
+                    text = "\r\n ";
+                else  // "<!-->" is a whole comment, so a comment must not start with ">" unless hostile
+                    text = hostile ? value() : "c" + value();
                 entry += " type " + QString::number(type) + " " + text;
                 d.CreateNode(type, text, rng.bounded(2) ? XIF_BEFORE : 0);
                 break;
