@@ -44,9 +44,10 @@ QString copyRows(const QString &table, const QStringList &columns, const std::ma
 }
 
 // Income rows of an invoice line: the line m of the invoice z joined in the
-// statement. A pre-sale that a sale took over adds its lines' amounts.
+// statement. A pre-sale that a sale took over adds its lines' amounts (0
+// when none: written at once rather than by step 18 row by row afterwards).
 const char *const kPresaleSum =
-    "(SELECT SUM(p.JE) FROM bdc_yskzxsdyb y JOIN fp_bdc_pmmx p ON p.FPHM = y.FPHM_YS AND p.FPBM = y.FPBM_YS "
+    "(SELECT IFNULL(SUM(p.JE), 0) FROM bdc_yskzxsdyb y JOIN fp_bdc_pmmx p ON p.FPHM = y.FPHM_YS AND p.FPBM = y.FPBM_YS "
     "AND p.ZGBM = y.ZGBM_YS AND p.XH = y.XH_YS "
     "WHERE y.FPHM_XS = m.FPHM AND y.FPBM_XS = m.FPBM AND y.ZGBM_XS = m.ZGBM AND y.XH_XS = m.XH)";
 const char *const kNotDeclared =
@@ -134,14 +135,15 @@ QString stepSql(int step)
         return QStringLiteral(
                    "INSERT INTO bdc_fpdyb_tmp (XMNM, XMLBBM, FCNM, FCLXBM, DZBM, FH, FPHM, FPBM, ZGBM, XH, KPBJ, XMSRLXBM, JE, "
                    "SXZYSJE, MJ) "
-                   "SELECT DISTINCT h.XMNM, h.XMLBBM, h.FCNM, h.FCLXBM, h.DZBM, h.FH, m.FPHM, m.FPBM, m.ZGBM, m.XH, z.KPBJ, "
+                   "SELECT h.XMNM, h.XMLBBM, h.FCNM, h.FCLXBM, h.DZBM, h.FH, m.FPHM, m.FPBM, m.ZGBM, m.XH, z.KPBJ, "
                    "CASE WHEN m.JE < 0 THEN 6 WHEN m.KXXZBM IN (11, 12) THEN 111 WHEN m.KXXZBM IN (91, 93) THEN 121 "
                    "WHEN m.KXXZBM BETWEEN 30 AND 90 THEN 1 WHEN m.KXXZBM BETWEEN 0 AND 29 THEN 2 ELSE 10 END, "
                    "ABS(m.JE), %1, m.MJ "
-                   "FROM bm_hymb_tmp h JOIN fp_bdc_pmmx m ON m.FCNM = h.FCNM AND m.FCSX = 1 "
+                   "FROM (SELECT DISTINCT XMNM, XMLBBM, FCNM, FCLXBM, DZBM, FH FROM bm_hymb_tmp "
+                   "WHERE XMLBBM = 100 AND XH = ZSXH AND ZSPMBM DIV 10000 = 102) h "
+                   "JOIN fp_bdc_pmmx m ON m.FCNM = h.FCNM AND m.FCSX = 1 "
                    "JOIN fp_bdc_zb z ON z.FPHM = m.FPHM AND z.FPBM = m.FPBM AND z.ZGBM = m.ZGBM "
-                   "WHERE h.XMLBBM = 100 AND h.XH = h.ZSXH AND h.ZSPMBM DIV 10000 = 102 "
-                   "AND z.CZRQ <= :V_CURRQ_M_QS AND z.ZFBJ <> 1 AND z.BLBJ = 0 AND z.KPBJ = 3 AND %2")
+                   "WHERE z.CZRQ <= :V_CURRQ_M_QS AND z.ZFBJ <> 1 AND z.BLBJ = 0 AND z.KPBJ = 3 AND %2")
             .arg(QLatin1String(kPresaleSum), QLatin1String(kNotDeclared));
     case 18:
         return QStringLiteral("UPDATE bdc_fpdyb_tmp SET SXZYSJE = 0 WHERE SXZYSJE IS NULL");
