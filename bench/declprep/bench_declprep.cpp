@@ -1,0 +1,155 @@
+// The declaration preparation over a large unit: 300 real-estate projects,
+// 30,000 houses, 150,000 invoices with 400,000 lines and 200,000 declared
+// income rows, printing each step's time next to the bare SELECT of step 17's
+// invoice lines joined with their invoices. The income step should cost a
+// small multiple of that SELECT: the checks for pre-sales and declared
+// invoices must ride on indexes, not on a scan per line.
+//
+// Needs a server as the tests use it: TAVIMO_TEST_DB_PORT and
+// TAVIMO_TEST_DB_PASSWORD (scripts/db.sh start DIR prints the port).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QDate>
+
+#include "datamodule.h"
+#include "declarationprep.h"
+#include "globals.h"
+#include "mysqlquery.h"
+#include "testdatabase.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+constexpr int kProjects = 300;
+constexpr int kHouses = 30000;
+constexpr int kInvoices = 150000;
+constexpr int kLines = 400000;
+constexpr int kDeclared = 200000;
+constexpr int kRuns = 3;
+
+// One monthly template: the business-tax group (two lines per house), land
+// use tax and three 108 lines; every tenth project with the dynamic pre-levy.
+// Every tenth invoice is of this month, every fiftieth void, every twentieth
+// sale takes over a pre-sale line; the first 100,000 invoices are declared.
+QString seedScript(const QString &thisMonth)
+{
+    return QStringLiteral(
+               "insert into bdc_nsqxb (NSQXBM, NSQX, NSBJ, NSQXR, QXXZ, QYBJ, NSQXRXXBJ) values (1, 'm', '111111111111', 15, 1, 1, 0);"
+               "insert into bm_hymb (MBBM, XH, ZSPMBM, YSJCBM, DKDJBJ, SL, JSGSBM, DFJSBJ, ZSXH, FSXH, NSQXBM, BL, QYBJ) values "
+               "(1, '1', 1020001, 31, 0, 0.05, 1, 1, '1', '0', 1, 1, 1), (1, '2', 1040001, 31, 0, 0.07, 2, 0, '1', '1', 1, 1, 1),"
+               "(1, '3', 1150001, 31, 0, 6, 3, 0, '3', '0', 1, 1, 1), (1, '4', 1080001, 31, 0, 0.01, 1, 0, '4', '0', 1, 1, 1),"
+               "(1, '5', 1080002, 31, 0, 0.02, 1, 0, '5', '0', 1, 1, 1), (1, '6', 1080003, 31, 0, 0.03, 1, 0, '6', '0', 1, 1, 1);"
+               "insert into bdc_bdcxmdjb (BDCXMNM, BDCXMMC, XMDZ, XMLXBM, XMZTBM, QYNM_KFDW, XMYTBM, CZFPBM, JZMJ, KSMJ, CZRQ, CZYBM,"
+               " XMMBBM, DTYZBJ) select concat('P', seq), 'p', 'a', 1, 1, 'Q', 1, 1, 12000, 10000, 20230101, 1, 1,"
+               " if(seq mod 10 = 0, 1, 0) from seq_1_to_%1;"
+               "insert into temp_tdfxmnsmx_result_fb (XMNM, YBTSE, SYSL) select concat('P', seq), 1000 * seq, 0.4 "
+               "from seq_1_to_%1 where seq mod 10 = 0;"
+               "insert into bdc_bdctddyb (BDCXMNM, TDNM, JZMJ, TDMJ) select concat('P', seq), concat('T', seq), 0, 1000 "
+               "from seq_1_to_%1;"
+               "insert into bdc_fcdjb (FCNM, FCLXBM, DZBM, FH, JZMJ, CZYBM, CZRQ, BDCXMNM, FCSX) "
+               "select concat('H', seq), 1, 1, seq, 95.5, 1, 20230101, concat('P', seq mod %1 + 1), if(seq mod 40 = 0, 3, 1) "
+               "from seq_1_to_%2;")
+               .arg(kProjects)
+               .arg(kHouses)
+        + QStringLiteral(
+              "insert into fp_bdc_zb (FPHM, FPBM, ZGBM, XMLB, KPBJ, ZFBJ, zfrq, BLBJ, CZRQ, czybm, SBH, JBLSH) "
+              "select seq, 1, 1, 100, 3, if(seq mod 50 = 0, 1, 0), if(seq mod 50 = 0, 20240110, 99991231), 0,"
+              " if(seq mod 10 = 0, %5, 20240105), '7', seq, 0 from seq_1_to_%1;"
+              "insert into fp_bdc_pmmx (FPHM, FPBM, ZGBM, XH, FCNM, KXXZBM, MJ, JE, FCSX) "
+              "select (seq - 1) mod %1 + 1, 1, 1, (seq - 1) div %1 + 1, concat('H', ((seq - 1) mod %1) mod %3 + 1),"
+              " if(seq mod 4 = 0, 10, 30), if(seq mod 4 = 0, 0, 47.75), if(seq mod 97 = 0, -1000, 150000), if(seq mod 300 = 0, 2, 1) "
+              "from seq_1_to_%2;"
+              "insert into bdc_yskzxsdyb (FPHM_XS, FPBM_XS, ZGBM_XS, XH_XS, XH, FPHM_YS, FPBM_YS, ZGBM_YS, XH_YS, JE) "
+              "select seq + 1, 1, 1, 1, 1, seq, 1, 1, 2, 1000 from seq_1_to_%1 where seq mod 20 = 0 and seq < %1;"
+              "insert into zs_bdc_yys_fb (CZRQ_MX, CZYBM_MX, SBH_MX, XH_MX, XH, XMLB, XMSRLXBM, JE, FPHM, FPBM, ZGBM, XH_FP) "
+              "select 20240201, 1, seq, 1, 1, 100, 1, 150000, (seq - 1) div 2 + 1, 1, 1, (seq - 1) mod 2 + 1 from seq_1_to_%4;")
+              .arg(kInvoices)
+              .arg(kLines)
+              .arg(kHouses)
+              .arg(kDeclared)
+              .arg(thisMonth);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+
+    TestDatabase db;
+    if (!db.ok()) {
+        std::fprintf(stderr, "no database: %s\n", qPrintable(db.error()));
+        return 1;
+    }
+    const QDate today = QDate::fromString(db.value(QStringLiteral("select date_format(now(), '%Y%m%d')")), QStringLiteral("yyyyMMdd"));
+    const int monthStart = today.year() * 10000 + today.month() * 100;
+    auto start = Clock::now();
+    db.exec(seedScript(QString::number(monthStart + 1)));
+    std::printf("seeded %d projects, %d houses, %d invoices, %d lines, %d declared rows in %.0f ms\n", kProjects, kHouses,
+                kInvoices, kLines, kDeclared, msSince(start));
+    db.exec(QStringLiteral("analyze table fp_bdc_zb, fp_bdc_pmmx, zs_bdc_yys_fb, bdc_fcdjb, bdc_yskzxsdyb"));
+
+    db.exportToProgram(DbHost, DbPort, DbName);
+    TDM dm;
+    if (!ConnectAllServers()) {
+        std::fprintf(stderr, "cannot connect\n");
+        return 1;
+    }
+
+    TMySQLQuery bare(&dm.mysqlsrvrSelect);
+    bare.SetSQL(QStringLiteral(
+        "SELECT m.FPHM, m.FPBM, m.ZGBM, m.XH, m.FCNM, m.KXXZBM, m.JE, m.MJ, z.KPBJ FROM fp_bdc_pmmx m "
+        "JOIN fp_bdc_zb z ON z.FPHM = m.FPHM AND z.FPBM = m.FPBM AND z.ZGBM = m.ZGBM "
+        "WHERE m.FCSX = 1 AND z.CZRQ <= :QS AND z.ZFBJ <> 1 AND z.BLBJ = 0 AND z.KPBJ = 3"));
+    bare.SetParam(QStringLiteral("QS"), monthStart);
+
+    std::vector<double> baseline, total;
+    std::map<int, std::vector<double>> steps;
+    for (int i = 0; i < kRuns; ++i) {
+        auto t = Clock::now();
+        bare.Open();
+        baseline.push_back(msSince(t));
+
+        const auto all = Clock::now();
+        auto last = Clock::now();
+        QString errStep, reason;
+        const bool ok = PrepareDeclarationData(QStringLiteral("Q"), errStep, &reason, [&](int step) {
+            steps[step].push_back(msSince(last));
+            last = Clock::now();
+        });
+        total.push_back(msSince(all));
+        if (!ok) {
+            std::fprintf(stderr, "failed at step %s: %s\n", qPrintable(errStep), qPrintable(reason));
+            return 1;
+        }
+    }
+    std::printf("bare SELECT of the invoice lines with their invoices (%d rows), median of %d: %.1f ms\n",
+                bare.RecordCount(), kRuns, median(baseline));
+    std::printf("preparation, median of %d: %.1f ms\n", kRuns, median(total));
+    for (const auto &[step, times] : steps)
+        std::printf("  step %2d: %8.1f ms\n", step, median(times));
+    std::printf("work table rows: %s projects, %s lines, %s income rows (%s of step 17)\n",
+                qPrintable(db.value(QStringLiteral("select count(*) from bdcjzy_xm_tmp"))),
+                qPrintable(db.value(QStringLiteral("select count(*) from bm_hymb_tmp"))),
+                qPrintable(db.value(QStringLiteral("select count(*) from bdc_fpdyb_tmp"))),
+                qPrintable(db.value(QStringLiteral("select count(*) from bdc_fpdyb_tmp where XMSRLXBM not in (4, 5)"))));
+    return 0;
+}
