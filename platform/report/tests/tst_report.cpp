@@ -393,8 +393,15 @@ private slots:
         f.write(listTemplate().toUtf8());
         f.close();
         designer.SetDocumentPath(path);
-        const QString paper = designer.PaperText();
-        QVERIFY(paper.startsWith(QStringLiteral("<Page")));
+        QVERIFY(designer.PaperText().isEmpty());  // no paper settings yet
+        // The paper settings pass between the viewer and the designer as they are.
+        QBPrinterControl viewer;
+        viewer.AddPaper(QStringLiteral("demo"));
+        const QString paper = viewer.GetPaperText();
+        designer.SetPaperText(paper);
+        QCOMPARE(designer.PaperText(), paper);
+        QVERIFY_THROWS_EXCEPTION(ReportError, designer.SetPaperText(QStringLiteral("<Page/>")));
+        QCOMPARE(designer.PaperText(), paper);
         designer.SetPaperText(QString());
         QVERIFY(designer.PaperText().isEmpty());
         designer.SetPaperText(paper);

@@ -1,0 +1,56 @@
+#include "cdesignerview.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QKeyEvent>
+
+#include "cdesignerapp.h"
+#include "cdropdowntoolbar.h"
+#include "cmainframe.h"
+
+CDesignerView::CDesignerView(CQBReaderDoc *document, QWidget *parent) : QWidget(parent), m_pDocument(document)
+{
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+CMainFrame *CDesignerView::MainFrame() const
+{
+    return theApp() ? theApp()->MainFrame() : nullptr;
+}
+
+void CDesignerView::PressButton(int id, bool pressed) const
+{
+    if (CMainFrame *frame = MainFrame())
+        frame->CommandAction(id)->setChecked(pressed);
+}
+
+void CDesignerView::SelectFont(const QString &face, const QString &size) const
+{
+    CMainFrame *frame = MainFrame();
+    if (!frame || !frame->m_wndFontBar)
+        return;
+    for (auto [combo, text] : {std::pair{&frame->m_wndFontBar->m_wndFontName, face},
+                               std::pair{&frame->m_wndFontBar->m_wndFontSize, size}}) {
+        const int index = combo->findText(text, Qt::MatchStartsWith);
+        if (index >= 0)
+            combo->setCurrentIndex(index);
+    }
+}
+
+QString CDesignerView::ProjectPath()
+{
+    CDesignerApp *app = theApp();
+    return app && app->m_projectHooks.path ? app->m_projectHooks.path() : QString();
+}
+
+void CDesignerView::keyPressEvent(QKeyEvent *event)
+{
+    // Ctrl+S saves wherever the key lands in the view, as the save command
+    // sent straight to the frame.
+    if (event->key() == Qt::Key_S && (event->modifiers() & Qt::ControlModifier)) {
+        if (CMainFrame *frame = MainFrame())
+            frame->OnCmdMsg(57603);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
