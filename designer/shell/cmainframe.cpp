@@ -330,11 +330,13 @@ void CMainFrame::UpdateCommandUI()
             a->setChecked(it.value()->isVisibleTo(this));
     for (auto it = m_commands.constBegin(); it != m_commands.constEnd(); ++it)
         updateCommand(it.key(), it.value());
-    // The font combos follow a view's rule for them; else the documents set them.
+    // The font combos follow the active view's rule for them; without one
+    // they are on while any document is open.
     if (CDesignerView *view = ActiveView(); view && m_wndFontBar)
-        for (QComboBox *combo : {&m_wndFontBar->m_wndFontName, &m_wndFontBar->m_wndFontSize})
-            if (const std::optional<CommandUi> rule = view->OnUpdateCommand(combo->objectName().toInt()))
-                combo->setEnabled(rule->enabled);
+        for (QComboBox *combo : {&m_wndFontBar->m_wndFontName, &m_wndFontBar->m_wndFontSize}) {
+            const std::optional<CommandUi> rule = view->OnUpdateCommand(combo->objectName().toInt());
+            combo->setEnabled(rule ? rule->enabled : !CQBReaderDoc::Documents().isEmpty());
+        }
 }
 
 void CMainFrame::wireFontCombos()

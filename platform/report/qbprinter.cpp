@@ -24,6 +24,21 @@ void QBPaper::SetSourceFile(const QString &path)
 {
     sourceFile_ = path;
     log_->set(QStringLiteral("Paper[%1].SourceFile").arg(PaperName()), path);
+    if (sourceKind_ != 1 || path.isEmpty())
+        return;
+    // A data file (a papers document) shows its first paper here, so that
+    // saving the viewer's document writes its objects back.
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ReportError(QStringLiteral("不能打开数据文件：%1").arg(path));
+    QBDocument data;
+    data.Load(QString::fromUtf8(f.readAll()));
+    const auto papers = data.papers();
+    if (papers.isEmpty())
+        return;
+    element_->children.clear();
+    for (const auto &child : papers.first()->children)
+        element_->children.append(child->clone());
 }
 
 void QBPaper::SetSourceKind(int kind)

@@ -25,6 +25,9 @@ public:
     QString PaperName() const;
     QBObjectList Objects() const { return QBObjectList(element_, log_); }
 
+    // The report or data file the paper shows. With SourceKind 1 (set first)
+    // the paper takes the objects of the data file's first paper; throws
+    // ReportError for a file that cannot be read or is no papers document.
     void SetSourceFile(const QString &path);
     QString SourceFile() const { return sourceFile_; }
     void SetSourceKind(int kind);

@@ -112,9 +112,12 @@ private slots:
         CDesignerApp app;
         QVERIFY(app.InitInstance({}));
         app.m_projectHooks.path = [] { return QStringLiteral("/p/x.prj"); };
+        QList<QBRDesignerControl *> handed;
+        app.m_viewHooks.passDataSourcesToDesigner = [&](QBRDesignerControl *d) { handed << d; };
         QVERIFY(app.OpenDocumentFile(file("x.qbr")));
         auto *view = activeView<CQBRDesignerView>(app);
         QVERIFY(view);
+        QCOMPARE(handed, QList<QBRDesignerControl *>{view->m_wndDesigner});  // on activation
         const QStringList expected{"RemoteDocument=0", "RemoteEditMode=0", "InitConnect=true", "AutoInsertTitle=true",
                                    "AutoMoveObject=false", "DisplayGridPoint=1", "GridPointInter=9", "DisplayCell=0",
                                    "CellRowInter=20", "CellColInter=70", "AutoUpdate=1", "ErrReport=1", "AutoTip=0",
@@ -239,6 +242,8 @@ private slots:
             auto *first = qobject_cast<CQBReaderView *>(child->GetActiveView());
             QCOMPARE(QString::fromUtf8(readFile(saved)), first->m_wndViewer->GetPaperText());
         }
+        if (!source.isEmpty())
+            QVERIFY(QString::fromUtf8(readFile(saved)).contains(kind == 130 ? "标题" : "甲"));
         app.ExitInstance();
     }
 
@@ -332,12 +337,15 @@ private slots:
         QVERIFY(app.OpenDocumentFile(file("x.qbr")));
         auto *view = activeView<CQBRDesignerView>(app);
         QBPrinterControl *viewer = view->m_wndViewer;
+        QList<bool> defaults;
+        app.m_viewHooks.applyDefaultDataSource = [&](QBRDesignerControl *, bool useDefault) { defaults << useDefault; };
         {
             // A report that has not ended yet keeps the design page shut.
             QSignalBlocker running(viewer);
             frame->SendCommand(32879);
         }
         QCOMPARE(view->CurrentPage(), 1);
+        QCOMPARE(defaults, QList<bool>{false});
         QCOMPARE(pressed(app, {32878, 32879}), QStringList{"32879"});
         const QStringList log = viewer->Log().lines();
         QVERIFY(log.contains("AddPaper(demo,false)"));
@@ -381,6 +389,50 @@ private slots:
         QCOMPARE(viewer->papers().first()->PaperName(), QString("demo"));
         QVERIFY(!viewer->papers().first()->DataObject());
         QVERIFY(command(app, 32878)->isEnabled());
+        frame->SendCommand(32878);
+
+        // A design from the report server is previewed by the designer itself.
+        QBReportEngine::setInstalled(true);
+        view->m_wndDesigner->SetRemoteDocument(1);
+        view->m_wndDesigner->Log().clear();
+        frame->SendCommand(32879);
+        QCOMPARE(view->m_wndDesigner->Log().lines(), QStringList{"ExecuteCommand(37,)"});
+        QCOMPARE(view->CurrentPage(), 0);
+        app.ExitInstance();
+    }
+
+    void enterInFontBarAppliesTheCombo()
+    {
+        CDesignerApp app;
+        QVERIFY(app.InitInstance({}));
+        QVERIFY(app.OpenDocument(app.m_pDesignTemplate, QString()));
+        auto *view = activeView<CQBRDesignerView>(app);
+        QComboBox *size = &app.MainFrame()->m_wndFontBar->m_wndFontSize;
+        QApplication::setActiveWindow(app.MainFrame());
+        size->setCurrentIndex(size->findText("16"));
+        size->setFocus();
+        QVERIFY(size->hasFocus());
+        view->m_wndDesigner->Log().clear();
+        QTest::keyClick(size, Qt::Key_Return);
+        QVERIFY(view->hasFocus());
+        QCOMPARE(view->m_wndDesigner->Log().lines(), QStringList{"ExecuteCommand(2,16)"});
+        app.ExitInstance();
+    }
+
+    void fontCombosFollowTheActiveView()
+    {
+        CDesignerApp app;
+        QVERIFY(app.InitInstance({}));
+        QComboBox *name = &app.MainFrame()->m_wndFontBar->m_wndFontName;
+        QVERIFY(!name->isEnabled());
+        QVERIFY(app.OpenDocument(app.m_pBookTemplate, QString()));
+        QVERIFY(!name->isEnabled());  // a book while it is not being designed
+        app.MainFrame()->SendCommand(32845);
+        QVERIFY(name->isEnabled());
+        app.MainFrame()->SendCommand(32845);
+        QVERIFY(!name->isEnabled());
+        QVERIFY(app.OpenDocument(app.m_pDesignTemplate, QString()));
+        QVERIFY(name->isEnabled());
         app.ExitInstance();
     }
 
@@ -563,6 +615,7 @@ private slots:
         QCOMPARE(viewer->papers().first()->PaperName(), QString("数据文件"));
         QCOMPARE(viewer->papers().first()->SourceKind(), 1);
         QCOMPARE(viewer->papers().first()->SourceFile(), file("c.qbp"));
+        QCOMPARE(viewer->papers().first()->Objects().Count(), 1);  // the data file's first paper
 
         QVERIFY(app.OpenDocumentFile(file("b.bok")));
         auto *view = activeView<CQBReaderView>(app);
@@ -649,6 +702,9 @@ private slots:
     void paperSetup()
     {
         ui::ScriptedMessages messages;
+        CDesignerApp app;
+        QList<int> topics;
+        app.m_helpOpener = [&](int topic) { topics << topic; };
         QBRDesignerControl designer;
         designer.SetPaperText(QString());
         {
@@ -659,6 +715,8 @@ private slots:
             QCOMPARE(viewer->papers().first()->PaperName(), QString("demo"));
             QVERIFY(viewer->Designable());
             QCOMPARE(dlg.ui->IDOK->text(), QString("保存(&S)"));
+            dlg.ui->IDC_1038->click();
+            QCOMPARE(topics, QList<int>{2200});
 
             // Cancel without a change ends at once.
             dlg.OnCancel();

@@ -273,10 +273,8 @@ void CQBReaderView::OnExhibit(bool started)
         return;
     }
     show();
-    if (frame) {
-        frame->show();
-        frame->showMaximized();
-    }
+    if (frame)
+        frame->ActivateFrame();
 }
 
 void CQBReaderView::resizeEvent(QResizeEvent *event)
