@@ -790,6 +790,7 @@ private slots:
 
     void reportQuery()
     {
+        ui::ScriptedMessages messages;  // the three reports do not exist
         CDesignerApp app;
         {
             CReportQueryDlg dlg;
