@@ -371,7 +371,8 @@ void CMainFrame::wireFontCombos()
 
 bool CMainFrame::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut)
+    // A combo's own list taking the focus is no leaving.
+    if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
         if (auto it = m_comboApply.constFind(watched); it != m_comboApply.constEnd())
             (*it)();
     return QMainWindow::eventFilter(watched, event);

@@ -631,6 +631,15 @@ private slots:
         QVERIFY(!command(app, 32838)->isEnabled());
         viewer->SetPaper(nullptr);
         QCOMPARE(view->FindCurrentPaper(), 0);
+
+        // Ctrl+S saves the book even while the save button is off.
+        emit viewer->OnChange();
+        QVERIFY(view->GetDocument()->IsModified());
+        QVERIFY(!command(app, 57603)->isEnabled());
+        viewer->Log().clear();
+        QTest::keyClick(viewer, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(viewer->Log().lines(), QStringList{"SaveDocument(" + file("b.bok") + ")"});
+        QVERIFY(!view->GetDocument()->IsModified());
         app.ExitInstance();
     }
 

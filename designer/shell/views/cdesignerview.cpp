@@ -7,6 +7,7 @@
 #include "cdesignerapp.h"
 #include "cdropdowntoolbar.h"
 #include "cmainframe.h"
+#include "cqbreaderdoc.h"
 
 CDesignerView::CDesignerView(CQBReaderDoc *document, QWidget *parent) : QWidget(parent), m_pDocument(document)
 {
@@ -45,11 +46,10 @@ QString CDesignerView::ProjectPath()
 
 void CDesignerView::keyPressEvent(QKeyEvent *event)
 {
-    // Ctrl+S saves wherever the key lands in the view, as the save command
-    // sent straight to the frame.
+    // Ctrl+S saves this view's document wherever the key lands in it, even
+    // while the save button is off or the view is away on a slide show.
     if (event->key() == Qt::Key_S && (event->modifiers() & Qt::ControlModifier)) {
-        if (CMainFrame *frame = MainFrame())
-            frame->OnCmdMsg(57603);
+        m_pDocument->OnCommand(57603);
         return;
     }
     QWidget::keyPressEvent(event);
