@@ -131,6 +131,20 @@ private slots:
         app.ExitInstance();
     }
 
+    void designsAreDesignsInEveryLanguage()
+    {
+        QTemporaryDir languages;
+        writeFile(languages.filePath("QBD_ENU.lng"), "60084=Design\n60087=Main folder\n");
+        CDesignerApp app;
+        app.m_strLanguageFolder = languages.path();
+        QVERIFY(app.InitInstance({file("x.qbr")}));
+        QVERIFY(!app.m_strLangFile.isEmpty());
+        QVERIFY(activeView<CQBRDesignerView>(app));
+        QVERIFY(app.OpenDocument(app.m_pBookTemplate, QString()));
+        QCOMPARE(activeView<CQBReaderView>(app)->m_wndViewer->papers().value(0)->PaperName(), QString("Main folder"));
+        app.ExitInstance();
+    }
+
     void ctrlSSavesDesign()
     {
         CDesignerApp app;

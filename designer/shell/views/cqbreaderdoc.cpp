@@ -47,7 +47,9 @@ void CQBReaderDoc::enableFontCombos(bool on)
 
 bool CQBReaderDoc::IsDesign() const
 {
-    return m_pTemplate && m_pTemplate->GetDocString(CDocTemplate::docName) == LoadResString(60084);
+    // The templates' names are the program's own and stay Chinese whatever
+    // language file is loaded, so the name is compared as written there.
+    return m_pTemplate && m_pTemplate->GetDocString(CDocTemplate::docName) == QStringLiteral("设计");
 }
 
 bool CQBReaderDoc::IsData() const
