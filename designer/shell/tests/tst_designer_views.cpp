@@ -321,6 +321,9 @@ private slots:
         emit designer->OnFontState(QStringLiteral("宋体"), QStringLiteral("12"), true, false, false, false, false);
         QCOMPARE(fonts->m_wndFontName.currentText(), QString("宋体"));
         QCOMPARE(fonts->m_wndFontSize.currentText(), QString("12"));
+        emit designer->OnFontState(QString(), QString(), true, false, false, false, false);
+        QCOMPARE(fonts->m_wndFontName.currentText(), QString("宋体"));
+        QCOMPARE(fonts->m_wndFontSize.currentText(), QString("12"));
         const QList<int> styles{32809, 32810, 32811, 32812, 32875};
         QCOMPARE(pressed(app, styles), QStringList{"32809"});
         const QList<int> aligns{32813, 32814, 32815, 32816, 32817, 32818};

@@ -32,6 +32,10 @@ void CDesignerView::SelectFont(const QString &face, const QString &size) const
         return;
     for (auto [combo, text] : {std::pair{&frame->m_wndFontBar->m_wndFontName, face},
                                std::pair{&frame->m_wndFontBar->m_wndFontSize, size}}) {
+        // An object without a face or size names no item: every item would
+        // match, and a later kill-focus would apply the first one to it.
+        if (text.isEmpty())
+            continue;
         const int index = combo->findText(text, Qt::MatchStartsWith);
         if (index >= 0)
             combo->setCurrentIndex(index);

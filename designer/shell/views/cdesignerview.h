@@ -47,7 +47,8 @@ protected:
     // Shows a toolbar button pressed or released.
     void PressButton(int id, bool pressed) const;
     // The font bar's combos each select the first item beginning with the
-    // given text, ignoring case; a text matching none leaves the combo as it is.
+    // given text, ignoring case; an empty text or one matching none leaves
+    // the combo as it is.
     void SelectFont(const QString &face, const QString &size) const;
     // The project file's path, "" without a project.
     static QString ProjectPath();
