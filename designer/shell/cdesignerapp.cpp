@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
 #include <QScreen>
@@ -308,6 +309,17 @@ CChildFrame *CDesignerApp::OpenDocument(CDocTemplate *tmpl, const QString &path)
         AddToRecentFileList(fullPath);
     emit documentOpened(frame);
     return frame;
+}
+
+QString CDesignerApp::ChooseFile(const FileDialogRequest &request)
+{
+    if (m_fileChooser)
+        return m_fileChooser(request);
+    const QString filters = request.filters.join(QStringLiteral(";;"));
+    QString selected = request.filters.value(0);
+    return request.save
+               ? QFileDialog::getSaveFileName(m_pMainWnd, request.title, request.fileName, filters, &selected)
+               : QFileDialog::getOpenFileName(m_pMainWnd, request.title, request.fileName, filters, &selected);
 }
 
 void CDesignerApp::LoadStdProfileSettings(int maxRecent)

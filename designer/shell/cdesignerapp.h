@@ -75,6 +75,33 @@ struct DesignerProjectHooks {
     std::function<bool()> save;
 };
 
+class QBRDesignerControl;
+
+// What the views need of the project's data sources and of the report
+// server. The project and server layers fill these; until they do, previews
+// run without data sources and the server commands stay disabled.
+struct DesignerViewHooks {
+    // Hands the project's default (or first) data source to the designer.
+    std::function<void(QBRDesignerControl *designer, bool useDefault)> applyDefaultDataSource;
+    // Hands all the project's data sources to the designer.
+    std::function<void(QBRDesignerControl *designer)> passDataSourcesToDesigner;
+    std::function<bool()> isLoggedIn;
+    std::function<bool()> canOpenRemote;
+    std::function<void()> openRemote;
+    // Runs the new remote file dialog with the offered name and content;
+    // true only when the upload succeeded.
+    std::function<bool(const QString &name, const QString &content)> uploadNewFile;
+};
+
+// One file dialog: open or save, its title, the file name it starts with and
+// its filters ("设计文件(*.qbr)"), the first one selected.
+struct FileDialogRequest {
+    bool save = false;
+    QString title;
+    QString fileName;
+    QStringList filters;
+};
+
 // The designer program: start-up, single instance, settings, the three
 // document kinds and the end of a run. One object lives for the whole run;
 // the rest of the program reaches it through theApp().
@@ -121,6 +148,15 @@ public:
     DesignerProjectHooks m_projectHooks;
     // Opens the designer's help at a topic; filled by the help commands.
     std::function<void(int topic)> m_helpOpener;
+    DesignerViewHooks m_viewHooks;
+    // The product web site's address, handed to the viewers as their help address.
+    QString m_strProductSite;
+
+    // Every file dialog of the designer goes through here: the chosen path,
+    // "" when cancelled. Tests script m_fileChooser; without it the desktop's
+    // dialog runs.
+    QString ChooseFile(const FileDialogRequest &request);
+    std::function<QString(const FileDialogRequest &)> m_fileChooser;
 
     CDocTemplate *m_pBookTemplate = nullptr;
     CDocTemplate *m_pDesignTemplate = nullptr;

@@ -6,20 +6,24 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QDockWidget>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeWidget>
 
 #include "cchildframe.h"
 #include "cdesignerapp.h"
+#include "cdesignerview.h"
 #include "cdropdowntoolbar.h"
 #include "coutputbar.h"
 #include "cpathstring.h"
+#include "cqbreaderdoc.h"
 #include "csplashwnd.h"
 #include "designerstrings.h"
 #include "messages.h"
@@ -192,6 +196,7 @@ CMainFrame::CMainFrame(CDesignerApp *app, CSingleInstance *instance, QWidget *pa
 CMainFrame::~CMainFrame()
 {
     // Bars report their hiding while the window goes: nothing is left to update.
+    m_bClosing = true;
     m_toggles.clear();
     m_commands.clear();
     if (m_pInstance)
@@ -223,18 +228,68 @@ QAction *CMainFrame::CommandAction(int id)
     }
     a->setEnabled(m_handlers.contains(id));
     connect(a, &QAction::triggered, this, [this, id] {
-        if (auto it = m_handlers.constFind(id); it != m_handlers.constEnd())
-            (*it)();
+        OnCmdMsg(id);
+        UpdateCommandUI();
     });
     m_commands.insert(id, a);
+    updateCommand(id, a);
     return a;
 }
 
 void CMainFrame::SendCommand(int id)
 {
-    QAction *a = m_commands.value(id);
-    if (a && a->isEnabled())
+    QAction *a = CommandAction(id);
+    updateCommand(id, a);
+    if (a->isEnabled())
         a->trigger();
+}
+
+bool CMainFrame::OnCmdMsg(int id)
+{
+    if (CDesignerView *view = ActiveView()) {
+        if (view->OnCommand(id))
+            return true;
+        if (view->GetDocument()->OnCommand(id))
+            return true;
+    }
+    if (auto it = m_handlers.constFind(id); it != m_handlers.constEnd()) {
+        (*it)();
+        return true;
+    }
+    return false;
+}
+
+CDesignerView *CMainFrame::ActiveView() const
+{
+    if (m_bClosing)
+        return nullptr;
+    if (auto *child = qobject_cast<CChildFrame *>(m_mdiArea.activeSubWindow()))
+        return child->GetActiveView();
+    // A view on its slide show has left its frame but is still the one in use.
+    return m_pActiveView;
+}
+
+void CMainFrame::CloseAllDocuments()
+{
+    m_mdiArea.closeAllSubWindows();
+}
+
+void CMainFrame::updateCommand(int id, QAction *action)
+{
+    if (m_toggles.contains(id) || (id >= kFirstRecent && id < kFirstRecent + kRecentCount))
+        return;
+    CDesignerView *view = ActiveView();
+    if (view) {
+        if (const std::optional<CommandUi> rule = view->OnUpdateCommand(id)) {
+            action->setEnabled(rule->enabled);
+            if (rule->checked)
+                action->setChecked(*rule->checked);
+            return;
+        }
+    }
+    // Without a rule a command is on when someone handles it.
+    const bool handled = m_handlers.contains(id) || (view && (view->HandlesCommand(id) || id == 57603 || id == 57604));
+    action->setEnabled(handled);
 }
 
 void CMainFrame::addToggle(int id, QWidget *bar)
@@ -253,6 +308,8 @@ void CMainFrame::addToggle(int id, QWidget *bar)
 
 void CMainFrame::UpdateCommandUI()
 {
+    if (m_bClosing)
+        return;
     const QStringList recent = m_pApp ? m_pApp->RecentFiles() : QStringList();
     for (int i = 0; i < kRecentCount; ++i) {
         QAction *a = m_commands.value(kFirstRecent + i);
@@ -271,6 +328,54 @@ void CMainFrame::UpdateCommandUI()
     for (auto it = m_toggles.constBegin(); it != m_toggles.constEnd(); ++it)
         if (QAction *a = m_commands.value(it.key()))
             a->setChecked(it.value()->isVisibleTo(this));
+    for (auto it = m_commands.constBegin(); it != m_commands.constEnd(); ++it)
+        updateCommand(it.key(), it.value());
+    // The font combos follow the active view's rule for them; without one
+    // they are on while any document is open.
+    if (CDesignerView *view = ActiveView(); view && m_wndFontBar)
+        for (QComboBox *combo : {&m_wndFontBar->m_wndFontName, &m_wndFontBar->m_wndFontSize}) {
+            const std::optional<CommandUi> rule = view->OnUpdateCommand(combo->objectName().toInt());
+            combo->setEnabled(rule ? rule->enabled : !CQBReaderDoc::Documents().isEmpty());
+        }
+}
+
+void CMainFrame::wireFontCombos()
+{
+    if (!m_wndFontBar)
+        return;
+    QComboBox *name = &m_wndFontBar->m_wndFontName;
+    QComboBox *size = &m_wndFontBar->m_wndFontSize;
+    // The text a combo applies: its chosen item, else what is typed in it.
+    auto text = [](QComboBox *combo) {
+        return combo->currentIndex() >= 0 ? combo->itemText(combo->currentIndex()) : combo->currentText();
+    };
+    auto apply = [this, name, text](QComboBox *combo) {
+        if (CDesignerView *view = ActiveView()) {
+            if (combo == name)
+                view->OnFontName(text(combo));
+            else
+                view->OnFontSize(text(combo));
+        }
+    };
+    for (QComboBox *combo : {name, size}) {
+        connect(combo, &QComboBox::activated, this, [apply, combo] { apply(combo); });
+        combo->installEventFilter(this);
+        m_comboApply.insert(combo, [apply, combo] { apply(combo); });
+    }
+    // Enter in the font bar moves the focus to the view, so a combo that had
+    // it applies its text as it loses it.
+    auto *enter = new QShortcut(QKeySequence(Qt::Key_Return), m_wndFontBar);
+    enter->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(enter, &QShortcut::activated, this, [this] { SendCommand(57613); });
+}
+
+bool CMainFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    // A combo's own list taking the focus is no leaving.
+    if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+        if (auto it = m_comboApply.constFind(watched); it != m_comboApply.constEnd())
+            (*it)();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 CDropDownToolBar *CMainFrame::createToolBar(CDropDownToolBar *bar, int resourceId, int normal, int hot, int disabled)
@@ -368,6 +473,7 @@ int CMainFrame::OnCreate()
     if (m_wndFontBar) {
         FillFontNameCombo(&m_wndFontBar->m_wndFontName, QString());
         FillFontSizeCombo(&m_wndFontBar->m_wndFontSize, QString());
+        wireFontCombos();
     }
 
     // Rows at the top: standard and font bar, then design/preview, format and
@@ -451,6 +557,15 @@ void CMainFrame::applyMenu(int id)
 void CMainFrame::onSubWindowActivated()
 {
     auto *child = qobject_cast<CChildFrame *>(m_mdiArea.activeSubWindow());
+    CDesignerView *view = child ? child->GetActiveView() : nullptr;
+    if (view != m_pActiveView && (view || m_mdiArea.subWindowList().isEmpty())) {
+        if (m_pActiveView)
+            m_pActiveView->OnActivateView(false);
+        m_pActiveView = view;
+        if (view)
+            view->OnActivateView(true);
+    }
+    UpdateCommandUI();
     if (!child) {
         if (m_mdiArea.subWindowList().isEmpty())
             applyMenu(128);
@@ -473,7 +588,10 @@ CChildFrame *CMainFrame::CreateChild(CDocTemplate *tmpl, const QString &path)
     connect(child, &QObject::destroyed, this, [this] {
         if (m_mdiArea.subWindowList().isEmpty())
             applyMenu(128);
+        onSubWindowActivated();
     });
+    connect(child->GetActiveView(), &CDesignerView::commandStateChanged, this, &CMainFrame::UpdateCommandUI);
+    child->InitialUpdateFrame();
     child->ActivateFrame();
     onSubWindowActivated();
     return child;

@@ -6,10 +6,12 @@
 #include <QList>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QPointer>
 #include <QString>
 
 class CChildFrame;
 class CDesignerApp;
+class CDesignerView;
 class CDocTemplate;
 class CDropDownToolBar;
 class CFontToolBar;
@@ -50,8 +52,16 @@ public:
     QAction *CommandAction(int id);
     // Runs command id as a click would (nothing when it is disabled).
     void SendCommand(int id);
-    // Sets every command's check from the state it shows (bar visibility).
+    // Routes command id to the active view, its document, then the frame's
+    // own handlers, whatever its enabled state; false when nobody takes it.
+    bool OnCmdMsg(int id);
+    // Sets every command's check from the state it shows (bar visibility)
+    // and every command's enabled state and check from the active view's rules.
     void UpdateCommandUI();
+    // The view of the active document's frame; null without one.
+    CDesignerView *ActiveView() const;
+    // Closes every document's frame, asking as each one's close does.
+    void CloseAllDocuments();
 
     // Documents' frames.
     CChildFrame *CreateChild(CDocTemplate *tmpl, const QString &path);
@@ -87,6 +97,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     int OnCreate();
@@ -96,6 +107,8 @@ private:
     void addToggle(int id, QWidget *bar);
     void setStyle(int style);
     void onSubWindowActivated();
+    void updateCommand(int id, QAction *action);
+    void wireFontCombos();
 
     CDesignerApp *m_pApp;
     CSingleInstance *m_pInstance;
@@ -104,7 +117,10 @@ private:
     QHash<int, std::function<void()>> m_handlers;
     QHash<int, QWidget *> m_toggles;
     QList<QLabel *> m_indicators;
+    QPointer<CDesignerView> m_pActiveView;
+    QHash<QObject *, std::function<void()>> m_comboApply;
     int m_nMenu = 0;
     int m_nStyle = 0;
     bool m_bCreated = false;
+    bool m_bClosing = false;
 };

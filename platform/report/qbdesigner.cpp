@@ -113,19 +113,23 @@ void QBRDesignerControl::SelectTool(short tool)
 
 QString QBRDesignerControl::PaperText() const
 {
-    const auto page = design_->child(QStringLiteral("Page"));
-    return page ? writeXmlElement(*page) : QString();
+    const auto papers = design_->child(QStringLiteral("Papers"));
+    return papers ? writeXmlElement(*papers) : QString();
 }
 
 void QBRDesignerControl::SetPaperText(const QString &text)
 {
     log_->set(QStringLiteral("PaperText"), text);
-    design_->children.removeIf([](const std::shared_ptr<XmlElement> &e) { return e->name == QLatin1String("Page"); });
+    // Parsed first, so a text that is no papers document leaves the design as it was.
+    std::shared_ptr<XmlElement> papers;
     if (!text.trimmed().isEmpty()) {
-        auto page = parseXmlElement(text);
-        page->name = QStringLiteral("Page");
-        design_->children.prepend(page);
+        papers = parseXmlElement(text);
+        if (papers->name != QLatin1String("Papers"))
+            throw ReportError(QStringLiteral("不是纸张属性：根元素是 %1").arg(papers->name));
     }
+    design_->children.removeIf([](const std::shared_ptr<XmlElement> &e) { return e->name == QLatin1String("Papers"); });
+    if (papers)
+        design_->children.append(papers);
     refresh();
 }
 

@@ -59,8 +59,10 @@ public:
     void SetDisplayGridPoint(int v) { displayGridPoint_ = v; log_->set(QStringLiteral("DisplayGridPoint"), v); }
     void SetGridPointInter(int v) { gridPointInter_ = v; log_->set(QStringLiteral("GridPointInter"), v); }
     void SetProjectFile(const QString &v) { projectFile_ = v; log_->set(QStringLiteral("ProjectFile"), v); }
-    // The paper settings text: the template's Page element, as the viewer's
-    // GetPaperText gives it. Empty clears the paper settings.
+    // The paper settings text: the viewer's papers document kept in the
+    // template (QBR-FORMAT.md), what the viewer's GetPaperText gives and its
+    // SetPaperText takes; "" when the design has none. Empty clears them;
+    // a text that is no papers document throws ReportError.
     QString PaperText() const;
     void SetPaperText(const QString &text);
     void SetAutoInsertTitle(bool v) { autoInsertTitle_ = v; log_->set(QStringLiteral("AutoInsertTitle"), v); }

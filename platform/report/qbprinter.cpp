@@ -20,10 +20,50 @@ QString QBPaper::PaperName() const
     return element_->attribute(QStringLiteral("title"));
 }
 
+namespace {
+
+// The sheets of the reports of a "|"-joined list of template paths, run one
+// after another; a template that does not open was told to the user and adds
+// nothing. Throws ReportError when no engine is installed.
+std::shared_ptr<QBReportData> runReports(const QString &list)
+{
+    auto data = std::make_shared<QBReportData>();
+    for (const QString &path : list.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+        QBReportEngine engine;
+        if (!engine.Open(path))
+            continue;
+        data->pages.append(engine.Report()->pages);
+        if (data->templatePath.isEmpty())
+            data->templatePath = path;
+    }
+    return data;
+}
+
+}  // namespace
+
 void QBPaper::SetSourceFile(const QString &path)
 {
     sourceFile_ = path;
     log_->set(QStringLiteral("Paper[%1].SourceFile").arg(PaperName()), path);
+    if (path.isEmpty())
+        return;
+    if (sourceKind_ != 1) {
+        report_ = runReports(path);
+        return;
+    }
+    // A data file (a papers document) shows its first paper here, so that
+    // saving the viewer's document writes its objects back.
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw ReportError(QStringLiteral("不能打开数据文件：%1").arg(path));
+    QBDocument data;
+    data.Load(QString::fromUtf8(f.readAll()));
+    const auto papers = data.papers();
+    if (papers.isEmpty())
+        return;
+    element_->children.clear();
+    for (const auto &child : papers.first()->children)
+        element_->children.append(child->clone());
 }
 
 void QBPaper::SetSourceKind(int kind)
@@ -283,6 +323,14 @@ void QBPrinterControl::PrintOut(const QVariant &f1, const QVariant &f2, const QV
                                 const QVariant &f5)
 {
     log_->call(QStringLiteral("PrintOut"), {f1, f2, f3, f4, f5});
+    // A batch list prints its reports, one job for all of them.
+    if (!batchPrintFileList_.isEmpty()) {
+        const auto batch = runReports(batchPrintFileList_);
+        if (batch->pages.isEmpty())
+            throw ReportError(QStringLiteral("没有要打印的页面"));
+        printSheets(batch->pages);
+        return;
+    }
     if (!current_)
         throw ReportError(QStringLiteral("没有要打印的页面"));
     printSheets(current_->pages());

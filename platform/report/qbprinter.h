@@ -25,6 +25,11 @@ public:
     QString PaperName() const;
     QBObjectList Objects() const { return QBObjectList(element_, log_); }
 
+    // The report or data file the paper shows. A report path, or several
+    // joined with "|", runs each template and shows their sheets in turn.
+    // With SourceKind 1 (set first) the paper takes the objects of the data
+    // file's first paper; throws ReportError for a data file that cannot be
+    // read or is no papers document, or when no report engine is installed.
     void SetSourceFile(const QString &path);
     QString SourceFile() const { return sourceFile_; }
     void SetSourceKind(int kind);
@@ -106,7 +111,8 @@ public:
     void InsertObject(short tool, const QString &a = {}, const QString &b = {}, bool option = false);
 
     // ---- printing
-    // Prints the current paper (every sheet of a report) and returns when the job
+    // Prints the current paper (every sheet of a report), or with a
+    // BatchPrintFileList the sheets of those reports, and returns when the job
     // is handed over. Throws ReportError when there is nothing to print or the
     // printer fails.
     void PrintOut(const QVariant &f1 = {}, const QVariant &f2 = {}, const QVariant &f3 = {}, const QVariant &f4 = {},

@@ -436,7 +436,8 @@ private slots:
         QTest::addColumn<QString>("recentType");
         QTest::newRow("design") << "a.qbr" << QList<int>{130} << QStringList{} << "qbr";
         QTest::newRow(".qbr inside the name") << "f.qbr.txt" << QList<int>{130} << QStringList{} << "txt";
-        QTest::newRow("book in capitals") << "g.BOK" << QList<int>{129} << QStringList{} << "bok";
+        // A book opened without any project reads the settings' project first.
+        QTest::newRow("book in capitals") << "g.BOK" << QList<int>{129} << QStringList{"new"} << "bok";
         QTest::newRow("data") << "c.qbp" << QList<int>{131} << QStringList{} << "qbp";
         QTest::newRow("tmp: a project") << "e.tmp" << QList<int>{} << QStringList{"clear", "open e.tmp", "fill", "show"}
                                         << "tmp";

@@ -159,6 +159,38 @@ private slots:
         QVERIFY(control.Log().lines().contains(QStringLiteral("printed 1 page(s)")));
     }
 
+    void reportListsShowAndPrintEveryReport()
+    {
+        ui::ScriptedMessages messages;
+        QStringList paths;
+        for (const char *title : {"甲报表", "乙报表"}) {
+            paths << pdf(QString::fromUtf8(title) + QStringLiteral(".qbr"));
+            QFile f(paths.last());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("<QBReport><Page Width=\"21\" Height=\"14.8\"/><Bands><Band Kind=\"Title\" "
+                                   "Height=\"600\"><O Name=\"T\" Text=\"%1\" Left=\"0\" Top=\"0\" Width=\"3000\" "
+                                   "Height=\"400\"/></Band></Bands></QBReport>").arg(QString::fromUtf8(title)).toUtf8());
+        }
+        // A missing template is told and adds no sheet.
+        const QString list = paths.join(u'|') + QStringLiteral("|") + pdf(QStringLiteral("missing.qbr"));
+        QBPrinterControl control;
+        QBPaperPtr paper = control.AddPaper(QStringLiteral("demo"), false);
+        paper->SetSourceFile(list);
+        control.SetPaper(paper);
+        QCOMPARE(control.PageCount(), 2);
+        QCOMPARE(messages.shown().size(), 1);
+
+        QBPrinterControl batch;
+        batch.SetBatchPrintFileList(paths.join(u'|'));
+        batch.SetPaper(batch.AddPaper(QStringLiteral("demo"), false));
+        reportoutput::setPdfFile(pdf(QStringLiteral("batch.pdf")));
+        batch.PrintOut(1, 1, 1, 0, 0);
+        reportoutput::setPdfFile(QString());
+        QVERIFY(batch.Log().lines().contains(QStringLiteral("printed 2 page(s)")));
+        const QString text = PdfText(pdf(QStringLiteral("batch.pdf")));
+        QVERIFY2(text.contains(QStringLiteral("甲报表")) && text.contains(QStringLiteral("乙报表")), qPrintable(text));
+    }
+
     void printerFailureIsAnError()
     {
         QBPrinterControl control;
@@ -393,8 +425,15 @@ private slots:
         f.write(listTemplate().toUtf8());
         f.close();
         designer.SetDocumentPath(path);
-        const QString paper = designer.PaperText();
-        QVERIFY(paper.startsWith(QStringLiteral("<Page")));
+        QVERIFY(designer.PaperText().isEmpty());  // no paper settings yet
+        // The paper settings pass between the viewer and the designer as they are.
+        QBPrinterControl viewer;
+        viewer.AddPaper(QStringLiteral("demo"));
+        const QString paper = viewer.GetPaperText();
+        designer.SetPaperText(paper);
+        QCOMPARE(designer.PaperText(), paper);
+        QVERIFY_THROWS_EXCEPTION(ReportError, designer.SetPaperText(QStringLiteral("<Page/>")));
+        QCOMPARE(designer.PaperText(), paper);
         designer.SetPaperText(QString());
         QVERIFY(designer.PaperText().isEmpty());
         designer.SetPaperText(paper);
