@@ -379,25 +379,28 @@ bool CProjectDoc::writeFile(const QString &target)
 void CProjectDoc::storePasswords(const QString &target) const
 {
     const QString scope = secretScope(target);
+    CSecretStore store;
     for (const CDataSourceItem *d : m_dataSources) {
-        CSecretStore::Put(scope, kPasswordSecret + d->m_strName, d->m_strPassword);
+        store.Put(scope, kPasswordSecret + d->m_strName, d->m_strPassword);
         const bool hasPasswordPart =
             ConnectionStringWithoutPassword(d->m_strConnectionString) != d->m_strConnectionString;
-        CSecretStore::Put(scope, kConnectionSecret + d->m_strName, hasPasswordPart ? d->m_strConnectionString : QString());
+        store.Put(scope, kConnectionSecret + d->m_strName, hasPasswordPart ? d->m_strConnectionString : QString());
     }
+    store.Save();
 }
 
 void CProjectDoc::restorePasswords()
 {
     const QString scope = secretScope(m_strPathName);
+    const CSecretStore store;
     for (CDataSourceItem *d : m_dataSources) {
         // A password still written in an older file is taken as it stands.
         if (d->m_strPassword.isEmpty())
-            d->m_strPassword = CSecretStore::Get(scope, kPasswordSecret + d->m_strName);
+            d->m_strPassword = store.Get(scope, kPasswordSecret + d->m_strName);
         // The stored string comes back only while the file's string is still
         // the same string without its password.
         bool found = false;
-        const QString full = CSecretStore::Get(scope, kConnectionSecret + d->m_strName, &found);
+        const QString full = store.Get(scope, kConnectionSecret + d->m_strName, &found);
         if (found && ConnectionStringWithoutPassword(full) == d->m_strConnectionString)
             d->m_strConnectionString = full;
     }

@@ -39,18 +39,6 @@ QByteArray userKey()
     return key;
 }
 
-// The entry's name: a keyed hash of scope and name, so the file says nothing
-// about which projects or connections it holds.
-QString entryName(const QByteArray &key, const QString &scope, const QString &name)
-{
-    const QByteArray message = scope.toUtf8() + '\0' + name.toLower().toUtf8();
-    unsigned char hash[32];
-    crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char *>(message.constData()),
-                       quint64(message.size()), reinterpret_cast<const unsigned char *>(key.constData()),
-                       std::size_t(key.size()));
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(hash), sizeof hash).toHex());
-}
-
 QString entriesPath()
 {
     return QDir(CSecretStore::Folder()).filePath(QLatin1String(kEntriesFile));
@@ -66,40 +54,60 @@ QString CSecretStore::Folder()
     return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)).filePath(QStringLiteral("tavimo"));
 }
 
-bool CSecretStore::Put(const QString &scope, const QString &name, const QString &secret)
+CSecretStore::CSecretStore()
+    : m_key(userKey()), m_entries(std::make_unique<QSettings>(entriesPath(), QSettings::IniFormat))
 {
-    const QByteArray key = userKey();
-    if (key.isEmpty())
-        return false;
-    QSettings entries(entriesPath(), QSettings::IniFormat);
-    const QString entry = QStringLiteral("Secrets/") + entryName(key, scope, name);
-    if (secret.isEmpty()) {
-        entries.remove(entry);
-    } else {
-        const QByteArray plain = secret.toUtf8();
-        QByteArray sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size(), '\0');
-        auto *nonce = reinterpret_cast<unsigned char *>(sealed.data());
-        randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
-        crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES,
-                              reinterpret_cast<const unsigned char *>(plain.constData()), quint64(plain.size()), nonce,
-                              reinterpret_cast<const unsigned char *>(key.constData()));
-        entries.setValue(entry, QString::fromLatin1(sealed.toBase64()));
-    }
-    entries.sync();
-    QFile::setPermissions(entriesPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    return entries.status() == QSettings::NoError;
 }
 
-QString CSecretStore::Get(const QString &scope, const QString &name, bool *found)
+CSecretStore::~CSecretStore() = default;
+
+// A keyed hash of scope and name, so the file says nothing about which
+// projects or connections it holds.
+QString CSecretStore::entryName(const QString &scope, const QString &name) const
+{
+    const QByteArray message = scope.toUtf8() + '\0' + name.toLower().toUtf8();
+    unsigned char hash[32];
+    crypto_generichash(hash, sizeof hash, reinterpret_cast<const unsigned char *>(message.constData()),
+                       quint64(message.size()), reinterpret_cast<const unsigned char *>(m_key.constData()),
+                       std::size_t(m_key.size()));
+    return QStringLiteral("Secrets/")
+        + QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(hash), sizeof hash).toHex());
+}
+
+void CSecretStore::Put(const QString &scope, const QString &name, const QString &secret)
+{
+    if (!IsOpen())
+        return;
+    const QString entry = entryName(scope, name);
+    if (secret.isEmpty()) {
+        m_entries->remove(entry);
+        return;
+    }
+    const QByteArray plain = secret.toUtf8();
+    QByteArray sealed(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES + plain.size(), '\0');
+    auto *nonce = reinterpret_cast<unsigned char *>(sealed.data());
+    randombytes_buf(nonce, crypto_secretbox_NONCEBYTES);
+    crypto_secretbox_easy(nonce + crypto_secretbox_NONCEBYTES, reinterpret_cast<const unsigned char *>(plain.constData()),
+                          quint64(plain.size()), nonce, reinterpret_cast<const unsigned char *>(m_key.constData()));
+    m_entries->setValue(entry, QString::fromLatin1(sealed.toBase64()));
+}
+
+bool CSecretStore::Save()
+{
+    if (!IsOpen())
+        return false;
+    m_entries->sync();
+    QFile::setPermissions(entriesPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return m_entries->status() == QSettings::NoError;
+}
+
+QString CSecretStore::Get(const QString &scope, const QString &name, bool *found) const
 {
     if (found)
         *found = false;
-    const QByteArray key = userKey();
-    if (key.isEmpty())
+    if (!IsOpen())
         return {};
-    QSettings entries(entriesPath(), QSettings::IniFormat);
-    const QByteArray sealed =
-        QByteArray::fromBase64(entries.value(QStringLiteral("Secrets/") + entryName(key, scope, name)).toString().toLatin1());
+    const QByteArray sealed = QByteArray::fromBase64(m_entries->value(entryName(scope, name)).toString().toLatin1());
     const qsizetype overhead = crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
     if (sealed.size() < overhead)
         return {};
@@ -107,7 +115,7 @@ QString CSecretStore::Get(const QString &scope, const QString &name, bool *found
     const auto *nonce = reinterpret_cast<const unsigned char *>(sealed.constData());
     if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(plain.data()), nonce + crypto_secretbox_NONCEBYTES,
                                    quint64(sealed.size() - crypto_secretbox_NONCEBYTES), nonce,
-                                   reinterpret_cast<const unsigned char *>(key.constData()))
+                                   reinterpret_cast<const unsigned char *>(m_key.constData()))
         != 0)
         return {};
     if (found)
