@@ -274,11 +274,19 @@ int CMultiSelTreeCtrl::GetSelectedCount() const
     const QItemSelectionModel *sel = selectionModel();
     if (!sel->hasSelection())
         return 0;
-    int count = 0;
-    for (QModelIndex i = model()->index(0, 0); i.isValid(); i = nextVisibleIndex(i))
-        if (sel->isSelected(i))
-            ++count;
-    return count;
+    // Counted from the selection itself: an item counts when every ancestor
+    // is expanded, and once even if ranges overlap.
+    QSet<QPersistentModelIndex> seen;
+    for (const QModelIndex &index : sel->selectedIndexes()) {
+        if (index.column() != 0)
+            continue;
+        bool visible = true;
+        for (QModelIndex p = index.parent(); p.isValid() && visible; p = p.parent())
+            visible = isExpanded(p);
+        if (visible)
+            seen.insert(index);
+    }
+    return int(seen.size());
 }
 
 HTREEITEM CMultiSelTreeCtrl::GetFirstSelectedItem() const
