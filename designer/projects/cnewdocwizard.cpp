@@ -88,11 +88,6 @@ int CDocTypePage::nextId() const
     return m_nDocType == 2 ? -1 : CNewDocWizard::TemplatePageId;
 }
 
-void CDocTypePage::initializePage()
-{
-    // Coming back from the template page keeps the earlier choice.
-}
-
 // ---------------------------------------------------------------------------
 
 std::function<QString()> CTemplatePage::s_chooseTemplateFile = chooseTemplateFile;
@@ -163,14 +158,12 @@ CNewDocWizard::CNewDocWizard(const QString &caption, QWidget *parent, int startP
     setWindowTitle(caption);
     setWizardStyle(QWizard::ClassicStyle);
     // Back, Next, Finish and Cancel are always there; each page enables its own.
-    setOptions(QWizard::HaveFinishButtonOnEarlyPages | QWizard::HaveNextButtonOnLastPage | QWizard::HaveHelpButton
-               | QWizard::NoDefaultButton);
+    setOptions(QWizard::HaveFinishButtonOnEarlyPages | QWizard::HaveNextButtonOnLastPage | QWizard::NoDefaultButton);
     setPage(DocTypePageId, m_pDocTypePage);
     setPage(TemplatePageId, m_pTemplatePage);
     setStartId(startPage == 1 ? TemplatePageId : DocTypePageId);
     m_pDocTypePage->OnInitDialog();
     m_pTemplatePage->OnInitDialog();
-    connect(this, &QWizard::helpRequested, this, [] { OpenDesignerHelp(2100); });
 }
 
 int CNewDocWizard::DoModal()

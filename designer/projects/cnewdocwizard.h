@@ -24,7 +24,6 @@ public:
     void OnInitDialog();
     void OnSelChangeType();
     int nextId() const override;
-    void initializePage() override;
     std::unique_ptr<Ui::CDocTypePage> ui;
 };
 
