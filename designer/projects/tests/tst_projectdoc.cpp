@@ -86,6 +86,9 @@ private slots:
         QCOMPARE(text.count("Default=\"-1\""), 1);
         QCOMPARE(text.count("Default="), 1);
         QCOMPARE(text.count("Password=\"\""), 2);
+        const QByteArray secrets = read(file(QStringLiteral("config/designer-secrets.ini")));
+        QVERIFY(!secrets.isEmpty());
+        QVERIFY(!secrets.contains("topsecret") && !secrets.contains("Main") && !secrets.contains("rt.prj"));
         static const QRegularExpression order(
             QStringLiteral("^<QBRProject Name=\"[^\"]*\" Description=\"[^\"]*\" Path=\"[^\"]*\"><Reports>"
                            "(<Report Name=\"[^\"]*\" Description=\"[^\"]*\" CategoryId=\"\\d\"><File Path=\"[^\"]*\"/></Report>){2}"
