@@ -1,6 +1,10 @@
 #include <QApplication>
 
 #include "cdesignerapp.h"
+#if __has_include("designerprojects.h")
+#include "designerprojects.h"
+#define QBDESIGN_HAS_PROJECTS 1
+#endif
 
 int main(int argc, char *argv[])
 {
@@ -8,6 +12,9 @@ int main(int argc, char *argv[])
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     CDesignerApp app;
+#ifdef QBDESIGN_HAS_PROJECTS
+    InstallDesignerProjects(app);
+#endif
     int result = 0;
     if (app.InitInstance(arguments))
         result = qapp.exec();
