@@ -182,8 +182,12 @@ void TClientDataSet::ApplyUpdates(TMySQLServer &server)
         q.ExecSQL();
     };
     const QString table = TMySQLServer::QuoteIdentifier(TableName);
-    q.SetSQL(QStringLiteral("begin;"));
-    q.ExecSQL();
+    // A second "begin;" would silently commit the caller's open transaction.
+    const bool ownTransaction = !server.InTransaction();
+    if (ownTransaction) {
+        q.SetSQL(QStringLiteral("begin;"));
+        q.ExecSQL();
+    }
     try {
         for (const Row &row : deleted_) {
             Params params;
@@ -216,9 +220,13 @@ void TClientDataSet::ApplyUpdates(TMySQLServer &server)
                 run(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QLatin1Char(',')), where), params);
             }
         }
-        q.SetSQL(QStringLiteral("commit;"));
-        q.ExecSQL();
+        if (ownTransaction) {
+            q.SetSQL(QStringLiteral("commit;"));
+            q.ExecSQL();
+        }
     } catch (const DbError &) {
+        if (!ownTransaction)
+            throw;
         TMySQLQuery rollback(&server);
         rollback.SetSQL(QStringLiteral("rollback;"));
         try { rollback.ExecSQL(); } catch (const DbError &) {}

@@ -11,7 +11,7 @@
 
 // An in-memory edit buffer over the rows of a query: forms edit, append and
 // delete rows, and ApplyUpdates writes the changes to one table by its key
-// columns, inside one transaction on the given connection.
+// columns, all or nothing on the given connection.
 class TClientDataSet {
 public:
     // Takes the columns and rows of the query's current result.
@@ -48,8 +48,15 @@ public:
     State GetState() const { return state_; }
     int ChangeCount() const;
 
-    // Writes every pending change; throws DbError after "rollback;" when one
-    // fails, and keeps the changes so the save can be tried again.
+    // Writes every pending change. With no transaction open on the connection
+    // it runs its own: "begin;", the changes, "commit;", and "rollback;" before
+    // it throws DbError. Inside a caller's transaction (a save that wrote its
+    // change-log rows first) the changes join it: no "begin;" (which would
+    // commit the caller's rows), no commit, and on an error the DbError goes to
+    // the caller, who rolls back. Either way a failure keeps the changes
+    // pending so the save can be tried again. Changes applied inside a
+    // transaction that the caller then rolls back count as applied here: the
+    // caller reloads the buffer (or keeps its own copy) before a retry.
     void ApplyUpdates(TMySQLServer &server);
     void CancelUpdates();
 

@@ -155,6 +155,16 @@ QString TMySQLServer::LocalAddress() const
     return QString::fromLatin1(text);
 }
 
+bool TMySQLServer::InTransaction() const
+{
+    if (!mysql_)
+        return false;
+    unsigned int status = 0;
+    if (mariadb_get_infov(mysql_, MARIADB_CONNECTION_SERVER_STATUS, &status) != 0)
+        return false;
+    return (status & SERVER_STATUS_IN_TRANS) != 0;
+}
+
 void TMySQLServer::ExecuteDirect(const QString &sql)
 {
     TMySQLQuery query(this);

@@ -68,6 +68,10 @@ public:
     // `name` with inner backquotes doubled.
     static QString QuoteIdentifier(const QString &name);
 
+    // Whether a transaction is open on the connection, as the server's status
+    // flag of the last reply says; false while disconnected.
+    bool InTransaction() const;
+
     // The local address of the connection's socket ("" when not connected over TCP).
     QString LocalAddress() const;
 

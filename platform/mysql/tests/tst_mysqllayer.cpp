@@ -281,6 +281,59 @@ private slots:
         q.Open();
         QCOMPARE(q.Fields(0).AsString(), QStringLiteral("1a壹',3cthree,4d默认"));
     }
+
+    // Inside a save's transaction the buffer joins it: the log row written
+    // before it is not committed by a "begin;" of its own, and a later failure
+    // of the save takes back both.
+    void editBufferJoinsTheCallersTransaction()
+    {
+        db_->exec(QStringLiteral("create table j (k int primary key, v varchar(10)) engine=innodb;"
+                                 "create table jlog (nm varchar(10) primary key) engine=innodb"));
+        TMySQLQuery q(&server_);
+        q.SetSQL(QStringLiteral("select * from j"));
+        q.Open();
+        TClientDataSet cds;
+        cds.LoadFrom(q);
+        cds.TableName = QStringLiteral("j");
+        cds.KeyFields = QStringList{"k"};
+        cds.Append();
+        cds.SetFieldValue("k", 1);
+        cds.SetFieldValue("v", "one");
+        cds.Post();
+
+        QVERIFY(!server_.InTransaction());
+        q.SetSQL(QStringLiteral("begin;"));
+        q.ExecSQL();
+        QVERIFY(server_.InTransaction());
+        q.SetSQL(QStringLiteral("insert into jlog values ('1')"));
+        q.ExecSQL();
+        cds.ApplyUpdates(server_);
+        QVERIFY(server_.InTransaction());  // left open for the caller
+        // the save's next statement fails, and the caller rolls back
+        q.SetSQL(QStringLiteral("insert into jlog values ('1')"));
+        QVERIFY_THROWS_EXCEPTION(DbError, q.ExecSQL());
+        q.SetSQL(QStringLiteral("rollback;"));
+        q.ExecSQL();
+        QCOMPARE(db_->count("select count(*) from jlog"), 0);
+        QCOMPARE(db_->count("select count(*) from j"), 0);
+
+        // A failing buffer inside the transaction leaves the rollback to the caller.
+        db_->exec(QStringLiteral("insert into j values (5, 'five')"));
+        cds.Append();
+        cds.SetFieldValue("k", 5);  // duplicate key
+        cds.Post();
+        q.SetSQL(QStringLiteral("begin;"));
+        q.ExecSQL();
+        q.SetSQL(QStringLiteral("insert into jlog values ('2')"));
+        q.ExecSQL();
+        QVERIFY_THROWS_EXCEPTION(DbError, cds.ApplyUpdates(server_));
+        QVERIFY(server_.InTransaction());
+        q.SetSQL(QStringLiteral("rollback;"));
+        q.ExecSQL();
+        QCOMPARE(db_->count("select count(*) from jlog"), 0);
+        QCOMPARE(db_->count("select count(*) from j"), 1);
+        QCOMPARE(cds.ChangeCount(), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMySqlLayer)

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+
+#include <QString>
+
+#include "mysqlquery.h"
+
+// Every registration row the bureau must learn of is named by a row of the
+// change log BDC_DJBGQKB; the next upload reads the row's current values. A
+// log row must exist only together with the change it names, so it is written
+// on the save's own query object, inside the save's transaction.
+
+// One log row for the row of table (upper case) whose key is now key: stamped
+// with the server's date and time and the operator, serial serialNo, state 2.
+// Throws DbError.
+void WriteChangeLog(TMySQLQuery &query, const QString &table, const QString &key, int serialNo = 1);
+
+// "begin;", the writes, "commit;" on query. When a write throws DbError,
+// "rollback;" is sent on the same query and the error goes on to the caller,
+// so nothing of the save remains.
+void RunSaveTransaction(TMySQLQuery &query, const std::function<void()> &writes);

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+#include "enterprisesave.h"
+#include "texthelpers.h"
+
+class QComboBox;
+class QLineEdit;
+class QWidget;
+
+// The entry fields the enterprise register and the quick registration share
+// (same control names on both forms): filling the lists, showing a row,
+// locking, reading the input and checking the qualification pairs.
+class EnterpriseFields {
+public:
+    explicit EnterpriseFields(QWidget *form);
+
+    // Empties the edits and fills the lists (each with an empty first entry).
+    // Throws DbError.
+    void ClearFields();
+    // Shows the enterprise of a field list; every list selects the name of the
+    // row's code, the empty entry when there is none. Throws DbError.
+    void ShowEnterprise(const TDynamicString &row);
+    // Locks or frees the editable inputs (not the registration type; the
+    // financial district stays locked).
+    void SetReadOnly(bool readOnly);
+    // What the operator may change in a modify of an enterprise of kind
+    // MZHBJ; false for a kind that allows no modify at all.
+    bool UnlockForKind(const QString &MZHBJ);
+
+    // The input, codes taken from the code tables and hidden lists.
+    EnterpriseInput Input() const;
+    // Both qualification pairs, development first: shows the first warning,
+    // focuses its control and gives false.
+    bool CheckQualifications();
+
+    QLineEdit *edtdsbm, *edtdwmc, *edtjydz, *edtzczj, *edtlxdh, *edtnsrsbh;
+    QComboBox *cbbzclx, *cbbczfp, *cbbkfzz, *cbbkfzzBM, *cbbkfzzpzjg, *cbbkfzzpzjgBM, *cbbjazz, *cbbjazzBM,
+        *cbbjazzpzjg, *cbbjazzpzjgBM;
+
+private:
+    QWidget *form_;
+};
+
+// The code of the name chosen in nameCombo: the hidden list's entry at the
+// same index; null for the empty entry.
+QVariant SelectedCode(QComboBox *nameCombo, QComboBox *codeCombo);

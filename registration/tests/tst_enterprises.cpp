@@ -1,0 +1,251 @@
+#include <QtTest>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "dictionary.h"
+#include "enterprisesave.h"
+#include "messages.h"
+#include "registrationfixture.h"
+#include "registrationforms.h"
+#include "tfrmqkpqyxx.h"
+#include "tfrmqydj.h"
+
+// The enterprise register and the quick registration: what a save writes,
+// what it refuses, and that a failed save leaves nothing behind.
+class TestEnterprises : public QObject {
+    Q_OBJECT
+    RegistrationFixture fx_;
+
+    TFrmqydj *openRegister()
+    {
+        Frmqydj = new TFrmqydj;
+        Frmqydj->show();
+        return Frmqydj;
+    }
+    void closeForm(QWidget *form)
+    {
+        form->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QLineEdit *edit(QWidget *form, const char *name) { return form->findChild<QLineEdit *>(QLatin1String(name)); }
+    int count(const QString &sql) { return fx_.db->count(sql); }
+    QString walkIn() { return GetRowByKeys(QStringLiteral("BDC_SWDJZB"), QStringLiteral("QYNM"), QStringLiteral("W001")); }
+
+    // "新增", the walk-in account chosen, then the new enterprise's own number and name.
+    TFrmqydj *startAdd(const QString &number)
+    {
+        TFrmqydj *form = openRegister();
+        form->btnaddClick();
+        form->EnterpriseChosen(walkIn());
+        edit(form, "edtnsrsbh")->setText(number);
+        edit(form, "edtdwmc")->setText(QStringLiteral("新公司"));
+        return form;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(fx_.setUp()); }
+    void cleanup()
+    {
+        fx_.db->exec(QStringLiteral("drop trigger if exists fail_log; delete from BDC_DJBGQKB;"
+                                    "delete from BDC_SWDJZB where QYNM not in ('OWN', 'W001');"
+                                    "update BDC_SWDJZB set LXDH='111' where QYNM='OWN'"));
+        if (Frmqydj) {
+            Frmqydj->Modified = false;
+            closeForm(Frmqydj);
+        }
+    }
+
+    void newEnterpriseFromWalkInAccount()
+    {
+        ui::ScriptedMessages boxes;
+        TFrmqydj *form = startAdd(QStringLiteral("N-W1"));  // keeps the account's number
+        QCOMPARE(form->EditMode, 1);
+        QCOMPARE(edit(form, "edtdsbm")->text(), QStringLiteral("D-W1"));
+        boxes.answer(ui::Answer::Yes);
+        form->btnsaveClick();
+        QCOMPARE(boxes.texts().last(), QStringLiteral("纳税人识别号已经存在！不允许新增！"));
+        QCOMPARE(count("select count(*) from BDC_SWDJZB"), 2);
+
+        edit(form, "edtnsrsbh")->setText(QStringLiteral(" N-NEW "));
+        boxes.clear();
+        boxes.answer(ui::Answer::Yes);
+        form->btnsaveClick();
+        QCOMPARE(boxes.texts(), (QStringList{"是否确认保存数据?", "保存成功！"}));
+        const QString key = fx_.db->value("select QYNM from BDC_SWDJZB where NSRSBH='N-NEW'");
+        QCOMPARE(key.size(), 17);
+        QVERIFY(key.startsWith(fx_.db->value("select date_format(curdate(), '%Y%m%d')")));
+        QCOMPARE(fx_.db->value("select concat_ws(',', QYMC, QYID, DYQYNM, MZHBJ, CSBJ, DJZCLXBM, CZFPBM, SWBMBM, DEQYBJ,"
+                               " ifnull(KFZZBM, 'null'), ifnull(JAZZBM, 'null')) from BDC_SWDJZB where NSRSBH='N-NEW'"),
+                 QStringLiteral("新公司,D-W1,W001,2,0,170,2,8,1,null,null"));
+        QCOMPARE(fx_.db->value("select concat_ws(',', BGBM, NM, CSBJ, XH, CZYBM) from BDC_DJBGQKB"),
+                 "BDC_SWDJZB," + key + ",2,1,7");
+        QCOMPARE(count("select count(*) from BDC_DJBGQKB"), 1);
+        QCOMPARE(form->EditMode, 2);
+        QCOMPARE(form->CurrentQynm, key);
+        QVERIFY(!form->Modified);
+    }
+
+    // The log row fails: neither the enterprise nor the log row remains, the
+    // operator is told, and the form keeps the input for another try.
+    void failedLogRowLeavesNothing()
+    {
+        fx_.db->exec(QStringLiteral("create trigger fail_log before insert on BDC_DJBGQKB for each row "
+                                    "signal sqlstate '45000' set message_text='log refused'"));
+        ui::ScriptedMessages boxes;
+        TFrmqydj *form = startAdd(QStringLiteral("N-NEW"));
+        boxes.answer(ui::Answer::Yes);
+        form->btnsaveClick();
+        QVERIFY(boxes.texts().last().startsWith(QStringLiteral("保存数据错误！")));
+        QVERIFY(boxes.texts().last().contains(QStringLiteral("log refused")));
+        QCOMPARE(count("select count(*) from BDC_SWDJZB"), 2);
+        QCOMPARE(count("select count(*) from BDC_DJBGQKB"), 0);
+        QCOMPARE(form->EditMode, 1);
+        QVERIFY(form->Modified);
+        QCOMPARE(edit(form, "edtnsrsbh")->text(), QStringLiteral("N-NEW"));
+
+        // the same for a change of an existing enterprise
+        boxes.answer(ui::Answer::Yes);  // "数据已经被修改，是否确认退出！"
+        closeForm(form);
+        form = openRegister();
+        edit(form, "edtlxdh")->setText(QStringLiteral("999"));
+        boxes.clear();
+        boxes.answer(ui::Answer::Yes);
+        form->btnsaveClick();
+        QVERIFY(boxes.texts().last().contains(QStringLiteral("log refused")));
+        QCOMPARE(fx_.db->value("select LXDH from BDC_SWDJZB where QYNM='OWN'"), QStringLiteral("111"));
+        QVERIFY(form->Modified);
+    }
+
+    void ownUnitOnlyPhoneEditable()
+    {
+        ui::ScriptedMessages boxes;
+        TFrmqydj *form = openRegister();
+        QCOMPARE(form->EditMode, 2);
+        QCOMPARE(form->CurrentQynm, QStringLiteral("OWN"));
+        QVERIFY(!form->Modified);
+        QVERIFY(!form->Control("btnsave")->isEnabled());
+        for (const char *name : {"edtdwmc", "edtjydz", "edtzczj", "edtnsrsbh", "edtdsbm"})
+            QVERIFY2(edit(form, name)->isReadOnly(), name);
+        QVERIFY(!edit(form, "edtlxdh")->isReadOnly());
+        for (const char *name : {"cbbkfzz", "cbbjazz", "cbbkfzzpzjg", "cbbjazzpzjg", "cbbczfp"})
+            QVERIFY2(!form->Control(name)->isEnabled(), name);
+
+        edit(form, "edtlxdh")->setText(QStringLiteral("0571-1234"));
+        QVERIFY(form->Control("btnsave")->isEnabled());
+        boxes.answer(ui::Answer::Yes);
+        form->btnsaveClick();
+        QCOMPARE(boxes.texts().last(), QStringLiteral("保存成功！"));
+        QCOMPARE(fx_.db->value("select concat_ws(',', LXDH, CSBJ, MZHBJ) from BDC_SWDJZB where QYNM='OWN'"),
+                 QStringLiteral("0571-1234,1,5"));
+        QCOMPARE(fx_.db->value("select concat_ws(',', BGBM, NM, CSBJ) from BDC_DJBGQKB"), QStringLiteral("BDC_SWDJZB,OWN,2"));
+        QCOMPARE(count("select count(*) from BDC_DJBGQKB"), 1);
+    }
+
+    void saveRefusals_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("qualification");
+        QTest::addColumn<QString>("approver");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("no name") << "" << "" << "" << "单位名称 不能为空！";
+        QTest::newRow("qualification without approver") << "甲" << "一级" << "" << "开发资质批准机关不能为空！";
+        QTest::newRow("approver without qualification") << "甲" << "" << "市建委" << "开发资质不能为空！";
+        QTest::newRow("code 0 needs no approver") << "甲" << "无资质" << "" << "是否确认保存数据?";
+    }
+    void saveRefusals()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, qualification);
+        QFETCH(QString, approver);
+        QFETCH(QString, warning);
+        ui::ScriptedMessages boxes;
+        TFrmqydj *form = startAdd(QStringLiteral("N-NEW"));
+        edit(form, "edtdwmc")->setText(name);
+        ComboSelectText(form->findChild<QComboBox *>("cbbkfzz"), qualification);
+        ComboSelectText(form->findChild<QComboBox *>("cbbkfzzpzjg"), approver);
+        boxes.answer(ui::Answer::No);
+        form->btnsaveClick();
+        QCOMPARE(boxes.texts().first(), warning);
+        QCOMPARE(count("select count(*) from BDC_SWDJZB"), 2);
+    }
+
+    // The tabs follow the qualifications; the first tab always stays.
+    void tabsFollowQualifications()
+    {
+        ui::ScriptedMessages boxes;
+        TFrmqydj *form = startAdd(QStringLiteral("N-NEW"));
+        auto *tabs = form->findChild<QTabWidget *>("pgc1");
+        auto visible = [tabs] {
+            QString v;
+            for (int i = 0; i < 4; ++i)
+                v += tabs->isTabVisible(i) ? QLatin1Char('1') : QLatin1Char('0');
+            return v;
+        };
+        QCOMPARE(visible(), QStringLiteral("1000"));
+        ComboSelectText(form->findChild<QComboBox *>("cbbjazz"), QStringLiteral("特级"));
+        QCOMPARE(visible(), QStringLiteral("1011"));
+        ComboSelectText(form->findChild<QComboBox *>("cbbkfzz"), QStringLiteral("一级"));
+        QCOMPARE(visible(), QStringLiteral("1111"));
+        form->findChild<QComboBox *>("cbbjazz")->setCurrentIndex(0);
+        QCOMPARE(visible(), QStringLiteral("1100"));
+    }
+
+    void quickRegistration()
+    {
+        ui::ScriptedMessages boxes;
+        auto *dialog = new TFrmqKPQYXX;
+        FrmqKPQYXX = dialog;
+        dialog->show();
+        QVERIFY(!dialog->Control("btnadd")->isVisible());
+        QVERIFY(!dialog->Control("pnl_ZCLX")->isEnabled());
+        dialog->WalkInChosen(walkIn());
+        edit(dialog, "edtnsrsbh")->setText(QStringLiteral("N-QUICK"));
+        edit(dialog, "edtdwmc")->setText(QStringLiteral("快速公司"));
+        edit(dialog, "edtjydz")->setText(QStringLiteral("三路"));
+        boxes.answer(ui::Answer::Yes);
+        QSignalSpy finished(dialog, &QDialog::finished);
+        dialog->btnsaveClick();
+        QCOMPARE(boxes.texts(), (QStringList{"是否确认保存数据?", "保存成功！"}));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
+        QCOMPARE(fx_.db->value("select concat_ws(',', QYMC, DZ, MZHBJ, CSBJ, DYQYNM, DJZCLXBM, CZFPBM, length(QYNM))"
+                               " from BDC_SWDJZB where NSRSBH='N-QUICK'"),
+                 QStringLiteral("快速公司,三路,2,2,W001,170,2,17"));
+        QCOMPARE(count("select count(*) from BDC_DJBGQKB"), 0);
+        QCOMPARE(AddedPartyIdNo, QStringLiteral("N-QUICK"));
+        QCOMPARE(AddedPartyName, QStringLiteral("快速公司"));
+        QCOMPARE(AddedPartyAddress, QStringLiteral("三路"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(FrmqKPQYXX == nullptr);
+    }
+
+    void quickRegistrationRefusalsAndCancel()
+    {
+        ui::ScriptedMessages boxes;
+        AddedPartyIdNo = QStringLiteral("caller's party");
+        auto *dialog = new TFrmqKPQYXX;
+        FrmqKPQYXX = dialog;
+        dialog->show();
+        edit(dialog, "edtdwmc")->setText(QStringLiteral("x"));
+        dialog->btnsaveClick();  // no walk-in account chosen
+        QCOMPARE(boxes.texts().last(), QStringLiteral("地税编码 不能为空！"));
+        dialog->WalkInChosen(walkIn());
+        boxes.answer(ui::Answer::Yes);
+        dialog->btnsaveClick();  // the account's own number
+        QCOMPARE(boxes.texts().last(), QStringLiteral("纳税人识别号已经存在！不允许新增！"));
+
+        QSignalSpy finished(dialog, &QDialog::finished);
+        boxes.answer(ui::Answer::Yes);  // "数据已经被修改，是否确认退出！"
+        dialog->btnquitClick();
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toInt(), int(QDialog::Rejected));
+        QCOMPARE(AddedPartyIdNo, QStringLiteral("caller's party"));
+        QCOMPARE(count("select count(*) from BDC_SWDJZB"), 2);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+QTEST_MAIN(TestEnterprises)
+#include "tst_enterprises.moc"

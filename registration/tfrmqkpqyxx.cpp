@@ -1,0 +1,212 @@
+#include "tfrmqkpqyxx.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+
+#include "datamodule.h"
+#include "dictionary.h"
+#include "messages.h"
+#include "publicfunctions.h"
+#include "registrationforms.h"
+#include "selectlist.h"
+#include "tfrmselect.h"
+#include "ui_tfrmqkpqyxx.h"
+
+TFrmqKPQYXX *FrmqKPQYXX = nullptr;
+
+TFrmqKPQYXX::TFrmqKPQYXX(QWidget *parent) : QDialog(parent), ui(new Ui::TFrmqKPQYXX)
+{
+    ui->setupUi(this);
+    setAttribute(Qt::WA_DeleteOnClose);
+    fields_ = new EnterpriseFields(this);
+    connect(ui->btnsave, &QPushButton::clicked, this, &TFrmqKPQYXX::btnsaveClick);
+    connect(ui->btnquit, &QPushButton::clicked, this, &TFrmqKPQYXX::btnquitClick);
+    connect(ui->btn5, &QPushButton::clicked, this, &TFrmqKPQYXX::btn5Click);
+    for (QLineEdit *e : findChildren<QLineEdit *>()) {
+        connect(e, &QLineEdit::textChanged, this, &TFrmqKPQYXX::inputChanged);
+        e->installEventFilter(this);
+    }
+    // the construction qualification alone does not count as a change
+    for (QComboBox *c : {fields_->cbbkfzz, fields_->cbbkfzzpzjg, fields_->cbbjazzpzjg})
+        connect(c, &QComboBox::currentIndexChanged, this, &TFrmqKPQYXX::inputChanged);
+}
+
+TFrmqKPQYXX::~TFrmqKPQYXX()
+{
+    if (FrmqKPQYXX == this)
+        FrmqKPQYXX = nullptr;
+    delete fields_;
+    delete ui;
+}
+
+QWidget *TFrmqKPQYXX::Control(const char *name) const
+{
+    return findChild<QWidget *>(QLatin1String(name));
+}
+
+void TFrmqKPQYXX::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void TFrmqKPQYXX::setModified(bool modified)
+{
+    Modified = modified;
+    ui->btnsave->setEnabled(modified);
+}
+
+void TFrmqKPQYXX::inputChanged()
+{
+    if (!loading_)
+        setModified(true);
+}
+
+void TFrmqKPQYXX::FormShow()
+{
+    loading_ = true;
+    try {
+        fields_->ClearFields();
+    } catch (const DbError &e) {
+        ShowError(SqlErrorText(e));
+    }
+    loading_ = false;
+    EditMode = 1;
+    fields_->SetReadOnly(false);
+    setModified(false);
+    ui->btnadd->setVisible(false);
+    ui->btncancel->setVisible(false);
+}
+
+void TFrmqKPQYXX::btn5Click()
+{
+    SelectParams.Title = QStringLiteral("选择门征户企业");
+    SelectParams.TableName = QStringLiteral("BDC_SWDJZB");
+    SelectParams.SearchCaptions = QStringLiteral("企业名称,地税编码,纳税人识别号");
+    SelectParams.SearchCount = 3;
+    SelectParams.Fields = QStringLiteral("QYID,QYMC,NSRSBH,DZ,MZHBJ");
+    SelectParams.Where = QStringLiteral(" MZHBJ=1 ");
+    SelectParams.ShowTempHouse = 0;
+    SelectParams.KeepAddButton = 0;
+    if (!Frmselect)
+        Frmselect = new TFrmselect;
+    Frmselect->PageId = 0;
+    if (ShowSelectForm() == QDialog::Accepted)
+        WalkInChosen(SelectParams.Result);
+}
+
+void TFrmqKPQYXX::WalkInChosen(const QString &result)
+{
+    CurrentRow = SplitString(result, QStringLiteral("|"));
+    loading_ = true;
+    try {
+        fields_->ShowEnterprise(CurrentRow);
+    } catch (const DbError &e) {
+        ShowError(SqlErrorText(e));
+    }
+    loading_ = false;
+    setModified(true);
+}
+
+void TFrmqKPQYXX::btnsaveClick()
+{
+    if (!CheckRequiredFields(this, ui->grp1))
+        return;
+    if (!fields_->CheckQualifications())
+        return;
+    if (!ConfirmYesNo(QStringLiteral("是否确认保存数据?")))
+        return;
+    EnterpriseInput input = fields_->Input();
+    // codes of the qualifications by their names, none when the name is unknown
+    auto codeOf = [](const QString &table, const QString &nameField, const QString &name, const QString &codeField) {
+        const QString code = name.trimmed().isEmpty()
+                                 ? QString()
+                                 : GetFieldValue(table, nameField, name.trimmed(), codeField, QStringLiteral("VARCHAR"));
+        return code.isEmpty() ? QVariant() : QVariant(code);
+    };
+    TMySQLQuery &query = DM->mysqlqryh2;
+    try {
+        input.KFZZBM = codeOf(QStringLiteral("BM_BDCKFZZ"), QStringLiteral("BDCKFZZ"), fields_->cbbkfzz->currentText(),
+                              QStringLiteral("BDCKFZZBM"));
+        input.JAZZBM = codeOf(QStringLiteral("BM_JAZZB"), QStringLiteral("JAZZ"), fields_->cbbjazz->currentText(),
+                              QStringLiteral("JAZZBM"));
+        if (TaxpayerNumberExists(query, input.NSRSBH)) {
+            ShowError(QStringLiteral("纳税人识别号已经存在！不允许新增！"));
+            fields_->edtnsrsbh->setFocus();
+            return;
+        }
+        QuickAddEnterprise(query, input, CurrentRow);
+        CurrentRow = SplitString(GetRowByKeys(QStringLiteral("BDC_SWDJZB"), QStringLiteral("NSRSBH"), input.NSRSBH),
+                                 QStringLiteral("|"));
+    } catch (const DbError &e) {
+        ShowError(QStringLiteral("保存数据错误！") + QLatin1Char('\r') + SqlErrorText(e));
+        return;
+    }
+    AddedPartyIdNo = fields_->edtnsrsbh->text();
+    AddedPartyName = fields_->edtdwmc->text();
+    AddedPartyAddress = fields_->edtjydz->text();
+    ShowInfo(QStringLiteral("保存成功！"));
+    setModified(false);
+    accept();
+}
+
+void TFrmqKPQYXX::btnquitClick()
+{
+    reject();
+}
+
+void TFrmqKPQYXX::reject()
+{
+    if (askOnClose_ && Modified) {
+        if (!ConfirmYesNo(QStringLiteral("数据已经被修改，是否确认退出！")))
+            return;
+        askOnClose_ = false;
+    }
+    QDialog::reject();
+}
+
+void TFrmqKPQYXX::closeEvent(QCloseEvent *e)
+{
+    if (askOnClose_ && Modified) {
+        if (!ConfirmYesNo(QStringLiteral("数据已经被修改，是否确认退出！"))) {
+            e->ignore();
+            return;
+        }
+        askOnClose_ = false;
+    }
+    QDialog::closeEvent(e);
+}
+
+bool TFrmqKPQYXX::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (watched == fields_->edtdsbm)
+                btn5Click();
+            else
+                focusNextChild();
+            return true;
+        }
+        if (watched == fields_->edtzczj && !key->text().isEmpty()
+            && FilterMoneyKey(fields_->edtzczj, key->text().at(0)).isNull())
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool OpenQuickEnterpriseRegistration(QWidget *owner)
+{
+    if (!FrmqKPQYXX)
+        FrmqKPQYXX = new TFrmqKPQYXX(owner);
+    QPointer<TFrmqKPQYXX> dialog = FrmqKPQYXX;
+    if (QWidget *top = owner ? owner->window() : nullptr)
+        dialog->move(top->geometry().center() - dialog->rect().center());
+    return dialog->exec() == QDialog::Accepted;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include "enterprisefields.h"
+#include "texthelpers.h"
+
+namespace Ui {
+class TFrmqKPQYXX;
+}
+
+// "登记管理" as a modal dialog: registers one new enterprise while a receipt
+// or an invoice is being made and hands it back through AddedPartyIdNo,
+// AddedPartyName and AddedPartyAddress (read only after Accepted). The new row
+// is marked for upload by its own state; no change-log row. Frees itself when
+// closed and clears FrmqKPQYXX.
+class TFrmqKPQYXX : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmqKPQYXX(QWidget *parent = nullptr);
+    ~TFrmqKPQYXX() override;
+
+    int EditMode = 1;
+    TDynamicString CurrentRow;
+    bool Modified = false;
+
+    void FormShow();
+    void btnsaveClick();
+    void btnquitClick();
+    void btn5Click();
+    // What "..." does once the selection dialog closed with OK and result.
+    void WalkInChosen(const QString &result);
+
+    EnterpriseFields &Fields() { return *fields_; }
+    QWidget *Control(const char *name) const;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    void reject() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void inputChanged();
+    void setModified(bool modified);
+
+    Ui::TFrmqKPQYXX *ui;
+    EnterpriseFields *fields_ = nullptr;
+    bool loading_ = false;
+    bool askOnClose_ = true;
+    bool shown_ = false;
+};
+
+extern TFrmqKPQYXX *FrmqKPQYXX;
+
+// Creates the dialog (owner: the calling form), shows it modally centred on
+// the main window and returns whether it ended with a saved enterprise.
+bool OpenQuickEnterpriseRegistration(QWidget *owner);

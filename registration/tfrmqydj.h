@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include "enterprisefields.h"
+#include "texthelpers.h"
+
+namespace Ui {
+class TFrmqydj;
+}
+
+// "登记管理": the enterprise register. Shows the own enterprise, changes what
+// an enterprise's kind allows, and adds enterprises based on a walk-in
+// account. Every save is one transaction with its change-log row. Created once
+// into Frmqydj by the menu; frees itself when closed.
+class TFrmqydj : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFrmqydj(QWidget *parent = nullptr);  // runs FormCreate
+    ~TFrmqydj() override;
+
+    int EditMode = 0;  // 0 nothing open, 1 add, 2 modify
+    TDynamicString CurrentRow;
+    QString CurrentQynm;
+    bool Modified = false;
+
+    void FormShow();
+    void btnaddClick();
+    void btnsaveClick();
+    void btncancelClick();
+    void btnquitClick();
+    void btn5Click();
+    void btnmodiClick();
+    void btn7Click();  // refills the four tabs
+    void cbbkfzzChange();
+    void cbbjazzChange();
+    // What "..." does once the selection dialog closed with OK and result.
+    void EnterpriseChosen(const QString &result);
+
+    EnterpriseFields &Fields() { return *fields_; }
+    QWidget *Control(const char *name) const;
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate();
+    void ClearFields();
+    void ShowEnterprise();
+    void setModified(bool modified);
+    void inputChanged();
+    bool saveToDatabase();
+
+    Ui::TFrmqydj *ui;
+    EnterpriseFields *fields_ = nullptr;
+    bool loading_ = false;
+    bool askOnClose_ = false;
+    bool shown_ = false;
+};
+
+extern TFrmqydj *Frmqydj;
