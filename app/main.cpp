@@ -1,3 +1,4 @@
+#include "adminforms.h"
 #include "errorguard.h"
 #include "exchangesettings.h"
 #include "globals.h"
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     InitProgramDir(QCoreApplication::applicationDirPath());
     TfrmMain::StartMonitor = StartLockMonitor;
     RegisterExchangeServices();
+    RegisterAdminForms();
 
     StartupHooks hooks;
     hooks.createMainWindow = [] {
