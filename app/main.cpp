@@ -1,3 +1,4 @@
+#include "adminforms.h"
 #include "errorguard.h"
 #include "exchangesettings.h"
 #include "globals.h"
@@ -15,6 +16,7 @@ int main(int argc, char *argv[])
     TfrmMain::StartMonitor = StartLockMonitor;
     RegisterExchangeServices();
     RegisterRegistrationForms();
+    RegisterAdminForms();
 
     StartupHooks hooks;
     hooks.createMainWindow = [] {
