@@ -16,10 +16,13 @@
 #include <QCoreApplication>
 #include <QDate>
 
+#include "clientdataset.h"
 #include "datamodule.h"
+#include "declarationcalc.h"
 #include "declarationprep.h"
 #include "globals.h"
 #include "mysqlquery.h"
+#include "scheduleloaders.h"
 #include "testdatabase.h"
 
 namespace {
@@ -151,5 +154,31 @@ int main(int argc, char **argv)
                 qPrintable(db.value(QStringLiteral("select count(*) from bm_hymb_tmp"))),
                 qPrintable(db.value(QStringLiteral("select count(*) from bdc_fpdyb_tmp"))),
                 qPrintable(db.value(QStringLiteral("select count(*) from bdc_fpdyb_tmp where XMSRLXBM not in (4, 5)"))));
+
+    // The computation and the main-sheet load on the prepared tables, next to
+    // a bare grouped sum of the income rows by house (what step 4 reads).
+    TMySQLQuery incomeByHouse(&dm.mysqlsrvrSelect);
+    incomeByHouse.SetSQL(QStringLiteral("SELECT XMNM, FCNM, SUM(JE) FROM bdc_fpdyb_tmp GROUP BY XMNM, FCNM"));
+    TClientDataSet sheet;
+    std::vector<double> sums, calc, load;
+    for (int i = 0; i < kRuns; ++i) {
+        auto t = Clock::now();
+        incomeByHouse.Open();
+        sums.push_back(msSince(t));
+        t = Clock::now();
+        QString errStep, reason;
+        if (!CalcDeclarationSummary(errStep, &reason)) {
+            std::fprintf(stderr, "computation failed at step %s: %s\n", qPrintable(errStep), qPrintable(reason));
+            return 1;
+        }
+        calc.push_back(msSince(t));
+        t = Clock::now();
+        LoadMainSheetRows(sheet);
+        load.push_back(msSince(t));
+    }
+    std::printf("bare grouped sum of the income rows by house (%d groups), median of %d: %.1f ms\n",
+                incomeByHouse.RecordCount(), kRuns, median(sums));
+    std::printf("computation, median of %d: %.1f ms\n", kRuns, median(calc));
+    std::printf("main-sheet load (%d rows), median of %d: %.1f ms\n", sheet.RecordCount(), kRuns, median(load));
     return 0;
 }

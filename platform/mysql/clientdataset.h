@@ -52,6 +52,9 @@ public:
     // fails, and keeps the changes so the save can be tried again.
     void ApplyUpdates(TMySQLServer &server);
     void CancelUpdates();
+    // Takes the rows as they stand as the loaded ones: no pending change is
+    // left (nothing is written).
+    void MergeChangeLog();
 
 private:
     enum class RowStatus { Unchanged, Modified, Inserted };
