@@ -3,7 +3,10 @@
 // income rows, printing each step's time next to the bare SELECT of step 17's
 // invoice lines joined with their invoices. The income step should cost a
 // small multiple of that SELECT: the checks for pre-sales and declared
-// invoices must ride on indexes, not on a scan per line.
+// invoices must ride on indexes, not on a scan per line. Then the computation
+// of the bases and the main sheet, and the main-sheet load, next to a bare
+// grouped sum of the income rows by house: the per-line sums must ride on
+// the income table's key.
 //
 // Needs a server as the tests use it: TAVIMO_TEST_DB_PORT and
 // TAVIMO_TEST_DB_PASSWORD (scripts/db.sh start DIR prints the port).
