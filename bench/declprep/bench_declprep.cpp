@@ -58,6 +58,11 @@ QString seedScript(const QString &thisMonth)
 {
     return QStringLiteral(
                "insert into bdc_nsqxb (NSQXBM, NSQX, NSBJ, NSQXR, QXXZ, QYBJ, NSQXRXXBJ) values (1, 'm', '111111111111', 15, 1, 1, 0);"
+               "insert into bm_zspm (ZSPMBM, ZSPM, SL, NSQXBM, YSJCBM, SZBM) values (1020000, 'k', 0, 1, 31, 1020000),"
+               "(1020001, 'i', 0.05, 1, 31, 1020000), (1040000, 'k', 0, 1, 31, 1040000), (1040001, 'i', 0.07, 1, 31, 1040000),"
+               "(1150000, 'k', 0, 1, 31, 1150000), (1150001, 'i', 6, 1, 31, 1150000), (1080000, 'k', 0, 1, 31, 1080000),"
+               "(1080001, 'i', 0.01, 1, 31, 1080000), (1080002, 'i', 0.02, 1, 31, 1080000), (1080003, 'i', 0.03, 1, 31, 1080000),"
+               "(1080020, 'i', 0.4, 1, 31, 1080000);"
                "insert into bm_hymb (MBBM, XH, ZSPMBM, YSJCBM, DKDJBJ, SL, JSGSBM, DFJSBJ, ZSXH, FSXH, NSQXBM, BL, QYBJ) values "
                "(1, '1', 1020001, 31, 0, 0.05, 1, 1, '1', '0', 1, 1, 1), (1, '2', 1040001, 31, 0, 0.07, 2, 0, '1', '1', 1, 1, 1),"
                "(1, '3', 1150001, 31, 0, 6, 3, 0, '3', '0', 1, 1, 1), (1, '4', 1080001, 31, 0, 0.01, 1, 0, '4', '0', 1, 1, 1),"
