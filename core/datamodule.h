@@ -37,6 +37,13 @@ public:
     // new row when they are posted without one.
     TClientDataSet CxgAqy_ZHSB_DataSet2_1;
     TClientDataSet CxgAqy_ZHSB_DataSet2_2;
+    // The other declaration schedules (filled by their loaders).
+    TClientDataSet CxgAqy_ZHSB_DataSet1;
+    TClientDataSet CxgAqy_ZHSB_DataSet1_1;
+    TClientDataSet CxgAqy_ZHSB_DataSet2;
+    TClientDataSet CxgAqy_ZHSB_DataSet3;
+    TClientDataSet CxgAqy_ZHSB_DataSet4;
+    TClientDataSet CxgAqy_ZHSB_DataSet5;
 
     // Closes the query, sets its text, opens it: the record count, -1 on an error.
     int ReopenQuery(TMySQLQuery &query, const QString &sql);

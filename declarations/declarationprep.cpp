@@ -10,6 +10,7 @@
 #include <QVariant>
 
 #include "datamodule.h"
+#include "declarationsteps.h"
 #include "mysqlquery.h"
 #include "publicfunctions.h"
 #include "servertime.h"
@@ -240,50 +241,6 @@ QString stepSql(int step)
     }
 }
 
-struct StepFailed {
-    int step;
-    QString text;
-};
-
-// Runs the steps on one query of the select connection, each after
-// "set names gbk;", with the preparation's parameters bound.
-class Runner {
-public:
-    Runner(TMySQLServer *server, const QList<QPair<QString, QVariant>> &params) : q_(server), params_(params) {}
-
-    void exec(int step, const QString &sql, const QList<QPair<QString, QVariant>> &extra = {})
-    {
-        run(step, sql, extra, false);
-    }
-    TMySQLQuery &open(int step, const QString &sql)
-    {
-        run(step, sql, {}, true);
-        return q_;
-    }
-
-private:
-    void run(int step, const QString &sql, const QList<QPair<QString, QVariant>> &extra, bool rows)
-    {
-        const QString text = QStringLiteral("set names gbk;") + sql;
-        try {
-            q_.SetSQL(text);
-            for (const auto &[name, value] : params_)
-                q_.SetParam(name, value);
-            for (const auto &[name, value] : extra)
-                q_.SetParam(name, value);
-            if (rows)
-                q_.Open();
-            else
-                q_.ExecSQL();
-        } catch (const DbError &e) {
-            throw StepFailed{step, SqlErrorText(e.Number(), e.Message(), text)};
-        }
-    }
-
-    TMySQLQuery q_;
-    QList<QPair<QString, QVariant>> params_;
-};
-
 void setReason(QString *reason, const QString &text)
 {
     if (reason)
@@ -298,7 +255,7 @@ bool ClearDeclarationData(QString *reason)
         setReason(reason, QStringLiteral("数据库未连接"));
         return false;
     }
-    Runner r(&DM->mysqlsrvrSelect, {});
+    DeclarationStepRunner r(&DM->mysqlsrvrSelect, {});
     try {
         r.exec(0, QStringLiteral("UPDATE zs_bdc_jgcmxb_tmp SET XH_ZS = NULL WHERE XH_ZS = 99991231;"
                                  "UPDATE zs_bdc_sbjkmxb_tmp SET XH_ZS = NULL WHERE XH_ZS = 99991231;"
@@ -332,7 +289,7 @@ bool PrepareDeclarationData(const QString &QYNM, QString &ErrStep, QString *reas
     // Every date up to the end of the previous month is <= yyyymm00, and an
     // invoice not void at the start of the month has a void date above it.
     const int monthStart = today.year() * 10000 + today.month() * 100;
-    Runner r(&DM->mysqlsrvrSelect, {{QStringLiteral("in_qynm"), QYNM},
+    DeclarationStepRunner r(&DM->mysqlsrvrSelect, {{QStringLiteral("in_qynm"), QYNM},
                                     {QStringLiteral("V_CURRQ"), QString::number(todayInt)},
                                     {QStringLiteral("V_CURRQ_M"), today.month()},
                                     {QStringLiteral("V_CURRQ_M_QS"), monthStart}});

@@ -3,7 +3,10 @@
 // income rows, printing each step's time next to the bare SELECT of step 17's
 // invoice lines joined with their invoices. The income step should cost a
 // small multiple of that SELECT: the checks for pre-sales and declared
-// invoices must ride on indexes, not on a scan per line.
+// invoices must ride on indexes, not on a scan per line. Then the computation
+// of the bases and the main sheet, and the main-sheet load, next to a bare
+// grouped sum of the income rows by house: the per-line sums must ride on
+// the income table's key.
 //
 // Needs a server as the tests use it: TAVIMO_TEST_DB_PORT and
 // TAVIMO_TEST_DB_PASSWORD (scripts/db.sh start DIR prints the port).
@@ -16,10 +19,13 @@
 #include <QCoreApplication>
 #include <QDate>
 
+#include "clientdataset.h"
 #include "datamodule.h"
+#include "declarationcalc.h"
 #include "declarationprep.h"
 #include "globals.h"
 #include "mysqlquery.h"
+#include "scheduleloaders.h"
 #include "testdatabase.h"
 
 namespace {
@@ -52,6 +58,11 @@ QString seedScript(const QString &thisMonth)
 {
     return QStringLiteral(
                "insert into bdc_nsqxb (NSQXBM, NSQX, NSBJ, NSQXR, QXXZ, QYBJ, NSQXRXXBJ) values (1, 'm', '111111111111', 15, 1, 1, 0);"
+               "insert into bm_zspm (ZSPMBM, ZSPM, SL, NSQXBM, YSJCBM, SZBM) values (1020000, 'k', 0, 1, 31, 1020000),"
+               "(1020001, 'i', 0.05, 1, 31, 1020000), (1040000, 'k', 0, 1, 31, 1040000), (1040001, 'i', 0.07, 1, 31, 1040000),"
+               "(1150000, 'k', 0, 1, 31, 1150000), (1150001, 'i', 6, 1, 31, 1150000), (1080000, 'k', 0, 1, 31, 1080000),"
+               "(1080001, 'i', 0.01, 1, 31, 1080000), (1080002, 'i', 0.02, 1, 31, 1080000), (1080003, 'i', 0.03, 1, 31, 1080000),"
+               "(1080020, 'i', 0.4, 1, 31, 1080000);"
                "insert into bm_hymb (MBBM, XH, ZSPMBM, YSJCBM, DKDJBJ, SL, JSGSBM, DFJSBJ, ZSXH, FSXH, NSQXBM, BL, QYBJ) values "
                "(1, '1', 1020001, 31, 0, 0.05, 1, 1, '1', '0', 1, 1, 1), (1, '2', 1040001, 31, 0, 0.07, 2, 0, '1', '1', 1, 1, 1),"
                "(1, '3', 1150001, 31, 0, 6, 3, 0, '3', '0', 1, 1, 1), (1, '4', 1080001, 31, 0, 0.01, 1, 0, '4', '0', 1, 1, 1),"
@@ -151,5 +162,31 @@ int main(int argc, char **argv)
                 qPrintable(db.value(QStringLiteral("select count(*) from bm_hymb_tmp"))),
                 qPrintable(db.value(QStringLiteral("select count(*) from bdc_fpdyb_tmp"))),
                 qPrintable(db.value(QStringLiteral("select count(*) from bdc_fpdyb_tmp where XMSRLXBM not in (4, 5)"))));
+
+    // The computation and the main-sheet load on the prepared tables, next to
+    // a bare grouped sum of the income rows by house (what step 4 reads).
+    TMySQLQuery incomeByHouse(&dm.mysqlsrvrSelect);
+    incomeByHouse.SetSQL(QStringLiteral("SELECT XMNM, FCNM, SUM(JE) FROM bdc_fpdyb_tmp GROUP BY XMNM, FCNM"));
+    TClientDataSet sheet;
+    std::vector<double> sums, calc, load;
+    for (int i = 0; i < kRuns; ++i) {
+        auto t = Clock::now();
+        incomeByHouse.Open();
+        sums.push_back(msSince(t));
+        t = Clock::now();
+        QString errStep, reason;
+        if (!CalcDeclarationSummary(errStep, &reason)) {
+            std::fprintf(stderr, "computation failed at step %s: %s\n", qPrintable(errStep), qPrintable(reason));
+            return 1;
+        }
+        calc.push_back(msSince(t));
+        t = Clock::now();
+        LoadMainSheetRows(sheet);
+        load.push_back(msSince(t));
+    }
+    std::printf("bare grouped sum of the income rows by house (%d groups), median of %d: %.1f ms\n",
+                incomeByHouse.RecordCount(), kRuns, median(sums));
+    std::printf("computation, median of %d: %.1f ms\n", kRuns, median(calc));
+    std::printf("main-sheet load (%d rows), median of %d: %.1f ms\n", sheet.RecordCount(), kRuns, median(load));
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "clientdataset.h"
 
+#include <mysql.h>
+
 void TClientDataSet::LoadFrom(const TMySQLQuery &query)
 {
     columns_.clear();
@@ -13,8 +15,13 @@ void TClientDataSet::LoadFrom(const TMySQLQuery &query)
     columns_ = result->columns;
     for (qsizetype r = 0; r < result->rows.size(); ++r) {
         Row row;
-        for (qsizetype c = 0; c < columns_.size(); ++c)
-            row.values.append(TField(&result->columns[c], &result->rows[r][c]).Value());
+        for (qsizetype c = 0; c < columns_.size(); ++c) {
+            // A DECIMAL stays its exact text: an amount never passes through a double.
+            const TField f(&result->columns[c], &result->rows[r][c]);
+            const int type = result->columns[c].type;
+            const bool decimal = type == MYSQL_TYPE_NEWDECIMAL || type == MYSQL_TYPE_DECIMAL;
+            row.values.append(decimal && !f.IsNull() ? QVariant(f.AsString()) : f.Value());
+        }
         row.original = row.values;
         rows_.append(row);
     }
@@ -232,6 +239,13 @@ void TClientDataSet::ApplyUpdates(TMySQLServer &server)
         try { rollback.ExecSQL(); } catch (const DbError &) {}
         throw;
     }
+    MergeChangeLog();
+}
+
+void TClientDataSet::MergeChangeLog()
+{
+    if (state_ != State::Browse)
+        Post();
     deleted_.clear();
     for (Row &row : rows_) {
         row.original = row.values;

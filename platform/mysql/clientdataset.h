@@ -59,6 +59,9 @@ public:
     // caller reloads the buffer (or keeps its own copy) before a retry.
     void ApplyUpdates(TMySQLServer &server);
     void CancelUpdates();
+    // Takes the rows as they stand as the loaded ones: no pending change is
+    // left (nothing is written).
+    void MergeChangeLog();
 
 private:
     enum class RowStatus { Unchanged, Modified, Inserted };
