@@ -3,6 +3,7 @@
 #include "globals.h"
 #include "resources.h"
 #include "startup.h"
+#include "systemforms.h"
 #include "tfrmmain.h"
 #include "txtczqx.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     InitProgramDir(QCoreApplication::applicationDirPath());
     TfrmMain::StartMonitor = StartLockMonitor;
     RegisterExchangeServices();
+    RegisterSystemForms();
 
     StartupHooks hooks;
     hooks.createMainWindow = [] {
