@@ -182,6 +182,8 @@ private slots:
         db_->exec("update bm_czy set IP='10.0.0.2', HDZT=1 where CZYID='201'");
         ui::ScriptedMessages boxes;
         boxes.answer(keepWaiting ? ui::Answer::Yes : ui::Answer::No);
+        if (keepWaiting)
+            boxes.answer(ui::Answer::Yes);  // asked again at the next tick, then the window is closed
         // the other workstation never locks: its mark comes back active
         const bool held = acquire([&](TFrmhqqx *d) {
             if (mark("201") == "/0")
