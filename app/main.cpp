@@ -5,6 +5,7 @@
 #include "registrationforms.h"
 #include "resources.h"
 #include "startup.h"
+#include "systemforms.h"
 #include "tfrmmain.h"
 #include "txtczqx.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char *argv[])
     RegisterExchangeServices();
     RegisterRegistrationForms();
     RegisterAdminForms();
+    RegisterSystemForms();
 
     StartupHooks hooks;
     hooks.createMainWindow = [] {

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "datamodule.h"
+#include "formopeners.h"
 #include "globals.h"
 #include "login.h"
 #include "menus.h"
@@ -292,5 +293,12 @@ void TfrmLogin::Button2Click()
 
 void TfrmLogin::Button3Click()
 {
-    // The unit list editor is not part of the program yet; the button opens nothing.
+    // The unit database dialog lives above the core and registers its opener.
+    const FormOpener *opener = FindFormOpener(QStringLiteral("TFrmsjkgxpz"));
+    if (!opener)
+        return;
+    if (QWidget *form = opener->create(this)) {
+        form->setWindowModality(Qt::ApplicationModal);
+        form->show();
+    }
 }
