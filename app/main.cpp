@@ -1,6 +1,7 @@
 #include "errorguard.h"
 #include "exchangesettings.h"
 #include "globals.h"
+#include "receiptsforms.h"
 #include "resources.h"
 #include "startup.h"
 #include "tfrmmain.h"
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
     InitProgramDir(QCoreApplication::applicationDirPath());
     TfrmMain::StartMonitor = StartLockMonitor;
     RegisterExchangeServices();
+    RegisterReceiptsFormOpeners();
 
     StartupHooks hooks;
     hooks.createMainWindow = [] {
