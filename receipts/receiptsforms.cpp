@@ -3,6 +3,7 @@
 #include "formopeners.h"
 #include "tfrmpjff.h"
 #include "tfrmpjhx.h"
+#include "tfrmsgpjrk.h"
 
 void RegisterReceiptsFormOpeners()
 {
@@ -16,4 +17,9 @@ void RegisterReceiptsFormOpeners()
                                                         frmPJHX = new TfrmPJHX(owner);
                                                         return frmPJHX;
                                                     }});
+    RegisterFormOpener(QStringLiteral("Tfrmsgpjrk"), {[] { return static_cast<QWidget *>(frmsgpjrk); },
+                                                      [](QWidget *owner) -> QWidget * {
+                                                          frmsgpjrk = new Tfrmsgpjrk(owner);
+                                                          return frmsgpjrk;
+                                                      }});
 }

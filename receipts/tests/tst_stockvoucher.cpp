@@ -259,9 +259,13 @@ private slots:
             db_->configure(killerServer);
             killerServer.Connect();
             TMySQLQuery k(&killerServer);
-            for (int i = 0; i < 2000 && !killed; ++i) {
-                k.SetSQL(QStringLiteral("select count(*) as N from information_schema.innodb_trx where trx_state = 'LOCK WAIT' "
-                                        "and trx_mysql_thread_id = ") + victim);
+            // The only statement of the booking that runs for long is the one
+            // waiting for the held row.
+            QElapsedTimer waited;
+            waited.start();
+            while (!killed && waited.elapsed() < 40000) {
+                k.SetSQL(QStringLiteral("select count(*) as N from information_schema.processlist where COMMAND = 'Query' "
+                                        "and TIME_MS > 300 and ID = ") + victim);
                 k.Open();
                 if (k.FieldByName(QStringLiteral("N")).AsInteger() > 0) {
                     k.SetSQL(QStringLiteral("kill connection ") + victim);
