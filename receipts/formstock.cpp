@@ -88,11 +88,12 @@ struct Target {
 };
 
 // Rows of the target matching a condition, locked until the transaction ends.
-QList<Row> lookup(TMySQLQuery &q, const Target &t, const QString &condition, Params params)
+QList<Row> lookup(TMySQLQuery &q, const Target &t, const QString &condition, Params params,
+                  const QString &order = QStringLiteral("order by QSHM"))
 {
-    const QString sql = QStringLiteral("select %1 as CKBM, QSHM, ZZHM from %2 where%3 and %4 order by QSHM for update")
+    const QString sql = QStringLiteral("select %1 as CKBM, QSHM, ZZHM from %2 where%3 and %4 %5 for update")
                             .arg(t.issuer ? QStringLiteral("0") : QStringLiteral("CKBM"), t.table(), t.filter(),
-                                 condition);
+                                 condition, order);
     bind(q, sql, params);
     t.bindFilter(q);
     OpenSql(q, sql, false);
@@ -156,7 +157,12 @@ void insert(TMySQLQuery &q, const Target &t, int store, int first, int last)
 void put(TMySQLQuery &q, const Target &t, int first, int last)
 {
     const QList<Row> upper = lookup(q, t, QStringLiteral("QSHM = :BOUND"), {{"BOUND", qint64(last) + 1}});
-    const QList<Row> lower = lookup(q, t, QStringLiteral("ZZHM = :BOUND"), {{"BOUND", qint64(first) - 1}});
+    // The row ending at First - 1 is the one starting closest below First: read
+    // through the key, not by a scan of the store's ends.
+    QList<Row> lower = lookup(q, t, QStringLiteral("QSHM < :BOUND"), {{"BOUND", first}},
+                              QStringLiteral("order by QSHM desc limit 1"));
+    if (!lower.isEmpty() && lower.first().last != qint64(first) - 1)
+        lower.clear();
     if (upper.isEmpty() && lower.isEmpty()) {
         insert(q, t, t.CKBM, first, last);
     } else if (upper.isEmpty()) {
@@ -175,9 +181,15 @@ int take(TMySQLQuery &q, const Target &t, int first, int last)
 {
     if (first > last)
         return -1;
-    const QList<Row> holders =
-        lookup(q, t, QStringLiteral("QSHM <= :FIRST and ZZHM >= :LAST"), {{"FIRST", first}, {"LAST", last}});
-    if (holders.isEmpty())
+    // Ranges of one store never overlap, so only the row starting closest
+    // below First can hold the range; reading just that row keeps the lock and
+    // the cost to one row however large the store is.
+    const QList<Row> holders = t.anyStore
+                                   ? lookup(q, t, QStringLiteral("QSHM <= :FIRST and ZZHM >= :LAST"),
+                                            {{"FIRST", first}, {"LAST", last}})
+                                   : lookup(q, t, QStringLiteral("QSHM <= :FIRST"), {{"FIRST", first}},
+                                            QStringLiteral("order by QSHM desc limit 1"));
+    if (holders.isEmpty() || holders.first().last < last)
         return -1;
     const Row r = holders.first();
     if (r.first == first && r.last == last) {
