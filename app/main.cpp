@@ -2,6 +2,7 @@
 #include "errorguard.h"
 #include "exchangesettings.h"
 #include "globals.h"
+#include "receiptsforms.h"
 #include "registrationforms.h"
 #include "resources.h"
 #include "startup.h"
@@ -19,6 +20,7 @@ int main(int argc, char *argv[])
     RegisterRegistrationForms();
     RegisterAdminForms();
     RegisterSystemForms();
+    RegisterReceiptsFormOpeners();
 
     StartupHooks hooks;
     hooks.createMainWindow = [] {

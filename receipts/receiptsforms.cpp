@@ -1,0 +1,25 @@
+#include "receiptsforms.h"
+
+#include "formopeners.h"
+#include "tfrmpjff.h"
+#include "tfrmpjhx.h"
+#include "tfrmsgpjrk.h"
+
+void RegisterReceiptsFormOpeners()
+{
+    RegisterFormOpener(QStringLiteral("TfrmPJFF"), {[] { return static_cast<QWidget *>(frmPJFF); },
+                                                    [](QWidget *owner) -> QWidget * {
+                                                        frmPJFF = new TfrmPJFF(owner);
+                                                        return frmPJFF;
+                                                    }});
+    RegisterFormOpener(QStringLiteral("TfrmPJHX"), {[] { return static_cast<QWidget *>(frmPJHX); },
+                                                    [](QWidget *owner) -> QWidget * {
+                                                        frmPJHX = new TfrmPJHX(owner);
+                                                        return frmPJHX;
+                                                    }});
+    RegisterFormOpener(QStringLiteral("Tfrmsgpjrk"), {[] { return static_cast<QWidget *>(frmsgpjrk); },
+                                                      [](QWidget *owner) -> QWidget * {
+                                                          frmsgpjrk = new Tfrmsgpjrk(owner);
+                                                          return frmsgpjrk;
+                                                      }});
+}
