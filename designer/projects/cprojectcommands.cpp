@@ -100,7 +100,6 @@ void CProjectCommands::FillProjectTree()
     const QString name = m_pProject->GetName();
     auto *root = new QTreeWidgetItem(QStringList{name.isEmpty() ? LoadResString(60050) : name});
     ProjectNode::Set(root, ProjectNodeKind::Root, 10, 10, m_pProject);
-    tree->addTopLevelItem(root);
     m_pProject->m_hRootItem = root;
 
     QList<CCategoryItem *> &categories = m_pProject->GetCategories();
@@ -122,8 +121,13 @@ void CProjectCommands::FillProjectTree()
         ProjectNode::Set(node, ProjectNodeKind::DataSource, image, image, d);
         d->m_hItem = node;
     }
+    // The nodes are built apart from the tree and join it at once.
+    tree->addTopLevelItem(root);
     root->setExpanded(true);
     group->setExpanded(true);
+    for (int i = 0; i < root->childCount(); ++i)
+        if (ProjectNode::Kind(root->child(i)) == ProjectNodeKind::Category)
+            root->child(i)->setExpanded(true);
 }
 
 void CProjectCommands::FillCategoryTree(QTreeWidgetItem *parent, const QString &parentId)

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QMenu>
 #include <QSet>
 #include <QStyle>
@@ -32,7 +33,7 @@ void say(int id)
     ui::showMessage({DesignerTitle(), LoadResString(id), ui::Icon::Warning, ui::Buttons::Ok});
 }
 
-QIcon imageIcon(int image)
+QIcon makeIcon(int image)
 {
     QStyle *style = QApplication::style();
     switch (image) {
@@ -44,6 +45,16 @@ QIcon imageIcon(int image)
     case 6: return style->standardIcon(QStyle::SP_DialogApplyButton);
     default: return style->standardIcon(QStyle::SP_DriveHDIcon);
     }
+}
+
+// The style draws each icon once; every node of a kind shares it.
+QIcon imageIcon(int image)
+{
+    static QHash<int, QIcon> icons;
+    auto it = icons.find(image);
+    if (it == icons.end())
+        it = icons.insert(image, makeIcon(image));
+    return *it;
 }
 
 QBRDesignerControl *designerOf(CDesignerView *view)
