@@ -319,8 +319,14 @@ void CProjectCommands::OnFileNew()
         if (!view)
             return;
         const QString templateFile = wizard.m_pTemplatePage->m_strTemplatePath;
-        if (!templateFile.isEmpty())
-            view->m_wndDesigner->SetDocumentPath(templateFile);
+        if (!templateFile.isEmpty()) {
+            // A template that is no design leaves the new report blank.
+            try {
+                view->m_wndDesigner->SetDocumentPath(templateFile);
+            } catch (const ReportError &e) {
+                ui::showMessage({DesignerTitle(), QString::fromUtf8(e.what()), ui::Icon::Warning, ui::Buttons::Ok});
+            }
+        }
         view->m_wndDesigner->SetProjectFile(m_pProject->GetPathName());
         ApplyDefaultDataSource(view->m_wndDesigner, true);
     } else if (type == 2) {
