@@ -1,34 +1,12 @@
 #include "designerprojects.h"
 
-#include <algorithm>
-
 #include <QDockWidget>
-#include <QHash>
 
 #include "cdesignerapp.h"
 #include "cmainframe.h"
+#include "cprojectcommands.h"
 #include "cprojectdoc.h"
-#include "ctreectrlex.h"
-#include "designerstrings.h"
-
-namespace {
-
-// The bar's tree refuses the keys that would add nodes standing for no
-// project item or remove nodes that project records still point at.
-class CProjectTreeCtrl : public CTreeCtrlEx {
-public:
-    using CTreeCtrlEx::CTreeCtrlEx;
-    bool CanDeleteItem(HTREEITEM) override { return false; }
-    bool CanInsertItem(HTREEITEM) override { return false; }
-};
-
-QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const QString &text)
-{
-    auto *node = new QTreeWidgetItem(parent, QStringList{text});
-    return node;
-}
-
-}  // namespace
+#include "cprojectmanagerbar.h"
 
 CProjectDoc &TheProject()
 {
@@ -36,121 +14,86 @@ CProjectDoc &TheProject()
     return project;
 }
 
-CTreeCtrlEx *ProjectTree(CMainFrame *frame)
+CProjectManagerBar *ProjectBar(CMainFrame *frame)
 {
     if (!frame || !frame->m_wndProjectBar)
         return nullptr;
-    QDockWidget *bar = frame->m_wndProjectBar;
-    if (auto *tree = qobject_cast<CTreeCtrlEx *>(bar->widget()))
-        return tree;
-    auto *tree = new CProjectTreeCtrl(bar);
-    tree->setObjectName(QStringLiteral("projectTree"));
-    QWidget *placeholder = bar->widget();
-    bar->setWidget(tree);
+    QDockWidget *dock = frame->m_wndProjectBar;
+    if (auto *bar = qobject_cast<CProjectManagerBar *>(dock->widget()))
+        return bar;
+    CDesignerApp *app = theApp();
+    auto *bar = new CProjectManagerBar(app, &TheProject(), dock);
+    QWidget *placeholder = dock->widget();
+    dock->setWidget(bar);
     delete placeholder;
-    return tree;
+    if (CProjectCommands *c = ProjectCommands())
+        c->ShowNoProject();
+    return bar;
 }
 
-void ClearProjectTree(CProjectDoc &project, CTreeCtrlEx *tree)
+CTreeCtrlEx *ProjectTree(CMainFrame *frame)
 {
-    for (CReportItem *r : project.GetReports())
-        r->m_hItem = nullptr;
-    for (CCategoryItem *c : project.GetCategories())
-        c->m_hItem = nullptr;
-    for (CDataSourceItem *d : project.GetDataSources())
-        d->m_hItem = nullptr;
-    project.m_hRootItem = nullptr;
-    project.m_hDataSourceItem = nullptr;
-    if (tree)
-        tree->clear();
+    CProjectManagerBar *bar = ProjectBar(frame);
+    return bar ? bar->m_wndTree : nullptr;
 }
 
-void FillProjectTree(CProjectDoc &project, CTreeCtrlEx *tree)
+namespace {
+
+void routeCommands(CDesignerApp *app, CProjectCommands *c)
 {
-    ClearProjectTree(project, tree);
-    if (!tree)
+    CMainFrame *frame = app->MainFrame();
+    if (!frame)
         return;
-    if (project.GetName().isEmpty()) {
-        tree->addTopLevelItem(new QTreeWidgetItem(QStringList{LoadResString(60143)}));
-        return;
-    }
-    auto *root = new QTreeWidgetItem(QStringList{project.GetName()});
-    tree->addTopLevelItem(root);
-    project.m_hRootItem = root;
-
-    QList<CCategoryItem *> &categories = project.GetCategories();
-    const bool haveReportRoot = std::any_of(categories.cbegin(), categories.cend(), [](const CCategoryItem *c) {
-        return c->m_strId == QLatin1String("1") && c->m_strParentId.isEmpty();
-    });
-    if (!haveReportRoot) {
-        auto *c = new CCategoryItem;
-        c->m_strId = QStringLiteral("1");
-        c->m_strName = LoadResString(60051);
-        categories.prepend(c);
-    }
-    // Folders hang below their parents; a parent may come later in the file,
-    // and a folder whose parent never appears (or that is its own ancestor)
-    // is not shown.
-    QHash<QString, CCategoryItem *> byId;
-    for (CCategoryItem *c : categories)
-        if (!byId.contains(c->m_strId))
-            byId.insert(c->m_strId, c);
-    bool placed = true;
-    while (placed) {
-        placed = false;
-        for (CCategoryItem *c : categories) {
-            if (c->m_hItem || byId.value(c->m_strId) != c)
-                continue;
-            QTreeWidgetItem *parent = nullptr;
-            if (c->m_strParentId.isEmpty())
-                parent = root;
-            else if (CCategoryItem *p = byId.value(c->m_strParentId); p && p->m_hItem)
-                parent = p->m_hItem;
-            if (!parent)
-                continue;
-            c->m_hItem = addNode(parent, c->m_strName);
-            placed = true;
-        }
-    }
-    for (CReportItem *r : project.GetReports())
-        if (CCategoryItem *c = byId.value(r->m_strCategoryId); c && c->m_hItem)
-            r->m_hItem = addNode(c->m_hItem, r->m_strName);
-
-    project.m_hDataSourceItem = addNode(root, LoadResString(60053));
-    for (CDataSourceItem *d : project.GetDataSources())
-        d->m_hItem = addNode(project.m_hDataSourceItem, d->m_strName);
-    tree->expandAll();
+    auto named = [c] { return c->HasProject(); };
+    frame->SetCommandHandler(57600, [c] { c->OnFileNew(); });
+    frame->SetCommandHandler(32860, [c] { c->OnNewProject(); }, [] { return true; });
+    frame->SetCommandHandler(32861, [c] { c->OnOpenProject(); }, [] { return true; });
+    frame->SetCommandHandler(32862, [c] { c->OnSaveProject(); }, named);
+    frame->SetCommandHandler(32863, [c] { c->OnCloseProject(); }, named);
+    frame->SetCommandHandler(32864, [c] { c->OnProjectProperties(); }, named);
+    ProjectBar(frame);
 }
+
+}  // namespace
 
 void InstallDesignerProjects(CDesignerApp &app)
 {
     CDesignerApp *a = &app;
+    auto *c = new CProjectCommands(a, &TheProject());
     DesignerProjectHooks &h = app.m_projectHooks;
-    h.clearProject = [a] {
-        CProjectDoc &project = TheProject();
-        ClearProjectTree(project, ProjectTree(a->MainFrame()));
-        project.DeleteAllItems();
+    h.frameCreated = [a, c] { routeCommands(a, c); };
+    h.clearProject = [a, c] {
+        routeCommands(a, c);
+        c->ClearProject();
     };
-    h.openProject = [](const QString &path) {
-        TheProject().DeleteAllItems();
-        return TheProject().OnOpenDocument(path);
+    h.openProject = [a, c](const QString &path) {
+        routeCommands(a, c);
+        if (TheProject().OnOpenDocument(path))
+            return true;
+        c->ShowNoProject();
+        return false;
     };
-    h.fillProjectTree = [a] { FillProjectTree(TheProject(), ProjectTree(a->MainFrame())); };
-    h.showProjectBar = [a] {
-        if (CMainFrame *frame = a->MainFrame(); frame && frame->m_wndProjectBar) {
-            frame->m_wndProjectBar->show();
-            frame->m_wndProjectBar->raise();
-        }
+    h.fillProjectTree = [a, c] {
+        routeCommands(a, c);
+        if (CTreeCtrlEx *tree = ProjectTree(a->MainFrame()))
+            tree->clear();
+        c->FillProjectTree();
     };
-    h.newProject = [a] {
-        CProjectDoc &project = TheProject();
-        ClearProjectTree(project, ProjectTree(a->MainFrame()));
-        project.OnNewDocument();
-        project.DeleteAllItems();
-        FillProjectTree(project, ProjectTree(a->MainFrame()));
+    h.showProjectBar = [c] { c->ShowProjectBar(); };
+    h.newProject = [a, c] {
+        routeCommands(a, c);
+        c->ClearProject();
+        TheProject().OnNewDocument();
+        c->FillProjectTree();
     };
     h.isModified = [] { return TheProject().IsModified(); };
     h.name = [] { return TheProject().GetName(); };
     h.path = [] { return TheProject().GetPathName(); };
     h.save = [] { return TheProject().OnSaveDocument(); };
+
+    DesignerViewHooks &v = app.m_viewHooks;
+    v.applyDefaultDataSource = [c](QBRDesignerControl *designer, bool useFirst) {
+        c->ApplyDefaultDataSource(designer, useFirst);
+    };
+    v.passDataSourcesToDesigner = [c](QBRDesignerControl *designer) { c->PassDataSourcesToDesigner(designer); };
 }

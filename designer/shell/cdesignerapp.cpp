@@ -92,6 +92,14 @@ CDesignerApp::CDesignerApp()
     g_app = this;
     m_strInstanceName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     m_strLanguageFolder = QCoreApplication::applicationDirPath();
+    // The help file has no topics of its own: every request opens its start.
+    m_helpOpener = [this](int) { WinHelp(); };
+    m_strOnlineDocsUrl = QStringLiteral("http://www.ordenna.com/docs/");
+    m_strVbDocsUrl = QStringLiteral("http://www.ordenna.com/docs/vb/");
+    m_strDelphiDocsUrl = QStringLiteral("http://www.ordenna.com/docs/delphi/");
+    m_strForumUrl = QStringLiteral("http://bbs.ordenna.com/");
+    if (m_strProductSite.isEmpty())
+        m_strProductSite = QStringLiteral("http://www.ordenna.com/");
 }
 
 CDesignerApp::~CDesignerApp()
@@ -147,6 +155,8 @@ bool CDesignerApp::InitInstance(const QStringList &arguments)
         m_pMainWnd = nullptr;
         return false;
     }
+    if (m_projectHooks.frameCreated)
+        m_projectHooks.frameCreated();
 
     CDesignerCommandLineInfo info;
     info.ParseCommandLine(arguments);

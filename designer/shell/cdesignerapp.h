@@ -64,6 +64,8 @@ struct CDesignerOptions {
 // these at start-up; until it does, there is no project: nothing is modified,
 // named or opened, and opening one fails.
 struct DesignerProjectHooks {
+    // The main frame exists: the project layer puts in its bar and commands.
+    std::function<void()> frameCreated;
     std::function<void()> clearProject;
     std::function<bool(const QString &path)> openProject;  // shows its own message on failure
     std::function<void()> fillProjectTree;
@@ -76,6 +78,8 @@ struct DesignerProjectHooks {
 };
 
 class QBRDesignerControl;
+class QDialog;
+class QUrl;
 
 // What the views need of the project's data sources and of the report
 // server. The project and server layers fill these; until they do, previews
@@ -91,6 +95,18 @@ struct DesignerViewHooks {
     // Runs the new remote file dialog with the offered name and content;
     // true only when the upload succeeded.
     std::function<bool(const QString &name, const QString &content)> uploadNewFile;
+};
+
+// The usage reports the error-feedback command starts; the statistics layer
+// fills them, until it does the command starts nothing.
+struct DesignerUsageHooks {
+    std::function<void()> reportUserInfo;
+    std::function<void()> reportOperationDetails;
+    std::function<void()> reportErrorInfo;
+    std::function<void()> sendFeedback;
+    std::function<void()> reportClientMessage;
+    std::function<void()> reportUpdateLog;
+    std::function<void()> reportTemplateUpdateLog;
 };
 
 // One file dialog: open or save, its title, the file name it starts with and
@@ -157,6 +173,45 @@ public:
     // dialog runs.
     QString ChooseFile(const FileDialogRequest &request);
     std::function<QString(const FileDialogRequest &)> m_fileChooser;
+    // An open dialog that takes several files: the chosen paths, none when
+    // cancelled. Tests script m_filesChooser.
+    QStringList ChooseFiles(const FileDialogRequest &request);
+    std::function<QStringList(const FileDialogRequest &)> m_filesChooser;
+    // Every modal dialog of the application's commands runs here: its
+    // result. Tests script m_modalRunner (they fill the dialog and answer).
+    int RunModal(QDialog &dialog);
+    std::function<int(QDialog &)> m_modalRunner;
+    // The text box of the error-feedback prompt: false when nothing was
+    // asked. Tests script m_textAsker.
+    std::function<bool(const QString &prompt, QString *text)> m_textAsker;
+    // Hands an address or file to the desktop; tests record it.
+    std::function<void(const QUrl &url)> m_urlOpener;
+
+    // Application commands.
+    void OnFileOpen();
+    // The open dialog's filters, the most recent kind first.
+    QStringList OpenFilters() const;
+    void OnCloseAllDocuments();
+    void OnAppAbout();
+    // Every help request opens the help file at its start.
+    void WinHelp();
+    void OnVisitWebSite();
+    void OnOnlineDocs();
+    void OnVbDocs();
+    void OnDelphiDocs();
+    void OnForum();
+    void OnErrorFeedback();
+    void OnSetLayout();
+    // The help file: "help/Gladsheet.chm" in the folder above the program's.
+    QString HelpFilePath() const;
+
+    DesignerUsageHooks m_usageHooks;
+    QString m_strStatHost;
+    // The web links' addresses (settings).
+    QString m_strOnlineDocsUrl;
+    QString m_strVbDocsUrl;
+    QString m_strDelphiDocsUrl;
+    QString m_strForumUrl;
 
     CDocTemplate *m_pBookTemplate = nullptr;
     CDocTemplate *m_pDesignTemplate = nullptr;

@@ -287,6 +287,10 @@ void CMainFrame::updateCommand(int id, QAction *action)
             return;
         }
     }
+    if (auto it = m_enablers.constFind(id); it != m_enablers.constEnd()) {
+        action->setEnabled((*it)());
+        return;
+    }
     // Without a rule a command is on when someone handles it.
     const bool handled = m_handlers.contains(id) || (view && (view->HandlesCommand(id) || id == 57603 || id == 57604));
     action->setEnabled(handled);
@@ -401,6 +405,18 @@ int CMainFrame::OnCreate()
     connect(&m_mdiArea, &QMdiArea::subWindowActivated, this, &CMainFrame::onSubWindowActivated);
 
     m_handlers.insert(32883, [this] { m_pApp->OnSystemSettings(); });
+    m_handlers.insert(57601, [this] { m_pApp->OnFileOpen(); });
+    m_handlers.insert(32881, [this] { m_pApp->OnCloseAllDocuments(); });
+    m_handlers.insert(57664, [this] { m_pApp->OnAppAbout(); });
+    for (int help : {57667, 57669, 57670, 57671})
+        m_handlers.insert(help, [this] { m_pApp->WinHelp(); });
+    m_handlers.insert(32867, [this] { m_pApp->OnSetLayout(); });
+    m_handlers.insert(32884, [this] { m_pApp->OnVisitWebSite(); });
+    m_handlers.insert(32891, [this] { m_pApp->OnOnlineDocs(); });
+    m_handlers.insert(32892, [this] { m_pApp->OnVbDocs(); });
+    m_handlers.insert(32893, [this] { m_pApp->OnDelphiDocs(); });
+    m_handlers.insert(32899, [this] { m_pApp->OnForum(); });
+    m_handlers.insert(32901, [this] { m_pApp->OnErrorFeedback(); });
     m_handlers.insert(57665, [this] { close(); });
     m_handlers.insert(57602, [this] { m_mdiArea.closeActiveSubWindow(); });
     m_handlers.insert(57650, [this] { m_mdiArea.cascadeSubWindows(); });
@@ -662,6 +678,17 @@ void CMainFrame::OnOpenFromSecondInstance(const QString &path)
         m_pApp->SaveSettings(false, CPathString(lower).GetExtension());
 }
 
+void CMainFrame::SetCommandHandler(int id, std::function<void()> handler, std::function<bool()> enabled)
+{
+    m_handlers.insert(id, std::move(handler));
+    if (enabled)
+        m_enablers.insert(id, std::move(enabled));
+    else
+        m_enablers.remove(id);
+    if (QAction *a = m_commands.value(id))
+        updateCommand(id, a);
+}
+
 void CMainFrame::SaveProjectPath()
 {
     const DesignerProjectHooks &h = m_pApp->m_projectHooks;
@@ -681,8 +708,9 @@ void CMainFrame::closeEvent(QCloseEvent *event)
     if (h.isModified && h.isModified() && !name.isEmpty()) {
         answer = ui::showMessage({DesignerTitle(), LoadResString(60138) + name + LoadResString(60139), ui::Icon::Question,
                                   ui::Buttons::YesNoCancel});
-        if (answer == ui::Answer::Yes && h.save)
-            h.save();
+        // A save that fails or is not given a path keeps the edits: as Cancel.
+        if (answer == ui::Answer::Yes && h.save && !h.save())
+            answer = ui::Answer::Cancel;
     }
     if (answer == ui::Answer::Cancel) {
         event->ignore();

@@ -77,6 +77,10 @@ public:
     // Brings the frame to the front, restoring it when minimised.
     void ActivateForeground();
 
+    // Gives command id a handler of the application's, with its enabled rule
+    // (none: always enabled).
+    void SetCommandHandler(int id, std::function<void()> handler, std::function<bool()> enabled = {});
+
     // Stores the open project's path as "ProjectPath" (nothing when empty).
     void SaveProjectPath();
 
@@ -115,6 +119,7 @@ private:
     QMdiArea m_mdiArea;
     QHash<int, QAction *> m_commands;
     QHash<int, std::function<void()>> m_handlers;
+    QHash<int, std::function<bool()>> m_enablers;
     QHash<int, QWidget *> m_toggles;
     QList<QLabel *> m_indicators;
     QPointer<CDesignerView> m_pActiveView;

@@ -1,6 +1,7 @@
 #include "qbdesigner.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -19,7 +20,7 @@ const char *const kNewDesign =
 }  // namespace
 
 QBRDesignerControl::QBRDesignerControl(QWidget *parent)
-    : QWidget(parent), log_(std::make_shared<CallLog>()), connection_(new QBDesignerConnection(this))
+    : QWidget(parent), log_(std::make_shared<CallLog>()), connection_(new QBDesignerConnection(this, log_))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -176,4 +177,73 @@ void QBRDesignerControl::reportSelection()
     emit OnFontState(o->attribute(QStringLiteral("FontName")), o->attribute(QStringLiteral("FontSize")), on("FontBold"),
                      on("FontItalic"), on("FontUnderline"), on("FontStrikeout"), false);
     emit OnAlignState(short(align & 0x0f), short(align & 0xf0));
+}
+
+void QBDesignerConnection::SetConnectionString(const QString &v)
+{
+    connectionString_ = v;
+    // The log is read by people: a password inside the string stays out of it.
+    static const QRegularExpression secret(QStringLiteral("((?:^|;)\\s*(?:password|pwd)\\s*=)[^;]*"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QString shown = v;
+    shown.replace(secret, QStringLiteral("\\1***"));
+    log_->set(QStringLiteral("ConnectionString"), shown);
+}
+
+void QBDesignerConnection::SetDataSources(const QString &list)
+{
+    sources_ = SplitDataSources(list);
+    QStringList names;
+    for (const Source &s : sources_)
+        names << s.name;
+    log_->call(QStringLiteral("SetDataSources"), {names.join(u',')});
+}
+
+QString QBDesignerConnection::JoinDataSources(const QList<Source> &sources)
+{
+    auto esc = [](QString f) {
+        f.replace(u'\\', QStringLiteral("\\\\"));
+        f.replace(u'|', QStringLiteral("\\|"));
+        f.replace(u'}', QStringLiteral("\\}"));
+        return f;
+    };
+    QStringList records;
+    for (const Source &s : sources)
+        records << QStringList{esc(s.name), esc(s.description), QString::number(s.connectionType),
+                               esc(s.connectionString), esc(s.server), esc(s.database), esc(s.user),
+                               esc(s.password)}
+                       .join(u'|');
+    return records.join(u'}');
+}
+
+QList<QBDesignerConnection::Source> QBDesignerConnection::SplitDataSources(const QString &list)
+{
+    QList<Source> out;
+    if (list.isEmpty())
+        return out;
+    QList<QStringList> records{{QString()}};
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QChar c = list[i];
+        if (c == u'\\' && i + 1 < list.size())
+            records.last().last() += list[++i];
+        else if (c == u'|')
+            records.last() << QString();
+        else if (c == u'}')
+            records << QStringList{QString()};
+        else
+            records.last().last() += c;
+    }
+    for (const QStringList &f : records) {
+        Source s;
+        s.name = f.value(0);
+        s.description = f.value(1);
+        s.connectionType = f.value(2).toInt();
+        s.connectionString = f.value(3);
+        s.server = f.value(4);
+        s.database = f.value(5);
+        s.user = f.value(6);
+        s.password = f.value(7);
+        out << s;
+    }
+    return out;
 }

@@ -12,23 +12,49 @@ class QBCanvas;
 class QBReportEngine;
 class QScrollArea;
 
-// The data connection object of the designer: the data sources the designer's
-// project hands over (name and connection string each).
+// The data connection object of the designer: the one connection the
+// designer uses now (six fields) and the project's data sources handed over
+// as one list text. Every put is written to the log, passwords masked.
 class QBDesignerConnection : public QObject {
     Q_OBJECT
 public:
-    using QObject::QObject;
-    void AddDataSource(const QString &name, const QString &connectionString)
-    {
-        names_ << name;
-        strings_ << connectionString;
-    }
-    void Clear() { names_.clear(); strings_.clear(); }
-    const QStringList &Names() const { return names_; }
-    const QStringList &ConnectionStrings() const { return strings_; }
+    struct Source {
+        QString name, description;
+        int connectionType = 0;
+        QString connectionString, server, database, user, password;
+    };
+
+    QBDesignerConnection(QObject *parent, std::shared_ptr<CallLog> log) : QObject(parent), log_(std::move(log)) {}
+
+    void SetConnectionType(int v) { connectionType_ = v; log_->set(QStringLiteral("ConnectionType"), v); }
+    void SetConnectionString(const QString &v);
+    void SetServer(const QString &v) { server_ = v; log_->set(QStringLiteral("Server"), v); }
+    void SetDatabase(const QString &v) { database_ = v; log_->set(QStringLiteral("Database"), v); }
+    void SetUser(const QString &v) { user_ = v; log_->set(QStringLiteral("User"), v); }
+    void SetPassword(const QString &v) { password_ = v; log_->set(QStringLiteral("Password"), QStringLiteral("***")); }
+    void SetProjectFolder(const QString &v) { projectFolder_ = v; log_->set(QStringLiteral("ProjectFolder"), v); }
+    // Records joined by "}", fields by "|"; a "\" keeps the next character
+    // inside its field.
+    void SetDataSources(const QString &list);
+
+    int ConnectionType() const { return connectionType_; }
+    QString ConnectionString() const { return connectionString_; }
+    QString Server() const { return server_; }
+    QString Database() const { return database_; }
+    QString User() const { return user_; }
+    QString Password() const { return password_; }
+    QString ProjectFolder() const { return projectFolder_; }
+    const QList<Source> &DataSources() const { return sources_; }
+
+    // The list text of sources, with "|", "}" and "\" escaped in the fields.
+    static QString JoinDataSources(const QList<Source> &sources);
+    static QList<Source> SplitDataSources(const QString &list);
 
 private:
-    QStringList names_, strings_;
+    std::shared_ptr<CallLog> log_;
+    int connectionType_ = 0;
+    QString connectionString_, server_, database_, user_, password_, projectFolder_;
+    QList<Source> sources_;
 };
 
 // The report designer control: edits one ".qbr" template (QBR-FORMAT.md) with

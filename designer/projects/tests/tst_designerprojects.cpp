@@ -55,11 +55,11 @@ private slots:
         QVERIFY(messages.shown().isEmpty());
         CTreeCtrlEx *tree = ProjectTree(app.MainFrame());
         QVERIFY(tree);
-        QCOMPARE(app.MainFrame()->m_wndProjectBar->widget(), tree);
+        QCOMPARE(tree->parentWidget(), app.MainFrame()->m_wndProjectBar->widget());
         QVERIFY(app.MainFrame()->m_wndProjectBar->isVisible());
         QCOMPARE(tree->topLevelItemCount(), 1);
         QCOMPARE(treeLines(tree->topLevelItem(0)),
-                 (QStringList{"演示", "  报表", "    月度", "      附表", "      r1.qbr", "    top.qbr", "  数据库连接",
+                 (QStringList{"演示", "  报表", "    top.qbr", "    月度", "      r1.qbr", "      附表", "  数据库连接",
                               "    Main"}));
         CProjectDoc &project = TheProject();
         QCOMPARE(project.GetReports()[1]->m_hItem, nullptr);

@@ -1,0 +1,120 @@
+// Fills the project manager tree with 10,000 reports in 500 folders five
+// levels deep, and adds 2,000 files to one folder at once; next to a bare
+// QTreeWidget filled with as many items. Prints the figures.
+//   bench_projectbar [rounds]
+
+#include <cstdio>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include "cdesignerapp.h"
+#include "cprojectcommands.h"
+#include "cprojectdoc.h"
+#include "cprojectmanagerbar.h"
+#include "designerprojects.h"
+#include "messages.h"
+
+namespace {
+
+template <typename F>
+double bestMs(int rounds, F &&f)
+{
+    double best = 1e300;
+    for (int i = 0; i < rounds; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        best = std::min(best, t.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+void fillProject(CProjectDoc &doc)
+{
+    doc.DeleteAllItems();
+    doc.SetName(QStringLiteral("基准项目"));
+    // 500 folders, 100 per level, each below one of the level above.
+    for (int i = 0; i < 500; ++i) {
+        auto *c = new CCategoryItem;
+        c->m_strId = QString::number(i + 1);
+        c->m_strParentId = i < 100 ? QString() : QString::number((i - 100) + 1);
+        c->m_strName = QStringLiteral("目录%1").arg(i);
+        doc.GetCategories().append(c);
+    }
+    for (int i = 0; i < 10000; ++i) {
+        auto *r = new CReportItem;
+        r->m_strName = QStringLiteral("报表%1.qbr").arg(i);
+        r->m_strCategoryId = QString::number(i % 500 + 1);
+        r->m_strPath = QStringLiteral("sub\\报表%1.qbr").arg(i);
+        doc.GetReports().append(r);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir dir;
+    qputenv("TAVIMO_REGISTRY_DIR", dir.filePath(QStringLiteral("registry")).toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", dir.path().toLocal8Bit());
+    QApplication qapp(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    ui::ScriptedMessages messages;
+    CDesignerApp app;
+    app.m_strInstanceName = QStringLiteral("bench_projectbar");
+    InstallDesignerProjects(app);
+    if (!app.InitInstance({}))
+        return 1;
+    CProjectDoc &project = TheProject();
+    CProjectCommands *commands = ProjectCommands();
+    CProjectManagerBar *bar = ProjectBar(app.MainFrame());
+
+    fillProject(project);
+    const double fill = bestMs(rounds, [&] {
+        bar->m_wndTree->clear();
+        commands->FillProjectTree();
+    });
+    QTreeWidget bare;
+    const double bareFill = bestMs(rounds, [&] {
+        bare.clear();
+        QList<QTreeWidgetItem *> folders;
+        for (int i = 0; i < 500; ++i)
+            folders << new QTreeWidgetItem(i < 100 ? nullptr : folders[i - 100], QStringList{QString::number(i)});
+        for (int i = 0; i < 10000; ++i)
+            new QTreeWidgetItem(folders[i % 500], QStringList{QString::number(i)});
+        for (int i = 0; i < 100; ++i)
+            bare.addTopLevelItem(folders[i]);
+    });
+
+    QStringList files;
+    for (int i = 0; i < 2000; ++i)
+        files << dir.filePath(QStringLiteral("new%1.qbr").arg(i));
+    app.m_filesChooser = [&](const FileDialogRequest &) { return files; };
+    const double add = bestMs(rounds, [&] {
+        CCategoryItem *folder = project.GetCategories().first();
+        bar->m_hClickedItem = folder->m_hItem;
+        bar->OnAddFiles();
+        // Take them out again for the next round.
+        QList<CReportItem *> &reports = project.GetReports();
+        while (reports.size() > 10000) {
+            CReportItem *r = reports.takeLast();
+            delete r->m_hItem;
+            delete r;
+        }
+    });
+    const double bareAdd = bestMs(rounds, [&] {
+        auto *top = new QTreeWidgetItem(QStringList{QStringLiteral("x")});
+        bare.addTopLevelItem(top);
+        for (const QString &f : files)
+            new QTreeWidgetItem(top, QStringList{f});
+        top->sortChildren(0, Qt::AscendingOrder);
+        delete top;
+    });
+    std::printf("tree fill, 10000 reports in 500 folders: %8.2f ms   bare QTreeWidget: %8.2f ms\n", fill, bareFill);
+    std::printf("add 2000 files to one folder:             %8.2f ms   bare QTreeWidget: %8.2f ms\n", add, bareAdd);
+    return 0;
+}
