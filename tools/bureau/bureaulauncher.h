@@ -1,35 +1,10 @@
 #pragma once
 
-#include <QJsonObject>
-#include <QList>
-#include <QProcess>
-#include <QStringList>
-#include <QTemporaryDir>
+#include "simulatorlauncher.h"
 
-// Starts bureau-sim for a test on a free loopback port, with a request log of
-// its own, and stops it again (also when the launcher goes out of scope).
-class BureauLauncher {
+// Starts bureau-sim for a test (see SimulatorLauncher).
+class BureauLauncher : public SimulatorLauncher {
 public:
-    BureauLauncher() = default;
-    ~BureauLauncher() { stop(); }
-    BureauLauncher(const BureauLauncher &) = delete;
-    BureauLauncher &operator=(const BureauLauncher &) = delete;
-
-    // Further arguments (--fixtures, fault switches) are passed on. A running
-    // simulator is stopped first and its log emptied. False with errorString()
-    // when it does not come up.
-    bool start(const QStringList &arguments = {});
-    void stop();
-
-    quint16 port() const { return port_; }     // kept after stop(), for "nobody listens" cases
-    QString address() const;                   // "//127.0.0.1:port"
-    QString logFile() const;
-    QList<QJsonObject> requests() const;       // the requests logged so far, oldest first
-    QString errorString() const { return error_; }
-
-private:
-    QProcess process_;
-    QTemporaryDir dir_;
-    quint16 port_ = 0;
-    QString error_;
+    BureauLauncher();
+    QString address() const;  // "//127.0.0.1:port"
 };
