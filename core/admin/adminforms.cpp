@@ -8,6 +8,9 @@
 #include "tfrmxtwh_changepwd.h"
 #include "tfrmxtwh_czygl.h"
 #include "tfrmxtwh_jsglmk.h"
+#include "tfrmxtwh_sjzd_hy.h"
+#include "tfrmxtwh_sjzd_sz.h"
+#include "tfrmxtwh_sjzd_xmzt.h"
 
 void SetGridColumns(QTableWidget *grid, const QList<QPair<QString, int>> &columns)
 {
@@ -35,6 +38,15 @@ void CloseAdminForm(QWidget *form)
         form->close();
 }
 
+void ShowMaximizedChild(QWidget *form)
+{
+    auto *frame = qobject_cast<QMdiSubWindow *>(form->parentWidget());
+    if (!frame)
+        return;
+    frame->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    frame->showMaximized();
+}
+
 namespace {
 
 template <typename Form>
@@ -54,6 +66,9 @@ void RegisterAdminForms()
 {
     RegisterFormOpener(QStringLiteral("TFrmXTWH_CZYGL"), openerOf(FrmXTWH_CZYGL));
     RegisterFormOpener(QStringLiteral("TFrmXTWH_JSGLMK"), openerOf(FrmXTWH_JSGLMK));
+    RegisterFormOpener(QStringLiteral("TFrmXTWH_SJZD_XMZT"), openerOf(FrmXTWH_SJZD_XMZT));
+    RegisterFormOpener(QStringLiteral("TFrmXTWH_SJZD_HY"), openerOf(FrmXTWH_SJZD_HY));
+    RegisterFormOpener(QStringLiteral("TFrmXTWH_SJZD_SZ"), openerOf(FrmXTWH_SJZD_SZ));
     RegisterFormOpener(QStringLiteral("TfrmXTWH_ChangePwd"),
                        FormOpener{[]() -> QWidget * { return frmXTWH_ChangePwd; },
                                   [](QWidget *owner) -> QWidget * {

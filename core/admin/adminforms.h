@@ -20,3 +20,5 @@ void FillGrid(QTableWidget *grid, const QList<QStringList> &rows);
 
 // Closes a form shown in the work space together with its frame.
 void CloseAdminForm(QWidget *form);
+// A form shown in the work space fills it, without the frame's buttons.
+void ShowMaximizedChild(QWidget *form);
