@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "adminforms.h"
 #include "datadictionary.h"
 #include "datamodule.h"
 #include "formopeners.h"
@@ -269,6 +270,18 @@ private slots:
         QCOMPARE(styleText, QStringLiteral("<Papers>x</Papers>"));
         QCOMPARE(rowCode, QStringLiteral("1"));
         QVERIFY(!editor);  // freed after it closed
+    }
+
+    void openersForTheMenu()
+    {
+        RegisterAdminForms();
+        for (const char *formClass : {"TFrmXTWH_SJZD_XMZT", "TFrmXTWH_SJZD_HY", "TFrmXTWH_SJZD_SZ"})
+            QVERIFY2(FindFormOpener(formClass), formClass);
+        const FormOpener *opener = FindFormOpener("TFrmXTWH_SJZD_XMZT");
+        QWidget *form = opener->create(nullptr);
+        QCOMPARE(opener->instance(), form);
+        delete form;
+        QVERIFY(!opener->instance());
     }
 
     void operatorPrintStyles()

@@ -293,6 +293,36 @@ private slots:
         QCOMPARE(db_->count(QString("select count(*) from bm_hymb where MBBM=%1").arg(keep)), 1);
     }
 
+    void templateWindow()
+    {
+        const qint64 first = CreateWithholdingTemplate(DM->mysqlqryh1, "a");
+        const qint64 second = CreateWithholdingTemplate(DM->mysqlqryh1, "b");
+        addLine(first, "1", "1");
+        addLine(second, "1", "1");
+        addLine(second, "2", "1", 20001);
+        ui::ScriptedMessages boxes;
+        TFrmXTWH_SJZD_HY window;
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.show();
+        QCOMPARE(window.Templates().size(), 2);
+        QCOMPARE(window.Lines().size(), 1);
+        window.dbgrdh2CellClick(1);
+        QTableWidget *lines = child<QTableWidget>(&window, "dbgrdh1");
+        QCOMPARE(lines->rowCount(), 2);
+        QCOMPARE(lines->item(0, 6)->text() + lines->item(1, 6)->text(), QStringLiteral("主税附加税"));
+        QCOMPARE(lines->item(1, 1)->text() + lines->item(1, 4)->text(), QStringLiteral("城建税按主税"));
+        // Deleting a line never asks.
+        lines->setCurrentCell(1, 0);
+        window.btn3Click();
+        QCOMPARE(window.Lines().size(), 1);
+        QVERIFY(boxes.shown().isEmpty());
+        window.btn_DelClick();
+        QCOMPARE(db_->count(QString("select count(*) from bm_hymb where MBBM=%1").arg(second)), 0);
+        QCOMPARE(window.Templates().size(), 1);
+        QCOMPARE(window.CurrentTemplate().code, QString::number(first));
+        QCOMPARE(window.Lines().size(), 1);
+    }
+
     void projectTemplateView()
     {
         db_->exec("insert into bdc_xmmbdyb(SWJBM,XMLBBM,HYBM,XMMBBM,XMMB,CZRQ,CZYBM,QYBJ) values"
