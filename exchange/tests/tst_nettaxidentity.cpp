@@ -207,8 +207,10 @@ private slots:
     {
         ui::ScriptedMessages boxes;
         TfrmXXJH *dialog = openDialog("   ", kPassword);
-        dialog->edtPsswrd->setFocus();
-        dialog->btnOKClick();
+        // Enter in the login edit goes on to the password, Enter there is OK
+        QTest::keyClick(dialog->edtID, Qt::Key_Return);
+        QCOMPARE(dialog->focusWidget(), static_cast<QWidget *>(dialog->edtPsswrd));
+        QTest::keyClick(dialog->edtPsswrd, Qt::Key_Return);
         QCOMPARE(boxes.texts(), QStringList{"登陆号码不能为空！"});
         QCOMPARE(boxes.shown().at(0).caption, QString("系统提示："));
         QCOMPARE(dialog->focusWidget(), static_cast<QWidget *>(dialog->edtID));
