@@ -52,21 +52,6 @@ QString TaxServiceAddress()
     return setting("TAVIMO_TAX_SERVICE_ADDRESS", QStringLiteral("TaxServiceAddress"), QStringLiteral("https://etax.chinatax.gov.cn/"));
 }
 
-QString BureauGatewayHost()
-{
-    return setting("TAVIMO_BUREAU_GATEWAY_HOST", QStringLiteral("BureauGatewayHost"), QStringLiteral("127.0.0.1"));
-}
-
-QString FirstCarrierGatewayHost()
-{
-    return setting("TAVIMO_FIRST_CARRIER_GATEWAY_HOST", QStringLiteral("FirstCarrierGatewayHost"), QStringLiteral("127.0.0.1"));
-}
-
-QString SecondCarrierGatewayHost()
-{
-    return setting("TAVIMO_SECOND_CARRIER_GATEWAY_HOST", QStringLiteral("SecondCarrierGatewayHost"), QStringLiteral("127.0.0.1"));
-}
-
 QString UnitStyleSourceDatabase()
 {
     return setting("TAVIMO_UNIT_STYLE_SOURCE", QStringLiteral("UnitStyleSourceDatabase"), QStringLiteral("bdcjzy"));

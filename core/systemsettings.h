@@ -17,9 +17,5 @@ QString UpgradeKitLibrary();
 QString DefaultOfficeCode();
 // The address of the bureau's on-line tax service, opened by "网上办税服务".
 QString TaxServiceAddress();
-// Hosts of the bureau's gateway: the default one and those of the two carrier lines.
-QString BureauGatewayHost();
-QString FirstCarrierGatewayHost();
-QString SecondCarrierGatewayHost();
 // The database whose print styles a new unit database copies.
 QString UnitStyleSourceDatabase();

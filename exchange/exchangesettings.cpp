@@ -10,6 +10,7 @@
 #include "publicfunctions.h"
 #include "sysparams.h"
 #include "tfrmhqqx.h"
+#include "tfrmxxjh.h"
 #include "upgrade.h"
 
 TExchangeCtrlState ExchangeCtrlState;
@@ -274,4 +275,7 @@ bool CloseExchangeMsgs()
 void RegisterExchangeServices()
 {
     RegisteredExchangeServices().AcquireOperatingRight = AcquireOperatingRight;
+    RegisterFormOpener(QStringLiteral("TfrmXXJH"),
+                       {[] { return static_cast<QWidget *>(frmXXJH); },
+                        [](QWidget *owner) { return static_cast<QWidget *>(new TfrmXXJH(owner)); }});
 }

@@ -1,25 +1,16 @@
 #include "gatewaycall.h"
 
-#include <cstring>
-
 #include <dlfcn.h>
 
 #include <QDateTime>
 #include <QFileInfo>
 
 #include "deptmsgheader.h"
+#include "gatewayconfig.h"
 #include "gbk.h"
-#include "inifile.h"
 #include "registry.h"
 
 namespace {
-
-const QString kSection = QStringLiteral("perigate");
-
-QString readSetting(const QString &key)
-{
-    return TIniFile(PerigateIniFile()).ReadString(kSection, key, QString()).trimmed();
-}
 
 // The client needs its folder and NLS path in the machine-wide registry; they are
 // written once, when a call finds no usable Tuxedo folder. The stand-in client
@@ -51,22 +42,17 @@ void ensureClientRegistry(const QString &libraryDir)
 
 QString PerigateIniFile()
 {
-    const QString file = qEnvironmentVariable("TAVIMO_PERIGATE_INI");
-    return file.isEmpty() ? GetLibraryDir() + QStringLiteral("perigate.ini") : file;
+    return PerigateIniFile(GetLibraryDir());
 }
 
 QByteArray DefaultAreaCode()
 {
-    return gbk::encodeLossy(readSetting(QStringLiteral("AreaCode")));
+    return gbk::encodeLossy(ConfiguredAreaCode(PerigateIniFile()));
 }
 
 QString GatewayAddress(const char *line)
 {
-    if (line && std::strcmp(line, "TC") == 0)
-        return readSetting(QStringLiteral("TC"));
-    if (line && std::strcmp(line, "CNC") == 0)
-        return readSetting(QStringLiteral("CNC"));
-    return readSetting(QStringLiteral("Default"));
+    return ConfiguredGatewayAddress(PerigateIniFile(), line ? QString::fromLatin1(line) : QString());
 }
 
 DeptRequest BuildDeptMsgHeader(const char *transCode, const char *areaCode, const char *user, const char *body)

@@ -5,7 +5,6 @@
 #include "globals.h"
 #include "inifile.h"
 #include "messages.h"
-#include "registry.h"
 #include "services.h"
 #include "systemsettings.h"
 #include "tuxedosettings.h"
@@ -54,22 +53,7 @@ bool SaveTuxedoSettings(const TuxedoValues &typed, QString &error)
             return false;
         }
     }
-    const QString version = v.Version.trimmed();
-    TRegistry machine(RegistryHive::LocalMachine);
-    bool ok = machine.OpenKey(TuxedoVersionKey(), true) && machine.WriteString(QStringLiteral("VERSION"), version);
-    ok = ok && machine.OpenKey(TuxedoEnvironmentKey(version), true) &&
-         machine.WriteString(QStringLiteral("NLSPATH"), v.NlsPath) &&
-         machine.WriteString(QStringLiteral("TUXDIR"), v.TuxDir);
-    if (!ok) {
-        error = machine.LastError();
-        return false;
-    }
-    TRegistry user(RegistryHive::CurrentUser);
-    if (!user.OpenKey(WsnAddrKey(), true) || !user.WriteString(QStringLiteral("WSNADDR"), v.WsnAddr)) {
-        error = user.LastError();
-        return false;
-    }
-    return true;
+    return WriteTuxedoRegistry(v.Version, v.NlsPath, v.TuxDir, v.WsnAddr, error);
 }
 
 TFrmXTWH_TXCS::TFrmXTWH_TXCS(QWidget *parent) : QDialog(parent), ui(new Ui::TFrmXTWH_TXCS)

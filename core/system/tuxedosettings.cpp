@@ -1,8 +1,9 @@
 #include "tuxedosettings.h"
 
-#include "inifile.h"
+#include "gatewayconfig.h"
+#include "globals.h"
 #include "publicfunctions.h"
-#include "systemsettings.h"
+#include "registry.h"
 
 TTuxedo TuxedoSettings;
 TMyTuxedo TuxedoDefaults;
@@ -23,25 +24,25 @@ void InitTuxedoDefaults(const QString &programFolder)
 }
 
 namespace {
-QString gatewayAddress(const QString &host)
+QString gatewayAddress(const QString &line)
 {
-    return QStringLiteral("//") + host + QStringLiteral(":2048");
+    return ConfiguredGatewayAddress(PerigateIniFile(ProgramDir), line);
 }
 }  // namespace
 
 QString BureauGateway()
 {
-    return gatewayAddress(BureauGatewayHost());
+    return gatewayAddress(QString());
 }
 
 QString FirstCarrierGateway()
 {
-    return gatewayAddress(FirstCarrierGatewayHost());
+    return gatewayAddress(QStringLiteral("TC"));
 }
 
 QString SecondCarrierGateway()
 {
-    return gatewayAddress(SecondCarrierGatewayHost());
+    return gatewayAddress(QStringLiteral("CNC"));
 }
 
 QString TuxedoVersionKey()
@@ -57,4 +58,24 @@ QString TuxedoEnvironmentKey(const QString &version)
 QString WsnAddrKey()
 {
     return QStringLiteral("\\Software\\NvdsOrlent\\Environment");
+}
+
+bool WriteTuxedoRegistry(const QString &version, const QString &nlsPath, const QString &tuxDir,
+                         const QString &wsnAddr, QString &error)
+{
+    const QString trimmed = version.trimmed();
+    TRegistry machine(RegistryHive::LocalMachine);
+    bool ok = machine.OpenKey(TuxedoVersionKey(), true) && machine.WriteString(QStringLiteral("VERSION"), trimmed);
+    ok = ok && machine.OpenKey(TuxedoEnvironmentKey(trimmed), true) &&
+         machine.WriteString(QStringLiteral("NLSPATH"), nlsPath) && machine.WriteString(QStringLiteral("TUXDIR"), tuxDir);
+    if (!ok) {
+        error = machine.LastError();
+        return false;
+    }
+    TRegistry user(RegistryHive::CurrentUser);
+    if (!user.OpenKey(WsnAddrKey(), true) || !user.WriteString(QStringLiteral("WSNADDR"), wsnAddr)) {
+        error = user.LastError();
+        return false;
+    }
+    return true;
 }

@@ -35,7 +35,9 @@ extern TMyTuxedo TuxedoDefaults;
 // Fills TuxedoDefaults for a program folder (called once at start-up).
 void InitTuxedoDefaults(const QString &programFolder);
 
-// Gateway addresses ("//" + host + ":2048"); the hosts are installation settings.
+// Gateway addresses ("//" + host + ":2048"): the Default, TC and CNC entries of
+// the gateway library's "perigate.ini" beside the program, so the address stored
+// for a line is the one the library calls for it.
 QString BureauGateway();
 QString FirstCarrierGateway();   // line "TC"
 QString SecondCarrierGateway();  // line "CNC"
@@ -44,3 +46,10 @@ QString SecondCarrierGateway();  // line "CNC"
 QString TuxedoVersionKey();                            // HKLM: VERSION
 QString TuxedoEnvironmentKey(const QString &version);  // HKLM: NLSPATH, TUXDIR
 QString WsnAddrKey();                                  // HKCU: WSNADDR
+
+// Writes the client's values, creating missing keys: VERSION (trimmed), then
+// NLSPATH and TUXDIR under the Environment key of that trimmed version, then
+// WSNADDR. False with the registry's own error text when a key cannot be
+// created or a value written (what was written before stays).
+bool WriteTuxedoRegistry(const QString &version, const QString &nlsPath, const QString &tuxDir,
+                         const QString &wsnAddr, QString &error);

@@ -12,7 +12,8 @@ namespace {
 
 // 1300001, the net-tax account's identity. The body is the login, the upper-case
 // MD5 of the password, "1" and a flag; the answer is the account's fields from
-// "accounts.json" ({"accounts": [{"login", "passwordMd5", "reply": [fields]}]}).
+// "accounts.json" ({"accounts": [{"login", "passwordMd5", "reply": [fields]}]};
+// a "reply" text instead of fields is the payload as it stands).
 BureauReply identity(const BureauRequest &request, const Fixtures &fixtures)
 {
     const QString login = request.firstRecordField(0);
@@ -24,6 +25,8 @@ BureauReply identity(const BureauRequest &request, const Fixtures &fixtures)
             continue;
         if (account.value("passwordMd5").toString().compare(digest, Qt::CaseInsensitive) != 0)
             break;
+        if (account.value("reply").isString())
+            return BureauReply::accept(account.value("reply").toString());
         QStringList reply;
         for (const QJsonValue &f : account.value("reply").toArray())
             reply.append(f.toString());

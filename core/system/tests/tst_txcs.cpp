@@ -39,8 +39,10 @@ private slots:
     void initTestCase()
     {
         qputenv("TAVIMO_REGISTRY_DIR", registryDir_.path().toUtf8());
-        qputenv("TAVIMO_BUREAU_GATEWAY_HOST", "10.20.30.40");
         InitProgramDir(programDir_.path());
+        // the default address is the gateway library's own default entry
+        qputenv("TAVIMO_PERIGATE_INI", (ProgramDir + "perigate.ini").toUtf8());
+        TIniFile(ProgramDir + "perigate.ini").WriteString("perigate", "Default", "//10.20.30.40:2048");
         InitTuxedoDefaults(ProgramDir);
     }
 
