@@ -33,6 +33,8 @@ const QString kLine = QString(52, u'-');
 // Up to three attempts, 200 ms apart, until one is accepted.
 bool tryService(const QString &service, bool start)
 {
+    // The commands name the connection's port, known only after the login.
+    ConfigureDatabaseService();
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (attempt > 0)
             BackupWait(200);

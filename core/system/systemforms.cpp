@@ -1,7 +1,6 @@
 #include "systemforms.h"
 
 #include "formopeners.h"
-#include "databackup.h"
 #include "globals.h"
 #include "tfrmdataxtwh_datarecovery.h"
 #include "tfrmsjkgxpz.h"
@@ -12,7 +11,6 @@
 void RegisterSystemForms()
 {
     InitTuxedoDefaults(ProgramDir);
-    ConfigureDatabaseService();
     RegisterFormOpener(QStringLiteral("TFrmXTWH_TXCS"),
                        {[]() -> QWidget * { return FrmXTWH_TXCS; },
                         [](QWidget *owner) -> QWidget * {
