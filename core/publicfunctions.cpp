@@ -658,11 +658,19 @@ bool copyFolder(const QString &source, const QString &target, bool overwrite, bo
         return false;
     const QFileInfoList entries =
         QDir(src).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    // With warnings the copy goes on past a failed file, but the result still
+    // says that something is missing; without them the first failure ends it,
+    // also inside a subfolder.
+    bool complete = true;
     for (const QFileInfo &e : entries) {
         if (e.isDir()) {
             if (!QDir().mkpath(dst + e.fileName()))
                 return false;
-            copyFolder(e.filePath(), dst + e.fileName(), true, warn);
+            if (!copyFolder(e.filePath(), dst + e.fileName(), true, warn)) {
+                if (!warn)
+                    return false;
+                complete = false;
+            }
             continue;
         }
         const QString to = dst + e.fileName();
@@ -676,9 +684,10 @@ bool copyFolder(const QString &source, const QString &target, bool overwrite, bo
             if (!warn)
                 return false;
             ShowWarning(file.errorString() + e.filePath());
+            complete = false;
         }
     }
-    return true;
+    return complete;
 }
 
 }  // namespace

@@ -94,6 +94,7 @@ qint64 GetNextPaymentSlipNo();
 QString EnsureTrailingBackslash(const QString &path);  // the platform's separator, "/"
 QString EnsureTrailingChar(const QString &text, QChar c);
 bool CopyFolder(const QString &source, const QString &target, bool overwrite);
+// Goes on past a file that fails (after a warning box); false when any did.
 bool CopyFolderWarn(const QString &source, const QString &target, bool overwrite);
 // This workstation's address as the other workstations see it: the local
 // address of the connection to the database server, else the first

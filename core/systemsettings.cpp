@@ -1,5 +1,9 @@
 #include "systemsettings.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
 #include "globals.h"
 #include "inifile.h"
 
@@ -55,4 +59,54 @@ QString TaxServiceAddress()
 QString UnitStyleSourceDatabase()
 {
     return setting("TAVIMO_UNIT_STYLE_SOURCE", QStringLiteral("UnitStyleSourceDatabase"), QStringLiteral("bdcjzy"));
+}
+
+namespace {
+
+// The set-up script beside the build's program folder, else one on the PATH.
+QString dbScript()
+{
+    const QString beside = QDir::cleanPath(ProgramDir + QStringLiteral("../../scripts/db.sh"));
+    return !ProgramDir.isEmpty() && QFileInfo::exists(beside) ? beside : QStringLiteral("db.sh");
+}
+
+QString quoted(const QString &argument)
+{
+    QString q = argument;
+    q.replace(u'"', QStringLiteral("\"\"\""));
+    return u'"' + q + u'"';
+}
+
+}  // namespace
+
+QString DatabaseServerFolder()
+{
+    QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (data.isEmpty())
+        data = QDir::homePath() + QStringLiteral("/.local/share");
+    return setting("TAVIMO_DB_SERVER_DIR", QStringLiteral("DatabaseServerFolder"), data + QStringLiteral("/tavimo/db"));
+}
+
+QString DatabaseDataFolder()
+{
+    return setting("TAVIMO_DB_DATA_DIR", QStringLiteral("DatabaseDataFolder"), DatabaseServerFolder() + QStringLiteral("/data"));
+}
+
+QString DatabasePidFile()
+{
+    return setting("TAVIMO_DB_PID_FILE", QStringLiteral("DatabasePidFile"), DatabaseServerFolder() + QStringLiteral("/pid"));
+}
+
+QString DatabaseStartCommand()
+{
+    return setting("TAVIMO_DB_START_COMMAND", QStringLiteral("DatabaseStartCommand"),
+                   QStringList{quoted(dbScript()), QStringLiteral("start"), quoted(DatabaseServerFolder()),
+                               QString::number(DbPort)}
+                       .join(u' '));
+}
+
+QString DatabaseStopCommand()
+{
+    return setting("TAVIMO_DB_STOP_COMMAND", QStringLiteral("DatabaseStopCommand"),
+                   QStringList{quoted(dbScript()), QStringLiteral("stop"), quoted(DatabaseServerFolder())}.join(u' '));
 }

@@ -19,3 +19,12 @@ QString DefaultOfficeCode();
 QString TaxServiceAddress();
 // The database whose print styles a new unit database copies.
 QString UnitStyleSourceDatabase();
+// The local database server that backup and restore stop and start: its data
+// folder, its process-id file (gone once the server has let go of its files)
+// and the commands that start and stop it. By default the private server the
+// set-up script runs in the user's data folder (scripts/db.sh).
+QString DatabaseServerFolder();
+QString DatabaseDataFolder();
+QString DatabasePidFile();
+QString DatabaseStartCommand();
+QString DatabaseStopCommand();

@@ -58,13 +58,9 @@ open(path, "wb").write(text.encode("gbk"))
 PY
   dbname=bdcjzy
   sock=(--protocol=socket --socket="$data/db/sock")
-  if ! mariadb --no-defaults "${sock[@]}" -uroot -p"$TAVIMO_DB_PASSWORD" -e "use bdcjzy" 2>/dev/null; then
-    echo "Creating the unit database bdcjzy"
-    mariadb --no-defaults "${sock[@]}" -uroot -p"$TAVIMO_DB_PASSWORD" \
-      -e "CREATE DATABASE bdcjzy DEFAULT CHARACTER SET gbk"
-    mariadb --no-defaults "${sock[@]}" -uroot -p"$TAVIMO_DB_PASSWORD" --default-character-set=utf8mb4 bdcjzy \
-      <core/sql/schema.sql
-  fi
+  # The program's own creation routine (tables, base rows, a new unit's
+  # settings), as the unit database form runs it; nothing when it exists.
+  "$bin/newunit" 127.0.0.1 "$port" bdcjzy
   # A demonstration unit until a download from the bureau brings the real
   # identity: a real-estate unit (100/dwsx "01000") with the local tax code
   # 44010001 (100/bdwdsbm), both in the settings table's scrambled form, the

@@ -57,9 +57,10 @@ bool CreateUnitDatabase(const TMySQLServer &like, const QString &name, const QSt
             throw DbError(kClientSideError, QStringLiteral("缺少内置脚本"));
         unit.ExecuteDirect(schema);
         unit.ExecuteDirect(QString(settings).remove(QLatin1Char('\r')).remove(QLatin1Char('\n')));
-        unit.ExecuteDirect(QStringLiteral("INSERT INTO bm_dysy (DYSYBM, DYSY, DYSYMS, DYSYNR, QYBJ) "
-                                          "SELECT DYSYBM, DYSY, DYSYMS, DYSYNR, QYBJ FROM %1.bm_dysy")
-                               .arg(TMySQLServer::QuoteIdentifier(styleSource)));
+        if (!styleSource.isEmpty())
+            unit.ExecuteDirect(QStringLiteral("INSERT INTO bm_dysy (DYSYBM, DYSY, DYSYMS, DYSYNR, QYBJ) "
+                                              "SELECT DYSYBM, DYSY, DYSYMS, DYSYNR, QYBJ FROM %1.bm_dysy")
+                                   .arg(TMySQLServer::QuoteIdentifier(styleSource)));
         return true;
     } catch (const DbError &e) {
         error = e.Message();

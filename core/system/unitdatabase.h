@@ -16,7 +16,8 @@ QString UnitSettingsScript();
 
 // Creates the database name (character set gbk) on the server of like, with the
 // full table set and base data, the first settings and the print styles of the
-// database styleSource. A failure after the database was made drops it again,
+// database styleSource (none for an empty styleSource: the first unit of a
+// fresh server has no other to copy from). A failure after the database was made drops it again,
 // so a name is either a complete unit database or free. False with the
 // server's message in error.
 bool CreateUnitDatabase(const TMySQLServer &like, const QString &name, const QString &styleSource, QString &error);
