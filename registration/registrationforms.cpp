@@ -2,8 +2,10 @@
 
 #include "formopeners.h"
 #include "selectlist.h"
+#include "tfrkpaddzrr.h"
 #include "tfrmqydj.h"
 #include "tfrmtddj.h"
+#include "tfrmzrrdj.h"
 
 QString AddedPartyIdNo;
 QString AddedPartyName;
@@ -19,6 +21,18 @@ void RegisterRegistrationForms()
                             Frmqydj = new TFrmqydj;
                             return Frmqydj;
                         }});
+    RegisterFormOpener(QStringLiteral("Tfrmzrrdj"),
+                       {[]() -> QWidget * { return Frmzrrdj; },
+                        [](QWidget *) -> QWidget * {
+                            Frmzrrdj = new Tfrmzrrdj;
+                            return Frmzrrdj;
+                        }});
+    SetSelectAddOpener(QStringLiteral("BDC_ZRRXXB"), [](QWidget *owner, QString &keyToShow) {
+        const bool ok = OpenPersonQuickAdd(owner);
+        if (ok)
+            keyToShow = AddedPartyIdNo;
+        return ok;
+    });
     SetSelectAddOpener(QStringLiteral("BDC_TDDJB"), [](QWidget *owner, QString &keyToShow) {
         const bool ok = OpenLandRegistration(owner);
         if (ok)

@@ -11,5 +11,5 @@ extern QString AddedPartyIdType;
 extern QString AddedLandCode;
 
 // Registers the menu's openers of the registration forms and the selection
-// dialog's "新增" for land. Called once at start-up.
+// dialog's "新增" for land and for persons. Called once at start-up.
 void RegisterRegistrationForms();
