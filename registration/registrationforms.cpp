@@ -12,6 +12,8 @@ QString AddedPartyName;
 QString AddedPartyAddress;
 QString AddedPartyIdType;
 QString AddedLandCode;
+QString PickedAddressCode;
+QString PickedAddressText;
 
 void RegisterRegistrationForms()
 {
