@@ -2,14 +2,18 @@
 
 #include "formopeners.h"
 #include "selectlist.h"
+#include "tfrkpaddzrr.h"
 #include "tfrmqydj.h"
 #include "tfrmtddj.h"
+#include "tfrmzrrdj.h"
 
 QString AddedPartyIdNo;
 QString AddedPartyName;
 QString AddedPartyAddress;
 QString AddedPartyIdType;
 QString AddedLandCode;
+QString PickedAddressCode;
+QString PickedAddressText;
 
 void RegisterRegistrationForms()
 {
@@ -19,6 +23,18 @@ void RegisterRegistrationForms()
                             Frmqydj = new TFrmqydj;
                             return Frmqydj;
                         }});
+    RegisterFormOpener(QStringLiteral("Tfrmzrrdj"),
+                       {[]() -> QWidget * { return Frmzrrdj; },
+                        [](QWidget *) -> QWidget * {
+                            Frmzrrdj = new Tfrmzrrdj;
+                            return Frmzrrdj;
+                        }});
+    SetSelectAddOpener(QStringLiteral("BDC_ZRRXXB"), [](QWidget *owner, QString &keyToShow) {
+        const bool ok = OpenPersonQuickAdd(owner);
+        if (ok)
+            keyToShow = AddedPartyIdNo;
+        return ok;
+    });
     SetSelectAddOpener(QStringLiteral("BDC_TDDJB"), [](QWidget *owner, QString &keyToShow) {
         const bool ok = OpenLandRegistration(owner);
         if (ok)
