@@ -147,23 +147,56 @@ bool postBytes(const QString &server, int port, const QString &objectName, const
 
 }  // namespace
 
-QByteArray EscapeFormText(QByteArray text)
+namespace {
+
+// One pass does all the steps: the entities all begin with "&" and end with
+// ";", so no two can overlap, and no step makes text a later step matches.
+QByteArray escape(const QByteArray &text, bool value)
 {
-    static const std::pair<const char *, const char *> steps[] = {
-        {"%", "%25"},     {"+", "%2B"},    {" ", "+"},      {"&quot;", "<QU>"},
-        {"&#xA;", "<BR>"}, {"&gt;", "<gt>"}, {"&lt;", "<lt>"}, {"&amp;", "<amp>"}};
-    for (const auto &[from, to] : steps)
-        text.replace(from, to);
-    return text;
+    static const std::pair<QByteArrayView, QByteArrayView> entities[] = {
+        {"&quot;", "<QU>"}, {"&#xA;", "<BR>"}, {"&gt;", "<gt>"}, {"&lt;", "<lt>"}, {"&amp;", "<amp>"}};
+    QByteArray out;
+    out.reserve(text.size() + text.size() / 16 + 16);
+    const char *p = text.constData();
+    const char *const end = p + text.size();
+    while (p < end) {
+        const char *run = p;
+        while (p < end && *p != '%' && *p != '+' && *p != ' ' && *p != '&' && *p != '=')
+            ++p;
+        out.append(run, p - run);
+        if (p == end)
+            break;
+        switch (*p) {
+        case '%': out.append("%25"); ++p; break;
+        case '+': out.append("%2B"); ++p; break;
+        case ' ': out.append('+'); ++p; break;
+        case '=': out.append(value ? "%3D" : "="); ++p; break;
+        case '&': {
+            const QByteArrayView rest(p, end - p);
+            bool token = false;
+            for (const auto &[entity, replacement] : entities)
+                if (rest.startsWith(entity)) {
+                    out.append(replacement);
+                    p += entity.size();
+                    token = true;
+                    break;
+                }
+            if (!token) {
+                out.append(value ? "%26" : "&");
+                ++p;
+            }
+            break;
+        }
+        }
+    }
+    return out;
 }
 
-QByteArray EscapeFormValue(const QByteArray &value)
-{
-    QByteArray text = EscapeFormText(value);
-    text.replace("&", "%26");
-    text.replace("=", "%3D");
-    return text;
-}
+}  // namespace
+
+QByteArray EscapeFormText(QByteArray text) { return escape(text, false); }
+
+QByteArray EscapeFormValue(const QByteArray &value) { return escape(value, true); }
 
 QByteArray BuildFormBody(const QList<FormField> &fields)
 {

@@ -136,11 +136,17 @@ void WebModule::readRequest(QTcpSocket *socket)
     }
     QByteArray &buffer = pending_[socket];
     buffer += socket->readAll();
-    const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+    // The head is looked for once; a large body is not searched again on
+    // every read.
+    qsizetype headEnd = socket->property("headEnd").toLongLong() - 1;
     if (headEnd < 0) {
-        if (buffer.size() > 64 * 1024)
-            socket->abort();
-        return;
+        headEnd = buffer.left(64 * 1024 + 4).indexOf("\r\n\r\n");
+        if (headEnd < 0) {
+            if (buffer.size() > 64 * 1024)
+                socket->abort();
+            return;
+        }
+        socket->setProperty("headEnd", qlonglong(headEnd + 1));
     }
     const QByteArray head = buffer.left(headEnd);
     const qsizetype length = contentLength(head);
