@@ -203,6 +203,31 @@ private slots:
         QVERIFY(!log.readAll().contains("s3cr"));
     }
 
+    void aWholeBodyIsEscapedInPlace()
+    {
+        QTemporaryDir dir;
+        QFile fixture(dir.filePath("fixture.json"));
+        QVERIFY(fixture.open(QIODevice::WriteOnly));
+        fixture.write(R"({"accounts": {"王 五": "a+b%"}, "users": "1*王五", "roles": ""})");
+        fixture.close();
+        WebSimLauncher sim;
+        QVERIFY2(sim.start({"--fixture", fixture.fileName()}), qPrintable(sim.errorString()));
+        ui::ScriptedMessages messages;
+        QString body = QStringLiteral("UserName=王 五&Password=a+b%");
+        QString answer;
+        QVERIFY(PostHttpForm(QStringLiteral("127.0.0.1"), sim.port(), QStringLiteral("LoginAction.php"), body, answer));
+        QCOMPARE(body, QStringLiteral("UserName=王+五&Password=a%2Bb%25"));
+        QCOMPARE(answer, QStringLiteral("1*王五||"));
+
+        // Text GBK cannot hold is refused before anything is sent.
+        body = QStringLiteral("UserName=\U0001F600");
+        answer = QStringLiteral("unchanged");
+        QVERIFY(!PostHttpForm(QStringLiteral("127.0.0.1"), sim.port(), QStringLiteral("LoginAction.php"), body, answer));
+        QCOMPARE(answer, QStringLiteral("unchanged"));
+        QCOMPARE(messages.texts().size(), 1);
+        QCOMPARE(sim.requests().size(), 1);
+    }
+
     void failuresAreToldAndLeaveTheAnswer_data()
     {
         QTest::addColumn<QStringList>("switches");
