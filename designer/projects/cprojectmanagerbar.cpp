@@ -169,8 +169,6 @@ QMenu *CProjectManagerBar::ContextMenu(HTREEITEM item)
     } else if (kind == ProjectNodeKind::Placeholder || kind == ProjectNodeKind::Root) {
         if (m_pProject->GetName().isEmpty())
             grayed << 32862 << 32863 << 32864 << 32873;
-        // Publishing comes with its own command; until then it stays off.
-        grayed << 32873;
     } else if (kind == ProjectNodeKind::Report && several) {
         grayed << 32855;
     } else if (kind == ProjectNodeKind::DataSource && several) {

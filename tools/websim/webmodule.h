@@ -1,0 +1,97 @@
+#pragma once
+
+#include <functional>
+
+#include <QByteArray>
+#include <QFile>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QTcpServer>
+
+class QTcpSocket;
+
+// The simulated web module on a loopback port: the pages LoginAction,
+// CreateProjectFile and CreateReportFile, each with the extensions .asp,
+// .jsp, .php and .aspx, below any web folder. It decodes posts as the real
+// module does: the form decoding of every field ("+" is a space, "%XX" a
+// byte), the numbered Content parts joined in order, the tokens <QU> <BR>
+// <gt> <lt> <amp> <Crlf> turned back into the text they stand for, and the
+// result taken as GBK. One request per connection.
+class WebModule : public QObject {
+    Q_OBJECT
+public:
+    struct Faults {
+        int status = 0;            // send every answer with this HTTP status
+        int chunkBytes = 0;        // send bodies chunked, without a Content-Length
+        int extraBytes = 0;        // send this many bytes beyond the Content-Length
+        int shortBytes = 0;        // state this many bytes more than are sent
+        bool drop = false;         // close the connection instead of answering
+        bool stall = false;        // keep the connection open and never answer
+        int refuseReport = 0;      // answer the n-th CreateReportFile (from 1) with "ERR"
+        QHash<QByteArray, QByteArray> answers;  // action -> fixed answer text
+    };
+
+    // Accounts that may log in (name -> password) and the user and role list
+    // texts the login answers with.
+    struct Fixture {
+        QHash<QString, QString> accounts;
+        QString users;
+        QString roles;
+    };
+
+    explicit WebModule(const Fixture &fixture, QObject *parent = nullptr);
+
+    bool listen(quint16 port);
+    quint16 port() const { return server_.serverPort(); }
+    QString errorString() const { return error_; }
+    void setFaults(const Faults &faults) { faults_ = faults; }
+
+    // Every request is appended as one JSON line: time, method, target,
+    // headers, body (its first 64 KiB, the Password field masked) and
+    // bodyLength.
+    bool setLogFile(const QString &fileName);
+    // Every accepted upload is appended as one JSON line: action, target,
+    // project, and for reports report, category, fieldCount, parts (the
+    // decoded size of each part); text holds the decoded document.
+    bool setStoreFile(const QString &fileName);
+
+    // The form fields of a body, decoded, in order (name -> raw bytes).
+    static QList<std::pair<QByteArray, QByteArray>> decodeForm(const QByteArray &body);
+    // The tokens turned back into the text they stand for.
+    static QByteArray untoken(QByteArray text);
+    // The body with the value of every Password field replaced by "***".
+    static QByteArray maskPassword(const QByteArray &body);
+
+private:
+    using Fields = QList<std::pair<QByteArray, QByteArray>>;
+    struct Request {
+        QByteArray target;
+        QByteArray folder;  // the path before the page, "" for none
+        QByteArray ext;
+        Fields fields;
+    };
+    using Page = std::function<QByteArray(const Request &)>;
+
+    void acceptConnections();
+    void readRequest(QTcpSocket *socket);
+    void handle(QTcpSocket *socket, const QByteArray &head, const QByteArray &body);
+    QByteArray answer(const QByteArray &method, const QByteArray &target, const QByteArray &body, int *status);
+    QByteArray login(const Request &request);
+    QByteArray createProjectFile(const Request &request);
+    QByteArray createReportFile(const Request &request);
+    QByteArray reply(int status, const QByteArray &body) const;
+    void logRequest(const QByteArray &head, const QByteArray &body);
+    void store(const QJsonObject &entry);
+
+    Fixture fixture_;
+    QHash<QByteArray, Page> pages_;
+    QTcpServer server_;
+    QString error_;
+    QFile log_;
+    QFile store_;
+    Faults faults_;
+    int reportPosts_ = 0;
+    QHash<QTcpSocket *, QByteArray> pending_;
+};
