@@ -5,6 +5,10 @@
 #include "designerprojects.h"
 #define QBDESIGN_HAS_PROJECTS 1
 #endif
+#if __has_include("designerserver.h")
+#include "designerserver.h"
+#define QBDESIGN_HAS_SERVER 1
+#endif
 
 int main(int argc, char *argv[])
 {
@@ -14,6 +18,9 @@ int main(int argc, char *argv[])
     CDesignerApp app;
 #ifdef QBDESIGN_HAS_PROJECTS
     InstallDesignerProjects(app);
+#endif
+#ifdef QBDESIGN_HAS_SERVER
+    InstallDesignerServer(app);
 #endif
     int result = 0;
     if (app.InitInstance(arguments))
