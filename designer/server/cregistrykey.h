@@ -19,7 +19,7 @@ public:
     bool Close();
     bool DeleteKey(const QString &subkey);
     bool WriteString(const QString &name, const QString &text);
-    // A value of 200 bytes or more (terminating zero included) counts as missing.
+    // A value over 200 bytes (terminating zero included) counts as missing.
     bool ReadString(const QString &name, QString &text) const;
     // The index-th subkey of the held key; false past the last.
     bool EnumKey(int index, QString &name) const;
