@@ -105,7 +105,7 @@ MenuEntry helpMenu(int topics)
 const QHash<int, QString> &toolTips()
 {
     static const QHash<int, QString> tips = {
-        {32886, QStringLiteral("打开项目")}, {32887, QStringLiteral("保存项目")}, {32889, QStringLiteral("新建项目")},
+        {32886, QStringLiteral("打开一个远程文档")}, {32887, QStringLiteral("保存远程")}, {32889, QStringLiteral("建立远程新文档")},
         {57669, QStringLiteral("帮助")},
         {32772, QStringLiteral("箭头")}, {32773, QStringLiteral("选择对象")}, {32774, QStringLiteral("图片")},
         {32775, QStringLiteral("文本框")}, {32776, QStringLiteral("方框")}, {32777, QStringLiteral("圆角方框")},

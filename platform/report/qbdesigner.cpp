@@ -1,10 +1,15 @@
 #include "qbdesigner.h"
 
+#include <QEventLoop>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "gbk.h"
+#include "messages.h"
 #include "qbcanvas.h"
 #include "qbreport.h"
 
@@ -16,6 +21,34 @@ const char *const kNewDesign =
     "<Band Kind=\"Title\" Height=\"800\"/><Band Kind=\"PageHeader\" Height=\"400\"/>"
     "<Band Kind=\"ColumnHeader\" Height=\"400\"/><Band Kind=\"Detail\" Height=\"360\"/>"
     "<Band Kind=\"Summary\" Height=\"400\"/></Bands></QBReport>";
+
+const char *const kServerDeclaration = "<?xml version=\"1.0\" encoding=\"GB2312\"?>";
+
+// The text of a design as the server keeps it: in the character set its
+// declaration names (GB2312 and its supersets as GBK), else UTF-8.
+QString decodeDesign(const QByteArray &bytes)
+{
+    static const QRegularExpression encoding(QStringLiteral("^\\s*<\\?xml[^>]*encoding\\s*=\\s*[\"']([^\"']+)[\"']"));
+    const QRegularExpressionMatch m = encoding.match(QString::fromLatin1(bytes.left(200)));
+    const QString name = m.hasMatch() ? m.captured(1).toUpper() : QString();
+    if (name == QLatin1String("GB2312") || name == QLatin1String("GBK") || name == QLatin1String("GB18030"))
+        return gbk::decode(bytes);
+    return QString::fromUtf8(bytes);
+}
+
+// The address with the value of authId hidden, for the call log.
+QString withoutAuthId(const QString &address)
+{
+    static const QRegularExpression auth(QStringLiteral("([?&]authId=)[^&#]*"));
+    QString shown = address;
+    shown.replace(auth, QStringLiteral("\\1***"));
+    return shown;
+}
+
+void showServerFailure(const QString &text)
+{
+    ui::showMessage({QStringLiteral("QBReport"), text, ui::Icon::Error, ui::Buttons::Ok});
+}
 
 }  // namespace
 
@@ -78,16 +111,24 @@ QString QBRDesignerControl::DesignText() const
     return writeXmlElement(*design_);
 }
 
-void QBRDesignerControl::SaveDocument(const QString &path)
+bool QBRDesignerControl::SaveDocument(const QString &path)
 {
     log_->call(QStringLiteral("SaveDocument"), {path});
+    if (path.isEmpty() && remoteDocument_ != 0) {
+        if (!serverSaver_) {
+            showServerFailure(QStringLiteral("不能保存到报表服务器：没有连接。"));
+            return false;
+        }
+        return serverSaver_(serverItemId_, QString::fromLatin1(kServerDeclaration) + DesignText());
+    }
     const QString target = path.isEmpty() ? documentPath_ : path;
     if (target.isEmpty())
-        return;  // a design from the report server has no file here
+        return false;
     QFile f(target);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)
         || f.write(QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + DesignText().toUtf8()) < 0)
         throw ReportError(QStringLiteral("不能保存报表文件：%1").arg(target));
+    return true;
 }
 
 void QBRDesignerControl::PageSetup(qintptr owner)
@@ -134,14 +175,56 @@ void QBRDesignerControl::SetPaperText(const QString &text)
     refresh();
 }
 
-void QBRDesignerControl::OpenServerDocument(const QString &url, const QString &volume, const QString &authId,
+bool QBRDesignerControl::OpenServerDocument(const QString &url, const QString &volume, const QString &authId,
                                             const QString &documentUrl, const QString &itemId,
                                             const QString &homeFolderId)
 {
-    // No report server is reachable from here: the call is recorded and the
-    // design stays as it is.
     log_->call(QStringLiteral("OpenServerDocument"), {url, volume, authId.isEmpty() ? QString() : QStringLiteral("***"),
-                                                      documentUrl, itemId, homeFolderId});
+                                                      withoutAuthId(documentUrl), itemId, homeFolderId});
+    serverItemId_ = itemId;
+    const QUrl address(documentUrl, QUrl::StrictMode);
+    if (!address.isValid() || (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https"))) {
+        showServerFailure(QStringLiteral("不能打开服务器上的报表：地址无效。"));
+        return false;
+    }
+    // The fetch blocks the window as a modal call would; only its own reply
+    // is awaited, within the bound.
+    QNetworkAccessManager manager;
+    QNetworkRequest request(address);
+    request.setTransferTimeout(serverTimeoutMs_);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply *reply = manager.get(request);
+    QEventLoop loop;
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray body = reply->readAll();
+    const QNetworkReply::NetworkError error = reply->error();
+    delete reply;
+    // The messages leave the address out: it carries the auth id.
+    if (status != 200) {
+        showServerFailure(status > 0 ? QStringLiteral("不能打开服务器上的报表：服务器回答 %1。").arg(status)
+                                     : error == QNetworkReply::OperationCanceledError
+                                         ? QStringLiteral("不能打开服务器上的报表：服务器没有及时回答。")
+                                         : QStringLiteral("不能打开服务器上的报表：连接失败。"));
+        return false;
+    }
+    if (body.trimmed().isEmpty()) {
+        newDesign();
+        return true;
+    }
+    try {
+        auto root = parseXmlElement(decodeDesign(body));
+        if (root->name != QLatin1String("QBReport"))
+            throw ReportError(QStringLiteral("不是报表模板：根元素是 %1").arg(root->name));
+        design_ = root;
+    } catch (const ReportError &e) {
+        showServerFailure(QStringLiteral("不能打开服务器上的报表：") + e.Message());
+        return false;
+    }
+    refresh();
+    return true;
 }
 
 void QBRDesignerControl::refresh()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QObject>
@@ -75,8 +76,10 @@ public:
     // Puts the current design into the engine.
     void ExportToEngine(QBReportEngine *engine);
     // Writes the design (an empty path: back to where it came from). Throws
-    // ReportError when the file cannot be written.
-    void SaveDocument(const QString &path);
+    // ReportError when the file cannot be written. A design that came from
+    // the report server goes back through the server saver; false when that
+    // did not store it.
+    bool SaveDocument(const QString &path);
     void PageSetup(qintptr owner);
     void ExecuteCommand(short code, const QVariant &value = {});
     void SelectTool(short tool);
@@ -92,8 +95,19 @@ public:
     QString PaperText() const;
     void SetPaperText(const QString &text);
     void SetAutoInsertTitle(bool v) { autoInsertTitle_ = v; log_->set(QStringLiteral("AutoInsertTitle"), v); }
-    void OpenServerDocument(const QString &url, const QString &volume, const QString &authId, const QString &documentUrl,
+    // Fetches the design at documentUrl (an HTTP GET; an empty answer is a
+    // new design) and keeps itemId for saving it back. Failures are shown
+    // here; false then, and the design stays as it was.
+    bool OpenServerDocument(const QString &url, const QString &volume, const QString &authId, const QString &documentUrl,
                             const QString &itemId, const QString &homeFolderId);
+    // Stores a design that came from the server: the item id kept from the
+    // opening and the design as XML text with its declaration; true when
+    // stored. The program hands it over (it shows its own failures).
+    using ServerSaver = std::function<bool(const QString &itemId, const QString &content)>;
+    void SetServerSaver(ServerSaver saver) { serverSaver_ = std::move(saver); }
+    QString ServerItemId() const { return serverItemId_; }
+    // Bound of one document fetch, in milliseconds.
+    void SetServerTimeout(int ms) { serverTimeoutMs_ = ms; }
     void SetRemoteDocument(short v) { remoteDocument_ = v; log_->set(QStringLiteral("RemoteDocument"), v); }
     short RemoteDocument() const { return remoteDocument_; }
     void SetDisplayCell(int v) { displayCell_ = v; log_->set(QStringLiteral("DisplayCell"), v); }
@@ -137,4 +151,7 @@ private:
     int displayGridPoint_ = 0, gridPointInter_ = 0, displayCell_ = 0, cellRowInter_ = 0, cellColInter_ = 0;
     int autoUpdate_ = 0, errReport_ = 0, autoTip_ = 0;
     QString projectFile_;
+    QString serverItemId_;
+    ServerSaver serverSaver_;
+    int serverTimeoutMs_ = 60000;
 };

@@ -24,7 +24,8 @@ bool ReportStore::load(const QByteArray &json)
         volumes_.append(v.toString());
     for (const QJsonValue &v : root.value(QStringLiteral("folders")).toArray()) {
         const QJsonObject f = v.toObject();
-        folders_.insert(f.value(QStringLiteral("id")).toString(), f.value(QStringLiteral("name")).toString());
+        folders_.append({f.value(QStringLiteral("id")).toString(), f.value(QStringLiteral("name")).toString(),
+                         f.value(QStringLiteral("parentId")).toString()});
     }
     return true;
 }
@@ -59,6 +60,34 @@ const ReportStore::File &ReportStore::upload(const QString &name, const QString 
     files_.append({QStringLiteral("Q%1").arg(files_.size() + 1), name, parentId, description, accessType,
                    {content}});
     return files_.last();
+}
+
+bool ReportStore::hasFolder(const QString &id) const
+{
+    for (const Folder &f : folders_)
+        if (f.id == id)
+            return true;
+    return false;
+}
+
+QList<ReportStore::Child> ReportStore::children(const QString &parentId) const
+{
+    QList<Child> out;
+    for (const Folder &f : folders_)
+        if (f.parentId == parentId)
+            out.append({true, f.id, f.name});
+    for (const File &f : files_)
+        if (f.parentId == parentId)
+            out.append({false, f.id, f.name});
+    return out;
+}
+
+ReportStore::File *ReportStore::fileWithId(const QString &id)
+{
+    for (File &f : files_)
+        if (f.id == id)
+            return &f;
+    return nullptr;
 }
 
 const ReportStore::File *ReportStore::file(const QString &id) const

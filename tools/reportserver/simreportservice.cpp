@@ -182,6 +182,43 @@ int SimReportService::downloadFile(qb__Header *header, qb__SelectQBObjectsReques
     return SOAP_OK;
 }
 
+// The children of propExt.parentFolderId: folders carry the file type
+// "folder", files "file".
+int SimReportService::selectQBObjects(qb__Header *header, qb__SelectQBObjectsRequest *request,
+                                      struct qb__selectQBObjectsResponse &result)
+{
+    if (options_.fault)
+        return soap_receiverfault("Simulated fault", nullptr);
+    qb__SelectQBObjectsResponse *reply = soap_new_qb__SelectQBObjectsResponse(this);
+    result.selectQBObjectsReturn = reply;
+    if ((reply->error = injectedError()))
+        return SOAP_OK;
+    if (!authorized(header)) {
+        reply->error = error(1, 401, "未登录");
+        return SOAP_OK;
+    }
+    if (!request || !request->propExt || !request->propExt->parentFolderId) {
+        reply->error = error(2, 400, "缺少目录");
+        return SOAP_OK;
+    }
+    const QString parentId = fromUtf8(request->propExt->parentFolderId);
+    const QList<ReportStore::Child> children = store_.children(parentId);
+    ArrayOf_qb_QBObject *items = soap_new_ArrayOf_qb_QBObject(this);
+    items->__size = int(children.size());
+    items->__ptr = static_cast<qb__QBObject **>(soap_malloc(this, sizeof(qb__QBObject *) * size_t(children.size() + 1)));
+    for (int i = 0; i < children.size(); ++i) {
+        qb__FileProperty *item = soap_new_qb__FileProperty(this);
+        item->id = text(children.at(i).id.toUtf8());
+        item->name = text(children.at(i).name.toUtf8());
+        item->parentId = text(parentId.toUtf8());
+        item->fileTypeName = text(children.at(i).folder ? "folder" : "file");
+        items->__ptr[i] = item;
+    }
+    reply->items = items;
+    reply->itemCount = int(children.size());
+    return SOAP_OK;
+}
+
 int SimReportService::updateQBObject(qb__Header *header, qb__UpdateQBObjectRequest *request,
                                      struct qb__updateQBObjectResponse &result)
 {
@@ -196,7 +233,10 @@ int SimReportService::updateQBObject(qb__Header *header, qb__UpdateQBObjectReque
         return SOAP_OK;
     }
     auto *update = dynamic_cast<qb__UpdateFileRequest *>(request);
-    ReportStore::File *file = update ? store_.fileNamed(fromUtf8(update->name)) : nullptr;
+    // The id names the file when it is given; else its name does.
+    ReportStore::File *file = nullptr;
+    if (update)
+        file = update->id ? store_.fileWithId(fromUtf8(update->id)) : store_.fileNamed(fromUtf8(update->name));
     if (!file) {
         reply->error = error(2, 404, "文件不存在");
         return SOAP_OK;

@@ -6,7 +6,7 @@
 
 class ReportStore;
 
-// The five operations the designer calls, answered from the store; every
+// The six operations the designer calls, answered from the store; every
 // other operation answers with a Fault. One object serves one request.
 class SimReportService : public QBServiceService {
 public:
@@ -27,6 +27,8 @@ public:
                    struct qb__uploadFileResponse &result) override;
     int downloadFile(qb__Header *header, qb__SelectQBObjectsRequest *request,
                      struct qb__downloadFileResponse &result) override;
+    int selectQBObjects(qb__Header *header, qb__SelectQBObjectsRequest *request,
+                        struct qb__selectQBObjectsResponse &result) override;
     int updateQBObject(qb__Header *header, qb__UpdateQBObjectRequest *request,
                        struct qb__updateQBObjectResponse &result) override;
 

@@ -487,9 +487,14 @@ private slots:
         QVERIFY(doc->IsModified());
         QCOMPARE(messages.texts(), QStringList{"Need QuorbelReport!"});
         view->m_wndDesigner->SetRemoteDocument(1);
+        bool stored = false;
+        view->m_wndDesigner->SetServerSaver([&](const QString &, const QString &) { return stored; });
         view->m_wndDesigner->Log().clear();
         app.MainFrame()->SendCommand(32887);
         QCOMPARE(view->m_wndDesigner->Log().lines(), QStringList{"SaveDocument()"});
+        QVERIFY(doc->IsModified());  // the server did not store it
+        stored = true;
+        app.MainFrame()->SendCommand(32887);
         QVERIFY(!doc->IsModified());
         app.ExitInstance();
     }

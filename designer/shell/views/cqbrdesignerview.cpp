@@ -227,7 +227,9 @@ void CQBRDesignerView::OnSaveRemote()
     CQBReaderDoc *doc = GetDocument();
     if (m_wndDesigner->RemoteDocument() != 0) {
         try {
-            m_wndDesigner->SaveDocument(QString());
+            // The control or its server saver has said why it did not store it.
+            if (!m_wndDesigner->SaveDocument(QString()))
+                return;
         } catch (const ReportError &e) {
             showControlError(e);
             return;

@@ -28,6 +28,8 @@ public:
     // the path joins the recent files.
     void SetPathName(const QString &path);
     QString GetTitle() const { return m_strTitle; }
+    // The title of a document without a path here (a design from the report server).
+    void SetTitle(const QString &title) { m_strTitle = title; }
     bool IsModified() const { return m_bModified; }
     void SetModifiedFlag(bool modified = true);
 
