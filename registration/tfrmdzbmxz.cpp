@@ -56,12 +56,16 @@ void TFrmdzbmxz::showEvent(QShowEvent *e)
     }
 }
 
-const TTreeNodeDateR *TFrmdzbmxz::NodeRecord(const QTreeWidgetItem *node)
+// A copy: the record is small enough to live inside the QVariant that data()
+// returns, so a pointer into it would not outlive this call.
+std::optional<TTreeNodeDateR> TFrmdzbmxz::NodeRecord(const QTreeWidgetItem *node)
 {
     if (!node)
-        return nullptr;
+        return std::nullopt;
     const QVariant v = node->data(0, kRecordRole);
-    return v.isValid() ? static_cast<const TTreeNodeDateR *>(v.constData()) : nullptr;
+    if (!v.isValid())
+        return std::nullopt;
+    return v.value<TTreeNodeDateR>();
 }
 
 QTreeWidgetItem *TFrmdzbmxz::SelectedNode() const
@@ -107,7 +111,7 @@ void TFrmdzbmxz::BuildRoot()
 
 void TFrmdzbmxz::tv1Expanding(QTreeWidgetItem *node)
 {
-    const TTreeNodeDateR *record = NodeRecord(node);
+    const std::optional<TTreeNodeDateR> record = NodeRecord(node);
     if (!record)
         return;
     const int code = record->Code;
@@ -148,7 +152,7 @@ bool TFrmdzbmxz::LocateAddress(int code)
             node->setExpanded(true);  // loads the children
         QTreeWidgetItem *next = nullptr;
         for (int i = 0; i < node->childCount() && !next; ++i) {
-            const TTreeNodeDateR *r = NodeRecord(node->child(i));
+            const std::optional<TTreeNodeDateR> r = NodeRecord(node->child(i));
             if (r && r->Code == step)
                 next = node->child(i);
         }
@@ -207,14 +211,14 @@ void TFrmdzbmxz::btn1Click()
 void TFrmdzbmxz::tv1Changing(QTreeWidgetItem *, QTreeWidgetItem *previous)
 {
     ui->tv1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    const TTreeNodeDateR *record = NodeRecord(previous);
+    const std::optional<TTreeNodeDateR> record = NodeRecord(previous);
     if (record && !record->Lowest)
         ui->btnadd->setEnabled(true);
 }
 
 void TFrmdzbmxz::tv1Edited(QTreeWidgetItem *node, int)
 {
-    const TTreeNodeDateR *record = NodeRecord(node);
+    const std::optional<TTreeNodeDateR> record = NodeRecord(node);
     if (!record || record->Name == node->text(0))
         return;
     TTreeNodeDateR changed = *record;
@@ -226,7 +230,7 @@ void TFrmdzbmxz::tv1Edited(QTreeWidgetItem *node, int)
 void TFrmdzbmxz::btnaddClick()
 {
     QTreeWidgetItem *node = SelectedNode();
-    const TTreeNodeDateR *record = NodeRecord(node);
+    const std::optional<TTreeNodeDateR> record = NodeRecord(node);
     if (!record)
         return;
     if (record->Lowest) {
@@ -259,7 +263,7 @@ void TFrmdzbmxz::btnaddClick()
 void TFrmdzbmxz::btnsaveClick()
 {
     ui->btnadd->setEnabled(false);
-    const TTreeNodeDateR *record = NodeRecord(SelectedNode());
+    const std::optional<TTreeNodeDateR> record = NodeRecord(SelectedNode());
     if (!record || record->Code <= kLocalCodeFloor)
         return;
     const TTreeNodeDateR node = *record;
@@ -288,7 +292,7 @@ void TFrmdzbmxz::btn3Click()
     QTreeWidgetItem *node = SelectedNode();
     if (!node)
         return;
-    const TTreeNodeDateR *record = NodeRecord(node);
+    const std::optional<TTreeNodeDateR> record = NodeRecord(node);
     if (!record) {
         ShowInfo(QStringLiteral("选择的节点无效！"));
         return;

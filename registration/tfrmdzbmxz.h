@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <functional>
 
 #include <QDialog>
@@ -39,7 +40,7 @@ public:
     QWidget *Control(const char *name) const;
     QTreeWidgetItem *SelectedNode() const;
     // The record of a node; nullptr for a placeholder.
-    static const TTreeNodeDateR *NodeRecord(const QTreeWidgetItem *node);
+    static std::optional<TTreeNodeDateR> NodeRecord(const QTreeWidgetItem *node);
 
 private:
     void tv1Changing(QTreeWidgetItem *current, QTreeWidgetItem *previous);
