@@ -2,6 +2,7 @@
 
 #include "formopeners.h"
 #include "selectlist.h"
+#include "tfrmnewdr.h"
 #include "tfrmqydj.h"
 #include "tfrmtddj.h"
 
@@ -18,6 +19,12 @@ void RegisterRegistrationForms()
                         [](QWidget *) -> QWidget * {
                             Frmqydj = new TFrmqydj;
                             return Frmqydj;
+                        }});
+    RegisterFormOpener(QStringLiteral("Tfrmnewdr"),
+                       {[]() -> QWidget * { return frmnewdr; },
+                        [](QWidget *) -> QWidget * {
+                            frmnewdr = new Tfrmnewdr;
+                            return frmnewdr;
                         }});
     SetSelectAddOpener(QStringLiteral("BDC_TDDJB"), [](QWidget *owner, QString &keyToShow) {
         const bool ok = OpenLandRegistration(owner);
