@@ -1,0 +1,56 @@
+#include "gridexport.h"
+
+#include <QAbstractItemView>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTreeView>
+
+bool GridToXlsxExport(const ExportGrid &grid, const TDBGridsToExcelPara &para, XlsxGridExport &out)
+{
+    if (!grid.view || !grid.view->model())
+        return false;
+    QAbstractItemModel *model = grid.view->model();
+    const QModelIndex root = grid.view->rootIndex();
+    QHeaderView *header = nullptr;
+    if (auto *table = qobject_cast<QTableView *>(grid.view))
+        header = table->horizontalHeader();
+    else if (auto *tree = qobject_cast<QTreeView *>(grid.view))
+        header = tree->header();
+
+    QList<int> columns;
+    const int count = model->columnCount(root);
+    for (int v = 0; v < count; ++v) {
+        const int logical = header ? header->logicalIndex(v) : v;
+        if (logical >= 0 && !(header && header->isSectionHidden(logical)))
+            columns.append(logical);
+    }
+    if (columns.isEmpty())
+        return false;
+
+    out = XlsxGridExport();
+    for (int i = 0; i < 6 && !para.Titles[i].isEmpty(); ++i) {
+        out.titles << para.Titles[i];
+        out.alignments << para.Alignments[i];
+        out.fontSizes << para.FontSizes[i];
+    }
+    out.fontName = para.FontName;
+    out.titleLevels = std::max(1, grid.titleLevels);
+    const int rows = model->rowCount(root);
+    for (const int c : columns) {
+        XlsxGridColumn column;
+        column.title = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        column.numberFormat = model->headerData(c, Qt::Horizontal, GridDisplayFormatRole).toString();
+        for (int r = 0; r < rows; ++r) {
+            const QVariant v = model->index(r, c, root).data(Qt::DisplayRole);
+            if (!v.isNull()) {
+                column.text = v.typeId() == QMetaType::QString;
+                break;
+            }
+        }
+        out.columns.append(column);
+    }
+    out.rowCount = rows;
+    out.cell = [model, root, columns](int r, int c) { return model->index(r, columns[c], root).data(Qt::DisplayRole); };
+    out.footer = grid.footer;
+    return true;
+}

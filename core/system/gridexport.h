@@ -1,0 +1,39 @@
+#pragma once
+
+#include <array>
+
+#include <QString>
+#include <QStringList>
+
+#include "xlsxexport.h"
+
+class QAbstractItemView;
+
+// What the query and declaration forms hand the grid export: the titles above
+// the table and the file to write.
+struct TDBGridsToExcelPara {
+    std::array<QString, 6> Titles;    // the first empty one ends the list
+    std::array<quint8, 6> Alignments{};  // 1 left, 3 right, else centred across the table
+    QString FontName;                 // font of the table rows
+    std::array<int, 6> FontSizes{};   // below 1 → 14, above 40 → 10
+    QString FilePath;                 // the workbook to write; empty: open it in the spreadsheet program
+};
+
+// A grid as the export reads it: a view over a model, the number of group
+// title levels above the last-level titles (0 counts as 1; titles separate
+// their levels with "|"), and an optional footer row (one text per shown
+// column).
+struct ExportGrid {
+    QAbstractItemView *view = nullptr;
+    int titleLevels = 0;
+    QStringList footer;
+};
+
+// Header data role of a model column's display format for numbers ("#,##0.00").
+constexpr int GridDisplayFormatRole = Qt::UserRole + 40;
+
+// The export of the grid's shown columns in their shown order: titles from
+// the model's horizontal header, a column is text when its first value is a
+// string, the rows the view shows. False when the grid has no view, no model
+// or no shown column (nothing to export).
+bool GridToXlsxExport(const ExportGrid &grid, const TDBGridsToExcelPara &para, XlsxGridExport &out);
