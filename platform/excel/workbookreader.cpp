@@ -1,5 +1,6 @@
 #include "workbookreader.h"
 
+#include <climits>
 #include <cmath>
 
 #include <QDir>
@@ -23,7 +24,9 @@ QString FormatGeneralNumber(double value)
 
 namespace {
 
-// The trailing empty rows and columns dropped, every row padded to the width.
+// The sheet's used range: rows and columns outside the cells that hold a
+// value are dropped, and so is every row without a value (a merged title row
+// left blank, a gap between records). Every row is padded to the width.
 void finishSheet(QList<QStringList> &all, WorkbookSheet &sheet)
 {
     auto rowHasValue = [](const QStringList &row) {
@@ -32,25 +35,24 @@ void finishSheet(QList<QStringList> &all, WorkbookSheet &sheet)
                 return true;
         return false;
     };
-    while (!all.isEmpty() && !rowHasValue(all.last()))
-        all.removeLast();
+    all.removeIf([&](const QStringList &row) { return !rowHasValue(row); });
+    int first = INT_MAX;
     int width = 0;
     for (const QStringList &row : all)
-        for (int c = int(row.size()) - 1; c >= width; --c)
+        for (int c = 0; c < row.size(); ++c)
             if (!row[c].isEmpty()) {
-                width = c + 1;
-                break;
+                first = qMin(first, c);
+                width = qMax(width, c + 1);
             }
+    if (all.isEmpty())
+        first = 0;
     for (QStringList &row : all) {
         while (row.size() < width)
             row.append(QString());
-        if (row.size() > width)
-            row.resize(width);
+        row = row.mid(first, width - first);
     }
-    sheet.columnCount = width;
+    sheet.columnCount = width - first;
     sheet.heading = all.isEmpty() ? QStringList() : all.takeFirst();
-    if (sheet.heading.isEmpty() && width > 0)
-        sheet.heading = QStringList(QList<QString>(width));
     sheet.rows = std::move(all);
 }
 

@@ -17,10 +17,11 @@
 // as its cached value when the file holds one, else empty. An empty cell is a
 // null QString.
 
-// One worksheet: its first row (the column headings) apart from the rows below
-// it. The column count is the rightmost column that holds a value in any row,
-// headings included; every row is padded to it. Empty rows after the last row
-// holding a value are not counted.
+// One worksheet's used range: the first row holding a value (the column
+// headings) apart from the rows below it. Rows without any value are left out
+// (a blank title row, a gap between records); the columns run from the
+// leftmost to the rightmost column holding a value in any row, headings
+// included, and every row is padded to them.
 struct WorkbookSheet {
     QString name;
     int columnCount = 0;

@@ -11,6 +11,8 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QToolButton>
+#include <QCheckBox>
 
 #include "datamodule.h"
 #include "dictionary.h"
@@ -19,6 +21,7 @@
 #include "messages.h"
 #include "tfrmdrbz_qt.h"
 #include "tfrmjdt.h"
+#include "tfrmprogressbar.h"
 #include "ui_tfrmnewdr.h"
 #include "workbookreader.h"
 
@@ -570,13 +573,28 @@ void Tfrmnewdr::Button6Click()
         ShowInfo(QStringLiteral("请导入有效的文件！"));
         return;
     }
+    // The grid export writes .xlsx workbooks.
     const QString file = ChooseSaveFile ? ChooseSaveFile(QStringLiteral("Excel 文件(*.xlsx)")) : QString();
     if (file.isEmpty())
         return;
-    if (QFileInfo(file).suffix().toLower() != QLatin1String("xlsx")) {
+    if (QFileInfo(file).suffix().toLower() != ExcelExportSuffix) {
         ui::showMessage({QStringLiteral("提示"), QStringLiteral("错误的文件名或文件类型！"), ui::Icon::Warning,
                          ui::Buttons::Ok});
         return;
+    }
+    try {
+        {
+            BusyCursor busy;
+            if (!FrmProgressBar)
+                FrmProgressBar = new TFrmProgressBar;
+            FrmProgressBar->Grid = {ui->DBGridEh1, 1, {}};
+            FrmProgressBar->Para.FilePath = file;
+            FrmProgressBar->SpeedButton1->setVisible(false);
+            FrmProgressBar->CheckBox1->setVisible(false);
+        }
+        FrmProgressBar->exec();
+    } catch (const std::exception &) {
+        ShowInfo(QStringLiteral("导出错误！"));
     }
 }
 

@@ -15,7 +15,8 @@ class TestWorkbookReader : public QObject {
 
     QString path(const QString &name) const { return dir_.filePath(name); }
 
-    // Sheet "人员" first (a second sheet "Sheet2" after it, listed second):
+    // Sheet "人员" first (a second sheet "Sheet2" after it, listed second,
+    // its cells from B3 on):
     // a heading of three columns, then rows with numbers, texts, a gap, a cell
     // further right than the heading, and trailing empty rows.
     bool writeXls(const QString &file)
@@ -29,7 +30,8 @@ import sys, xlwt
 wb = xlwt.Workbook(encoding='utf-8')
 ws = wb.add_sheet(u'人员')
 other = wb.add_sheet(u'Sheet2')
-other.write(0, 0, u'别的')
+other.write(2, 1, u'别的')
+other.write(4, 2, u'x')
 for c, t in enumerate([u'证件类型', u'证件号', u'出生日期']):
     ws.write(0, c, t)
 ws.write(1, 0, u'身份证')
@@ -64,7 +66,8 @@ wb.save(sys.argv[1])
             return false;
         lxw_worksheet *ws = workbook_add_worksheet(wb, "人员");
         lxw_worksheet *other = workbook_add_worksheet(wb, "Sheet2");
-        worksheet_write_string(other, 0, 0, "别的", nullptr);
+        worksheet_write_string(other, 2, 1, "别的", nullptr);
+        worksheet_write_string(other, 4, 2, "x", nullptr);
         const char *heading[] = {"证件类型", "证件号", "出生日期"};
         for (int c = 0; c < 3; ++c)
             worksheet_write_string(ws, 0, lxw_col_t(c), heading[c], nullptr);
@@ -107,20 +110,21 @@ private slots:
         WorkbookSheet sheet;
         QVERIFY2(reader->readSheet(0, sheet, &error), qPrintable(error));
         QCOMPARE(sheet.name, QStringLiteral("人员"));
-        // The fourth column holds a value below the heading only; the rows
-        // after the last value are not counted.
+        // The fourth column holds a value below the heading only; rows
+        // without a value are not counted.
         QCOMPARE(sheet.columnCount, 4);
         QCOMPARE(sheet.heading, (QStringList{"证件类型", "证件号", "出生日期", QString()}));
-        QCOMPARE(sheet.rows.size(), 5);
+        QCOMPARE(sheet.rows.size(), 4);
         QCOMPARE(sheet.rows[0], (QStringList{"身份证", "110101200801010011", "20080101", QString()}));
         QCOMPARE(sheet.rows[1], (QStringList{" 护照 ", QString(), "0.3", QString()}));
         QCOMPARE(sheet.rows[2], (QStringList{QString(), "1.23456789012346E+16", QString(), "-2.5"}));
-        QCOMPARE(sheet.rows[3], (QStringList{QString(), QString(), QString(), QString()}));
-        QVERIFY(sheet.rows[3][0].isNull());
-        QCOMPARE(sheet.rows[4][0], QString(60, QChar(u'长')));
+        QVERIFY(sheet.rows[2][0].isNull());
+        // The empty fifth sheet row is left out.
+        QCOMPARE(sheet.rows[3], (QStringList{QString(60, QChar(u'长')), QString(), QString(), QString()}));
         QVERIFY(reader->readSheet(1, sheet, &error));
-        QCOMPARE(sheet.heading, QStringList{"别的"});
-        QVERIFY(sheet.rows.isEmpty());
+        // The used range begins at B3.
+        QCOMPARE(sheet.heading, (QStringList{"别的", QString()}));
+        QCOMPARE(sheet.rows, QList<QStringList>{(QStringList{QString(), "x"})});
         QVERIFY(!reader->readSheet(2, sheet, &error));
     }
 

@@ -2,7 +2,9 @@
 
 #include <thread>
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QToolButton>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -20,6 +22,7 @@
 #include "messages.h"
 #include "tfrmdrbz_qt.h"
 #include "tfrmnewdr.h"
+#include "tfrmprogressbar.h"
 #include "workbookreader.h"
 
 // The Excel import up to "生成数据": the show-time upgrade of the work and
@@ -502,6 +505,32 @@ private slots:
         QCOMPARE(boxes.shown()[0].text, QStringLiteral("错误的文件名或文件类型！"));
         QCOMPARE(boxes.shown()[0].icon, ui::Icon::Warning);
         QVERIFY(!QFile::exists(dir_.filePath(QStringLiteral("out.txt"))));
+
+        // The grid export's workbook imports like the sheet it shows.
+        QStringList loaded;
+        for (int c = 1; c <= 11; ++c)
+            loaded.append(column(c));
+        const QString out = dir_.filePath(QStringLiteral("grid.xlsx"));
+        frmnewdr->ChooseSaveFile = [&](const QString &) { return out; };
+        bool pathHidden = false;
+        QTimer::singleShot(0, [&] {
+            QVERIFY(FrmProgressBar);
+            pathHidden = FrmProgressBar->SpeedButton1->isHidden() && FrmProgressBar->CheckBox1->isHidden();
+            FrmProgressBar->btnToExcelClick();
+            FrmProgressBar->btnquitClick();
+        });
+        boxes.clear();
+        frmnewdr->Button6Click();
+        QVERIFY(pathHidden);
+        QCOMPARE(boxes.texts(), QStringList{"导出成功！"});
+        QVERIFY(QFile::exists(out));
+        frmnewdr->ChooseOpenFile = [&](const QString &) { return out; };
+        frmnewdr->Button5Click();
+        QVERIFY(frmnewdr->MemoText().contains(QStringLiteral("共检索到 3 条记录！")));
+        QStringList imported;
+        for (int c = 1; c <= 11; ++c)
+            imported.append(column(c));
+        QCOMPARE(imported, loaded);
         closeForm();
     }
 
