@@ -3,6 +3,7 @@
 #include "formopeners.h"
 #include "selectlist.h"
 #include "tfrkpaddzrr.h"
+#include "tfrmnewdr.h"
 #include "tfrmqydj.h"
 #include "tfrmtddj.h"
 #include "tfrmzrrdj.h"
@@ -35,6 +36,12 @@ void RegisterRegistrationForms()
             keyToShow = AddedPartyIdNo;
         return ok;
     });
+    RegisterFormOpener(QStringLiteral("Tfrmnewdr"),
+                       {[]() -> QWidget * { return frmnewdr; },
+                        [](QWidget *) -> QWidget * {
+                            frmnewdr = new Tfrmnewdr;
+                            return frmnewdr;
+                        }});
     SetSelectAddOpener(QStringLiteral("BDC_TDDJB"), [](QWidget *owner, QString &keyToShow) {
         const bool ok = OpenLandRegistration(owner);
         if (ok)

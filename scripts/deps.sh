@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n libgl-dev
   fonts-wqy-zenhei
   mariadb-server mariadb-client libmariadb-dev
-  libfreexl-dev libxlsxwriter-dev gsoap libgsoap-dev libsodium-dev
+  libfreexl-dev libxlsxwriter-dev zlib1g-dev python3-xlwt gsoap libgsoap-dev libsodium-dev
   poppler-utils xvfb xauth
 )
 missing=()

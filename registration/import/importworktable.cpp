@@ -1,0 +1,348 @@
+#include "importworktable.h"
+
+#include <QRegularExpression>
+
+#include "mysqlquery.h"
+#include "mysqlserver.h"
+#include "workbookreader.h"
+
+namespace {
+
+const int kRowsPerInsert = 500;
+
+QString zd(int i)
+{
+    return QStringLiteral("t.zd%1").arg(i);
+}
+
+void exec(TMySQLServer &server, const QString &sql, const QString &operatorId)
+{
+    TMySQLQuery q(&server);
+    q.SetSQL(sql);
+    q.SetParam(QStringLiteral("czyid"), operatorId);
+    q.ExecSQL();
+}
+
+int workRowCount(TMySQLServer &server, const QString &operatorId)
+{
+    TMySQLQuery q(&server);
+    q.SetSQL(QStringLiteral("select count(*) from temp_dr where czyid=:czyid"));
+    q.SetParam(QStringLiteral("czyid"), operatorId);
+    q.Open();
+    return q.Fields(0).AsInteger();
+}
+
+// A table or column named by the mapping, checked before it enters a
+// statement: a plain name of a column that exists in this database.
+QString checkedName(TMySQLServer &server, const QString &table, const QString &column)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    bool exists = false;
+    if (plain.match(table).hasMatch() && plain.match(column).hasMatch()) {
+        TMySQLQuery q(&server);
+        q.SetSQL(QStringLiteral("SELECT 1 FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() "
+                                "AND LOWER(TABLE_NAME)=LOWER(:T) AND LOWER(COLUMN_NAME)=LOWER(:C)"));
+        q.SetParam(QStringLiteral("T"), table);
+        q.SetParam(QStringLiteral("C"), column);
+        q.Open();
+        exists = !q.IsEmpty();
+    }
+    if (!exists)
+        throw DbError(kClientSideError, QStringLiteral("导入配置的关联字段不存在：%1.%2").arg(table, column));
+    return TMySQLServer::QuoteIdentifier(column);
+}
+
+const ImportColumn *columnNamed(const QList<ImportColumn> &columns, const QString &field)
+{
+    for (const ImportColumn &c : columns)
+        if (c.fieldName.compare(field, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+bool validColumn(int i)
+{
+    return i >= 1 && i <= kWorkColumns;
+}
+
+// Check types 1 and 12: the code of the row whose name is the cell's text.
+void convertLookup(TMySQLServer &server, const ImportColumn &c, const QString &operatorId)
+{
+    const QString code = checkedName(server, c.joinedTable, c.joinedField);
+    const QString name = checkedName(server, c.joinedTable, c.showField);
+    const QString table = TMySQLServer::QuoteIdentifier(c.joinedTable);
+    exec(server,
+         QStringLiteral("UPDATE temp_dr t JOIN (SELECT %1 AS nm, MIN(%2) AS code FROM %3 WHERE %1 IS NOT NULL GROUP BY %1) j "
+                        "ON j.nm = %4 SET %5 = j.code WHERE t.czyid=:czyid AND ifnull(%4,'')<>''")
+             .arg(name, code, table, zd(c.number), zd(c.dataZD)),
+         operatorId);
+}
+
+// Check type 9: the code of the list entry whose text is the trimmed cell.
+void convertList(TMySQLServer &server, const ImportColumn &c, const QString &operatorId)
+{
+    QString cases;
+    QStringList texts;
+    for (const QString &entry : c.listValues.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const qsizetype bar = entry.indexOf(QLatin1Char('|'));
+        if (bar < 0)
+            continue;
+        const QString text = entry.mid(bar + 1).trimmed();
+        if (text.isEmpty() || texts.contains(text))
+            continue;
+        texts.append(text);
+        cases += QStringLiteral(" WHEN %1 THEN %2").arg(server.QuoteString(text), server.QuoteString(entry.left(bar).trimmed()));
+    }
+    if (texts.isEmpty())
+        return;
+    QStringList quoted;
+    for (const QString &t : texts)
+        quoted.append(server.QuoteString(t));
+    exec(server,
+         QStringLiteral("UPDATE temp_dr t SET %1 = CASE TRIM(%2)%3 END WHERE t.czyid=:czyid AND TRIM(%2) IN (%4)")
+             .arg(zd(c.dataZD), zd(c.number), cases, quoted.join(QLatin1Char(','))),
+         operatorId);
+}
+
+// Check type 5: the form kind of an invoice name, then the series of an
+// invoice code within that kind.
+void convertInvoice(TMySQLServer &server, const QString &kind, const ImportColumn &c, const QList<ImportColumn> &columns,
+                    const QString &operatorId)
+{
+    const bool realEstate = kind == ImportKinds()[2];
+    if (!realEstate && kind != ImportKinds()[1])
+        return;
+    if (c.fieldName.compare(QLatin1String("FPBM"), Qt::CaseInsensitive) == 0) {
+        // Only a name that names exactly one form kind gets its code.
+        exec(server,
+             QStringLiteral("UPDATE temp_dr t JOIN (SELECT PJMC, MIN(PJBM) AS PJBM FROM BM_PJBM WHERE (PJBM div 10000)<>%1 "
+                            "AND PJLX=1 AND QYBJ=1 GROUP BY PJMC HAVING COUNT(DISTINCT PJBM)=1) p ON p.PJMC = %2 "
+                            "SET %3 = p.PJBM WHERE t.czyid=:czyid")
+                 .arg(realEstate ? 3 : 8)
+                 .arg(zd(c.number), zd(c.dataZD)),
+             operatorId);
+    } else if (c.fieldName.compare(QLatin1String("ZGBM"), Qt::CaseInsensitive) == 0) {
+        const ImportColumn *name = columnNamed(columns, QStringLiteral("FPBM"));
+        if (!name || !validColumn(name->dataZD))
+            return;
+        const QString kindCode = zd(name->dataZD);
+        // An invoice code of exactly one series of the kind gives the series;
+        // any other code is emptied with its series, and without a kind the
+        // code is emptied.
+        exec(server,
+             QStringLiteral("UPDATE temp_dr t LEFT JOIN (SELECT PJBM, PJDM, MIN(PJZGBM) AS PJZGBM FROM BM_PZZGB "
+                            "WHERE PJLXBM=1 AND QYBJ=1 GROUP BY PJBM, PJDM HAVING COUNT(DISTINCT PJZGBM)=1) s "
+                            "ON ifnull(%1,'')<>'' AND s.PJBM = %1 AND s.PJDM = %2 "
+                            "SET %3 = IF(s.PJZGBM IS NULL, IF(ifnull(%1,'')<>'', '', %3), s.PJZGBM), "
+                            "%2 = IF(s.PJZGBM IS NULL, '', %2) WHERE t.czyid=:czyid")
+                 .arg(kindCode, zd(c.number), zd(c.dataZD)),
+             operatorId);
+    }
+}
+
+// Check type 7, on the house-number column: the unsold house at the location
+// with that number, in the row's project or, without one, in any project.
+void convertHouse(TMySQLServer &server, const ImportColumn &c, const QList<ImportColumn> &columns,
+                  const QString &operatorId)
+{
+    if (c.fieldName.compare(QLatin1String("FH"), Qt::CaseInsensitive) != 0)
+        return;
+    const ImportColumn *location = columnNamed(columns, QStringLiteral("FCZL"));
+    const ImportColumn *project = columnNamed(columns, QStringLiteral("XMNM"));
+    if (!location || !project || !validColumn(project->dataZD))
+        return;
+    exec(server,
+         QStringLiteral("UPDATE temp_dr t SET %1 = COALESCE((SELECT A.FCNM FROM BDC_FCDJB A, BM_DZ B WHERE A.FCSX=1 "
+                        "AND A.FH=%2 AND B.DZ=%3 AND A.DZBM=B.DZBM AND A.BDCXMNM = CASE WHEN ifnull(%4,'')='' "
+                        "THEN A.BDCXMNM ELSE %4 END LIMIT 1), %1) WHERE t.czyid=:czyid")
+             .arg(zd(c.dataZD), zd(c.number), zd(location->number), zd(project->dataZD)),
+         operatorId);
+}
+
+// Check type 8, on a payer-name column: the certificate type and number of
+// the one person with that name and certificate number. Payers 2 and 3
+// without such a person lose both; payer 1 keeps what it has.
+void convertPayer(TMySQLServer &server, const ImportColumn &c, const QList<ImportColumn> &columns,
+                  const QString &operatorId)
+{
+    static const QRegularExpression payerName(QStringLiteral("^FKFMC([123])$"), QRegularExpression::CaseInsensitiveOption);
+    const auto m = payerName.match(c.fieldName);
+    if (!m.hasMatch() || !validColumn(c.dataZD + 1))
+        return;
+    const ImportColumn *number = columnNamed(columns, QStringLiteral("FKFZJH") + m.captured(1));
+    if (!number)
+        return;
+    const bool first = m.captured(1) == QLatin1String("1");
+    exec(server,
+         QStringLiteral("UPDATE temp_dr t %1 JOIN (SELECT ZJH, XM, MIN(ZJLXBM) AS ZJLXBM FROM BDC_ZRRXXB GROUP BY ZJH, XM "
+                        "HAVING COUNT(*)=1) p ON p.ZJH = %2 AND p.XM = %3 "
+                        "SET %4 = IF(p.XM IS NULL, '', p.ZJLXBM), %5 = IF(p.XM IS NULL, '', %2) WHERE t.czyid=:czyid")
+             .arg(first ? QString() : QStringLiteral("LEFT"), zd(number->number), zd(c.number), zd(c.dataZD),
+                  zd(c.dataZD + 1)),
+         operatorId);
+}
+
+}  // namespace
+
+QString CheckSheetLimits(const WorkbookSheet &sheet)
+{
+    if (sheet.columnCount > kWorkColumns) {
+        // The first row holding a value beyond the last column the table has.
+        auto beyond = [](const QStringList &row) {
+            for (int c = kWorkColumns; c < row.size(); ++c)
+                if (!row[c].isEmpty())
+                    return c + 1;
+            return 0;
+        };
+        int sheetRow = 1;
+        int column = beyond(sheet.heading);
+        for (int r = 0; column == 0 && r < sheet.rows.size(); ++r) {
+            sheetRow = r + 2;
+            column = beyond(sheet.rows[r]);
+        }
+        return QStringLiteral("工作表第%1行第%2列：导入的数据最多允许%3列，不能导入！")
+            .arg(sheetRow)
+            .arg(column ? column : kWorkColumns + 1)
+            .arg(kWorkColumns);
+    }
+    for (int r = 0; r < sheet.rows.size(); ++r)
+        for (int c = 0; c < sheet.rows[r].size(); ++c)
+            if (sheet.rows[r][c].size() > kWorkCellLength)
+                return QStringLiteral("工作表第%1行第%2列：内容超过%3个字符，不能导入！")
+                    .arg(r + 2)
+                    .arg(c + 1)
+                    .arg(kWorkCellLength);
+    return QString();
+}
+
+void LoadSheetRows(TMySQLServer &server, const QString &operatorId, const WorkbookSheet &sheet,
+                   const ImportProgress &progress)
+{
+    exec(server, QStringLiteral("delete  from temp_dr where czyid=:czyid"), operatorId);
+    const QString refusal = CheckSheetLimits(sheet);
+    if (!refusal.isEmpty())
+        throw DbError(kClientSideError, refusal);
+    if (sheet.rows.isEmpty() || sheet.columnCount == 0)
+        return;
+    QString head = QStringLiteral("insert into temp_dr (czyid");
+    for (int c = 1; c <= sheet.columnCount; ++c)
+        head += QStringLiteral(",zd%1").arg(c);
+    head += QStringLiteral(") values ");
+    const QString czyid = server.QuoteString(operatorId);
+    try {
+        for (int start = 0; start < sheet.rows.size(); start += kRowsPerInsert) {
+            const int end = qMin(int(sheet.rows.size()), start + kRowsPerInsert);
+            QString sql = head;
+            sql.reserve(head.size() + (end - start) * sheet.columnCount * 16);
+            for (int r = start; r < end; ++r) {
+                if (r > start)
+                    sql += QLatin1Char(',');
+                sql += QLatin1Char('(') + czyid;
+                for (const QString &cell : sheet.rows[r])
+                    sql += QLatin1Char(',') + (cell.isEmpty() ? QStringLiteral("NULL") : server.QuoteString(cell));
+                sql += QLatin1Char(')');
+            }
+            TMySQLQuery q(&server);
+            q.ParamCheck = false;  // cells may hold ":"
+            q.SetSQL(sql);
+            q.ExecSQL();
+            if (progress)
+                progress(end);
+        }
+    } catch (...) {
+        // Half a sheet would pass for a whole one.
+        try {
+            exec(server, QStringLiteral("delete  from temp_dr where czyid=:czyid"), operatorId);
+        } catch (const DbError &) {
+        }
+        throw;
+    }
+}
+
+void ConvertCodes(TMySQLServer &server, const QString &kind, const QList<ImportColumn> &columns,
+                  const QString &operatorId, const ImportProgress &progress)
+{
+    const int rows = workRowCount(server, operatorId);
+    int done = 0;
+    for (const ImportColumn &c : columns) {
+        if (validColumn(c.number) && validColumn(c.dataZD)) {
+            switch (c.checkType) {
+            case 1:
+            case 12:
+                convertLookup(server, c, operatorId);
+                break;
+            case 5:
+                convertInvoice(server, kind, c, columns, operatorId);
+                break;
+            case 7:
+                convertHouse(server, c, columns, operatorId);
+                break;
+            case 8:
+                convertPayer(server, c, columns, operatorId);
+                break;
+            case 9:
+                convertList(server, c, operatorId);
+                break;
+            default:
+                break;
+            }
+        }
+        done += rows;
+        if (progress)
+            progress(done);
+    }
+}
+
+void RenumberLines(TMySQLServer &server, const QString &kind, const QString &operatorId)
+{
+    int kindColumn = 0;
+    if (kind == ImportKinds()[1])
+        kindColumn = 12;
+    else if (kind == ImportKinds()[2])
+        kindColumn = 25;
+    else
+        return;
+    TMySQLQuery q(&server);
+    q.SetSQL(QStringLiteral("select id, zd4, zd%1, zd%2 from temp_dr where czyid=:czyid order by zd2, zd3, zd4, id")
+                 .arg(kindColumn)
+                 .arg(kindColumn + 1));
+    q.SetParam(QStringLiteral("czyid"), operatorId);
+    q.Open();
+    QList<std::pair<qint64, int>> numbers;
+    numbers.reserve(q.RecordCount());
+    QString lastNumber, lastKind, lastSeries;
+    bool lastHasCodes = false;
+    int line = 0;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const QString number = q.Fields(1).AsString();
+        const QString formKind = q.Fields(2).AsString();
+        const QString series = q.Fields(3).AsString();
+        const bool hasCodes = !formKind.trimmed().isEmpty() && !series.trimmed().isEmpty();
+        const bool sameInvoice = hasCodes && lastHasCodes && number == lastNumber && formKind == lastKind
+                                 && series == lastSeries;
+        line = sameInvoice ? line + 1 : 1;
+        numbers.append({q.Fields(0).AsLargeInt(), line});
+        lastNumber = number;
+        lastKind = formKind;
+        lastSeries = series;
+        lastHasCodes = hasCodes;
+    }
+    for (int start = 0; start < numbers.size(); start += kRowsPerInsert) {
+        const int end = qMin(int(numbers.size()), start + kRowsPerInsert);
+        QString values;
+        for (int i = start; i < end; ++i)
+            values += (i == start ? QStringLiteral("SELECT %1 AS id, '%2' AS xh") : QStringLiteral(" UNION ALL SELECT %1, '%2'"))
+                          .arg(numbers[i].first)
+                          .arg(numbers[i].second);
+        exec(server,
+             QStringLiteral("UPDATE temp_dr t JOIN (%1) n ON n.id = t.id SET t.zd5 = n.xh WHERE t.czyid=:czyid").arg(values),
+             operatorId);
+    }
+}
+
+QString WorkRowsSql(const QString &kind)
+{
+    const bool invoices = kind == ImportKinds()[1] || kind == ImportKinds()[2];
+    return QStringLiteral("select * from temp_dr where czyid=:czyid ")
+           + (invoices ? QStringLiteral("order by zd1,zd2,zd3,zd4,zd5 asc ") : QStringLiteral("order by id asc "));
+}
