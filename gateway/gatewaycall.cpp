@@ -1,16 +1,73 @@
 #include "gatewaycall.h"
 
+#include <cstring>
+#include <mutex>
+
 #include <dlfcn.h>
 
 #include <QDateTime>
 #include <QFileInfo>
 
 #include "deptmsgheader.h"
+#include "filestamp.h"
 #include "gatewayconfig.h"
 #include "gbk.h"
 #include "registry.h"
 
 namespace {
+
+// The settings of the configuration file. Every request needs them, so they are
+// read again only when the file (or the name of it) has changed since.
+struct Settings {
+    QByteArray areaCode;
+    QString tc;
+    QString cnc;
+    QString fallback;
+};
+
+Settings currentSettings()
+{
+    static std::mutex mutex;
+    static QString cachedFile;
+    static FileStamp cachedStamp;
+    static Settings cached;
+    const QString file = PerigateIniFile();
+    const FileStamp stamp = FileStamp::Take(file);
+    std::lock_guard lock(mutex);
+    if (file != cachedFile || !cachedStamp.StillMatches(stamp)) {
+        const GatewaySettings read = ReadGatewaySettings(file);
+        cached.areaCode = gbk::encodeLossy(read.areaCode);
+        cached.tc = read.tc;
+        cached.cnc = read.cnc;
+        cached.fallback = read.fallback;
+        cachedFile = file;
+        cachedStamp = stamp;
+    }
+    return cached;
+}
+
+const QString kEnvironmentKey = QStringLiteral("\\Software\\BEA systems\\Tuxedo\\7.1\\Environment");
+
+// The TUXDIR value found in the machine hive, kept while the hive file is unchanged.
+QString storedTuxDir()
+{
+    static std::mutex mutex;
+    static QString cachedFile;
+    static FileStamp cachedStamp;
+    static QString cached;
+    const QString file = TRegistry::HiveFile(RegistryHive::LocalMachine);
+    const FileStamp stamp = FileStamp::Take(file);
+    std::lock_guard lock(mutex);
+    if (file != cachedFile || !cachedStamp.StillMatches(stamp)) {
+        TRegistry reg(RegistryHive::LocalMachine);
+        cached = reg.OpenKey(kEnvironmentKey, false)
+            ? reg.ReadString(QStringLiteral("TUXDIR"))
+            : QString();
+        cachedFile = file;
+        cachedStamp = stamp;
+    }
+    return cached;
+}
 
 // The client needs its folder and NLS path in the machine-wide registry; they are
 // written once, when a call finds no usable Tuxedo folder. The stand-in client
@@ -19,20 +76,17 @@ namespace {
 // client finds its gateway through WSNADDR alone.
 void ensureClientRegistry(const QString &libraryDir)
 {
-    const QString environmentKey = QStringLiteral("\\Software\\BEA systems\\Tuxedo\\7.1\\Environment");
     const QString tuxDir = libraryDir + QStringLiteral("tuxedo");
     const QString nlsPath = libraryDir + QStringLiteral("tuxedo/locale");
+    // TUXDIR is written last, so finding our own default in it means all three
+    // defaults are in place; every request passes here, so nothing more is read.
+    const QString stored = storedTuxDir();
+    if (stored == tuxDir || (!stored.isEmpty() && QFileInfo(stored).isDir()))
+        return;
     TRegistry reg(RegistryHive::LocalMachine);
-    if (reg.OpenKey(environmentKey, false)) {
-        // TUXDIR is written last, so finding our own default in it means all three
-        // defaults are in place; every request passes here, so nothing more is read.
-        const QString stored = reg.ReadString(QStringLiteral("TUXDIR"));
-        if (stored == tuxDir || (!stored.isEmpty() && QFileInfo(stored).isDir()))
-            return;
-    }
     if (reg.OpenKey(QStringLiteral("\\Software\\BEA systems\\Tuxedo"), true))
         reg.WriteString(QStringLiteral("VERSION"), QStringLiteral("7.1"));
-    if (reg.OpenKey(environmentKey, true)) {
+    if (reg.OpenKey(kEnvironmentKey, true)) {
         reg.WriteString(QStringLiteral("NLSPATH"), nlsPath);
         reg.WriteString(QStringLiteral("TUXDIR"), tuxDir);
     }
@@ -47,12 +101,17 @@ QString PerigateIniFile()
 
 QByteArray DefaultAreaCode()
 {
-    return gbk::encodeLossy(ConfiguredAreaCode(PerigateIniFile()));
+    return currentSettings().areaCode;
 }
 
 QString GatewayAddress(const char *line)
 {
-    return ConfiguredGatewayAddress(PerigateIniFile(), line ? QString::fromLatin1(line) : QString());
+    const Settings settings = currentSettings();
+    if (line && std::strcmp(line, "TC") == 0)
+        return settings.tc;
+    if (line && std::strcmp(line, "CNC") == 0)
+        return settings.cnc;
+    return settings.fallback;
 }
 
 DeptRequest BuildDeptMsgHeader(const char *transCode, const char *areaCode, const char *user, const char *body)
@@ -74,14 +133,18 @@ DeptRequest BuildDeptMsgHeader(const char *transCode, const char *areaCode, cons
 
 QString GetLibraryDir()
 {
-    Dl_info info{};
-    if (!::dladdr(reinterpret_cast<void *>(&GetLibraryDir), &info) || !info.dli_fname)
-        return QString();
-    QString dir = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
-    while (dir.endsWith(QLatin1String("//")))
-        dir.chop(1);
-    if (!dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
+    // The library file does not move while it is loaded.
+    static const QString dir = [] {
+        Dl_info info{};
+        if (!::dladdr(reinterpret_cast<void *>(&GetLibraryDir), &info) || !info.dli_fname)
+            return QString();
+        QString path = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+        while (path.endsWith(QLatin1String("//")))
+            path.chop(1);
+        if (!path.endsWith(QLatin1Char('/')))
+            path += QLatin1Char('/');
+        return path;
+    }();
     return dir;
 }
 

@@ -6,8 +6,9 @@
 #include "deptmsgcall.h"
 
 // The routines behind the gateway library's exports: one request to the bureau's
-// service through the workstation client. Nothing is kept between calls: the
-// configuration is read and the connection opened and ended on every request.
+// service through the workstation client. The connection is opened and ended on
+// every request; the configuration and the client's registry values are read
+// again whenever their files have changed.
 // Messages are GBK texts, as the exports hand them to their callers.
 
 // "perigate.ini" beside the library (section [perigate]); TAVIMO_PERIGATE_INI

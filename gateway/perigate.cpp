@@ -79,9 +79,10 @@ int32_t ConnectTest(const char *line, char **message)
     if (address.isEmpty()) {
         text = GatewayMessage("获取TUXEDO服务器IP:PORT失败");
     } else if (ConnectTuxedo(GetLibraryDir(), address, text)) {
-        tpterm();
-        text = GatewayMessage("连接测试成功");
-        ok = true;
+        // Leaving reads the server's answer to the join: a server that did not take
+        // it fails the test as one that cannot be reached.
+        ok = tpterm() == 0;
+        text = GatewayMessage(ok ? "连接测试成功" : "连接失败（网络不通或Tuxedo系统服务问题）!");
     }
     CopyMessage(messageBuffer(message), text);
     return ok ? -1 : 0;

@@ -1,8 +1,13 @@
-// Time of 1,000 requests of 100 KB through SendDeptMsg, next to plain loopback
-// TCP round trips of the same bytes (with a connection per request, as every
-// gateway call opens its own, and over one connection). The library's own share
-// is measured against a bare peer that speaks the client's frames and answers at
+// Time of requests of 100 KB through SendDeptMsg, next to plain loopback TCP
+// round trips of the same bytes (with a connection per request, as every gateway
+// call opens its own, and over one connection). The library's own share is
+// measured against a bare peer that speaks the client's frames and answers at
 // once; the simulator's share is what bureau-sim adds to that.
+//
+// The four ways take turns in short rounds, so that a busy machine slows them
+// alike, and each figure is the median of its rounds, so that a round slowed by
+// another program does not move it.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -26,7 +31,8 @@
 
 namespace {
 
-constexpr int kRequests = 1000;
+constexpr int kRounds = 200;
+constexpr int kPerRound = 10;
 constexpr int kBodySize = 100 * 1024;
 
 using Clock = std::chrono::steady_clock;
@@ -198,18 +204,28 @@ bool roundTrip(int fd, const std::vector<char> &frame, std::vector<char> &reply)
     return readAll(fd, reply.data(), reply.size());
 }
 
-void report(const char *what, double ms, double baselineMs)
+// The median of the rounds' times per request, in milliseconds.
+double median(std::vector<double> perRound)
 {
-    std::printf("%-52s %9.1f ms  %7.3f ms/request  %7.1f MB/s  %5.2fx\n", what, ms, ms / kRequests,
-                double(kRequests) * kBodySize / (1024.0 * 1024.0) / (ms / 1000.0), ms / baselineMs);
+    std::sort(perRound.begin(), perRound.end());
+    const size_t n = perRound.size();
+    return n % 2 ? perRound[n / 2] : (perRound[n / 2 - 1] + perRound[n / 2]) / 2;
 }
 
-bool writeIni(const QString &fileName, uint16_t port)
+void report(const char *what, double ms, double baselineMs)
+{
+    std::printf("%-52s %8.3f ms/request  %7.1f MB/s  %5.2fx\n", what, ms,
+                kBodySize / (1024.0 * 1024.0) / (ms / 1000.0), ms / baselineMs);
+}
+
+// The simulator on the "TC" line, the bare peer on the "CNC" line.
+bool writeIni(const QString &fileName, uint16_t simPort, uint16_t peerPort)
 {
     QFile ini(fileName);
     if (!ini.open(QIODevice::WriteOnly))
         return false;
-    ini.write("[perigate]\r\nAreaCode=330100\r\nDefault=//127.0.0.1:" + QByteArray::number(port) + "\r\n");
+    ini.write("[perigate]\r\nAreaCode=330100\r\nTC=//127.0.0.1:" + QByteArray::number(simPort)
+              + "\r\nCNC=//127.0.0.1:" + QByteArray::number(peerPort) + "\r\n");
     return true;
 }
 
@@ -234,7 +250,7 @@ int main(int argc, char *argv[])
     }
     const uint16_t simPort = uint16_t(line.mid(colon + 1).trimmed().toUInt());
     const QString iniFile = dir.filePath(QStringLiteral("perigate.ini"));
-    if (!writeIni(iniFile, simPort))
+    if (!writeIni(iniFile, simPort, 0))
         return 1;
     qputenv("TAVIMO_PERIGATE_INI", iniFile.toLocal8Bit());
 
@@ -247,11 +263,11 @@ int main(int argc, char *argv[])
     std::vector<char> messageBuffer(10240);
     char *message = messageBuffer.data();
     int32_t code = 0, length = 0;
-    auto send = [&] {
-        return SendDeptMsg("1336411", "", "u", body.constData(), "", &code, &message, replyBuffer.data(), capacity,
+    auto send = [&](const char *line) {
+        return SendDeptMsg("1336411", "", "u", body.constData(), line, &code, &message, replyBuffer.data(), capacity,
                            &length) == -1;
     };
-    if (!send()) {
+    if (!send("TC")) {
         std::fprintf(stderr, "SendDeptMsg failed: %d %s\n", code, message);
         return 1;
     }
@@ -262,6 +278,8 @@ int main(int argc, char *argv[])
     std::memcpy(answer.data() + DeptMsgHeader::ReturnCode.offset, "0000", 4);
     answer.insert(answer.end(), replyBuffer.data(), replyBuffer.data() + length);
     WirePeer peer(answer);
+    if (!writeIni(iniFile, simPort, peer.port()))
+        return 1;
 
     // The same bytes as the client stand-in puts on the wire, answered with as many
     // bytes as the simulator's reply frame carries.
@@ -273,56 +291,52 @@ int main(int argc, char *argv[])
     std::vector<char> reply;
     EchoServer echo(replySize);
 
-    // The four ways take turns in rounds, so that a busy machine slows them alike.
-    constexpr int kRounds = 10;
-    constexpr int kPerRound = kRequests / kRounds;
-    double gatewayMs = 0, libraryMs = 0, perConnectionMs = 0, oneConnectionMs = 0;
-    auto sendBatch = [&](uint16_t port, double &total) {
-        if (!writeIni(iniFile, port))
-            return false;
-        for (int i = 0; i < 10; ++i)
-            if (!send())
-                return false;
+    std::vector<double> gatewayMs, libraryMs, perConnectionMs, oneConnectionMs;
+    auto timeRound = [](std::vector<double> &times, auto &&one) {
         const Clock::time_point start = Clock::now();
         for (int i = 0; i < kPerRound; ++i)
-            if (!send())
+            if (!one())
                 return false;
-        total += msSince(start);
+        times.push_back(msSince(start) / kPerRound);
         return true;
     };
-    for (int round = 0; round < kRounds; ++round) {
-        if (!sendBatch(simPort, gatewayMs) || !sendBatch(peer.port(), libraryMs))
-            return 1;
-        Clock::time_point start = Clock::now();
-        for (int i = 0; i < kPerRound; ++i) {
-            const int own = connectTo(echo.port());
-            const bool ok = roundTrip(own, frame, reply);
-            ::close(own);
-            if (!ok)
-                return 1;
-        }
-        perConnectionMs += msSince(start);
-        // The echo server serves one connection at a time.
+    auto perConnection = [&] {
+        const int own = connectTo(echo.port());
+        const bool ok = roundTrip(own, frame, reply);
+        ::close(own);
+        return ok;
+    };
+    // The first round of each way warms it up and is not counted.
+    for (int round = 0; round <= kRounds; ++round) {
+        bool ok = timeRound(gatewayMs, [&] { return send("TC"); })
+            && timeRound(libraryMs, [&] { return send("CNC"); }) && timeRound(perConnectionMs, perConnection);
+        // The echo server serves one connection at a time: this one is opened last.
         const int fd = connectTo(echo.port());
-        start = Clock::now();
-        bool ok = true;
-        for (int i = 0; i < kPerRound && ok; ++i)
-            ok = roundTrip(fd, frame, reply);
-        oneConnectionMs += msSince(start);
+        ok = ok && timeRound(oneConnectionMs, [&] { return roundTrip(fd, frame, reply); });
         ::close(fd);
-        if (!ok)
+        if (!ok) {
+            std::fprintf(stderr, "a request failed: %d %s\n", code, message);
             return 1;
+        }
+        if (round == 0) {
+            gatewayMs.clear();
+            libraryMs.clear();
+            perConnectionMs.clear();
+            oneConnectionMs.clear();
+        }
     }
     sim.terminate();
     sim.waitForFinished();
 
-    std::printf("%d requests of %d bytes, reply payload %d bytes; last column: times plain TCP with a connection "
-                "per request\n",
-                kRequests, kBodySize, length);
-    report("SendDeptMsg to bureau-sim (whole round trip)", gatewayMs, perConnectionMs);
-    report("SendDeptMsg to a bare peer (the library's own share)", libraryMs, perConnectionMs);
-    report("  the simulator's share (difference)", gatewayMs - libraryMs, perConnectionMs);
-    report("plain loopback TCP, a connection per request", perConnectionMs, perConnectionMs);
-    report("plain loopback TCP, one connection", oneConnectionMs, perConnectionMs);
+    const double gateway = median(gatewayMs), library = median(libraryMs);
+    const double tcp = median(perConnectionMs), oneConnection = median(oneConnectionMs);
+    std::printf("%d rounds of %d requests of %d bytes each way, reply payload %d bytes; median of the rounds; last "
+                "column: times plain TCP with a connection per request\n",
+                kRounds, kPerRound, kBodySize, length);
+    report("SendDeptMsg to bureau-sim (whole round trip)", gateway, tcp);
+    report("SendDeptMsg to a bare peer (the library's own share)", library, tcp);
+    report("  the simulator's share (difference)", gateway - library, tcp);
+    report("plain loopback TCP, a connection per request", tcp, tcp);
+    report("plain loopback TCP, one connection", oneConnection, tcp);
     return 0;
 }

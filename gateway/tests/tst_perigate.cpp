@@ -60,12 +60,13 @@ class TestPerigate : public QObject {
 
     QString fixtures() const { return dir_.filePath("fixtures"); }
 
-    void writeIni(const QString &tc, const QString &cnc, const QString &fallback)
+    void writeIni(const QString &tc, const QString &cnc, const QString &fallback,
+                  const QString &areaCode = QStringLiteral("330100"))
     {
         QFile file(dir_.filePath("perigate.ini"));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(g(QStringLiteral("[perigate]\r\nAreaCode=330100\r\nTC=%1\r\nCNC=%2\r\nDefault=%3\r\n")
-                         .arg(tc, cnc, fallback)));
+        file.write(g(QStringLiteral("[perigate]\r\nAreaCode=%4\r\nTC=%1\r\nCNC=%2\r\nDefault=%3\r\n")
+                         .arg(tc, cnc, fallback, areaCode)));
     }
     void writeFixture(const QString &name, const QByteArray &content)
     {
@@ -342,6 +343,25 @@ private slots:
         QCOMPARE(ConnectTest("", &pointer), result);
         QCOMPARE(QByteArray(text), g(message));
         QVERIFY(sim_.requests().isEmpty());
+    }
+
+    // The settings are kept between requests: a file rewritten in place with a
+    // value of the same length, long after the last read or at once, is still seen.
+    void changedIniSeenByNextRequest()
+    {
+        QVERIFY(startSim());
+        QCOMPARE(send("1336411", kConnectionTestBody).result, -1);
+        QTest::qWait(300);
+        QCOMPARE(send("1336411", kConnectionTestBody).result, -1);
+        writeIni(sim_.address(), sim_.address(), sim_.address(), "330199");
+        QCOMPARE(send("1336411", kConnectionTestBody).result, -1);
+        writeIni(sim_.address(), sim_.address(), sim_.address(), "330188");
+        QCOMPARE(send("1336411", kConnectionTestBody).result, -1);
+        const QList<QJsonObject> log = sim_.requests();
+        QCOMPARE(log.size(), 4);
+        QCOMPARE(log[1]["header"].toObject()["AreaCode"].toString(), "330100");
+        QCOMPARE(log[2]["header"].toObject()["AreaCode"].toString(), "330199");
+        QCOMPARE(log[3]["header"].toObject()["AreaCode"].toString(), "330188");
     }
 
     void registryDefaultsWritten()

@@ -1,7 +1,9 @@
 #include "deptmsgcall.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <mutex>
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -11,11 +13,10 @@
 #include "deptmsgheader.h"
 #include "gbk.h"
 
-QByteArray GetHostIp()
+namespace {
+
+QByteArray lookUpHostIp(const char *name)
 {
-    char name[64] = {};
-    if (::gethostname(name, sizeof name - 1) != 0)
-        return {};
     addrinfo hints{};
     hints.ai_family = AF_INET;
     hints.ai_socktype = SOCK_STREAM;
@@ -29,6 +30,35 @@ QByteArray GetHostIp()
             ip = text;  // the last one wins
     }
     ::freeaddrinfo(list);
+    return ip;
+}
+
+}  // namespace
+
+QByteArray GetHostIp()
+{
+    char name[64] = {};
+    if (::gethostname(name, sizeof name - 1) != 0)
+        return {};
+    // The look-up reads the resolver's files (and may ask a name server) on every
+    // request; its answer is kept for a few seconds, for the same host name only,
+    // so a changed address still reaches the next requests.
+    constexpr auto kKeep = std::chrono::seconds(5);
+    static std::mutex mutex;
+    static QByteArray cachedName;
+    static QByteArray cachedIp;
+    static std::chrono::steady_clock::time_point cachedAt;
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard lock(mutex);
+        if (!cachedName.isEmpty() && cachedName == name && now - cachedAt < kKeep)
+            return cachedIp;
+    }
+    const QByteArray ip = lookUpHostIp(name);
+    std::lock_guard lock(mutex);
+    cachedName = name;
+    cachedIp = ip;
+    cachedAt = now;
     return ip;
 }
 

@@ -27,7 +27,7 @@ struct GatewayOutcome {
 };
 
 // This machine's IPv4 address in dotted form: the last address its host name
-// resolves to; empty when the look-up fails.
+// resolves to; empty when the look-up fails. An answer is kept a few seconds.
 QByteArray GetHostIp();
 
 // Joins the gateway at address ("//" is put in front when missing). False with

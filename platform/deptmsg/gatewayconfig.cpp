@@ -30,3 +30,12 @@ QString ConfiguredAreaCode(const QString &iniFile)
 {
     return readSetting(iniFile, QStringLiteral("AreaCode"));
 }
+
+GatewaySettings ReadGatewaySettings(const QString &iniFile)
+{
+    const TIniFile ini(iniFile);
+    const auto read = [&ini](const char *key) {
+        return ini.ReadString(QStringLiteral("perigate"), QLatin1String(key), QString()).trimmed();
+    };
+    return {read("AreaCode"), read("TC"), read("CNC"), read("Default")};
+}

@@ -18,3 +18,12 @@ QString ConfiguredGatewayAddress(const QString &iniFile, const QString &line);
 
 // The six-character default area code (empty when none).
 QString ConfiguredAreaCode(const QString &iniFile);
+
+// All four settings from one reading of the file.
+struct GatewaySettings {
+    QString areaCode;
+    QString tc;
+    QString cnc;
+    QString fallback;  // "Default"
+};
+GatewaySettings ReadGatewaySettings(const QString &iniFile);

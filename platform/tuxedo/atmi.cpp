@@ -37,12 +37,17 @@ int fail(int error)
 // The joined connection of this process; calls are made one at a time.
 std::mutex connectionMutex;
 int connectionFd = -1;
+// The join greeting went out and the server's answer to it is still unread: it is
+// read just before the answer of the first call (or by tpterm), so joining costs
+// no round trip of its own.
+bool joinPending = false;
 
 void disconnect()
 {
     if (connectionFd >= 0)
         ::close(connectionFd);
     connectionFd = -1;
+    joinPending = false;
 }
 
 // A typed buffer carries its size and type in front of the bytes the caller sees,
@@ -306,19 +311,24 @@ int connectTo(const std::string &host, const std::string &port, Clock::time_poin
     return fd;
 }
 
-// Sends the join greeting and waits for the server's answer to it.
-bool handshake(int fd, Clock::time_point until)
+bool sendGreeting(int fd, Clock::time_point until)
 {
     const std::size_t greeting = sizeof tuxwire::kJoinGreeting - 1;
-    std::vector<char> frame(4 + 1 + greeting);
-    tuxwire::putU32(frame.data(), std::uint32_t(1 + greeting));
+    char frame[4 + 1 + sizeof tuxwire::kJoinGreeting];
+    tuxwire::putU32(frame, std::uint32_t(1 + greeting));
     frame[4] = tuxwire::kJoin;
-    std::memcpy(frame.data() + 5, tuxwire::kJoinGreeting, greeting);
-    if (sendAll(fd, frame.data(), frame.size(), until) != Io::Ok)
-        return false;
+    std::memcpy(frame + 5, tuxwire::kJoinGreeting, greeting);
+    return sendAll(fd, frame, 5 + greeting, until) == Io::Ok;
+}
+
+// Reads the server's answer to the join greeting.
+Io receiveJoinAnswer(int fd, Clock::time_point until)
+{
     char answer[5];
-    return receiveAll(fd, answer, sizeof answer, until, true) == Io::Ok && tuxwire::getU32(answer) == 1
-        && answer[4] == tuxwire::kJoin;
+    const Io r = receiveAll(fd, answer, sizeof answer, until, true);
+    if (r != Io::Ok)
+        return r;
+    return tuxwire::getU32(answer) == 1 && answer[4] == tuxwire::kJoin ? Io::Ok : Io::Error;
 }
 
 }  // namespace
@@ -346,19 +356,23 @@ int tpinit(TPINIT *)
     const int fd = connectTo(host, port, until);
     if (fd < 0)
         return fail(TPESYSTEM);
-    if (!handshake(fd, until)) {
+    if (!sendGreeting(fd, until)) {
         ::close(fd);
         return fail(TPESYSTEM);
     }
     connectionFd = fd;
+    joinPending = true;
     return 0;
 }
 
 int tpterm(void)
 {
     std::lock_guard lock(connectionMutex);
+    // A join no call has confirmed yet is confirmed now, so that joining and
+    // leaving at once still tells whether the server took the join.
+    const bool confirmed = !joinPending || receiveJoinAnswer(connectionFd, deadline()) == Io::Ok;
     disconnect();
-    return 0;
+    return confirmed ? 0 : fail(TPESYSTEM);
 }
 
 char *tpalloc(const char *type, const char *, long size)
@@ -424,6 +438,13 @@ int tpcall(const char *service, char *idata, long ilen, char **odata, long *olen
         return fail(ioError(r));
     }
 
+    if (joinPending) {
+        if (const Io r = receiveJoinAnswer(connectionFd, until); r != Io::Ok) {
+            disconnect();
+            return fail(ioError(r));
+        }
+        joinPending = false;
+    }
     char replyHead[9];
     if (const Io r = receiveAll(connectionFd, replyHead, sizeof replyHead, until, true); r != Io::Ok) {
         disconnect();

@@ -42,7 +42,9 @@ typedef struct tpinfo_t {
 int tuxputenv(const char *entry);
 
 // Joins the server named by WSNADDR. -1 on failure: TPEINVAL for a missing or
-// malformed address, TPESYSTEM when the server cannot be reached.
+// malformed address, TPESYSTEM when the server cannot be reached. The server's
+// answer to the join is read by the next tpcall (or tpterm), which fails with
+// TPESYSTEM when the server refused it.
 int tpinit(TPINIT *info);
 
 // A typed buffer of at least size bytes; only "CARRAY" (and "STRING") exist.
@@ -56,7 +58,8 @@ void tpfree(char *buffer);
 // the joined state.
 int tpcall(const char *service, char *idata, long ilen, char **odata, long *olen, long flags);
 
-// Leaves the server; harmless when not joined.
+// Leaves the server; harmless when not joined. -1 (TPESYSTEM) when the join was
+// never answered by a call and the server does not answer it now.
 int tpterm(void);
 
 // The error number of the last failing call of this thread.

@@ -1,6 +1,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QtTest>
 
 #include "atmi.h"
@@ -120,6 +125,42 @@ private slots:
         QCOMPARE(call("CONSOLE", &reply, &length), -1);
         QCOMPARE(gettperrno(), int(TPEPROTO));
         tpfree(reply);
+    }
+
+    // A listener that takes the connection and closes it without answering the
+    // join: joining looks fine, but the first call, or leaving, finds the refusal.
+    void unansweredJoinFails_data()
+    {
+        QTest::addColumn<bool>("callFirst");
+        QTest::newRow("call") << true;
+        QTest::newRow("leave") << false;
+    }
+    void unansweredJoinFails()
+    {
+        QFETCH(bool, callFirst);
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        QCOMPARE(::bind(listener, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+        QCOMPARE(::listen(listener, 4), 0);
+        socklen_t size = sizeof a;
+        ::getsockname(listener, reinterpret_cast<sockaddr *>(&a), &size);
+        QCOMPARE(tuxputenv(("WSNADDR=//127.0.0.1:" + QByteArray::number(ntohs(a.sin_port))).constData()), 0);
+        QCOMPARE(tpinit(nullptr), 0);
+        ::close(::accept(listener, nullptr, nullptr));
+        ::close(listener);
+        if (callFirst) {
+            char *reply = tpalloc("CARRAY", nullptr, 512);
+            long length = -1;
+            QCOMPARE(call("CONSOLE", &reply, &length), -1);
+            QCOMPARE(gettperrno(), int(TPESYSTEM));
+            tpfree(reply);
+            QCOMPARE(tpterm(), 0);
+        } else {
+            QCOMPARE(tpterm(), -1);
+            QCOMPARE(gettperrno(), int(TPESYSTEM));
+        }
     }
 
     void tpallocKnowsItsTypes()
