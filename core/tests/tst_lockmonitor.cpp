@@ -289,7 +289,11 @@ private slots:
     {
         open();
         QTRY_COMPARE(mark(), GetLocalIP() + "/1");
+        const int waits = window_->MonitorGateEvent.TimedOutWaits();
         window_->MonitorGateEvent.ResetEvent();  // the restore has stopped the database service
+        // the lock is set only once the monitor stands at the closed gate, not while
+        // it may still be in the cycle it began before
+        QTRY_VERIFY(window_->MonitorGateEvent.TimedOutWaits() > waits);
         setLock(foreignLock(0));
         QTest::qWait(800);
         QVERIFY(!window_->UiLocked);

@@ -30,5 +30,14 @@ bool ManualResetEvent::WaitFor(int timeoutMs) const
         cv_.wait(lock, [this] { return set_; });
         return true;
     }
-    return cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return set_; });
+    const bool set = cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return set_; });
+    if (!set)
+        ++timedOutWaits_;
+    return set;
+}
+
+int ManualResetEvent::TimedOutWaits() const
+{
+    std::lock_guard lock(mutex_);
+    return timedOutWaits_;
 }

@@ -13,9 +13,13 @@ public:
     bool IsSet() const;
     // True when the event was (or became) set within timeoutMs; negative waits forever.
     bool WaitFor(int timeoutMs) const;
+    // How many waits have ended with the event still unset: once it grows after a
+    // reset, a waiter has met the closed event and will not go on until it is set.
+    int TimedOutWaits() const;
 
 private:
     mutable std::mutex mutex_;
     mutable std::condition_variable cv_;
     bool set_;
+    mutable int timedOutWaits_ = 0;
 };
