@@ -1,5 +1,7 @@
 #include <QtTest>
 
+#include "mysqlquery.h"
+#include "testdatabase.h"
 #include "texthelpers.h"
 #include "vehicletaxrows.h"
 
@@ -205,6 +207,31 @@ private slots:
         QCOMPARE(CheckItemRate(l, u"1116102"_s, Money::fromYuan(360)), -2);
         l.itemRatesFailed = true;
         QCOMPARE(CheckItemRate(l, u"1116102"_s, Money::fromYuan(1)), -3);
+    }
+
+    // The code tables read once give what the per-row look-ups would: only
+    // enabled rows, certificate types below 80, items of the vehicle tax range.
+    void lookupsFromDatabase()
+    {
+        TestDatabase db;
+        TAVIMO_REQUIRE_DB(db);
+        db.exec(u"DELETE FROM bm_zjlx; DELETE FROM bm_zspm WHERE ZSPMBM BETWEEN 1116000 AND 1117000;"
+                "INSERT INTO bm_zjlx (ZJLXBM, ZJLX, QYBJ) VALUES (10, '身份证', 1), (5, '护照', 0), (90, '其他', 1);"
+                "INSERT INTO bm_zspm (ZSPMBM, ZSPM, SL, NSQXBM, YSJCBM, SZBM, QYBJ) VALUES "
+                "(1116102, '乘用车', 360.5, 1, 1, 1, 1), (1116103, '乘用车', 420, 1, 1, 1, 0), "
+                "(1116600, '其他', 1, 1, 1, 1, 1)"_s);
+        TMySQLServer server;
+        db.configure(server);
+        server.Connect();
+        TMySQLQuery query(&server);
+        const VehicleTaxLookups l = LoadVehicleTaxLookups(query);
+        QVERIFY(IsValidCertificateType(l, 10));
+        QVERIFY(!IsValidCertificateType(l, 5));
+        QVERIFY(!IsValidCertificateType(l, 90));
+        QVERIFY(!l.itemRatesFailed);
+        QCOMPARE(CheckItemRate(l, u"1116102"_s, Money::parse(u"360.5"_s)), 0);
+        QCOMPARE(CheckItemRate(l, u"1116103"_s, Money::fromYuan(420)), -2);
+        QCOMPARE(CheckItemRate(l, u"1116600"_s, Money::fromYuan(1)), -2);
     }
 };
 
