@@ -3,6 +3,7 @@
 #include "formopeners.h"
 #include "tfrmpjff.h"
 #include "tfrmpjhx.h"
+#include "tfrmsetstyle.h"
 #include "tfrmsgpjrk.h"
 
 void RegisterReceiptsFormOpeners()
@@ -22,4 +23,10 @@ void RegisterReceiptsFormOpeners()
                                                           frmsgpjrk = new Tfrmsgpjrk(owner);
                                                           return frmsgpjrk;
                                                       }});
+    // Opened by the dictionary editor's "编辑样式" (kind 16), modally.
+    RegisterFormOpener(QStringLiteral("TfrmSetStyle"), {[] { return static_cast<QWidget *>(frmSetStyle); },
+                                                        [](QWidget *owner) -> QWidget * {
+                                                            frmSetStyle = new TfrmSetStyle(owner);
+                                                            return frmSetStyle;
+                                                        }});
 }
