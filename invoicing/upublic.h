@@ -1,0 +1,63 @@
+#pragma once
+
+#include <utility>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include "formopeners.h"   // InvoiceFormMode
+#include "invoicegates.h"  // CheckInvoiceServerDate, CheckIssuingPeriod
+#include "money.h"
+
+class TMySQLQuery;
+class TMySQLServer;
+
+// Routines shared by the invoice forms, their saves and the ledgers.
+
+
+// Whether Number lies in a segment (of any issuer) of that form and series
+// starting at SegmentStart; zzhm gets the segment's end.
+bool CheckInvoiceNoInStock(const QString &pjlx, const QString &pjbm, const QString &zgbm, const QString &segmentStart,
+                           const QString &number, QString &zzhm);
+
+// True when this month's self-issued total of the kind (1 real estate, 2
+// construction) plus amount stays within the monthly limit setting. Without a
+// query it reads on the Select connection. With the caller's query (inside its
+// save transaction) it first locks the limit's setting row, so two
+// workstations cannot both pass a limit their sum exceeds: the second waits
+// until the first has committed and then counts its invoice. Errors give false.
+bool CheckMonthlyIssueLimit(int kind, const Money &amount, TMySQLQuery *inTransaction = nullptr);
+
+// max(field) + 1 over the rows of table matching all key columns (values
+// bound), 1 when there is none or the maximum is 0 or less. Runs on the given
+// connection, so inside a save it numbers after that transaction's own rows.
+// Names must be plain identifiers; raises DbError on a database error and
+// std::invalid_argument on a bad name.
+using KeyValues = QList<std::pair<QString, QVariant>>;
+int GetNextSerialNo(TMySQLServer &server, const QString &field, const QString &table, const KeyValues &keys);
+
+// CSBJ of the invoice, -1 when there is none or on an error.
+int GetInvoiceTransferState(const QString &fphm, const QString &fpbm, const QString &zgbm);
+
+// "yyyy年mm月dd日" of the invoice's CZRQ, "" when there is none; errors reach the caller.
+QString GetInvoiceDateText(const QString &fphm, const QString &fpbm, const QString &zgbm);
+
+// DJZCLXBM of the enterprise's registration, "" when none or on an error.
+QString GetEnterpriseRegType(const QString &qynm);
+
+// Name of the competent tax office (setting 100/glswbmbm), "" when none.
+QString GetCompetentTaxOfficeName();
+
+// yyyymmdd as yyyy/mm/dd (the separator of the machine's short date format:
+// "/", else "-", else "."); a text that is no date stays as passed.
+QString YmdToLocalDateStr(const QString &ymd);
+
+// Appends the pieces of text between single-character separators, then the
+// rest after the last one; without a separator the whole text.
+bool SplitToStrings(QChar separator, const QString &text, QStringList &strings);
+
+// Key filter of signed amount cells: the key to pass or QChar(0). caret is
+// the insertion position in text.
+QChar FilterSignedAmountKey(const QString &text, int caret, int decimals, QChar key);
