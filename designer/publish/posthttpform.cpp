@@ -251,3 +251,9 @@ bool PostHttpForm(const QString &server, int port, const QString &objectName, QS
     body = gbk::decode(escaped);
     return postBytes(server, port, objectName, escaped, answer);
 }
+
+bool PostHttpForm(const QString &server, int port, const QString &objectName, QByteArray &body, QString &answer)
+{
+    body = EscapeFormText(body);
+    return postBytes(server, port, objectName, body, answer);
+}

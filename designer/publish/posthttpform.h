@@ -51,3 +51,6 @@ bool PostHttpForm(const QString &server, int port, const QString &objectName, co
 // and sent as GBK; a body with a character outside GBK is refused with a
 // message before anything is sent.
 bool PostHttpForm(const QString &server, int port, const QString &objectName, QString &body, QString &answer);
+// The same with a body of bytes (a usage report's enciphered block may hold
+// any byte, a zero included): escaped in place and sent as it is.
+bool PostHttpForm(const QString &server, int port, const QString &objectName, QByteArray &body, QString &answer);

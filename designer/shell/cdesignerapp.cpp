@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QScreen>
@@ -16,6 +17,7 @@
 #include "csystemsettingsdlg.h"
 #include "designerstrings.h"
 #include "messages.h"
+#include "operationlog.h"
 #include "registry.h"
 #include "singleinstance.h"
 
@@ -121,6 +123,16 @@ bool CDesignerApp::InitInstance(const QStringList &arguments)
     }
 
     m_strStartTime = nowText();
+    {
+        MachineInfo machine{m_strMacAddress, m_strHostName, m_strIpAddress};
+        GetMachineInfo(machine);
+        m_strMacAddress = machine.mac;
+        m_strHostName = machine.hostName;
+        m_strIpAddress = machine.ip;
+        m_strLogFolder = GetLogPath();
+        m_bOptLogExisted = !m_strLogFolder.isEmpty()
+            && QFile::exists(QDir(m_strLogFolder).filePath(QString::fromLatin1(kOperationLogName)));
+    }
 
     m_strLangFile = CLanguageResources::Load(m_strLanguageFolder, CLanguageResources::LanguageCode(QLocale::system()));
 
@@ -214,9 +226,17 @@ bool CDesignerApp::InitInstance(const QStringList &arguments)
 int CDesignerApp::ExitInstance()
 {
     m_strEndTime = nowText();
+    WriteOperationLog();
     CLanguageResources::Unload();
     m_strLangFile.clear();
     return 0;
+}
+
+void CDesignerApp::WriteOperationLog()
+{
+    const OperationLogEntry entry{m_strMacAddress.toLatin1(), DateTimeDigits(QDateTime::currentDateTime()).toLatin1(),
+                                  m_strStartTime.toLatin1(), m_strEndTime.toLatin1()};
+    WriteOperationLogFile(m_strLogFolder, entry);
 }
 
 void CDesignerApp::LoadSettings(bool reopenProject)

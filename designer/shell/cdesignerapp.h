@@ -236,6 +236,14 @@ public:
 
     QString m_strStartTime;
     QString m_strEndTime;
+    // The run log and the machine identity, filled at start-up.
+    QString m_strLogFolder;
+    bool m_bOptLogExisted = false;
+    QString m_strMacAddress;
+    QString m_strHostName;
+    QString m_strIpAddress;
+    // Appends this run's Item to the log (at exit).
+    void WriteOperationLog();
     QString m_strLangFile;  // the language file in use, "" for the program's own texts
 
     // Registry key of the settings, below HKEY_LOCAL_MACHINE.

@@ -9,6 +9,10 @@
 #include "designerpublish.h"
 #define QBDESIGN_HAS_PUBLISHING 1
 #endif
+#if __has_include("usagereports.h")
+#include "usagereports.h"
+#define QBDESIGN_HAS_USAGE 1
+#endif
 #if __has_include("designerserver.h")
 #include "designerserver.h"
 #define QBDESIGN_HAS_SERVER 1
@@ -28,6 +32,9 @@ int main(int argc, char *argv[])
 #endif
 #ifdef QBDESIGN_HAS_SERVER
     InstallDesignerServer(app);
+#endif
+#ifdef QBDESIGN_HAS_USAGE
+    InstallDesignerUsage(app);
 #endif
     int result = 0;
     if (app.InitInstance(arguments))
