@@ -45,7 +45,7 @@ private slots:
         QTest::newRow("single key, one block") << QByteArray::fromHex("133457799BBCDFF1") << QByteArray("MAC=AA-B");
         QTest::newRow("single key, short key") << QByteArray("abc") << QByteArray("0123456789abcdefXYZ12345");
         QTest::newRow("two keys, 15 bytes") << kKey15 << QByteArray("MAC=AA-B");
-        QTest::newRow("two keys, 16 bytes") << QByteArray("0123456789ABCDEF") << QByteArray("\0\xff\x01zzzzz\x80abcdefg", 16);
+        QTest::newRow("two keys, 16 bytes") << QByteArray("0123456789ABCDEF") << QByteArray("\0\xff\x01zzzzz\x80" "abcdefg", 16);
     }
     void roundTrip()
     {
