@@ -186,3 +186,19 @@ void DeleteProject(TMySQLQuery &query, const QString &key)
         WriteChangeLog(query, QStringLiteral("BDC_BDCXMDJB"), key);
     });
 }
+
+bool RunsOwnProject(const QString &dwsx)
+{
+    return dwsx.size() >= 6 && dwsx.at(0) == QLatin1Char('1') && dwsx.at(5) == QLatin1Char('1');
+}
+
+QString FindProjectByTaxKey(TMySQLQuery &query, const QString &taxKey)
+{
+    if (taxKey.isEmpty() || taxKey == QStringLiteral("0"))
+        return QString();
+    query.SetSQL(QStringLiteral("select BDCXMNM from BDC_BDCXMDJB where concat(BDCXMBM_CZRQ_DS,',',BDCXMBM_CZYBM_DS,"
+                                "',',BDCXMBM_SBH_DS)=:KEY"));
+    query.SetParam(QStringLiteral("KEY"), taxKey);
+    query.Open();
+    return query.IsEmpty() ? QString() : query.Fields(0).AsString();
+}

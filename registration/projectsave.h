@@ -91,3 +91,12 @@ QString ProjectDeleteRefusal(TMySQLQuery &query, const QString &key);
 // Marks the project deleted (state 4, the row stays) with one change-log row,
 // in one transaction. Throws DbError after "rollback;".
 void DeleteProject(TMySQLQuery &query, const QString &key);
+
+// Whether the unit runs its own project: the unit attribute 100/dwsx has
+// "1" at its first and at its sixth character.
+bool RunsOwnProject(const QString &dwsx);
+
+// The key of the project whose tax-side key (its three BDCXMBM_*_DS columns
+// joined with ",") is taxKey, as the setting 600/rsfxnxmbh names it; empty
+// when none, or when taxKey is empty or "0". Throws DbError.
+QString FindProjectByTaxKey(TMySQLQuery &query, const QString &taxKey);

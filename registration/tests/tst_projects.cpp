@@ -186,6 +186,21 @@ private slots:
         QCOMPARE(fx_.db->value("select XMZTBM from BDC_BDCXMDJB where BDCXMNM='" + own + "'"), QStringLiteral("4"));
         QCOMPARE(logRows(own), 1);
     }
+    void ownProject()
+    {
+        QVERIFY(RunsOwnProject(QStringLiteral("100001")));
+        QVERIFY(RunsOwnProject(QStringLiteral("1111110")));
+        QVERIFY(!RunsOwnProject(QStringLiteral("100000")));
+        QVERIFY(!RunsOwnProject(QStringLiteral("000001")));
+        QVERIFY(!RunsOwnProject(QStringLiteral("1")));
+        TMySQLQuery query(&DM->mysqlsrvrSelect);
+        const QString key = InsertProject(query, input(QStringLiteral("己项目")));
+        fx_.db->exec(QStringLiteral("update BDC_BDCXMDJB set BDCXMBM_CZRQ_DS=20240101, BDCXMBM_CZYBM_DS=7,"
+                                    " BDCXMBM_SBH_DS=123 where BDCXMNM='%1'").arg(key));
+        QCOMPARE(FindProjectByTaxKey(query, QStringLiteral("20240101,7,123")), key);
+        QCOMPARE(FindProjectByTaxKey(query, QStringLiteral("20240101,7,124")), QString());
+        QCOMPARE(FindProjectByTaxKey(query, QStringLiteral("0")), QString());
+    }
 };
 
 QTEST_MAIN(TestProjects)
