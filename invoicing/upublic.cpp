@@ -1,5 +1,6 @@
 #include "upublic.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <QDate>
@@ -7,6 +8,7 @@
 #include <QRegularExpression>
 
 #include "datamodule.h"
+#include "messages.h"
 #include "mysqlquery.h"
 #include "publicfunctions.h"
 #include "servertime.h"
@@ -225,4 +227,134 @@ QChar FilterSignedAmountKey(const QString &text, int caret, int decimals, QChar 
     if (point >= 0 && caret > point && text.size() - point > decimals)
         return none;
     return key;
+}
+
+namespace {
+
+// The house's open advance lines, oldest first.
+QString openAdvanceLinesSql(const QString &extra)
+{
+    return QStringLiteral(
+               "select m.FPHM, m.FPBM, m.ZGBM, m.XH, cast(m.JE as decimal(20,4)) as JE from FP_BDC_PMMX m "
+               "join FP_BDC_ZB z on z.FPHM=m.FPHM and z.FPBM=m.FPBM and z.ZGBM=m.ZGBM "
+               "where m.FCNM=:FCNM and z.ZFBJ<>1 and m.KXXZBM<30 %1 and not exists (select 1 from FP_BDC_PMMX s "
+               "join FP_BDC_ZB sz on sz.FPHM=s.FPHM and sz.FPBM=s.FPBM and sz.ZGBM=s.ZGBM "
+               "where s.FCNM=m.FCNM and s.KXXZBM>=30 and sz.ZFBJ=0 and (sz.CZRQ>z.CZRQ or (sz.CZRQ=z.CZRQ and sz.SBH>z.SBH))) "
+               "order by z.CZRQ, z.SBH, m.FPHM, m.FPBM, m.ZGBM, m.XH")
+        .arg(extra);
+}
+
+}  // namespace
+
+QString GetHouseOpenAdvanceTotal(const QString &fcnm)
+{
+    if (!DM)
+        return QStringLiteral("0");
+    try {
+        TMySQLQuery q(&DM->mysqlsrvrSelect);
+        q.SetSQL(openAdvanceLinesSql(QStringLiteral("and m.FCSX=1")));
+        q.SetParam(QStringLiteral("FCNM"), fcnm);
+        q.Open();
+        Money total;
+        for (q.First(); !q.Eof(); q.Next())
+            total += Money::parseOrZero(q.FieldByName(QStringLiteral("JE")).AsString());
+        return total.roundedToCents().toText();
+    } catch (const DbError &e) {
+        ShowError(SqlErrorText(e));
+    } catch (const std::exception &) {
+    }
+    return QStringLiteral("0");
+}
+
+bool OffsetPreSaleDeposits(TMySQLQuery &query, const QString &fcnm, qint64 fphmXs, qint64 fpbmXs, qint64 zgbmXs,
+                           qint64 xhXs, const Money &lineAmount, const Money &openAdvance)
+{
+    try {
+        // A reversal line (negative amount) offsets nothing: a negative offset
+        // would reopen advance money that no sale took.
+        Money remaining = std::min(lineAmount, openAdvance);
+        if (remaining.isNegative())
+            remaining = Money();
+        int n = GetNextSerialNo(*query.Server(), QStringLiteral("XH"), QStringLiteral("BDC_YSKZXSDYB"),
+                                {{QStringLiteral("FPHM_XS"), fphmXs},
+                                 {QStringLiteral("FPBM_XS"), fpbmXs},
+                                 {QStringLiteral("ZGBM_XS"), zgbmXs},
+                                 {QStringLiteral("XH_XS"), xhXs}})
+                - 1;
+        // Same connection as the save, so the save's own rows are seen.
+        TMySQLQuery lines(query.Server());
+        lines.SetSQL(openAdvanceLinesSql(QString()));
+        lines.SetParam(QStringLiteral("FCNM"), fcnm);
+        lines.Open();
+        for (lines.First(); !lines.Eof(); lines.Next()) {
+            ++n;
+            const Money je = Money::parseOrZero(lines.FieldByName(QStringLiteral("JE")).AsString());
+            const Money amount = std::min(je, remaining);
+            const qint64 fphm = lines.FieldByName(QStringLiteral("FPHM")).AsLargeInt();
+            const qint64 fpbm = lines.FieldByName(QStringLiteral("FPBM")).AsLargeInt();
+            const qint64 zgbm = lines.FieldByName(QStringLiteral("ZGBM")).AsLargeInt();
+            const QString mark = QStringLiteral("update FP_BDC_ZB set ZFBJ=2 where FPHM=:FPHM and FPBM=:FPBM "
+                                                "and ZGBM=:ZGBM and ZFBJ=0");
+            query.SetSQL(mark);
+            query.SetParam(QStringLiteral("FPHM"), fphm);
+            query.SetParam(QStringLiteral("FPBM"), fpbm);
+            query.SetParam(QStringLiteral("ZGBM"), zgbm);
+            if (!ExecSqlNoRollback(query, mark))
+                return false;
+            const QString insert = QStringLiteral(
+                "insert into BDC_YSKZXSDYB (FPHM_XS, FPBM_XS, ZGBM_XS, XH_XS, XH, FPHM_YS, FPBM_YS, ZGBM_YS, XH_YS, JE) "
+                "values (:FPHM_XS, :FPBM_XS, :ZGBM_XS, :XH_XS, :XH, :FPHM, :FPBM, :ZGBM, :XH_YS, :JE)");
+            query.SetSQL(insert);
+            query.SetParam(QStringLiteral("FPHM_XS"), fphmXs);
+            query.SetParam(QStringLiteral("FPBM_XS"), fpbmXs);
+            query.SetParam(QStringLiteral("ZGBM_XS"), zgbmXs);
+            query.SetParam(QStringLiteral("XH_XS"), xhXs);
+            query.SetParam(QStringLiteral("XH"), n);
+            query.SetParam(QStringLiteral("FPHM"), fphm);
+            query.SetParam(QStringLiteral("FPBM"), fpbm);
+            query.SetParam(QStringLiteral("ZGBM"), zgbm);
+            query.SetParam(QStringLiteral("XH_YS"), lines.FieldByName(QStringLiteral("XH")).AsLargeInt());
+            query.SetParam(QStringLiteral("JE"), amount.toText());
+            if (!ExecSqlNoRollback(query, insert))
+                return false;
+            remaining -= amount;
+        }
+        return true;
+    } catch (const DbError &e) {
+        ShowError(SqlErrorText(e));
+        return false;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool GetIssuerCurrentInvoiceNo(const QString &issuer, const QString &kindPrefix, TIssuerInvoiceNo &out)
+{
+    if (!DM)
+        return false;
+    qint64 kpybm = 0, prefix = 0;
+    if (!wholeNumber(issuer, kpybm) || !wholeNumber(kindPrefix, prefix))
+        return false;
+    TMySQLQuery q(&DM->mysqlsrvrSelect);
+    const QString sql = QStringLiteral(
+        "select a.PJMC, b.DQSYHM, c.PJDM, c.PJLXBM, b.PJBM, b.ZGBM, b.ZZHM, b.QSHM "
+        "from BM_PJBM a, BDC_PJDT b, BM_PZZGB c "
+        "where a.QYBJ=1 and c.QYBJ=1 and a.PJLX=1 and a.PJLX=b.PJLX and a.PJBM=b.PJBM "
+        "and c.PJLXBM=b.PJLX and c.PJBM=b.PJBM and c.PJZGBM=b.ZGBM "
+        "and b.PJBM div 10000=:PREFIX and b.KPYBM=:KPYBM and b.ZZSYBJ=1 "
+        "order by b.QSHM, b.PJBM, b.ZGBM limit 1");
+    q.SetSQL(QStringLiteral("set names gbk;") + sql);
+    q.SetParam(QStringLiteral("PREFIX"), prefix);
+    q.SetParam(QStringLiteral("KPYBM"), kpybm);
+    if (OpenSqlGbk(q, sql) == 0)
+        return false;
+    const auto text = [&q](const char *name) { return q.FieldByName(QString::fromLatin1(name)).AsString(); };
+    out.DQSYHM = text("DQSYHM");
+    out.PJDM = text("PJDM");
+    out.PJLXBM = text("PJLXBM");
+    out.PJBM = text("PJBM");
+    out.ZGBM = text("ZGBM");
+    out.QSHM = text("QSHM");
+    out.PJMC = text("PJMC");
+    return true;
 }

@@ -61,3 +61,39 @@ bool SplitToStrings(QChar separator, const QString &text, QStringList &strings);
 // Key filter of signed amount cells: the key to pass or QChar(0). caret is
 // the insertion position in text.
 QChar FilterSignedAmountKey(const QString &text, int caret, int decimals, QChar key);
+
+// The open advance (pre-sale) lines of a house: its lines with payment
+// nature below 30 on invoices not voided (ZFBJ other than 1) that no later
+// valid sale line of the house follows (nature 30 or above, ZFBJ 0, a later
+// CZRQ, or the same with a larger SBH).
+
+// The total of the house's open advance lines of first-hand sales (FCSX 1),
+// rounded to cents ("500.00"); "0" after an error (shown).
+QString GetHouseOpenAdvanceTotal(const QString &fcnm);
+
+// Offsets the house's open advance lines, oldest first, against a sale line
+// (key fphmXs..xhXs) inside the save's transaction on query: up to the smaller
+// of lineAmount and openAdvance (nothing for a negative line), one
+// BDC_YSKZXSDYB row per open line numbered after the sale line's highest, and
+// each advance invoice marked ZFBJ 2. Once the amount is used up the remaining
+// open lines get rows of 0, so one sale line closes every open advance invoice
+// of the house. False after a database error (shown); the rollback is the
+// caller's.
+bool OffsetPreSaleDeposits(TMySQLQuery &query, const QString &fcnm, qint64 fphmXs, qint64 fpbmXs, qint64 zgbmXs,
+                           qint64 xhXs, const Money &lineAmount, const Money &openAdvance);
+
+// The issuer's invoice segment in use.
+struct TIssuerInvoiceNo {
+    QString DQSYHM;  // the number offered for the next invoice
+    QString PJDM;    // invoice code
+    QString PJLXBM;
+    QString PJBM;
+    QString ZGBM;
+    QString QSHM;    // the segment's start
+    QString PJMC;
+};
+// The issuer's in-use segment (ZZSYBJ 1) of an enabled invoice kind whose
+// PJBM div 10000 is kindPrefix ("8" real estate, "3" construction) with an
+// enabled series; of several, the one with the lowest start. False when there
+// is none, or after an error (shown).
+bool GetIssuerCurrentInvoiceNo(const QString &issuer, const QString &kindPrefix, TIssuerInvoiceNo &out);

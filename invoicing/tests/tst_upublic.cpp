@@ -123,6 +123,75 @@ private slots:
         b.ExecSQL();
     }
 
+    // Sale line of 300 against an open advance of 500 over lines 200 then 300
+    // (oldest first); a second-hand line is not in the total but is closed too.
+    void preSaleOffset()
+    {
+        db_->exec(QStringLiteral(
+            "delete from BDC_YSKZXSDYB;"
+            "insert into FP_BDC_ZB (FPHM, FPBM, ZGBM, XMLB, KPBJ, ZFBJ, BLBJ, CZRQ, SBH, JBLSH) values "
+            "(11, 1, 1, 100, 3, 0, 0, %2, 2, 0), (12, 1, 1, 100, 3, 0, 0, %1, 1, 0), (13, 1, 1, 100, 3, 1, 0, %1, 3, 0),"
+            "(14, 1, 1, 100, 3, 0, 0, %1, 4, 0), (15, 1, 1, 100, 3, 0, 0, %2, 5, 0);"
+            "insert into FP_BDC_PMMX (FPHM, FPBM, ZGBM, XH, FCNM, KXXZBM, JE, FCSX) values "
+            "(11, 1, 1, 1, 'H', 10, 300, 1), (11, 1, 1, 2, 'H', 10, 50, 2), (12, 1, 1, 1, 'H', 10, 200, 1),"
+            "(13, 1, 1, 1, 'H', 10, 999, 1),"
+            "(14, 1, 1, 1, 'G', 10, 100, 1), (15, 1, 1, 1, 'G', 30, 400, 1);"  // G: sold after its advance
+            "insert into BDC_YSKZXSDYB (FPHM_XS, FPBM_XS, ZGBM_XS, XH_XS, XH, FPHM_YS, FPBM_YS, ZGBM_YS, XH_YS, JE) "
+            "values (20, 1, 1, 1, 4, 1, 1, 1, 1, 0);")
+                      .arg(day(-2), day(-1)));
+        QCOMPARE(GetHouseOpenAdvanceTotal(QStringLiteral("H")), QStringLiteral("500.00"));
+        QCOMPARE(GetHouseOpenAdvanceTotal(QStringLiteral("G")), QStringLiteral("0.00"));
+        TMySQLQuery q(&DM->mysqlsrvrSelect);
+        q.SetSQL(QStringLiteral("start transaction"));
+        q.ExecSQL();
+        QVERIFY(OffsetPreSaleDeposits(q, QStringLiteral("H"), 20, 1, 1, 1, Money::fromYuan(300), Money::fromYuan(500)));
+        QVERIFY(OffsetPreSaleDeposits(q, QStringLiteral("G"), 20, 1, 1, 2, Money::fromYuan(400), Money::fromYuan(0)));
+        q.SetSQL(QStringLiteral("commit"));
+        q.ExecSQL();
+        QCOMPARE(db_->value(QStringLiteral("select group_concat(concat(XH_XS, '/', XH, ':', FPHM_YS, '.', XH_YS, '=', JE) "
+                                           "order by XH_XS, XH) from BDC_YSKZXSDYB where FPHM_XS=20")),
+                 QStringLiteral("1/4:1.1=0.00,1/5:12.1=200.00,1/6:11.1=100.00,1/7:11.2=0.00"));
+        QCOMPARE(db_->value(QStringLiteral("select group_concat(ZFBJ order by FPHM) from FP_BDC_ZB")),
+                 QStringLiteral("2,2,1,0,0"));
+
+        // A reversal line offsets nothing, though it still closes the advance.
+        db_->exec(QStringLiteral("delete from BDC_YSKZXSDYB; update FP_BDC_ZB set ZFBJ=0 where FPHM in (11, 12);"));
+        q.SetSQL(QStringLiteral("start transaction"));
+        q.ExecSQL();
+        QVERIFY(OffsetPreSaleDeposits(q, QStringLiteral("H"), 21, 1, 1, 1, Money::fromYuan(-300), Money::fromYuan(500)));
+        q.SetSQL(QStringLiteral("commit"));
+        q.ExecSQL();
+        QCOMPARE(db_->value(QStringLiteral("select group_concat(JE order by XH) from BDC_YSKZXSDYB")),
+                 QStringLiteral("0.00,0.00,0.00"));
+    }
+
+    // The in-use segment of an enabled kind and series, lowest start first.
+    void issuerCurrentInvoiceNo()
+    {
+        db_->exec(QStringLiteral(
+            "delete from BDC_PJDT; delete from BM_PJBM where PJBM in (80001, 80002, 30001);"
+            "delete from BM_PZZGB where PJBM in (80001, 80002, 30001);"
+            "insert into BM_PJBM (PJLX, PJBM, PJMC, QYBJ) values (1, 80001, '不动产发票', 1), (1, 80002, '停用', 0),"
+            " (1, 30001, '建筑业发票', 1);"
+            "insert into BM_PZZGB (PJLXBM, PJBM, PJZGBM, PJZGMC, PJDM, QYBJ) values (1, 80001, 1, 'A', '2440001', 1),"
+            " (1, 80001, 2, 'B', '2440002', 0), (1, 80002, 1, 'A', '2440003', 1), (1, 30001, 1, 'A', '1440001', 1);"
+            "insert into BDC_PJDT (PJLX, PJBM, ZGBM, QSHM, KPYBM, DQSYHM, PJSL, ZZHM, ZZSYBJ) values "
+            "(1, 80001, 1, 500, 7, 520, 100, 599, 1), (1, 80001, 1, 100, 7, 150, 100, 199, 1),"
+            "(1, 80001, 1, 50, 7, 50, 10, 59, 0),"      // not in use
+            "(1, 80001, 2, 10, 7, 10, 10, 19, 1),"      // series disabled
+            "(1, 80002, 1, 10, 7, 10, 10, 19, 1),"      // kind disabled
+            "(1, 80001, 1, 1, 8, 1, 10, 10, 1),"        // another issuer
+            "(1, 30001, 1, 300, 7, 301, 10, 309, 1)"));
+        TIssuerInvoiceNo no;
+        QVERIFY(GetIssuerCurrentInvoiceNo(QStringLiteral("7"), QStringLiteral("8"), no));
+        QCOMPARE(QStringList({no.DQSYHM, no.PJDM, no.PJLXBM, no.PJBM, no.ZGBM, no.QSHM, no.PJMC}),
+                 QStringList({"150", "2440001", "1", "80001", "1", "100", "不动产发票"}));
+        QVERIFY(GetIssuerCurrentInvoiceNo(QStringLiteral("7"), QStringLiteral("3"), no));
+        QCOMPARE(no.DQSYHM, QStringLiteral("301"));
+        QVERIFY(!GetIssuerCurrentInvoiceNo(QStringLiteral("9"), QStringLiteral("8"), no));
+        QVERIFY(!GetIssuerCurrentInvoiceNo(QStringLiteral("7 or 1=1"), QStringLiteral("8"), no));
+    }
+
     void nextSerialNo()
     {
         db_->exec(QStringLiteral("delete from BDC_YSKZXSDYB;"));
