@@ -10,6 +10,7 @@
 #include "formopeners.h"   // InvoiceFormMode
 #include "invoicegates.h"  // CheckInvoiceServerDate, CheckIssuingPeriod
 #include "money.h"
+#include "parties.h"       // the invoice parties and picked receipts
 
 class TMySQLQuery;
 class TMySQLServer;

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QPointer>
 #include <QToolButton>
 
@@ -298,6 +299,15 @@ private slots:
         });
         form->btnLookupClick(form->Rows(false)[1].row);
         QCOMPARE(page, 100101);
+        // the up-down writes its position; only the first payer share filters keys
+        form->Rows(false)[1].updown->setValue(30);
+        QCOMPARE(form->Rows(false)[1].share->text(), QStringLiteral("30"));
+        QTest::keyClick(form->Rows(false)[1].share, Qt::Key_A);
+        QCOMPARE(form->Rows(false)[1].share->text(), QStringLiteral("30a"));
+        form->Rows(false)[0].share->end(false);
+        QTest::keyClick(form->Rows(false)[0].share, Qt::Key_A);
+        QTest::keyClick(form->Rows(false)[0].share, Qt::Key_Period);
+        QCOMPARE(form->Rows(false)[0].share->text(), QStringLiteral("100."));
         QCOMPARE(form->Rows(false)[1].name->text(), QStringLiteral("张三"));
         QVERIFY(form->Rows(false)[1].isPerson());
         QVERIFY(form->Rows(false)[0].name->text().isEmpty());
