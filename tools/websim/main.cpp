@@ -19,7 +19,7 @@ int main(int argc, char *argv[])
     std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Simulated report publishing web module on a loopback port."));
+    parser.setApplicationDescription(QStringLiteral("Simulated report publishing web module and statistics pages on a loopback port."));
     parser.addHelpOption();
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Loopback port (0: a free one)."),
                                   QStringLiteral("N"));
