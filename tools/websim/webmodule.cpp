@@ -54,7 +54,7 @@ void entitiesFromTokens(QByteArray &text)
 
 }  // namespace
 
-WebModule::WebModule(const Fixture &fixture, QObject *parent) : QObject(parent), fixture_(fixture)
+WebModule::WebModule(const Fixture &fixture, QObject *parent) : LoopbackServer(parent), fixture_(fixture)
 {
     connect(&server_, &QTcpServer::newConnection, this, &WebModule::acceptConnections);
     pages_.insert("LoginAction", [this](const Request &r) { return login(r); });
@@ -74,31 +74,7 @@ WebModule::WebModule(const Fixture &fixture, QObject *parent) : QObject(parent),
         pages_.insert(page, [this, page, names](const Request &r) { return statistics(page, names, r); });
 }
 
-bool WebModule::listen(quint16 port)
-{
-    if (server_.listen(QHostAddress::LocalHost, port))
-        return true;
-    error_ = server_.errorString();
-    return false;
-}
-
-bool WebModule::setLogFile(const QString &fileName)
-{
-    log_.setFileName(fileName);
-    if (log_.open(QIODevice::WriteOnly | QIODevice::Append))
-        return true;
-    error_ = log_.errorString();
-    return false;
-}
-
-bool WebModule::setStoreFile(const QString &fileName)
-{
-    store_.setFileName(fileName);
-    if (store_.open(QIODevice::WriteOnly | QIODevice::Append))
-        return true;
-    error_ = store_.errorString();
-    return false;
-}
+bool WebModule::setStoreFile(const QString &fileName) { return openAppend(store_, fileName); }
 
 QList<std::pair<QByteArray, QByteArray>> WebModule::decodeForm(const QByteArray &body)
 {
@@ -367,7 +343,7 @@ QByteArray WebModule::reply(int status, const QByteArray &body) const
 
 void WebModule::logRequest(const QByteArray &head, const QByteArray &body)
 {
-    if (!log_.isOpen())
+    if (!logging())
         return;
     const QList<QByteArray> lines = head.split('\n');
     QJsonArray headers;
@@ -383,14 +359,7 @@ void WebModule::logRequest(const QByteArray &head, const QByteArray &body)
     // The masked body is cut after masking, so a cut never uncovers a password.
     entry.insert(QStringLiteral("body"), QString::fromLatin1(maskPassword(body).left(kLoggedBody)));
     entry.insert(QStringLiteral("bodyLength"), double(body.size()));
-    log_.write(QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n');
-    log_.flush();
+    logEntry(entry);
 }
 
-void WebModule::store(const QJsonObject &entry)
-{
-    if (!store_.isOpen())
-        return;
-    store_.write(QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n');
-    store_.flush();
-}
+void WebModule::store(const QJsonObject &entry) { appendJsonLine(store_, entry); }

@@ -7,8 +7,8 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
-#include <QObject>
-#include <QTcpServer>
+
+#include "loopbackserver.h"
 
 class QTcpSocket;
 
@@ -27,7 +27,7 @@ class QTcpSocket;
 // with the statistics key, and the fields read in the page's order; each
 // report is kept as one line in the store and answered "OK", a body that does
 // not read so is answered "ERR".
-class WebModule : public QObject {
+class WebModule : public LoopbackServer {
     Q_OBJECT
 public:
     struct Faults {
@@ -51,17 +51,13 @@ public:
 
     explicit WebModule(const Fixture &fixture, QObject *parent = nullptr);
 
-    bool listen(quint16 port);
-    quint16 port() const { return server_.serverPort(); }
-    QString errorString() const { return error_; }
     void setFaults(const Faults &faults) { faults_ = faults; }
     // The statistics key (the designer's setting unless changed).
     void setStatKey(const QByteArray &key) { statKey_ = key; }
 
-    // Every request is appended as one JSON line: time, method, target,
-    // headers, body (its first 64 KiB, the Password field masked) and
-    // bodyLength.
-    bool setLogFile(const QString &fileName);
+    // Every request goes to the log (setLogFile) as one JSON line: time,
+    // method, target, headers, body (its first 64 KiB, the Password field
+    // masked) and bodyLength.
     // Every accepted upload is appended as one JSON line: action, target,
     // project, and for reports report, category, fieldCount, parts (the
     // decoded size of each part); text holds the decoded document. Every
@@ -109,9 +105,6 @@ private:
 
     Fixture fixture_;
     QHash<QByteArray, Page> pages_;
-    QTcpServer server_;
-    QString error_;
-    QFile log_;
     QFile store_;
     Faults faults_;
     QByteArray statKey_;
