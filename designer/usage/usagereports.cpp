@@ -6,32 +6,12 @@
 #include "operationlog.h"
 #include "posthttpform.h"
 #include "registry.h"
-#include "statcipher.h"
+#include "cerrorfeedbackdlg.h"
 #include "gbk.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QRegularExpression>
-
-const char kDefaultStatKeyHex[] = "3A7F19C2E45B08D16E2F93A4C7B05D";
-
-StatSettings StatSettings::FromSettings()
-{
-    StatSettings s;
-    s.key = QByteArray::fromHex(kDefaultStatKeyHex);
-    TRegistry reg(RegistryHive::LocalMachine);
-    if (!reg.OpenKeyReadOnly(CDesignerApp::kSettingsKey))
-        return s;
-    bool ok = false;
-    const int port = reg.ReadString(QStringLiteral("StatPort")).toInt(&ok);
-    if (ok && port > 0 && port < 65536)
-        s.port = port;
-    const QString hex = reg.ReadString(QStringLiteral("StatKey"));
-    static const QRegularExpression keyHex(QStringLiteral("^[0-9A-Fa-f]{30}$"));
-    if (keyHex.match(hex).hasMatch())
-        s.key = QByteArray::fromHex(hex.toLatin1());
-    return s;
-}
 
 QByteArray BuildReportBody(const QList<ReportField> &fields)
 {
@@ -46,14 +26,6 @@ QByteArray BuildReportBody(const QList<ReportField> &fields)
 
 namespace {
 
-bool cipherBody(QByteArray &body, const QByteArray &key, bool decipher)
-{
-    if (body.size() < 8)
-        return false;
-    auto *p = reinterpret_cast<unsigned char *>(body.data());
-    return StatCipher(p, p, 4, reinterpret_cast<const unsigned char *>(key.constData()), int(key.size()), decipher);
-}
-
 QByteArray digitsNow()
 {
     return DateTimeDigits(QDateTime::currentDateTime()).toLatin1();
@@ -61,8 +33,6 @@ QByteArray digitsNow()
 
 }  // namespace
 
-bool EncipherBody(QByteArray &body, const QByteArray &key) { return cipherBody(body, key, false); }
-bool DecipherBody(QByteArray &body, const QByteArray &key) { return cipherBody(body, key, true); }
 
 QString ReformatInstallTime(const QString &text)
 {
@@ -160,6 +130,26 @@ void CUsageReports::ReportErrorInfo()
            {{"MAC", macField()}, {"OptID", digitsNow()}, {"ErrorNo", "8989"}});
 }
 
+void CUsageReports::SendFeedback()
+{
+    CErrorFeedbackDlg dlg;
+    if (dlg.DoModal() != IDOK)
+        return;
+    // The dialog let through only texts GBK can hold. The contact texts are
+    // read with the others and go nowhere.
+    const auto bytes = [](const QString &text) { return gbk::encode(text).value_or(QByteArray()); };
+    report(QStringLiteral("stat/recieveFeedbackInfo.jsp"),
+           {{"MAC", macField()},
+            {"OptID", digitsNow()},
+            {"OS", bytes(dlg.m_strOS)},
+            {"DB", bytes(dlg.m_strDB)},
+            {"ApplyType", bytes(dlg.m_strApplyType)},
+            {"DevTool", bytes(dlg.m_strDevTool)},
+            {"DevOther", bytes(dlg.m_strDevOther)},
+            {"ErrorMsg", bytes(dlg.m_strErrorMsg)},
+            {"NeedReply", bytes(dlg.m_strNeedReply)}});
+}
+
 void CUsageReports::ReportClientMessage()
 {
     report(QStringLiteral("stat/recieveClientMsg.jsp"),
@@ -186,6 +176,7 @@ void InstallDesignerUsage(CDesignerApp &app)
     app.m_usageHooks.reportUserInfo = [] { reports->ReportUserInfo(); };
     app.m_usageHooks.reportOperationDetails = [] { reports->ReportOperationDetails(); };
     app.m_usageHooks.reportErrorInfo = [] { reports->ReportErrorInfo(); };
+    app.m_usageHooks.sendFeedback = [] { reports->SendFeedback(); };
     app.m_usageHooks.reportClientMessage = [] { reports->ReportClientMessage(); };
     app.m_usageHooks.reportUpdateLog = [] { reports->ReportUpdateLog(); };
     app.m_usageHooks.reportTemplateUpdateLog = [] { reports->ReportTemplateUpdateLog(); };

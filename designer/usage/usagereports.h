@@ -7,29 +7,16 @@
 #include <QList>
 #include <QString>
 
+#include "statbody.h"
+
 class CDesignerApp;
 
 // The usage reports the error-feedback prompt runs: each builds a body of
 // fields, enciphers its first block and posts it to the statistics server.
 
-// The statistics server's port and 15-byte key, shared with the server
-// (HKEY_LOCAL_MACHINE SOFTWARE\Quorbel\qbdesign, "StatPort" and "StatKey" in
-// hex); port 80 and our own key when unset or unreadable.
-struct StatSettings {
-    int port = 80;
-    QByteArray key;
-    static StatSettings FromSettings();
-};
-extern const char kDefaultStatKeyHex[];
-
 // name "=" value joined with "&", the values as they are.
 using ReportField = std::pair<QByteArray, QByteArray>;
 QByteArray BuildReportBody(const QList<ReportField> &fields);
-// Enciphers (deciphers) the body's first 8 bytes in place; the rest stays
-// plain. A body is bytes with a length: a zero byte in the block cuts nothing.
-// False for a body shorter than one block.
-bool EncipherBody(QByteArray &body, const QByteArray &key);
-bool DecipherBody(QByteArray &body, const QByteArray &key);
 // "dd.mm.yyyy hh:mm:ss" as "yyyy-mm-dd hh:mm:ss"; empty for any other form.
 QString ReformatInstallTime(const QString &text);
 // What the "OK" box shows of a posted body: the cipher block as hex, then the
@@ -43,6 +30,8 @@ public:
     void ReportUserInfo();
     void ReportOperationDetails();
     void ReportErrorInfo();
+    // Runs the error feedback dialog; after a valid send, posts its texts.
+    void SendFeedback();
     void ReportClientMessage();
     void ReportUpdateLog();
     void ReportTemplateUpdateLog();

@@ -73,15 +73,7 @@ int main(int argc, char *argv[])
 
     ReportServer server(store);
     server.setFaults(faults);
-    if (parser.isSet(log) && !server.setLogFile(parser.value(log))) {
-        std::fprintf(stderr, "report-sim: cannot open the log: %s\n", qPrintable(server.errorString()));
+    if (!StartLoopbackServer(server, "report-sim", quint16(portNumber), parser.value(log)))
         return 1;
-    }
-    if (!server.listen(quint16(portNumber))) {
-        std::fprintf(stderr, "report-sim: cannot listen: %s\n", qPrintable(server.errorString()));
-        return 1;
-    }
-    std::printf("report-sim listening on 127.0.0.1:%u\n", unsigned(server.port()));
-    std::fflush(stdout);
     return app.exec();
 }

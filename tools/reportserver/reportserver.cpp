@@ -63,26 +63,9 @@ qsizetype contentLength(const QByteArray &head)
 
 }  // namespace
 
-ReportServer::ReportServer(ReportStore &store, QObject *parent) : QObject(parent), store_(store)
+ReportServer::ReportServer(ReportStore &store, QObject *parent) : LoopbackServer(parent), store_(store)
 {
     connect(&server_, &QTcpServer::newConnection, this, &ReportServer::acceptConnections);
-}
-
-bool ReportServer::listen(quint16 port)
-{
-    if (server_.listen(QHostAddress::LocalHost, port))
-        return true;
-    error_ = server_.errorString();
-    return false;
-}
-
-bool ReportServer::setLogFile(const QString &fileName)
-{
-    log_.setFileName(fileName);
-    if (log_.open(QIODevice::WriteOnly | QIODevice::Append))
-        return true;
-    error_ = log_.errorString();
-    return false;
 }
 
 QByteArray ReportServer::maskPasswords(const QByteArray &body)
@@ -200,7 +183,7 @@ void ReportServer::send(QTcpSocket *socket, const QByteArray &reply)
 
 void ReportServer::logRequest(const QByteArray &head, const QByteArray &body)
 {
-    if (!log_.isOpen())
+    if (!logging())
         return;
     const QList<QByteArray> lines = head.split('\n');
     QJsonArray headers;
@@ -214,6 +197,5 @@ void ReportServer::logRequest(const QByteArray &head, const QByteArray &body)
     entry.insert(QStringLiteral("headers"), headers);
     entry.insert(QStringLiteral("body"), QString::fromUtf8(maskPasswords(body.left(kLoggedBody))));
     entry.insert(QStringLiteral("bodyLength"), double(body.size()));
-    log_.write(QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n');
-    log_.flush();
+    logEntry(entry);
 }

@@ -1,11 +1,9 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFile>
 #include <QHash>
-#include <QObject>
-#include <QTcpServer>
 
+#include "loopbackserver.h"
 #include "reportstore.h"
 #include "simreportservice.h"
 
@@ -15,7 +13,7 @@ class QTcpSocket;
 // and the document address /DAVivIreviv/qb.jsp on a loopback port, one request
 // per connection. Every request is logged; the faults it was told to are
 // injected into every answer.
-class ReportServer : public QObject {
+class ReportServer : public LoopbackServer {
     Q_OBJECT
 public:
     struct Faults {
@@ -31,15 +29,11 @@ public:
 
     explicit ReportServer(ReportStore &store, QObject *parent = nullptr);
 
-    bool listen(quint16 port);
-    quint16 port() const { return server_.serverPort(); }
-    QString errorString() const { return error_; }
     void setFaults(const Faults &faults) { faults_ = faults; }
 
-    // Every request is appended as one JSON line: time, method, target,
-    // headers (the raw header lines) and body (its first 64 KiB, passwords
-    // masked) with bodyLength.
-    bool setLogFile(const QString &fileName);
+    // Every request goes to the log (setLogFile) as one JSON line: time,
+    // method, target, headers (the raw header lines) and body (its first
+    // 64 KiB, passwords masked) with bodyLength.
 
     // The body with the text of every password element replaced by "***".
     static QByteArray maskPasswords(const QByteArray &body);
@@ -54,9 +48,6 @@ private:
     void logRequest(const QByteArray &head, const QByteArray &body);
 
     ReportStore &store_;
-    QTcpServer server_;
-    QString error_;
-    QFile log_;
     Faults faults_;
     QHash<QTcpSocket *, QByteArray> pending_;
 };

@@ -19,7 +19,7 @@ int main(int argc, char *argv[])
     std::signal(SIGPIPE, SIG_IGN);
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Simulated report publishing web module on a loopback port."));
+    parser.setApplicationDescription(QStringLiteral("Simulated report publishing web module and statistics pages on a loopback port."));
     parser.addHelpOption();
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Loopback port (0: a free one)."),
                                   QStringLiteral("N"));
@@ -89,10 +89,6 @@ int main(int argc, char *argv[])
 
     WebModule module(accounts);
     module.setFaults(faults);
-    if (parser.isSet(log) && !module.setLogFile(parser.value(log))) {
-        std::fprintf(stderr, "web-sim: cannot open the log: %s\n", qPrintable(module.errorString()));
-        return 1;
-    }
     QString store = parser.value(storeFile);
     if (store.isEmpty() && parser.isSet(log))
         store = QFileInfo(parser.value(log)).dir().filePath(QStringLiteral("uploads.jsonl"));
@@ -100,11 +96,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "web-sim: cannot open the store: %s\n", qPrintable(module.errorString()));
         return 1;
     }
-    if (!module.listen(quint16(portNumber))) {
-        std::fprintf(stderr, "web-sim: cannot listen: %s\n", qPrintable(module.errorString()));
+    if (!StartLoopbackServer(module, "web-sim", quint16(portNumber), parser.value(log)))
         return 1;
-    }
-    std::printf("web-sim listening on 127.0.0.1:%u\n", unsigned(module.port()));
-    std::fflush(stdout);
     return app.exec();
 }

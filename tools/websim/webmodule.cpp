@@ -6,6 +6,7 @@
 #include <QTcpSocket>
 
 #include "gbk.h"
+#include "statbody.h"
 
 namespace {
 
@@ -41,41 +42,39 @@ QByteArray field(const QList<std::pair<QByteArray, QByteArray>> &fields, const Q
 
 QString text(const QByteArray &bytes) { return gbk::decode(bytes); }
 
+// The entities the post wrote as tokens, back as they were.
+void entitiesFromTokens(QByteArray &text)
+{
+    text.replace("<QU>", "&quot;");
+    text.replace("<BR>", "&#xA;");
+    text.replace("<gt>", "&gt;");
+    text.replace("<lt>", "&lt;");
+    text.replace("<amp>", "&amp;");
+}
+
 }  // namespace
 
-WebModule::WebModule(const Fixture &fixture, QObject *parent) : QObject(parent), fixture_(fixture)
+WebModule::WebModule(const Fixture &fixture, QObject *parent) : LoopbackServer(parent), fixture_(fixture)
 {
     connect(&server_, &QTcpServer::newConnection, this, &WebModule::acceptConnections);
     pages_.insert("LoginAction", [this](const Request &r) { return login(r); });
     pages_.insert("CreateProjectFile", [this](const Request &r) { return createProjectFile(r); });
     pages_.insert("CreateReportFile", [this](const Request &r) { return createReportFile(r); });
+    statKey_ = StatSettings::FromSettings().key;
+    const std::pair<QByteArray, QList<QByteArray>> statPages[] = {
+        {"recieveUserInfo", {"MAC", "IP", "installTime", "reinstallTime", "isAutoUpdate"}},
+        {"recieveOptDetail", {"OptID", "StartTime", "EndTime"}},
+        {"recieveErrorReport", {"MAC", "OptID", "ErrorNo"}},
+        {"recieveFeedbackInfo", {"MAC", "OptID", "OS", "DB", "ApplyType", "DevTool", "DevOther", "ErrorMsg", "NeedReply"}},
+        {"recieveClientMsg", {"MAC", "OptID", "Message"}},
+        {"recieveUpdateLog", {"MAC", "OptID", "UpdateVersion"}},
+        {"recievTemplateUpdateLog", {"MAC", "OptID", "TempateID"}},
+    };
+    for (const auto &[page, names] : statPages)
+        pages_.insert(page, [this, page, names](const Request &r) { return statistics(page, names, r); });
 }
 
-bool WebModule::listen(quint16 port)
-{
-    if (server_.listen(QHostAddress::LocalHost, port))
-        return true;
-    error_ = server_.errorString();
-    return false;
-}
-
-bool WebModule::setLogFile(const QString &fileName)
-{
-    log_.setFileName(fileName);
-    if (log_.open(QIODevice::WriteOnly | QIODevice::Append))
-        return true;
-    error_ = log_.errorString();
-    return false;
-}
-
-bool WebModule::setStoreFile(const QString &fileName)
-{
-    store_.setFileName(fileName);
-    if (store_.open(QIODevice::WriteOnly | QIODevice::Append))
-        return true;
-    error_ = store_.errorString();
-    return false;
-}
+bool WebModule::setStoreFile(const QString &fileName) { return openAppend(store_, fileName); }
 
 QList<std::pair<QByteArray, QByteArray>> WebModule::decodeForm(const QByteArray &body)
 {
@@ -95,13 +94,39 @@ QList<std::pair<QByteArray, QByteArray>> WebModule::decodeForm(const QByteArray 
 
 QByteArray WebModule::untoken(QByteArray text)
 {
-    text.replace("<QU>", "&quot;");
-    text.replace("<BR>", "&#xA;");
-    text.replace("<gt>", "&gt;");
-    text.replace("<lt>", "&lt;");
-    text.replace("<amp>", "&amp;");
+    entitiesFromTokens(text);
     text.replace("<Crlf>", "\r\n");
     return text;
+}
+
+QByteArray WebModule::unescapeFormText(QByteArray text)
+{
+    // The post wrote "%" "+" " " as "%25" "%2B" "+" first and the entities as
+    // tokens after: undo the tokens, then read "+" and "%XX" in one pass.
+    entitiesFromTokens(text);
+    text.replace('+', ' ');
+    return QByteArray::fromPercentEncoding(text);
+}
+
+bool WebModule::readStatFields(const QByteArray &body, const QList<QByteArray> &names,
+                               QList<std::pair<QByteArray, QByteArray>> &fields)
+{
+    fields.clear();
+    if (names.isEmpty() || !body.startsWith(names.first() + '='))
+        return false;
+    qsizetype at = names.first().size() + 1;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        qsizetype end = body.size();
+        if (i + 1 < names.size()) {
+            end = body.indexOf('&' + names.at(i + 1) + '=', at);
+            if (end < 0)
+                return false;
+        }
+        fields.append({names.at(i), body.mid(at, end - at)});
+        if (i + 1 < names.size())
+            at = end + names.at(i + 1).size() + 2;
+    }
+    return true;
 }
 
 QByteArray WebModule::maskPassword(const QByteArray &body)
@@ -208,6 +233,7 @@ QByteArray WebModule::answer(const QByteArray &method, const QByteArray &target,
         return faults_.answers.value(name);
     }
     request.fields = decodeForm(body);
+    request.body = body;
     return (*page)(request);
 }
 
@@ -280,6 +306,25 @@ QByteArray WebModule::createReportFile(const Request &request)
     return "OK";
 }
 
+QByteArray WebModule::statistics(const QByteArray &page, const QList<QByteArray> &names, const Request &request)
+{
+    QByteArray body = unescapeFormText(request.body);
+    const QByteArray block = body.left(8);
+    QList<std::pair<QByteArray, QByteArray>> fields;
+    if (!DecipherBody(body, statKey_) || !readStatFields(body, names, fields))
+        return "ERR";
+    QJsonArray list;
+    for (const auto &[name, value] : fields)
+        list.append(QJsonArray{QString::fromLatin1(name), text(value)});
+    QJsonObject entry;
+    entry.insert(QStringLiteral("action"), QString::fromLatin1(page));
+    entry.insert(QStringLiteral("target"), QString::fromUtf8(request.target));
+    entry.insert(QStringLiteral("block"), QString::fromLatin1(block.toHex().toUpper()));
+    entry.insert(QStringLiteral("fields"), list);
+    store(entry);
+    return "OK";
+}
+
 QByteArray WebModule::reply(int status, const QByteArray &body) const
 {
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Simulated")
@@ -298,7 +343,7 @@ QByteArray WebModule::reply(int status, const QByteArray &body) const
 
 void WebModule::logRequest(const QByteArray &head, const QByteArray &body)
 {
-    if (!log_.isOpen())
+    if (!logging())
         return;
     const QList<QByteArray> lines = head.split('\n');
     QJsonArray headers;
@@ -314,14 +359,7 @@ void WebModule::logRequest(const QByteArray &head, const QByteArray &body)
     // The masked body is cut after masking, so a cut never uncovers a password.
     entry.insert(QStringLiteral("body"), QString::fromLatin1(maskPassword(body).left(kLoggedBody)));
     entry.insert(QStringLiteral("bodyLength"), double(body.size()));
-    log_.write(QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n');
-    log_.flush();
+    logEntry(entry);
 }
 
-void WebModule::store(const QJsonObject &entry)
-{
-    if (!store_.isOpen())
-        return;
-    store_.write(QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n');
-    store_.flush();
-}
+void WebModule::store(const QJsonObject &entry) { appendJsonLine(store_, entry); }

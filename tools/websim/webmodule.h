@@ -7,8 +7,8 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
-#include <QObject>
-#include <QTcpServer>
+
+#include "loopbackserver.h"
 
 class QTcpSocket;
 
@@ -19,7 +19,15 @@ class QTcpSocket;
 // byte), the numbered Content parts joined in order, the tokens <QU> <BR>
 // <gt> <lt> <amp> <Crlf> turned back into the text they stand for, and the
 // result taken as GBK. One request per connection.
-class WebModule : public QObject {
+//
+// It also serves the designer's usage statistics pages below any folder
+// (recieveUserInfo, recieveOptDetail, recieveErrorReport, recieveFeedbackInfo,
+// recieveClientMsg, recieveUpdateLog, recievTemplateUpdateLog, with the same
+// extensions): the body's escaping is undone, its first 8 bytes deciphered
+// with the statistics key, and the fields read in the page's order; each
+// report is kept as one line in the store and answered "OK", a body that does
+// not read so is answered "ERR".
+class WebModule : public LoopbackServer {
     Q_OBJECT
 public:
     struct Faults {
@@ -43,24 +51,32 @@ public:
 
     explicit WebModule(const Fixture &fixture, QObject *parent = nullptr);
 
-    bool listen(quint16 port);
-    quint16 port() const { return server_.serverPort(); }
-    QString errorString() const { return error_; }
     void setFaults(const Faults &faults) { faults_ = faults; }
+    // The statistics key (the designer's setting unless changed).
+    void setStatKey(const QByteArray &key) { statKey_ = key; }
 
-    // Every request is appended as one JSON line: time, method, target,
-    // headers, body (its first 64 KiB, the Password field masked) and
-    // bodyLength.
-    bool setLogFile(const QString &fileName);
+    // Every request goes to the log (setLogFile) as one JSON line: time,
+    // method, target, headers, body (its first 64 KiB, the Password field
+    // masked) and bodyLength.
     // Every accepted upload is appended as one JSON line: action, target,
     // project, and for reports report, category, fieldCount, parts (the
-    // decoded size of each part); text holds the decoded document.
+    // decoded size of each part); text holds the decoded document. Every
+    // usage report is appended too: action (the page), target, block (the
+    // received cipher block in hex) and fields ([name, value] pairs in order).
     bool setStoreFile(const QString &fileName);
 
     // The form fields of a body, decoded, in order (name -> raw bytes).
     static QList<std::pair<QByteArray, QByteArray>> decodeForm(const QByteArray &body);
     // The tokens turned back into the text they stand for.
     static QByteArray untoken(QByteArray text);
+    // A statistics body with the form post's escaping undone (the tokens, then
+    // "+" and the "%XX" it wrote).
+    static QByteArray unescapeFormText(QByteArray text);
+    // The fields of a deciphered statistics body, read by their expected
+    // names in order (a value is taken as it is, "&" included); false when
+    // the body does not hold exactly these fields.
+    static bool readStatFields(const QByteArray &body, const QList<QByteArray> &names,
+                               QList<std::pair<QByteArray, QByteArray>> &fields);
     // The body with the value of every Password field replaced by "***".
     static QByteArray maskPassword(const QByteArray &body);
 
@@ -71,6 +87,7 @@ private:
         QByteArray folder;  // the path before the page, "" for none
         QByteArray ext;
         Fields fields;
+        QByteArray body;
     };
     using Page = std::function<QByteArray(const Request &)>;
 
@@ -81,17 +98,16 @@ private:
     QByteArray login(const Request &request);
     QByteArray createProjectFile(const Request &request);
     QByteArray createReportFile(const Request &request);
+    QByteArray statistics(const QByteArray &page, const QList<QByteArray> &names, const Request &request);
     QByteArray reply(int status, const QByteArray &body) const;
     void logRequest(const QByteArray &head, const QByteArray &body);
     void store(const QJsonObject &entry);
 
     Fixture fixture_;
     QHash<QByteArray, Page> pages_;
-    QTcpServer server_;
-    QString error_;
-    QFile log_;
     QFile store_;
     Faults faults_;
+    QByteArray statKey_;
     int reportPosts_ = 0;
     QHash<QTcpSocket *, QByteArray> pending_;
 };
