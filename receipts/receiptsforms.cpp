@@ -1,6 +1,7 @@
 #include "receiptsforms.h"
 
 #include "formopeners.h"
+#include "tfrmkpypjdyys.h"
 #include "tfrmpjff.h"
 #include "tfrmpjhx.h"
 #include "tfrmsetstyle.h"
@@ -29,4 +30,11 @@ void RegisterReceiptsFormOpeners()
                                                             frmSetStyle = new TfrmSetStyle(owner);
                                                             return frmSetStyle;
                                                         }});
+    // The operator's print style for a form kind and series, for the dictionary
+    // editor's window of the operator's styles (kind 11) to open modally.
+    RegisterFormOpener(QStringLiteral("TFrmkpypjdyys"), {[] { return static_cast<QWidget *>(Frmkpypjdyys); },
+                                                         [](QWidget *owner) -> QWidget * {
+                                                             Frmkpypjdyys = new TFrmkpypjdyys(owner);
+                                                             return Frmkpypjdyys;
+                                                         }});
 }

@@ -74,13 +74,7 @@ void TFrmXTWH_CZYGL::LoadOperatorRoles(const QString &operatorId)
 
 void TFrmXTWH_CZYGL::showRoles()
 {
-    QList<QStringList> left, right;
-    for (const RoleEntry &r : unassigned_)
-        left.append({r.name});
-    for (const RoleEntry &r : assigned_)
-        right.append({r.name});
-    FillGrid(ui->dbgrdh2, left);
-    FillGrid(ui->dbgrdh3, right);
+    ShowNameLists(ui->dbgrdh2, unassigned_, ui->dbgrdh3, assigned_);
 }
 
 QString TFrmXTWH_CZYGL::CurrentOperatorId() const

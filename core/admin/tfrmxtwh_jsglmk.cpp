@@ -82,13 +82,7 @@ void TFrmXTWH_JSGLMK::LoadMenus(int roleCode)
 
 void TFrmXTWH_JSGLMK::showMenus()
 {
-    QList<QStringList> left, right;
-    for (const MenuEntry &m : notGranted_)
-        left.append({m.name});
-    for (const MenuEntry &m : granted_)
-        right.append({m.name});
-    FillGrid(ui->dbgrdh2, left);
-    FillGrid(ui->dbgrdh3, right);
+    ShowNameLists(ui->dbgrdh2, notGranted_, ui->dbgrdh3, granted_);
 }
 
 int TFrmXTWH_JSGLMK::CurrentRoleCode() const

@@ -120,6 +120,23 @@ private slots:
         window.btn_FoClick();
         window.btnSaveClick();
         QCOMPARE(granted(3), QStringLiteral("1000,2000,2100"));
+        // The grids show the two lists, one name a row.
+        const auto shown = [&](const char *grid) {
+            const auto *table = window.findChild<QTableWidget *>(grid);
+            QStringList out;
+            for (int r = 0; r < table->rowCount(); ++r)
+                out.append(table->item(r, 0)->text());
+            return out;
+        };
+        const auto names = [](const QList<MenuEntry> &items) {
+            QStringList out;
+            for (const MenuEntry &m : items)
+                out.append(m.name);
+            return out;
+        };
+        QCOMPARE(shown("dbgrdh2"), names(window.NotGranted()));
+        QCOMPARE(shown("dbgrdh3"), names(window.Granted()));
+        QVERIFY(names(window.NotGranted()) != names(window.Granted()));
         QCOMPARE(boxes.texts(), (QStringList{"保存成功", "保存成功", "保存成功"}));
     }
 
