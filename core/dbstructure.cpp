@@ -1027,6 +1027,36 @@ QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
         r.indexWhenMissing("fp_bdc_zb", "fp_bdc_zb_sbh", "`SBH`, `CZRQ`");
         r.indexWhenMissing("temp_tdfxmnsmx_fb", "temp_tdfxmnsmx_fb_xm", "`XMNM`, `KCXMBM`");
     });
+    // The insurers' vehicle-tax rows: the workbook's columns the table lacked,
+    // certificate numbers as texts (an int clamps a long one), a default for
+    // the columns an import leaves out, and InnoDB so that a batch is saved
+    // whole or not at all. A column already there keeps its type.
+    step([&r] {
+        const CatalogTable t = readCatalog(r.select(), QStringLiteral("zs_ccdkdj"));
+        if (!t.exists)
+            return;
+        static const char *const added[][2] = {
+            {"CJH", "varchar(50)"},    {"FDJHM", "varchar(50)"},  {"CPXH", "varchar(100)"},
+            {"ZSPMBM", "int(11)"},     {"PL", "decimal(10,4)"},    {"JSRQ", "int(11)"},
+            {"YHXMBM", "int(11)"},     {"MZSE", "decimal(12,2)"},  {"JMSPZH", "varchar(30)"},
+            {"DNYJ", "decimal(12,2)"}, {"DBSE", "decimal(12,2)"},  {"DSSKYZNJ", "decimal(12,2)"}};
+        QStringList clauses;
+        for (const auto &c : added)
+            if (!t.columns.contains(u(c[0]).toLower()))
+                clauses << QStringLiteral("ADD COLUMN `%1` %2 DEFAULT NULL").arg(u(c[0]), u(c[1]));
+        const auto it = t.columns.constFind(QStringLiteral("sph"));
+        if (it != t.columns.constEnd() && !isTextType(it->type))
+            clauses << QStringLiteral("MODIFY COLUMN `SPH` varchar(30) DEFAULT NULL");
+        for (const char *c : {"BXQSRQ", "BXZZRQ", "SWJBM_PZ", "SWJBM_CC", "SWJBM_BX"}) {
+            const auto col = t.columns.constFind(u(c).toLower());
+            if (col != t.columns.constEnd() && !col->nullable && !col->defaultValue)
+                clauses << QStringLiteral("ALTER COLUMN `%1` SET DEFAULT 0").arg(u(c));
+        }
+        if (t.engine.compare(QLatin1String("InnoDB"), Qt::CaseInsensitive) != 0)
+            clauses << QStringLiteral("ENGINE=InnoDB");
+        if (!clauses.isEmpty())
+            r.sql(QStringLiteral("ALTER TABLE `zs_ccdkdj` ") + clauses.join(QStringLiteral(", ")));
+    });
     return steps;
 }
 

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "clientdataset.h"
 #include "mysqlquery.h"
 #include "mysqlserver.h"
 #include "servertime.h"
@@ -106,7 +107,85 @@ bool fitsDecimal(const Money &m, int precision, int places)
     return m.units() > -limit && m.units() < limit;
 }
 
+// A key part as the int column takes it; a text that is no number stays text.
+QVariant keyValue(const QString &text)
+{
+    bool ok = false;
+    const qint64 v = text.toLongLong(&ok);
+    return ok ? QVariant(v) : QVariant(text);
+}
+
+void writeRow(TClientDataSet &t, const VehicleTaxRow &row)
+{
+    const auto set = [&t](const char *name, const QVariant &value) { t.SetFieldValue(QLatin1String(name), value); };
+    const auto amount = [](const Money &m) { return QVariant(m.toText()); };
+    set("BXDH", row.BXDH);
+    set("NSRSBH", row.NSRSBH);
+    set("ZJBM", row.ZJBM);
+    set("ZJBH", row.ZJBH);
+    set("NSRMC", row.NSRMC);
+    set("CCH", row.CCH);
+    set("CJH", row.CJH);
+    set("FDJHM", row.FDJHM);
+    set("CPXH", row.CPXH);
+    set("BXBLRQ", row.BXBLRQ);
+    set("CCLXBM", row.CCLXBM);
+    set("ZSPMBM", row.ZSPMBM);
+    set("PL", amount(row.PL));
+    // The seats column holds whole numbers; anything else has failed its check.
+    set("HDZKRS", row.HDZKRS.units() % Money::kScale == 0 ? QVariant(row.HDZKRS.units() / Money::kScale)
+                                                         : amount(row.HDZKRS));
+    set("ZZDW", amount(row.ZZDW));
+    set("JSRQ", row.JSRQ);
+    set("SSQSRQ", row.SSQSRQ);
+    set("SSZZRQ", row.SSZZRQ);
+    set("DWSE", amount(row.DWSE));
+    set("YNSE", amount(row.YNSE));
+    set("YHXMBM", row.YHXMBM);
+    set("MZSE", amount(row.MZSE));
+    set("JMSE", amount(row.JMSE));
+    set("JMSPZH", row.JMSPZH);
+    set("YJSE", amount(row.YJSE));
+    set("SPH", row.SPH);
+    set("DNYJ", amount(row.DNYJ));
+    set("DBSE", amount(row.DBSE));
+    set("DSSKYZNJ", amount(row.DSSKYZNJ));
+    set("ZNJ", amount(row.ZNJ));
+}
+
 } // namespace
+
+QStringList ImportErrorList;
+
+void AppendVehicleTaxRows(const QList<QStringList> &sheetRows, const VehicleTaxBatch &batch,
+                          const VehicleTaxLookups &lookups, TClientDataSet &target, QStringList &entries,
+                          const std::function<void(int)> &progress)
+{
+    const QVariant czrq = keyValue(batch.CZRQ);
+    const QVariant czybm = keyValue(batch.CZYBM);
+    const QVariant sbh = keyValue(batch.SBH);
+    for (int n = 1; n <= sheetRows.size(); ++n) {
+        if (progress)
+            progress(n);
+        VehicleTaxRow row = ConvertVehicleTaxCells(sheetRows.at(n - 1));
+        const QString entry = CheckVehicleTaxRow(row, n, lookups);
+        target.Append();
+        try {
+            target.SetFieldValue(u"CZRQ"_s, czrq);
+            target.SetFieldValue(u"CZYBM"_s, czybm);
+            target.SetFieldValue(u"SBH"_s, sbh);
+            target.SetFieldValue(u"CSBJ"_s, u"2"_s);
+            target.SetFieldValue(u"JYM"_s, u""_s);
+            target.SetFieldValue(u"XH"_s, n);
+            writeRow(target, row);
+            target.Post();
+        } catch (...) {
+            target.Cancel();
+            throw;
+        }
+        entries.append(entry);
+    }
+}
 
 VehicleTaxLookups LoadVehicleTaxLookups(TMySQLQuery &query)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -85,3 +87,26 @@ VehicleTaxRow ConvertVehicleTaxCells(const QStringList &cells);
 // checks leave it (too long a text, too many decimals, an integer beyond int)
 // fails its column at the end of the entry.
 QString CheckVehicleTaxRow(VehicleTaxRow &row, int rowNumber, const VehicleTaxLookups &lookups);
+
+class TClientDataSet;
+
+// The entries of the last import, one per loaded row (entry n-1 for row n),
+// read by the vehicle-tax window to mark the faulty cells.
+extern QStringList ImportErrorList;
+
+// The key one import stamps on all its rows: server date, operator, server time.
+struct VehicleTaxBatch {
+    QString CZRQ;
+    QString CZYBM;
+    QString SBH;
+};
+
+// Appends one row to target per sheet row (cells as ConvertVehicleTaxCells
+// takes them): the batch key, XH from 1, CSBJ "2", JYM empty and the columns
+// as the checks leave them; each row's entry goes to entries as it is posted,
+// and progress is told the row number first. A row the dataset refuses (a
+// column it lacks) is dropped and its DbError thrown: the rows before it stay,
+// each with its entry.
+void AppendVehicleTaxRows(const QList<QStringList> &sheetRows, const VehicleTaxBatch &batch,
+                          const VehicleTaxLookups &lookups, TClientDataSet &target, QStringList &entries,
+                          const std::function<void(int)> &progress = {});

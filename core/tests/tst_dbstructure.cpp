@@ -152,7 +152,7 @@ private slots:
     {
         QVERIFY(fresh());
         QCOMPARE(count(QStringLiteral("select 1 from information_schema.TABLES where TABLE_SCHEMA = database()")), 132);
-        QCOMPARE(count(QStringLiteral("select 1 from information_schema.COLUMNS where TABLE_SCHEMA = database()")), 1747);
+        QCOMPARE(count(QStringLiteral("select 1 from information_schema.COLUMNS where TABLE_SCHEMA = database()")), 1759);
         QCOMPARE(value(QStringLiteral("select group_concat(distinct INDEX_NAME order by INDEX_NAME) from information_schema.STATISTICS "
                                       "where TABLE_SCHEMA = database() and INDEX_NAME <> 'PRIMARY'")),
                  QStringLiteral("bdc_fcdjb_01,bdc_fcdjb_02,bdc_sjxz_temp_01,fp_bdc_pmmx_01,fp_bdc_pmmx_02,fp_bdc_zb_sbh,temp_tdfxmnsmx_fb_xm,xz_temp_key_01,zs_bdc_yys_fb_fp"));
@@ -347,6 +347,54 @@ private slots:
         const QString before = structureSnapshot();
         QVERIFY(CheckDatabaseStructure());
         QCOMPARE(structureSnapshot(), before);
+    }
+
+    // The vehicle-tax table as older units have it: without the workbook's
+    // columns, MyISAM, SPH an int and no default for the columns an import
+    // leaves out.
+    void vehicleTaxTableOfOldShape()
+    {
+        QVERIFY(fresh());
+        const QString columns = QStringLiteral(
+            "select group_concat(concat_ws('|', COLUMN_NAME, ORDINAL_POSITION, COLUMN_TYPE, IS_NULLABLE, "
+            "ifnull(COLUMN_DEFAULT, '-')) order by ORDINAL_POSITION separator ' ') from information_schema.COLUMNS "
+            "where TABLE_SCHEMA = database() and TABLE_NAME = 'zs_ccdkdj'");
+        const QString engine = QStringLiteral(
+            "select ENGINE from information_schema.TABLES where TABLE_SCHEMA = database() and TABLE_NAME = 'zs_ccdkdj'");
+        const QString fromSchema = value(columns);
+        QCOMPARE(value(engine), QStringLiteral("InnoDB"));
+        QCOMPARE(columnType(QStringLiteral("zs_ccdkdj"), QStringLiteral("SPH")), QStringLiteral("varchar(30)"));
+
+        exec(QStringLiteral(
+            "alter table zs_ccdkdj drop column CJH, drop column FDJHM, drop column CPXH, drop column ZSPMBM, "
+            "drop column PL, drop column JSRQ, drop column YHXMBM, drop column MZSE, drop column JMSPZH, "
+            "drop column DNYJ, drop column DBSE, drop column DSSKYZNJ, modify SPH int(11) default null, "
+            "modify BXQSRQ int(11) not null, modify BXZZRQ int(11) not null, modify SWJBM_PZ int(11) not null, "
+            "modify SWJBM_CC int(11) not null, modify SWJBM_BX int(11) not null, engine=MyISAM;"
+            "insert into zs_ccdkdj (CZRQ, CZYBM, SBH, XH, NSRMC, CCLXBM, SSQSRQ, SSZZRQ, BXDH, BXQSRQ, BXZZRQ, BXBLRQ, "
+            "SPH, SWJBM_PZ, SWJBM_CC, SWJBM_BX) values (20250101, 1, 5, 1, 'n', 251, 20250101, 20251231, 'P', 0, 0, "
+            "20240101, 2147483647, 0, 0, 0)"));
+        QCOMPARE(value(engine), QStringLiteral("MyISAM"));
+
+        ui::ScriptedMessages messages;
+        QVERIFY(CheckDatabaseStructure());
+        QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join('\n')));
+        QCOMPARE(value(engine), QStringLiteral("InnoDB"));
+        QCOMPARE(value(columns), fromSchema);
+        QCOMPARE(value(QStringLiteral("select SPH from zs_ccdkdj")), QStringLiteral("2147483647"));
+        // An import that names only its own columns is taken.
+        exec(QStringLiteral("insert into zs_ccdkdj (CZRQ, CZYBM, SBH, XH, NSRMC, CCLXBM, SSQSRQ, SSZZRQ, BXDH, BXBLRQ, SPH) "
+                            "values (20250101, 1, 5, 2, 'n', 251, 20250101, 20251231, 'P', 20240101, '123456789012345678')"));
+        QCOMPARE(value(QStringLiteral("select SPH from zs_ccdkdj where XH = 2")), QStringLiteral("123456789012345678"));
+
+        const QString before = structureSnapshot();
+        QVERIFY(CheckDatabaseStructure());
+        QCOMPARE(structureSnapshot(), before);
+
+        // A column a unit already has keeps its type.
+        exec(QStringLiteral("alter table zs_ccdkdj modify CJH varchar(80) default null"));
+        QVERIFY(CheckDatabaseStructure());
+        QCOMPARE(columnType(QStringLiteral("zs_ccdkdj"), QStringLiteral("CJH")), QStringLiteral("varchar(80)"));
     }
 
     void failedScriptIsTriedAgain()
