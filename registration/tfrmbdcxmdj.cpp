@@ -13,6 +13,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include "adminforms.h"
 #include "datamodule.h"
 #include "dictionary.h"
 #include "enterprisefields.h"
@@ -125,6 +126,7 @@ Tfrmbdcxmdj::Tfrmbdcxmdj(QWidget *parent)
         connect(c, &QComboBox::currentIndexChanged, this, &Tfrmbdcxmdj::edtxmmcChange);
         PaintComboText(c);
         EnableInitialJump(c);
+        c->installEventFilter(this);  // Enter moves on
     }
     for (TepDateTimePickerForNull *d : ui->pnlxm->findChildren<TepDateTimePickerForNull *>()) {
         connect(d, &QDateEdit::dateChanged, this, &Tfrmbdcxmdj::edtxmmcChange);
@@ -207,6 +209,7 @@ void Tfrmbdcxmdj::reopenAddresses()
 
 void Tfrmbdcxmdj::FormShow()
 {
+    ShowMaximizedChild(this);
     reopenAddresses();
     try {
         qryFclx_.Close();
