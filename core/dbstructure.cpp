@@ -589,7 +589,7 @@ const char *const kCreateBdcXmskjhqkb = R"(CREATE TABLE `bdc_xmskjhqkb` (
   `zxrbm` int(11) default NULL,
   `jym` varchar(32) default NULL,
   PRIMARY KEY (`xmnm`,`xh`)
-) ENGINE=MyISAM DEFAULT CHARSET=gbk)";
+) ENGINE=InnoDB DEFAULT CHARSET=gbk)";
 
 const char *const kCreateBdcZsmbTmp = R"(CREATE TABLE `bdc_zsmb_tmp` (
   `XMLBBM` decimal(11,0) NOT NULL COMMENT '项目类别编码',
@@ -1056,6 +1056,13 @@ QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
             clauses << QStringLiteral("ENGINE=InnoDB");
         if (!clauses.isEmpty())
             r.sql(QStringLiteral("ALTER TABLE `zs_ccdkdj` ") + clauses.join(QStringLiteral(", ")));
+    });
+    // A refused sales-plan save rolls back its lines with its change-log row;
+    // under MyISAM "rollback;" would leave the lines written before the refusal.
+    step([&r] {
+        if (TableExists(QStringLiteral("bdc_xmskjhqkb"))
+            && readCatalog(r.select(), QStringLiteral("bdc_xmskjhqkb")).engine.compare(QLatin1String("InnoDB"), Qt::CaseInsensitive) != 0)
+            r.sql("ALTER TABLE bdc_xmskjhqkb ENGINE=innodb;");
     });
     return steps;
 }

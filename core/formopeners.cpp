@@ -10,6 +10,8 @@ int UploadKind = 0;
 int SporadicWorksMode = 0;
 int ReportNo = 0;
 int DictionaryKind = 0;
+QString RegistrationReportProjectCode;
+int RegistrationReportPrintKind = 0;
 
 namespace {
 

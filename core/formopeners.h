@@ -47,3 +47,8 @@ extern int UploadKind;         // 1 registrations ... 5 general-contract collect
 extern int SporadicWorksMode;  // 0 construction works, 1 sporadic works
 extern int ReportNo;           // 3, 4, 41-46
 extern int DictionaryKind;     // 1-16
+// What the print buttons of the project forms hand the registration report
+// viewer ("Tfrmdjbbcx") before they create it: the project key and the kind
+// (1 real-estate project, 2 investment project, 3 construction works).
+extern QString RegistrationReportProjectCode;
+extern int RegistrationReportPrintKind;

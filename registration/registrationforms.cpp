@@ -2,6 +2,7 @@
 
 #include "formopeners.h"
 #include "selectlist.h"
+#include "tfrmbdcxmdj.h"
 #include "tfrkpaddzrr.h"
 #include "tfrmnewdr.h"
 #include "tfrmqydj.h"
@@ -29,6 +30,12 @@ void RegisterRegistrationForms()
                         [](QWidget *) -> QWidget * {
                             Frmzrrdj = new Tfrmzrrdj;
                             return Frmzrrdj;
+                        }});
+    RegisterFormOpener(QStringLiteral("Tfrmbdcxmdj"),
+                       {[]() -> QWidget * { return Frmbdcxmdj; },
+                        [](QWidget *) -> QWidget * {
+                            Frmbdcxmdj = new Tfrmbdcxmdj;
+                            return Frmbdcxmdj;
                         }});
     SetSelectAddOpener(QStringLiteral("BDC_ZRRXXB"), [](QWidget *owner, QString &keyToShow) {
         const bool ok = OpenPersonQuickAdd(owner);

@@ -1071,7 +1071,7 @@ CREATE TABLE `bdc_xmskjhqkb` (
   `zxrbm` int(11) DEFAULT NULL,
   `jym` varchar(32) DEFAULT NULL,
   PRIMARY KEY (`xmnm`,`xh`)
-) ENGINE=MyISAM DEFAULT CHARSET=gbk;
+) ENGINE=InnoDB DEFAULT CHARSET=gbk;
 
 DROP TABLE IF EXISTS `bdc_yskzxsdyb`;
 CREATE TABLE `bdc_yskzxsdyb` (

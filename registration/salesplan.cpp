@@ -1,0 +1,108 @@
+#include "salesplan.h"
+
+#include "changelog.h"
+#include "globals.h"
+#include "servertime.h"
+
+namespace {
+
+const QString kValid = QStringLiteral("99991231");
+
+QString named(const TDynamicString &row, const char *name)
+{
+    QString value;
+    GetNamedValue(QLatin1String(name), row, value);
+    return value;
+}
+
+QVariant orNull(const QString &text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+}  // namespace
+
+int LoadSalesPlan(TMySQLQuery &query, TClientDataSet &plan, const QString &key)
+{
+    query.Close();
+    query.SetSQL(QStringLiteral("select * from BDC_XMSKJHQKB where xmnm = :xmnm order by xh"));
+    query.SetParam(QStringLiteral("xmnm"), key);
+    query.Open();
+    plan.TableName = QStringLiteral("BDC_XMSKJHQKB");
+    plan.KeyFields = QStringList{QStringLiteral("xmnm"), QStringLiteral("xh")};
+    plan.LoadFrom(query);
+    TMySQLQuery max(query.Server());
+    max.SetSQL(QStringLiteral("select max(xh) as maxxh from BDC_XMSKJHQKB where xmnm = :xmnm"));
+    max.SetParam(QStringLiteral("xmnm"), key);
+    max.Open();
+    return max.IsEmpty() ? 0 : max.Fields(0).AsInteger();
+}
+
+void AppendPlanLine(TClientDataSet &plan, const TDynamicString &projectRow, int xh, const QString &amount,
+                    const QDate &paymentDate)
+{
+    const QString date = GetServerDate();
+    const QString stamp = GetServerTimeMs();
+    const QString je = amount.trimmed().isEmpty() ? QStringLiteral("0") : amount.trimmed();
+    plan.Append();
+    plan.SetFieldValue(QStringLiteral("xmnm"), named(projectRow, "BDCXMNM"));
+    plan.SetFieldValue(QStringLiteral("xh"), xh);
+    plan.SetFieldValue(QStringLiteral("czrq_ds"), orNull(named(projectRow, "BDCXMBM_CZRQ_DS")));
+    plan.SetFieldValue(QStringLiteral("czybm_ds"), orNull(named(projectRow, "BDCXMBM_CZYBM_DS")));
+    plan.SetFieldValue(QStringLiteral("sbh_ds"), orNull(named(projectRow, "BDCXMBM_SBH_DS")));
+    plan.SetFieldValue(QStringLiteral("xmlbbm"), orNull(named(projectRow, "XMLBBM")));
+    plan.SetFieldValue(QStringLiteral("je"), je);
+    plan.SetFieldValue(QStringLiteral("fkrq"), paymentDate.toString(QStringLiteral("yyyyMMdd")).toInt());
+    plan.SetFieldValue(QStringLiteral("czrq"), date.toInt());
+    plan.SetFieldValue(QStringLiteral("czybm"), OperatorId);
+    plan.SetFieldValue(QStringLiteral("sbh"), stamp.toInt());
+    plan.SetFieldValue(QStringLiteral("zxrq"), kValid.toInt());
+    plan.SetFieldValue(QStringLiteral("zxrbm"), QVariant());
+    plan.Post();
+}
+
+bool PlanLineValid(const TClientDataSet &plan)
+{
+    return plan.FieldString(QStringLiteral("zxrq")) == kValid;
+}
+
+void TogglePlanLine(TClientDataSet &plan, const QDate &today)
+{
+    if (plan.RecordCount() == 0)
+        return;
+    const bool valid = PlanLineValid(plan);
+    plan.Edit();
+    if (valid) {
+        plan.SetFieldValue(QStringLiteral("zxrq"), today.toString(QStringLiteral("yyyyMMdd")).toInt());
+        plan.SetFieldValue(QStringLiteral("zxrbm"), OperatorId);
+    } else {
+        plan.SetFieldValue(QStringLiteral("zxrq"), kValid.toInt());
+        plan.SetFieldValue(QStringLiteral("zxrbm"), QVariant());
+    }
+    plan.Post();
+}
+
+QString SaveSalesPlan(TMySQLQuery &query, TClientDataSet &plan, const QString &key)
+{
+    plan.Post();
+    if (plan.ChangeCount() == 0)
+        return QString();
+    // The lines join the save's transaction (the buffer begins none of its
+    // own while one is open), so that a refusal takes the log row back too.
+    bool applying = false;
+    try {
+        RunSaveTransaction(query, [&] {
+            WriteChangeLog(query, QStringLiteral("bdc_xmskjhqkb"), key);
+            applying = true;
+            plan.ApplyUpdates(*query.Server());
+        });
+    } catch (const DbError &e) {
+        if (applying) {
+            // the apply stops at the first refused line
+            plan.CancelUpdates();
+            return QStringLiteral("保存失败！失败记录条数1");
+        }
+        return QStringLiteral("保存失败！") + e.Message();
+    }
+    return QStringLiteral("保存成功！");
+}
