@@ -75,6 +75,30 @@ QVariant TClientDataSet::FieldValue(const QString &name) const
     return rows_[row_].values.value(c);
 }
 
+QVariant TClientDataSet::RowFieldValue(int recNo, const QString &name) const
+{
+    const int c = column(name);
+    const int r = recNo - 1;
+    if (state_ != State::Browse && r == row_)
+        return editing_.value(c);
+    if (r < 0 || r >= rows_.size())
+        return {};
+    return rows_[r].values.value(c);
+}
+
+TClientDataSet::UpdateStatus TClientDataSet::RowUpdateStatus() const
+{
+    if (state_ == State::Insert)
+        return UpdateStatus::Inserted;
+    if (row_ >= rows_.size())
+        return UpdateStatus::Unmodified;
+    switch (rows_[row_].status) {
+    case RowStatus::Inserted: return UpdateStatus::Inserted;
+    case RowStatus::Modified: return UpdateStatus::Modified;
+    default: return UpdateStatus::Unmodified;
+    }
+}
+
 void TClientDataSet::Append()
 {
     if (state_ != State::Browse)
