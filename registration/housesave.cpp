@@ -143,10 +143,10 @@ HouseSaveRefusal CheckPendingHouses(TMySQLQuery &query, TClientDataSet &houses)
         const qsizetype end = qMin(asked.size(), start + kPerStatement);
         QStringList terms;
         for (qsizetype i = start; i < end; ++i)
-            terms.append(QStringLiteral("(DZBM=:D%1 and FH=:F%1)").arg(i));
+            terms.append(QStringLiteral("(:D%1,:F%1)").arg(i));
         query.Close();
-        query.SetSQL(QStringLiteral("select FCNM,DZBM,FH from BDC_FCDJB where ZXRQ=99991231 and (")
-                     + terms.join(QStringLiteral(" or ")) + QLatin1Char(')'));
+        query.SetSQL(QStringLiteral("select FCNM,DZBM,FH from BDC_FCDJB where ZXRQ=99991231 and (DZBM,FH) in (")
+                     + terms.join(QLatin1Char(',')) + QLatin1Char(')'));
         for (qsizetype i = start; i < end; ++i) {
             query.SetParam(QStringLiteral("D%1").arg(i), asked[i]->dzbm.toLongLong());
             query.SetParam(QStringLiteral("F%1").arg(i), asked[i]->fh);

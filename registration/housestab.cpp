@@ -260,8 +260,14 @@ void THousesTab::dbgrdhfcCellClick()
         setSaveEnabled(true);
         const QString type = ds1_.FieldString(QStringLiteral("FCLXBM"));
         ui->cbbfclx->setCurrentIndex(comboIndexOfCode(ui->cbbfclxBM, type));
-        const int location = comboIndexOfCode(ui->cbbfwzlBM, ds1_.FieldString(QStringLiteral("DZBM")));
-        ui->edtdz->setText(location >= 0 ? ui->cbbfwzl->itemText(location) : QString());
+        const QString dzbm = ds1_.FieldString(QStringLiteral("DZBM"));
+        const int location = comboIndexOfCode(ui->cbbfwzlBM, dzbm);
+        // An address added since the list was filled is read by its code.
+        ui->edtdz->setText(location >= 0 ? ui->cbbfwzl->itemText(location)
+                           : dzbm.isEmpty() || dzbm == QLatin1String("0")
+                               ? QString()
+                               : GetFieldValue(QStringLiteral("BM_DZ"), QStringLiteral("DZBM"), dzbm,
+                                               QStringLiteral("DZ"), QStringLiteral("INT")));
         ui->edtfh->setText(ds1_.FieldString(QStringLiteral("FH")));
         ui->edtfcjzmj->setText(ds1_.FieldString(QStringLiteral("JZMJ")));
         ui->cbbczfs->setCurrentIndex(-1);

@@ -109,7 +109,7 @@ int main(int argc, char **argv)
     q.Close();
 
     // Each run: half the rows changed (a new number), half new.
-    std::vector<double> saves;
+    std::vector<double> saves, checks;
     int failures = 0;
     for (int run = 0; run < kRuns; ++run) {
         tab.SetProject(kProject, QStringLiteral("项目"), QStringLiteral("0"), false);
@@ -125,6 +125,10 @@ int main(int argc, char **argv)
             ds.SetFieldValue(QStringLiteral("FH"), QStringLiteral("N%1-%2").arg(run).arg(i));
             ds.Post();
         }
+        const auto c = Clock::now();
+        if (CheckPendingHouses(q, ds).refused())
+            ++failures;
+        checks.push_back(msSince(c));
         const auto t = Clock::now();
         if (!tab.SaveHouses())
             ++failures;
@@ -161,6 +165,7 @@ int main(int argc, char **argv)
     std::printf("saving %d houses (%d changed, %d new)%s\n", saved, saved / 2, saved - saved / 2,
                 failures ? " -- SAVE FAILED" : "");
     std::printf("  THousesTab::SaveHouses:            %8.1f ms\n", median(saves));
+    std::printf("    of which the checks:             %8.1f ms\n", median(checks));
     std::printf("  one multi-row INSERT of %d rows:  %8.1f ms\n", saved, median(inserts));
     return failures ? 1 : 0;
 }

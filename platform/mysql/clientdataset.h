@@ -56,7 +56,9 @@ public:
     State GetState() const { return state_; }
     int ChangeCount() const;
 
-    // Writes every pending change. With no transaction open on the connection
+    // Writes every pending change: deletes and updates row by row, new rows
+    // in multi-row inserts (one error refuses the whole statement, which the
+    // transaction rolls back anyway). With no transaction open on the connection
     // it runs its own: "begin;", the changes, "commit;", and "rollback;" before
     // it throws DbError. Inside a caller's transaction (a save that wrote its
     // change-log rows first) the changes join it: no "begin;" (which would

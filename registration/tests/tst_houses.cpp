@@ -300,6 +300,51 @@ private slots:
         QCOMPARE(tab.ds1().ChangeCount(), 0);
     }
 
+    // Hundreds of new houses in one save, across the statement batches.
+    void manyNewHouses()
+    {
+        const QString p = project();
+        const int logBefore = logRows();
+        TClientDataSet ds;
+        ds.TableName = QStringLiteral("BDC_FCDJB");
+        ds.KeyFields = {QStringLiteral("FCNM")};
+        OpenProjectHouses(DM->mysqldtstfc, p);
+        ds.LoadFrom(DM->mysqldtstfc);
+        constexpr int kNew = 450;
+        for (int i = 0; i < kNew; ++i) {
+            ds.Append();
+            ds.SetFieldValue("FCNM", QStringLiteral("10M%1").arg(i, 5, 10, QLatin1Char('0')));
+            ds.SetFieldValue("FCLXBM", 1);
+            ds.SetFieldValue("DZBM", 101 + i % 2);
+            ds.SetFieldValue("FH", QStringLiteral("M%1").arg(i / 2));
+            ds.SetFieldValue("JZMJ", QStringLiteral("90.25"));
+            ds.SetFieldValue("ZXRQ", 99991231);
+            ds.SetFieldValue("CZYBM", 7);
+            ds.SetFieldValue("CZRQ", 20240101);
+            ds.SetFieldValue("BDCXMNM", p);
+            ds.SetFieldValue("FCSX", 1);
+            ds.SetFieldValue("CSBJ", 2);
+            ds.Post();
+        }
+        TMySQLQuery q(&DM->mysqlsrvrSelect);
+        QVERIFY(!SaveHouseRows(q, ds).refused());
+        QCOMPARE(fx_.db->count("select count(*) from BDC_FCDJB where BDCXMNM='" + p + "' and JZMJ=90.25"), kNew);
+        QCOMPARE(logRows(), logBefore + kNew);
+        QCOMPARE(fx_.db->value("select concat(count(distinct XH), ':', max(XH), ':', count(distinct SBH)) from "
+                               "BDC_DJBGQKB where NM like '10M%'"),
+                 QStringLiteral("450:450:1"));
+
+        // The last of them once more at the first one's place.
+        ds.SetRecNo(kNew);
+        ds.SetFieldValue("DZBM", 101);
+        ds.SetFieldValue("FH", QStringLiteral("M0"));
+        ds.Post();
+        const HouseSaveRefusal refusal = SaveHouseRows(q, ds);
+        QCOMPARE(refusal.message, QStringLiteral("房屋座落和房号不允许同时重复！"));
+        QCOMPARE(refusal.recNo, kNew);
+        QCOMPARE(logRows(), logBefore + kNew);
+    }
+
     void invoicedHouseAndSwitch()
     {
         ui::ScriptedMessages boxes;
@@ -530,6 +575,35 @@ private slots:
                  "1:P4:1:" + today + ",2:P1:2:" + today);
         QCOMPARE(fx_.db->count("select count(*) from BDC_DJBGQKB where BGBM='BDC_FCDJB' and NM='" + key + "'"), 1);
         QCOMPARE(list->topLevelItemCount(), 1);
+    }
+
+    // A database error is shown; the dialog stays open with its entries.
+    void ownerSaveErrorKeepsEntries()
+    {
+        ui::ScriptedMessages boxes;
+        const QString key = house(project(), 102, QStringLiteral("F-1"), 2);
+        fx_.db->exec("insert into BDC_FCBGB (CZRQ,FCNM,XH,ZJLXBM,ZJH,HDCZFSBM,ZRFBJ,FCBL,ZRJG,CSBJ) values ("
+                     + GetServerDate() + ",'" + key + "',2,1,'P4',101,1,1,10,0)");
+        const int logBefore = logRows();
+        Frmesfcqbl = new TFrmesfcqbl;
+        QPointer<TFrmesfcqbl> dialog = Frmesfcqbl;
+        dialog->HouseKey = key;
+        dialog->show();
+        dialog->btn4Click();
+        dialog->SetOwner(0, owner(QStringLiteral("张一"), "50", "0", "1", "P1"));
+        dialog->SetOwner(1, owner(QStringLiteral("赵四"), "50", "0", "1", "P4"));
+        control<QLineEdit>(dialog, "edtjg")->setText(QStringLiteral("10"));
+        control<QComboBox>(dialog, "cbbczfs")->setCurrentIndex(0);
+        boxes.answer(ui::Answer::Yes);
+        dialog->btnsaveClick();
+        QCOMPARE(boxes.texts().size(), 2);
+        QCOMPARE(boxes.shown().at(1).icon, ui::Icon::Error);
+        QVERIFY(dialog && dialog->isVisible());
+        QCOMPARE(dialog->NameEdit(1)->text(), QStringLiteral("赵四"));
+        QCOMPARE(logRows(), logBefore);
+        QCOMPARE(fx_.db->count("select count(*) from BDC_FCBGB where FCNM='" + key + "'"), 1);
+        QVERIFY(fx_.db->value("select CZRQ_FCBGB from BDC_FCDJB where FCNM='" + key + "'").isEmpty());
+        dialog->close();
     }
 
     void ownerActionsNeedSecondHand()
