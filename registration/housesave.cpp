@@ -113,7 +113,7 @@ HouseSaveRefusal CheckPendingHouses(TMySQLQuery &query, TClientDataSet &houses)
         houses.Post();
     struct Pending {
         int recNo;
-        QString fcnm, dzbm, fh;
+        QString fcnm, dzbm, fh, area;
         bool valid;
     };
     QList<Pending> pending;
@@ -128,7 +128,7 @@ HouseSaveRefusal CheckPendingHouses(TMySQLQuery &query, TClientDataSet &houses)
         if (valid)
             gridValid[locationKey(dzbm, fh)].append(r);
         if (houses.RowUpdateStatus() != TClientDataSet::UpdateStatus::Unmodified)
-            pending.append({r, text(houses, "FCNM"), dzbm, fh, valid});
+            pending.append({r, text(houses, "FCNM"), dzbm, fh, text(houses, "JZMJ"), valid});
     }
 
     // Valid houses elsewhere with the location and number of a pending valid
@@ -162,6 +162,11 @@ HouseSaveRefusal CheckPendingHouses(TMySQLQuery &query, TClientDataSet &houses)
     for (const Pending &p : pending) {
         if (p.dzbm == QLatin1String("0") || p.fh == QLatin1String("0") || p.dzbm.isEmpty() || p.fh.isEmpty())
             return {QStringLiteral("房屋座落和房号不允许为空！"), p.recNo};
+        // The column holds eight places before the point and four after; the
+        // server would cut or clamp anything else without a word.
+        Money area;
+        if (!Money::tryParse(p.area, area) || area < Money() || area >= Money::fromYuan(100000000))
+            return {QStringLiteral("建筑面积不正确！"), p.recNo};
         if (!p.valid)
             continue;
         const QString key = locationKey(p.dzbm, p.fh);

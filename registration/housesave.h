@@ -56,7 +56,8 @@ struct HouseSaveRefusal {
 };
 
 // The checks of the pending houses (new and changed rows, first to last): a
-// location or number still "0"; a valid house with the same location and
+// location or number still "0"; an area that is no number the column holds
+// exactly ("建筑面积不正确！"); a valid house with the same location and
 // number elsewhere in the database; a later valid row of the grid with them.
 // Reads only. Throws DbError.
 HouseSaveRefusal CheckPendingHouses(TMySQLQuery &query, TClientDataSet &houses);

@@ -14,6 +14,7 @@
 #include "servertime.h"
 #include "tepdatetimepickerfornull.h"
 #include "tfrmcheckbox.h"
+#include "tfrmdzbmxz.h"
 #include "tfrmesfcqbl.h"
 #include "tfrmselect.h"
 #include "biffwriter.h"
@@ -188,6 +189,23 @@ private slots:
         QVERIFY(tab.SaveEnabled());
     }
 
+    void pickAddress()
+    {
+        const QString p = project();
+        house(p, 101, QStringLiteral("D-1"));
+        THousesTab tab;
+        tab.SetProject(p, QStringLiteral("项目"), QStringLiteral("0"), false);
+        tab.dbgrdhfcCellClick();
+        whenShown([] { return Frmdzbmxz; }, [] {
+            QVERIFY(Frmdzbmxz->LocateAddress(102));
+            Frmdzbmxz->btn3Click();
+        });
+        tab.btn5Click();
+        QCOMPARE(control<QLineEdit>(&tab, "edtdz")->text(), QStringLiteral("一路2号"));
+        QCOMPARE(tab.ds1().FieldString("DZBM"), QStringLiteral("102"));
+        QCOMPARE(tab.Grid()->CellText(0, 0), QStringLiteral("一路2号"));
+    }
+
     void saveRefusals_data()
     {
         QTest::addColumn<QString>("kind");
@@ -197,6 +215,7 @@ private slots:
         QTest::newRow("cancelled house") << "cancelled" << "";
         QTest::newRow("location still 0") << "zero" << "房屋座落和房号不允许为空！";
         QTest::newRow("edited row without location") << "empty" << "房屋座落 不能为空！";
+        QTest::newRow("area beyond the column") << "area" << "建筑面积不正确！";
     }
     void saveRefusals()
     {
@@ -226,6 +245,10 @@ private slots:
         } else {
             pick(tab, 0, 0);
             number(tab, fh);
+            if (kind == QLatin1String("area")) {
+                control<QLineEdit>(&tab, "edtfcjzmj")->setText(QStringLiteral("123456789"));
+                tab.edtfcjzmjExit();
+            }
             if (kind == QLatin1String("twice")) {
                 tab.btnaddClick();
                 number(tab, fh);
@@ -505,6 +528,7 @@ private slots:
         dialog->SetOwner(0, owner(QStringLiteral("张一"), QStringLiteral("50"), "0", "1", "P1"));
         dialog->SetOwner(1, owner(QStringLiteral("本单位"), QStringLiteral("20"), "OWN"));
         dialog->SetOwner(2, owner(QStringLiteral("李二"), QStringLiteral("50"), "0", "1", "P'2"));
+        QCOMPARE(dialog->ExcludeListed(1), QStringLiteral("not(BDC_SWDJZB.QYNM='OWN')"));
         dialog->RemoveOwnerRow(1);  // the middle row: the last moves up
         QCOMPARE(dialog->height(), height + 22);
         QCOMPARE(dialog->NameEdit(1)->text(), QStringLiteral("李二"));
