@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QString>
+#include <QStringList>
 
 #include "mysqlquery.h"
 
@@ -20,3 +21,19 @@ void WriteChangeLog(TMySQLQuery &query, const QString &table, const QString &key
 // "rollback;" is sent on the same query and the error goes on to the caller,
 // so nothing of the save remains.
 void RunSaveTransaction(TMySQLQuery &query, const std::function<void()> &writes);
+
+// One stamp for a save that logs many rows: the server's date and time read
+// once. Rows written under it are numbered XH 1, 2, 3 ..., so they never
+// collide, however fast the server writes them (per-row stamps repeat within
+// a millisecond). Throws DbError.
+struct ChangeLogStamp {
+    int date = 0;
+    int time = 0;
+};
+ChangeLogStamp NewChangeLogStamp();
+
+// Log rows for the rows of table whose keys are given, all under stamp with
+// XH firstSerial, firstSerial + 1, ..., state 2, on query (a few multi-row
+// inserts). Throws DbError.
+void WriteChangeLogs(TMySQLQuery &query, const ChangeLogStamp &stamp, const QString &table,
+                     const QStringList &keys, int firstSerial = 1);

@@ -75,6 +75,30 @@ QVariant TClientDataSet::FieldValue(const QString &name) const
     return rows_[row_].values.value(c);
 }
 
+QVariant TClientDataSet::RowFieldValue(int recNo, const QString &name) const
+{
+    const int c = column(name);
+    const int r = recNo - 1;
+    if (state_ != State::Browse && r == row_)
+        return editing_.value(c);
+    if (r < 0 || r >= rows_.size())
+        return {};
+    return rows_[r].values.value(c);
+}
+
+TClientDataSet::UpdateStatus TClientDataSet::RowUpdateStatus() const
+{
+    if (state_ == State::Insert)
+        return UpdateStatus::Inserted;
+    if (row_ >= rows_.size())
+        return UpdateStatus::Unmodified;
+    switch (rows_[row_].status) {
+    case RowStatus::Inserted: return UpdateStatus::Inserted;
+    case RowStatus::Modified: return UpdateStatus::Modified;
+    default: return UpdateStatus::Unmodified;
+    }
+}
+
 void TClientDataSet::Append()
 {
     if (state_ != State::Browse)
@@ -201,25 +225,45 @@ void TClientDataSet::ApplyUpdates(TMySQLServer &server)
             const QString where = keyWhere(params, row);
             run(QStringLiteral("DELETE FROM %1 WHERE %2").arg(table, where), params);
         }
+        // New rows (every column, so one column list) go in multi-row
+        // statements: a grid of hundreds of new rows costs a few round trips.
+        constexpr int kRowsPerInsert = 200;
+        QString insertNames;
+        QStringList insertRows;
+        Params insertParams;
+        auto flushInserts = [&] {
+            if (insertRows.isEmpty())
+                return;
+            run(QStringLiteral("INSERT INTO %1 (%2) VALUES %3").arg(table, insertNames, insertRows.join(QLatin1Char(','))),
+                insertParams);
+            insertRows.clear();
+            insertParams.clear();
+        };
         for (const Row &row : rows_) {
             if (row.status == RowStatus::Unchanged)
                 continue;
             Params params;
             QStringList names, values;
+            const QString suffix = row.status == RowStatus::Inserted
+                                       ? QStringLiteral("R%1").arg(insertRows.size())
+                                       : QString();
             for (int c = 0; c < columns_.size(); ++c) {
                 if (row.status == RowStatus::Modified && row.values[c] == row.original[c]
                     && row.values[c].isNull() == row.original[c].isNull())
                     continue;
-                const QString p = QStringLiteral("V%1").arg(c);
+                const QString p = QStringLiteral("V%1").arg(c) + suffix;
                 names.append(TMySQLServer::QuoteIdentifier(columns_[c].name));
                 values.append(QLatin1Char(':') + p);
                 params.append({p, row.values[c]});
             }
             if (row.status == RowStatus::Inserted) {
-                run(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                        .arg(table, names.join(QLatin1Char(',')), values.join(QLatin1Char(','))),
-                    params);
+                insertNames = names.join(QLatin1Char(','));
+                insertRows.append(QLatin1Char('(') + values.join(QLatin1Char(',')) + QLatin1Char(')'));
+                insertParams += params;
+                if (insertRows.size() >= kRowsPerInsert)
+                    flushInserts();
             } else {
+                flushInserts();
                 QStringList sets;
                 for (int i = 0; i < names.size(); ++i)
                     sets.append(names[i] + QLatin1Char('=') + values[i]);
@@ -227,6 +271,7 @@ void TClientDataSet::ApplyUpdates(TMySQLServer &server)
                 run(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(table, sets.join(QLatin1Char(',')), where), params);
             }
         }
+        flushInserts();
         if (ownTransaction) {
             q.SetSQL(QStringLiteral("commit;"));
             q.ExecSQL();

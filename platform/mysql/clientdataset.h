@@ -36,6 +36,14 @@ public:
     QVariant FieldValue(const QString &name) const;
     QString FieldString(const QString &name) const { return FieldValue(name).toString(); }
     bool FieldIsNull(const QString &name) const { return FieldValue(name).isNull(); }
+    // Any row (1-based) without moving the cursor, as a grid draws it: the
+    // editing values for the row being edited or inserted; null past the end.
+    QVariant RowFieldValue(int recNo, const QString &name) const;
+
+    // The change state of the current row since the last load or apply: a row
+    // being inserted, or appended and posted, is Inserted.
+    enum class UpdateStatus { Unmodified, Modified, Inserted };
+    UpdateStatus RowUpdateStatus() const;
 
     void Append();  // a new empty row becomes current, in insert state
     void Edit();    // the current row enters edit state
@@ -48,7 +56,9 @@ public:
     State GetState() const { return state_; }
     int ChangeCount() const;
 
-    // Writes every pending change. With no transaction open on the connection
+    // Writes every pending change: deletes and updates row by row, new rows
+    // in multi-row inserts (one error refuses the whole statement, which the
+    // transaction rolls back anyway). With no transaction open on the connection
     // it runs its own: "begin;", the changes, "commit;", and "rollback;" before
     // it throws DbError. Inside a caller's transaction (a save that wrote its
     // change-log rows first) the changes join it: no "begin;" (which would
