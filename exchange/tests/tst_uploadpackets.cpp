@@ -264,6 +264,29 @@ private slots:
         }
     }
 
+    // The kept code is stored by the caller, not while a one-sided account is
+    // being repaired; the vehicle-tax transaction hands back the reply fields.
+    void acceptedLastPacket()
+    {
+        startSim();
+        stage(2);
+        QString text;
+        QVERIFY(UploadStagedRows("0", text, DM->mysqlqryscxz, "1336501"));
+        QCOMPARE(text, "0," + readState(stateFile()).code + ",");
+        QCOMPARE(ExchangeCtrlState.CtrlCode, kOldCode);
+        QVERIFY(UploadStagedRows("0", text, DM->mysqlqryscxz, "1336421"));
+        const QString code = readState(stateFile()).code;
+        QCOMPARE(ExchangeCtrlState.CtrlCode, code);
+        QString message;
+        OneSidedRepairFlag = true;
+        QVERIFY(StoreUploadedCtrlCode(DM->mysqlqryscxz, message));
+        QCOMPARE(localCode(), kOldCode);
+        OneSidedRepairFlag = false;
+        QVERIFY(StoreUploadedCtrlCode(DM->mysqlqryscxz, message));
+        QCOMPARE(localCode(), code);
+        db_->exec("update bm_xtqxkz set BLZ='" + kOldCode + "' where MKBM=700 and BLBM='dbz_czrq'");
+    }
+
     void replies_data()
     {
         QTest::addColumn<QString>("code");
