@@ -110,3 +110,18 @@ QString DatabaseStopCommand()
     return setting("TAVIMO_DB_STOP_COMMAND", QStringLiteral("DatabaseStopCommand"),
                    QStringList{quoted(dbScript()), QStringLiteral("stop"), quoted(DatabaseServerFolder())}.join(u' '));
 }
+
+QString UploadTraceSetting()
+{
+    QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (data.isEmpty())
+        data = QDir::homePath() + QStringLiteral("/.local/share");
+    return setting("TAVIMO_UPLOAD_TRACE_DIR", QStringLiteral("UploadTraceFolder"), data + QStringLiteral("/tavimo/upload-trace"));
+}
+
+int UploadPacketPauseMs()
+{
+    bool ok = false;
+    const int ms = setting("TAVIMO_UPLOAD_PAUSE_MS", QStringLiteral("UploadPacketPauseMs"), QStringLiteral("100")).toInt(&ok);
+    return ok && ms >= 0 ? ms : 100;
+}

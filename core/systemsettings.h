@@ -28,3 +28,8 @@ QString DatabaseDataFolder();
 QString DatabasePidFile();
 QString DatabaseStartCommand();
 QString DatabaseStopCommand();
+// The folder of the upload's packet trace files (a folder of the user's own by
+// default); "off" writes none.
+QString UploadTraceSetting();
+// The pause after every packet the bureau accepted, in milliseconds (100).
+int UploadPacketPauseMs();

@@ -251,3 +251,154 @@ bool StageQueryRows(const QString &selectSql, const QString &recordType, const Q
         return false;
     }
 }
+
+namespace {
+
+// The condition without a trailing order clause, for use inside a subquery.
+QString withoutOrder(const QString &condition)
+{
+    static const QRegularExpression order(QStringLiteral("\\border\\s+by\\b[^)]*$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QString c = condition;
+    c.remove(order);
+    return c;
+}
+
+// The invoices (FPHM, FPBM, ZGBM) to upload: not yet sent, not void, with a
+// levy line linked to a receipt line that meets the condition.
+QString summaryInvoices(const QString &condition)
+{
+    return QStringLiteral(
+               "select d.FPHM,d.FPBM,d.ZGBM from FP_BDC_ZB d where d.CSBJ=2 and ifnull(d.ZFBJ,0)<>1 and exists ("
+               "select 1 from ZS_BDC_FXMNSMX e, BDC_ZSQK b, BDC_KP a where e.CZRQ=d.CZRQ and e.CZYBM=d.czybm and "
+               "e.SBH=d.SBH and b.QYNM=e.QYNM_ZS and b.CZRQ=e.CZRQ_ZS and b.SBH=e.SBH_ZS and b.XH=e.XH_ZS and "
+               "a.CZRQ=b.CZRQ and a.QYNM=b.QYNM and a.SBH=b.SBH and a.XH=b.XH and (") +
+           withoutOrder(condition) + QStringLiteral("))");
+}
+
+QString uploadSelect(const QString &table, const QString &fields, const QString &condition, int kind)
+{
+    const QString select = QStringLiteral("set names gbk;select ") + fields;
+    switch (kind) {
+    case 0:
+        return select + QLatin1Char(' ') + condition;
+    case 1:
+        return select + QStringLiteral(" from BDC_ZSQK_MZ c where (c.QYNM,c.CZRQ,c.SBH) in (select a.QYNM,a.CZRQ,a.SBH ") +
+               withoutOrder(condition) + QLatin1Char(')');
+    case 2:
+        return select +
+               QStringLiteral(" from ZS_BDC_FXMNSMX c where (c.QYNM_ZS,c.CZRQ_ZS,c.SBH_ZS,c.XH_ZS) in "
+                              "(select b.QYNM,b.CZRQ,b.SBH,b.XH ") +
+               withoutOrder(condition) +
+               QStringLiteral(") and not exists (select 1 from FP_BDC_ZB v where v.ZFBJ=1 and "
+                              "v.FPHM=ifnull(nullif(c.FPHM,''),0) and v.FPBM=ifnull(nullif(c.FPBM,''),0) and "
+                              "v.ZGBM=ifnull(nullif(c.ZGBM,''),0))");
+    case 3:
+        return select +
+               QStringLiteral(
+                   ",(select max(j.MC) from FP_BDC_JYFXX j where j.FPHM=d.FPHM and j.FPBM=d.FPBM and j.ZGBM=d.ZGBM "
+                   "and j.FKFBJ=1) as FKFMC,"
+                   "ifnull((select sum(ifnull(m.JE,0)) from FP_BDC_PMMX m where m.FPHM=d.FPHM and m.FPBM=d.FPBM and "
+                   "m.ZGBM=d.ZGBM),0) as HEJE,"
+                   "ifnull((select sum(ifnull(y.YZSJ,0)) from ZS_BDC_FXMNSMX y where y.FPHM=d.FPHM and y.FPBM=d.FPBM "
+                   "and y.ZGBM=d.ZGBM),0) as HJSK,"
+                   "case when ifnull(p.QYNM_FKF,'')='' then p.ZJLXBM_FKF else '80' end as ZJLXBM_SKF,"
+                   "case when ifnull(p.QYNM_FKF,'')='' then p.ZJH_FKF else (select s.NSRSBH from BDC_SWDJZB s "
+                   "where s.QYNM=p.QYNM_FKF limit 1) end as ZJH_SKF,"
+                   "p.MC as SKFMC from FP_BDC_ZB d join FP_BDC_JYFXX p on p.FPHM=d.FPHM and p.FPBM=d.FPBM and "
+                   "p.ZGBM=d.ZGBM and p.FKFBJ=0 and p.XH=(select min(q.XH) from FP_BDC_JYFXX q where "
+                   "q.FPHM=d.FPHM and q.FPBM=d.FPBM and q.ZGBM=d.ZGBM and q.FKFBJ=0) "
+                   "where (d.FPHM,d.FPBM,d.ZGBM) in (") +
+               summaryInvoices(condition) + QStringLiteral(") order by d.FPHM,d.FPBM,d.ZGBM");
+    case 4:
+    case 5:
+        return select + QStringLiteral(" from ") + table + QStringLiteral(" c where (c.FPHM,c.FPBM,c.ZGBM) in (") +
+               summaryInvoices(condition) + QLatin1Char(')');
+    case 6:
+        return select + QStringLiteral(" from BDC_YSKZXSDYB c where (c.FPHM_XS,c.FPBM_XS,c.ZGBM_XS) in (") +
+               summaryInvoices(condition) + QLatin1Char(')');
+    case 12:
+        return select + QStringLiteral(" from BDC_KJBGB a where exists (select 1 from BDC_KP k where k.SPH=a.SPH "
+                                       "and k.PZBM=a.PZBM and k.ZGBM=a.ZGBM and k.ZT=0) and a.PZBM<>99999 and "
+                                       "a.CSBJ=2 and (") +
+               condition + QLatin1Char(')');
+    default:
+        return QString();
+    }
+}
+
+// The table each kind is made for: the registry's field list is checked
+// against it, and the kind's own select names it.
+bool kindFitsTable(int kind, const QString &table)
+{
+    const QString t = table.toUpper();
+    switch (kind) {
+    case 0:
+        return t == QLatin1String("BDC_KP") || t == QLatin1String("BDC_ZSQK");
+    case 1:
+        return t == QLatin1String("BDC_ZSQK_MZ");
+    case 2:
+        return t == QLatin1String("ZS_BDC_FXMNSMX");
+    case 3:
+        return t == QLatin1String("FP_BDC_ZB");
+    case 4:
+        return t == QLatin1String("FP_BDC_PMMX");
+    case 5:
+        return t == QLatin1String("FP_BDC_JYFXX");
+    case 6:
+        return t == QLatin1String("BDC_YSKZXSDYB");
+    case 12:
+        return t == QLatin1String("BDC_KJBGB");
+    default:
+        return false;
+    }
+}
+
+void rollbackQuietly(TMySQLQuery &q)
+{
+    try {
+        q.Close();
+        q.SetSQL(QStringLiteral("rollback;"));
+        q.ExecSQL();
+    } catch (const std::exception &) {
+    }
+}
+
+}  // namespace
+
+bool StageUploadTable(const QString &table, const QString &condition, const QString &enterpriseKeys,
+                      const QString &houseKeys, const QString &projectKeys, int kind)
+{
+    const TDynamicString row = SplitString(
+        GetRowByKeys(QStringLiteral("bm_dmdyb"), QStringLiteral("bm"), table, QStringLiteral("bj"), QStringLiteral("2")),
+        QStringLiteral("|"));
+    QString recordType, fieldList;
+    if (!GetNamedValue(QStringLiteral("DM"), row, recordType) || !GetNamedValue(QStringLiteral("FLIST"), row, fieldList))
+        return false;
+    QStringList columns;
+    if (!kindFitsTable(kind, table) || !uploadstaging::TableColumns(DM->mysqlsrvrTotal, table, columns) ||
+        !uploadstaging::FieldListValid(fieldList, columns))
+        return false;
+    TMySQLQuery insert(&DM->mysqlsrvrSelect);
+    insert.SetSQL(QStringLiteral("begin;"));
+    insert.ExecSQL();
+    try {
+        TMySQLQuery source(&DM->mysqlsrvrTotal);
+        source.ParamCheck = false;  // the summary's condition is the program's own text
+        source.SetSQL(uploadSelect(table, fieldList, condition, kind));
+        source.Open();
+        if (source.IsEmpty()) {
+            rollbackQuietly(insert);
+            return false;
+        }
+        KeyMapper keys(source.Server(), enterpriseKeys, projectKeys, houseKeys);
+        copyRows(source, insert, recordType, keys);
+        insert.Close();
+        insert.SetSQL(QStringLiteral("commit;"));
+        insert.ExecSQL();
+        return true;
+    } catch (const std::exception &e) {
+        rollbackQuietly(insert);
+        throw std::runtime_error(e.what());
+    }
+}

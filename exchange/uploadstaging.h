@@ -27,6 +27,17 @@ bool StageTableRows(const QString &table, const QString &condition, const QStrin
 bool StageQueryRows(const QString &selectSql, const QString &recordType, const QString &enterpriseKeys,
                     const QString &projectKeys, const QString &houseKeys);
 
+// Stages the rows of one summary upload table by its registered field list
+// (BM_DMDYB, BJ 2) in the select shape of kind (0 receipts and tax lines, 1
+// walk-in payers, 2 levy lines, 3 invoices, 4 invoice lines, 5 invoice parties,
+// 6 pre-sale links, 12 withholding lines). The condition is the summary's own
+// (kind 0: its from, where and order clauses; otherwise a condition on the
+// receipts "a" and their lines "b", kind 12 on the withholding lines "a").
+// False when the table has no such registration or the select finds nothing
+// (the table stays as it was); database errors are rolled back and raised again.
+bool StageUploadTable(const QString &table, const QString &condition, const QString &enterpriseKeys,
+                      const QString &houseKeys, const QString &projectKeys, int kind);
+
 namespace uploadstaging {
 
 // Whether name is a table of the connected unit database, and its columns

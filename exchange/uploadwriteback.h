@@ -17,3 +17,19 @@ class TMySQLQuery;
 // raised again as std::runtime_error carrying it.
 bool MarkUploadedByType(TMySQLQuery *query, const QString &recordType, const QString &enterpriseKeys,
                         const QString &newCsbj, QString &message, const QString &projectOrHouseKeys = QString());
+
+// After an accepted vehicle-tax batch: the change log of the type's table is
+// closed and the batch's rows (CZRQ, CZYBM, SBH) whose XH was staged in ZD2
+// move from CSBJ 2 to 0. Refusals and errors as MarkUploadedByType.
+bool MarkVehicleTaxUploaded(TMySQLQuery *query, const QString &recordType, const QString &SBH, const QString &CZYBM,
+                            const QString &CZRQ, QString &message);
+
+// The write-back of an accepted registration upload, by group (0-6, -1 for all
+// in the order 0, 1, 2, 4, 5, 6, 3): each group's record types move to their
+// new state and its side tables from 3 to 1; invoices (group 5) journal the
+// used numbers. The first failing step ends the call with false and its
+// message (no box, nothing rolled back here: the caller rolls back); a
+// database error is raised again as std::runtime_error carrying the message.
+bool MarkRegistrationUploaded(QString &message, TMySQLQuery *query, int group);
+// The same write-back redone by the download's one-sided repair.
+bool MarkRegistrationSent(QString &message, TMySQLQuery *query, int group);

@@ -154,6 +154,75 @@ private slots:
                   "CZFPBM,ZCZJ,KFZZPZJGBM,JZZZPSZJGBM,MZHBJ,SWBMBM,JYM' where dm='500002'");
     }
 
+    // The summary upload tables, one select shape per kind.
+    void summaryKinds_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<QString>("enterpriseKeys");
+        QTest::addColumn<QString>("houseKeys");
+        QTest::addColumn<QStringList>("rows");  // the staged rows' first values, "|" between them
+        const QString receipts = " from BDC_KP a , BDC_ZSQK b where a.CZRQ=b.CZRQ and a.QYNM=b.QYNM and "
+                                 "a.SBH=b.SBH and a.XH=b.XH and a.CSBJ=2 order by a.sph,a.kpxh ";
+        const QString invoices = " a.CSBJ=2 and a.ZT=0 ";
+        QTest::newRow("0 receipts") << "BDC_KP" << 0 << receipts << "QYNM" << ""
+                                    << QStringList{"700051|100|101|5|Q1|B-Q1|"};
+        QTest::newRow("1 walk-in payers") << "BDC_ZSQK_MZ" << 1 << receipts << "" << "" << QStringList{"700052|张三|"};
+        QTest::newRow("2 levy lines, void invoice left out")
+            << "ZS_BDC_FXMNSMX" << 2 << receipts << "" << "" << QStringList{"700054|20261211|7|1|5|"};
+        QTest::newRow("3 invoices with computed columns")
+            << "FP_BDC_ZB" << 3 << invoices << "" << ""
+            << QStringList{"700053|5|201|9|B买方|100.50|12.50|80|91110000|卖方|"};
+        QTest::newRow("4 invoice lines") << "FP_BDC_PMMX" << 4 << invoices << "" << "FCNM"
+                                         << QStringList{"700055|5|1|F1|20261201|7|9001|", "700055|5|2|||||"};
+        QTest::newRow("5 invoice parties") << "FP_BDC_JYFXX" << 5 << invoices << "QYNM_FKF" << ""
+                                           << QStringList{"700056|5|1||||", "700056|5|2||||", "700056|5|3|Q1|B-Q1|",
+                                                          "700056|5|4||||"};
+        QTest::newRow("12 withholding lines") << "BDC_KJBGB" << 12 << " a.KPRQ <= 20261130" << "" << ""
+                                              << QStringList{"700058|100|101|1|"};
+        QTest::newRow("nothing found") << "BDC_KJBGB" << 12 << " a.KPRQ <= 20000101" << "" << "" << QStringList{};
+    }
+    void summaryKinds()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, kind);
+        QFETCH(QString, condition);
+        QFETCH(QString, enterpriseKeys);
+        QFETCH(QString, houseKeys);
+        QFETCH(QStringList, rows);
+        db_->exec("delete from bm_dmdyb where bj=2; delete from bdc_kp; delete from bdc_zsqk; delete from bdc_zsqk_mz;"
+                  "delete from zs_bdc_fxmnsmx; delete from fp_bdc_zb; delete from fp_bdc_jyfxx; delete from fp_bdc_pmmx;"
+                  "delete from bdc_kjbgb;"
+                  "insert into bm_dmdyb (dm,bm,fcount,fList,bj) values "
+                  "('700051','BDC_KP',4,'a.SPH,a.PZBM,a.ZGBM,a.QYNM',2),('700052','BDC_ZSQK_MZ',1,'c.NSHMC',2),"
+                  "('700054','ZS_BDC_FXMNSMX',4,'c.CZRQ,c.SBH,c.XH,c.FPHM',2),('700053','FP_BDC_ZB',3,'d.FPHM,d.FPBM,d.ZGBM',2),"
+                  "('700055','FP_BDC_PMMX',3,'c.FPHM,c.XH,c.FCNM',2),('700056','FP_BDC_JYFXX',3,'c.FPHM,c.XH,c.QYNM_FKF',2),"
+                  "('700058','BDC_KJBGB',3,'a.SPH,a.PZBM,a.XH',2);"
+                  "insert into bdc_kp (CZRQ,QYNM,SBH,XH,SPH,PZBM,ZGBM,KPXH,ZT,CSBJ) values (20261210,'Q1',1,1,100,101,5,1,0,2);"
+                  "insert into bdc_zsqk (CZRQ,QYNM,SBH,XH,YZSJ) values (20261210,'Q1',1,1,30);"
+                  "insert into bdc_zsqk_mz (CZRQ,QYNM,SBH,NSHMC) values (20261210,'Q1',1,'张三'),(20261210,'Q2',1,'李四');"
+                  "insert into zs_bdc_fxmnsmx (CZRQ,CZYBM,SBH,XH,QYNM_ZS,CZRQ_ZS,SBH_ZS,XH_ZS,YZSJ,FPHM,FPBM,ZGBM) values "
+                  "(20261211,3,7,1,'Q1',20261210,1,1,12.50,5,201,9),(20261211,3,8,1,'Q1',20261210,1,1,4,6,201,9);"
+                  "insert into fp_bdc_zb (FPHM,FPBM,ZGBM,CZRQ,czybm,SBH,ZFBJ,CSBJ) values "
+                  "(5,201,9,20261211,3,7,0,2),(6,201,9,20261211,3,8,1,2);"
+                  "insert into fp_bdc_jyfxx (FPHM,FPBM,ZGBM,XH,QYNM_FKF,ZJLXBM_FKF,ZJH_FKF,MC,FKFBJ) values "
+                  "(5,201,9,1,'','1','P1','A买方',1),(5,201,9,2,'','1','P2','B买方',1),"
+                  "(5,201,9,3,'Q1','','','卖方',0),(5,201,9,4,'','1','X','卖方二',0);"
+                  "insert into fp_bdc_pmmx (FPHM,FPBM,ZGBM,XH,FCNM,JE) values (5,201,9,1,'F1',100.50),(5,201,9,2,'',NULL);"
+                  "insert into bdc_kjbgb (SPH,PZBM,ZGBM,XH,KPRQ,CSBJ) values (100,101,5,1,20261120,2),"
+                  "(100,99999,5,2,20261120,2),(101,101,5,1,20261120,2)");
+        db_->exec("insert into bdc_sjsc_temp (zd1) values ('earlier')");
+        QCOMPARE(StageUploadTable(table, condition, enterpriseKeys, houseKeys, "", kind), !rows.isEmpty());
+        QCOMPARE(staged(), rows.size() + 1);
+        QStringList actual;  // in any order
+        for (int i = 0; i < rows.size(); ++i)
+            actual << row(i + 1).mid(0, rows.at(i).count('|') + 1).join('|').replace('~', QString());
+        actual.sort();
+        rows.sort();
+        QCOMPARE(actual, rows);
+    }
+
     void nothingToStage()
     {
         QVERIFY(StageTableRows("BDC_SWDJZB", "1=0", "", "", ""));

@@ -98,6 +98,69 @@ private slots:
         QCOMPARE(db_->count("select count(*) from bdc_fcbgb where CSBJ=2"), 3);
         QCOMPARE(db_->count("select count(*) from bdc_djbgqkb where CSBJ=3"), 2);
     }
+
+    // Group 5: invoice headers confirmed, side tables closed, used numbers
+    // journalled; without the numbers in stock the journal fails the call and
+    // the caller's rollback leaves everything.
+    void invoiceGroup_data()
+    {
+        QTest::addColumn<bool>("inStock");
+        QTest::newRow("numbers in stock") << true;
+        QTest::newRow("journal fails") << false;
+    }
+    void invoiceGroup()
+    {
+        QFETCH(bool, inStock);
+        db_->exec("delete from bm_dmdyb where dm='700053'; delete from fp_bdc_zb; delete from bdc_jzfpdeck;"
+                  "delete from BDC_PJJC; delete from BDC_PJZJMXB;"
+                  "insert into bm_dmdyb (dm,bm,fcount,bj) values ('700053','FP_BDC_ZB',0,2);"
+                  "insert into fp_bdc_zb (FPHM,FPBM,ZGBM,XMLB,KPBJ,BLBJ,CZRQ,SBH,JBLSH,CSBJ) values "
+                  "(5,101,7,1,1,0,20261210,1,0,2),(6,101,7,1,1,0,20261210,2,0,2);"
+                  "insert into bdc_jzfpdeck (GUID,CSBJ) values ('g1',3);"
+                  "insert into bdc_sjsc_temp (zd1,zd2,zd3,zd4,zd11,zd13) values ('700053','5','101','7','0','3')");
+        if (inStock)
+            db_->exec("insert into BDC_PJJC (CKBM,CKLX,PJLX,PJBM,ZGBM,QSHM,JCSJ,ZZHM,CZYBM,CZSJ) values "
+                      "(3,2,1,101,7,1,10,10,1,1)");
+        TMySQLQuery query(&DM->mysqlsrvrscxz);
+        query.SetSQL("begin;");
+        query.ExecSQL();
+        QString message;
+        QCOMPARE(MarkRegistrationUploaded(message, &query, 5), inStock);
+        query.SetSQL(inStock ? "commit;" : "rollback;");
+        query.ExecSQL();
+        QCOMPARE(db_->value("select group_concat(concat(FPHM,'=',CSBJ) order by FPHM) from fp_bdc_zb"),
+                 inStock ? QStringLiteral("5=0,6=2") : QStringLiteral("5=2,6=2"));
+        if (inStock)  // a MyISAM table: no rollback restores it
+            QCOMPARE(db_->value("select CSBJ from bdc_jzfpdeck"), QStringLiteral("1"));
+        QCOMPARE(db_->count("select count(*) from BDC_PJZJMXB where CZLX=6"), inStock ? 1 : 0);
+        if (!inStock)
+            QVERIFY(!message.isEmpty());
+    }
+
+    // A vehicle-tax batch: only the batch's staged rows are confirmed.
+    void vehicleTaxBatch()
+    {
+        db_->exec("delete from bm_dmdyb where dm='800101'; delete from zs_ccdkdj;"
+                  "insert into bm_dmdyb (dm,bm,fcount,bj) values ('800101','ZS_CCDKDJ',0,2);"
+                  "insert into zs_ccdkdj (CZRQ,CZYBM,SBH,XH,NSRMC,CCLXBM,CSBJ) values "
+                  "(20261210,3,1,1,'甲',1,2),(20261210,3,1,2,'乙',1,2),(20261210,3,2,1,'丙',1,2);"
+                  "insert into bdc_sjsc_temp (zd1,zd2) values ('800101','1')");
+        TMySQLQuery query(&DM->mysqlsrvrscxz);
+        QString message;
+        QVERIFY(MarkVehicleTaxUploaded(&query, "800101", "1", "3", "20261210", message));
+        QCOMPARE(db_->value("select group_concat(concat(SBH,'/',XH,'=',CSBJ) order by SBH,XH) from zs_ccdkdj"),
+                 QStringLiteral("1/1=0,1/2=2,2/1=2"));
+        QVERIFY(!MarkVehicleTaxUploaded(&query, "899999", "1", "3", "20261210", message));
+        QCOMPARE(message, QStringLiteral("代码找不到对应表！"));
+    }
+
+    void unknownGroup()
+    {
+        TMySQLQuery query(&DM->mysqlsrvrscxz);
+        QString message;
+        QVERIFY(!MarkRegistrationUploaded(message, &query, 7));
+        QVERIFY(!MarkRegistrationSent(message, &query, 9));
+    }
 };
 
 int main(int argc, char *argv[])

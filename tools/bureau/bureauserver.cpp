@@ -173,10 +173,22 @@ void BureauServer::handleCall(QTcpSocket *socket, const QByteArray &service, con
         sendReply(socket, TPENOENT, {});
         return;
     }
-    const BureauRequest request{service, message};
+    BureauRequest request{service, message, QString(), QString()};
     logRequest(request);
 
-    const bool faulty = ++requestCount_ > faults_.after;
+    ++requestCount_;
+    const bool faulty =
+        requestCount_ > faults_.after && (faults_.times < 0 || requestCount_ <= faults_.after + faults_.times);
+    if (faulty && !faults_.replyCode.isEmpty()) {
+        request.replyCode = faults_.replyCode;
+        request.replyMessage = faults_.returnMessage;
+    }
+    if (faulty && faults_.loseReply) {
+        answer(request);
+        pending_.remove(socket);
+        socket->abort();
+        return;
+    }
     if (faulty && faults_.drop) {
         pending_.remove(socket);
         socket->abort();

@@ -16,7 +16,8 @@ class QTcpSocket;
 class BureauServer : public QObject {
     Q_OBJECT
 public:
-    // Faults apply to every request after the first `after` ones.
+    // Faults apply to the `times` requests (all when negative) after the first
+    // `after` ones.
     struct Faults {
         QByteArray returnCode;  // answer with this ReturnCode and message, no payload
         QString returnMessage;
@@ -24,6 +25,9 @@ public:
         bool drop = false;      // close the connection instead of answering
         int delayMs = 0;        // answer this much later
         int after = 0;
+        int times = -1;
+        QString replyCode;      // uploads answer with this reply code (text: returnMessage)
+        bool loseReply = false; // handle the request, then close the connection unanswered
     };
 
     explicit BureauServer(QObject *parent = nullptr);

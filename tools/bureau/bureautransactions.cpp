@@ -7,6 +7,7 @@
 
 #include "bureauserver.h"
 #include "fixtures.h"
+#include "uploadservice.h"
 
 namespace {
 
@@ -62,8 +63,13 @@ BureauReply serverRequest(const BureauRequest &request, const Fixtures &fixtures
 
 }  // namespace
 
-void RegisterBureauTransactions(BureauServer &server, const Fixtures &fixtures)
+void RegisterBureauTransactions(BureauServer &server, const Fixtures &fixtures, UploadService &uploads)
 {
+    // The registration and business uploads, the vehicle-tax batch (gateway road)
+    // and the vehicle-tax batch through the relay library.
+    server.addTransaction("1336421", [&uploads](const BureauRequest &r) { return uploads.upload(r); });
+    server.addTransaction("1336501", [&uploads](const BureauRequest &r) { return uploads.upload(r); });
+    server.addTransaction("6501", [&uploads](const BureauRequest &r) { return uploads.relayUpload(r); });
     server.addTransaction("1300001", [&fixtures](const BureauRequest &r) { return identity(r, fixtures); });
     server.addTransaction("1336411", [&fixtures](const BureauRequest &r) { return serverRequest(r, fixtures); });
 }

@@ -8,8 +8,9 @@
 #include "bureauserver.h"
 #include "bureautransactions.h"
 #include "fixtures.h"
+#include "uploadservice.h"
 
-// bureau-sim --port N [--log FILE] [--fixtures DIR] [fault switches]
+// bureau-sim --port N [--log FILE] [--fixtures DIR] [--state FILE] [fault switches]
 // Port 0 takes a free port; the first line on standard output names the port.
 int main(int argc, char *argv[])
 {
@@ -42,7 +43,18 @@ int main(int argc, char *argv[])
                                    QStringLiteral("MS"));
     const QCommandLineOption after(QStringLiteral("fault-after"),
                                    QStringLiteral("Answer the first K requests without faults."), QStringLiteral("K"));
-    parser.addOptions({port, log, fixtures, code, message, shortReply, drop, delay, after});
+    const QCommandLineOption times(QStringLiteral("fault-times"),
+                                   QStringLiteral("Fault only C requests after --fault-after."), QStringLiteral("C"));
+    const QCommandLineOption replyCode(QStringLiteral("reply-code"),
+                                       QStringLiteral("Answer uploads with reply code N (text: --fault-message)."),
+                                       QStringLiteral("N"));
+    const QCommandLineOption loseReply(QStringLiteral("fault-lose-reply"),
+                                       QStringLiteral("Take the request, then close the connection unanswered."));
+    const QCommandLineOption state(QStringLiteral("state"),
+                                   QStringLiteral("Keep the enterprises' upload state in FILE (appended, read at start)."),
+                                   QStringLiteral("FILE"));
+    parser.addOptions({port, log, fixtures, code, message, shortReply, drop, delay, after, times, replyCode, loseReply,
+                       state});
     parser.process(app);
 
     bool ok = false;
@@ -53,7 +65,8 @@ int main(int argc, char *argv[])
     }
     const Fixtures fixtureFiles(parser.value(fixtures));
     BureauServer server;
-    RegisterBureauTransactions(server, fixtureFiles);
+    UploadService uploads(fixtureFiles, parser.value(state));
+    RegisterBureauTransactions(server, fixtureFiles, uploads);
 
     BureauServer::Faults faults;
     faults.returnCode = parser.value(code).toLatin1();
@@ -62,6 +75,9 @@ int main(int argc, char *argv[])
     faults.drop = parser.isSet(drop);
     faults.delayMs = parser.value(delay).toInt();
     faults.after = parser.value(after).toInt();
+    faults.times = parser.isSet(times) ? parser.value(times).toInt() : -1;
+    faults.replyCode = parser.value(replyCode);
+    faults.loseReply = parser.isSet(loseReply);
     server.setFaults(faults);
 
     if (parser.isSet(log) && !server.setLogFile(parser.value(log))) {

@@ -14,6 +14,10 @@
 struct BureauRequest {
     QByteArray service;
     QByteArray message;
+    // Set when a --reply-code fault hits this request: an upload answers with
+    // this reply code and text instead of taking the records.
+    QString replyCode;
+    QString replyMessage;
 
     // A header field, trimmed of spaces.
     QByteArray field(const DeptMsgField &f) const { return HeaderField(message, f).trimmed(); }
