@@ -487,7 +487,7 @@ const char *const kCreateTempkey = R"(CREATE TABLE `tempkey` (
   `nm3` varchar(50) default NULL,
   `xnm` varchar(50) default NULL,
   PRIMARY KEY (`id`)
-) ENGINE=MyISAM DEFAULT CHARSET=gbk)";
+) ENGINE=InnoDB DEFAULT CHARSET=gbk)";
 
 const char *const kCreateBdcKpQy = R"(DROP TABLE IF EXISTS `bdc_kp_qy`; CREATE TABLE `bdc_kp_qy` (
   `KPXH` int(11) NOT NULL auto_increment COMMENT '开票序号',
@@ -659,7 +659,7 @@ const char *const kCreateBdcXgfphm = R"(CREATE TABLE `bdc_xgfphm` (
   `dj` decimal(12,6) default NULL,
   `csbj` int(11) default NULL,
   PRIMARY KEY (`fphm`,`fpbm`,`zgbm`,`xh`)
-) ENGINE=MyISAM DEFAULT CHARSET=gbk)";
+) ENGINE=InnoDB DEFAULT CHARSET=gbk)";
 
 const char *const kCreateBdcJzfpdeck = R"(CREATE TABLE `bdc_jzfpdeck` (
   `GUID` varchar(40) NOT NULL default '',
@@ -672,7 +672,7 @@ const char *const kCreateBdcJzfpdeck = R"(CREATE TABLE `bdc_jzfpdeck` (
   `CZRQ` int(11) default NULL,
   `CSBJ` int(11) default NULL,
   PRIMARY KEY (`GUID`)
-) ENGINE=MyISAM DEFAULT CHARSET=gbk)";
+) ENGINE=InnoDB DEFAULT CHARSET=gbk)";
 
 const char *const kCreateBdcTzydf = R"(CREATE TABLE `bdc_tzydf` (
   `NM` varchar(40) NOT NULL default '',
@@ -698,7 +698,7 @@ const char *const kCreateBdcTzydf = R"(CREATE TABLE `bdc_tzydf` (
   `SFYD` int(11) default '0' COMMENT '是否已经阅读 1已经读 0 未读',
   `CSBJ` int(11) default NULL,
   PRIMARY KEY (`NM`)
-) ENGINE=MyISAM DEFAULT CHARSET=gbk)";
+) ENGINE=InnoDB DEFAULT CHARSET=gbk)";
 
 const char *const kCreateTempTdfxmnsmxResultFb = R"(SET FOREIGN_KEY_CHECKS=0; CREATE TABLE `temp_tdfxmnsmx_result_fb` (
   `ID` int(11) NOT NULL auto_increment COMMENT '主',
@@ -1063,6 +1063,15 @@ QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
         if (TableExists(QStringLiteral("bdc_xmskjhqkb"))
             && readCatalog(r.select(), QStringLiteral("bdc_xmskjhqkb")).engine.compare(QLatin1String("InnoDB"), Qt::CaseInsensitive) != 0)
             r.sql("ALTER TABLE bdc_xmskjhqkb ENGINE=innodb;");
+    });
+    // The upload write-back marks these inside the caller's transaction; under
+    // MyISAM a failed upload would leave its rows marked as sent or renumbered.
+    step([&r] {
+        for (const char *name : {"bdc_jzfpdeck", "bdc_tzydf", "bdc_xgfphm", "tempkey"}) {
+            const CatalogTable t = readCatalog(r.select(), u(name));
+            if (t.exists && t.engine.compare(QLatin1String("InnoDB"), Qt::CaseInsensitive) != 0)
+                r.sql(QStringLiteral("ALTER TABLE `%1` ENGINE=InnoDB;").arg(u(name)));
+        }
     });
     return steps;
 }

@@ -252,7 +252,7 @@ CREATE TABLE `bdc_jzfpdeck` (
   `CZRQ` int(11) DEFAULT NULL,
   `CSBJ` int(11) DEFAULT NULL,
   PRIMARY KEY (`GUID`)
-) ENGINE=MyISAM DEFAULT CHARSET=gbk;
+) ENGINE=InnoDB DEFAULT CHARSET=gbk;
 
 DROP TABLE IF EXISTS `bdc_jzxmdjb`;
 CREATE TABLE `bdc_jzxmdjb` (
@@ -1018,7 +1018,7 @@ CREATE TABLE `bdc_tzydf` (
   `SFYD` int(11) DEFAULT '0' COMMENT '是否已经阅读 1已经读 0 未读',
   `CSBJ` int(11) DEFAULT NULL,
   PRIMARY KEY (`NM`)
-) ENGINE=MyISAM DEFAULT CHARSET=gbk;
+) ENGINE=InnoDB DEFAULT CHARSET=gbk;
 
 DROP TABLE IF EXISTS `bdc_xgfphm`;
 CREATE TABLE `bdc_xgfphm` (
@@ -1030,7 +1030,7 @@ CREATE TABLE `bdc_xgfphm` (
   `dj` decimal(12,6) DEFAULT NULL,
   `csbj` int(11) DEFAULT NULL,
   PRIMARY KEY (`fphm`,`fpbm`,`zgbm`,`xh`)
-) ENGINE=MyISAM DEFAULT CHARSET=gbk;
+) ENGINE=InnoDB DEFAULT CHARSET=gbk;
 
 DROP TABLE IF EXISTS `bdc_xmfcdyb_tmp`;
 CREATE TABLE `bdc_xmfcdyb_tmp` (
@@ -3329,7 +3329,7 @@ CREATE TABLE `tempkey` (
   `nm3` varchar(50) DEFAULT NULL,
   `xnm` varchar(50) DEFAULT NULL,
   PRIMARY KEY (`id`)
-) ENGINE=MyISAM DEFAULT CHARSET=gbk;
+) ENGINE=InnoDB DEFAULT CHARSET=gbk;
 
 DROP TABLE IF EXISTS `xt_sj`;
 CREATE TABLE `xt_sj` (

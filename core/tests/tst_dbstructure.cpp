@@ -314,7 +314,7 @@ private slots:
             "alter table temp_tdfxmnsmx_fb modify KCXMHJ double default null;"
             "insert into temp_tdfxmnsmx_result_fb (XMNM, YNSE) values ('P', 1703439.1);"
             "alter table fp_bdc_zb drop index fp_bdc_zb_sbh; alter table temp_tdfxmnsmx_fb drop index temp_tdfxmnsmx_fb_xm;"
-            "alter table bdc_xmskjhqkb engine=MyISAM;"
+            "alter table bdc_xmskjhqkb engine=MyISAM; alter table bdc_jzfpdeck engine=MyISAM; alter table bdc_tzydf engine=MyISAM;"
             "drop table bm_xqbm, tempkey"));
 
         ui::ScriptedMessages messages;
@@ -343,8 +343,9 @@ private slots:
         QCOMPARE(value(QStringLiteral("select YNSE from temp_tdfxmnsmx_result_fb")), QStringLiteral("1703439.10"));
         QVERIFY(IndexExists(QStringLiteral("fp_bdc_zb"), QStringLiteral("fp_bdc_zb_sbh")));
         QVERIFY(IndexExists(QStringLiteral("temp_tdfxmnsmx_fb"), QStringLiteral("temp_tdfxmnsmx_fb_xm")));
-        QCOMPARE(value(QStringLiteral("select ENGINE from information_schema.TABLES where TABLE_SCHEMA = database() and TABLE_NAME = 'bdc_xmskjhqkb'")),
-                 QStringLiteral("InnoDB"));
+        for (const char *t : {"bdc_xmskjhqkb", "bdc_jzfpdeck", "bdc_tzydf", "tempkey"})
+            QVERIFY2(value(QStringLiteral("select ENGINE from information_schema.TABLES where TABLE_SCHEMA = database() and TABLE_NAME = '%1'")
+                               .arg(QLatin1String(t))) == QStringLiteral("InnoDB"), t);
 
         // The next start finds nothing to do.
         const QString before = structureSnapshot();
