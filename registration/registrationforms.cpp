@@ -1,5 +1,6 @@
 #include "registrationforms.h"
 
+#include "constructionforms.h"
 #include "formopeners.h"
 #include "selectlist.h"
 #include "tfrkpaddzrr.h"
@@ -48,4 +49,5 @@ void RegisterRegistrationForms()
             keyToShow = AddedLandCode;
         return ok;
     });
+    RegisterConstructionForms();
 }
