@@ -4,6 +4,7 @@
 
 #include "formopeners.h"
 #include "messages.h"
+#include "tfrmfccb.h"
 #include "tfrmjsxmdj.h"
 #include "tfrmjzxmdj.h"
 
@@ -20,6 +21,11 @@ void RegisterConstructionForms()
                                                           frmjzxmdj = new Tfrmjzxmdj;
                                                           return frmjzxmdj;
                                                       }});
+    RegisterFormOpener(QStringLiteral("Tfrmfccb"), {[]() -> QWidget * { return frmfccb; },
+                                                    [](QWidget *) -> QWidget * {
+                                                        frmfccb = new Tfrmfccb;
+                                                        return frmfccb;
+                                                    }});
 }
 
 void OpenRegistrationReport(const QString &projectKey, int printKind)
