@@ -1,6 +1,7 @@
 #include "tfrmfccb.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
@@ -301,6 +302,14 @@ void Tfrmfccb::placeCellCombo(int row, int column)
     combo->setCurrentIndex(ComboIndexOf(combo, item->text()));
     combo->show();
     combo->raise();
+}
+
+void Tfrmfccb::closeEvent(QCloseEvent *e)
+{
+    QWidget::closeEvent(e);
+    // the menu may make the form again right away, before this one is gone
+    if (frmfccb == this)
+        frmfccb = nullptr;
 }
 
 bool Tfrmfccb::eventFilter(QObject *watched, QEvent *event)

@@ -453,6 +453,9 @@ void Tfrmjsxmdj::closeEvent(QCloseEvent *e)
         askOnClose_ = false;
     }
     QWidget::closeEvent(e);
+    // the menu may make the form again right away, before this one is gone
+    if (frmjsxmdj == this)
+        frmjsxmdj = nullptr;
 }
 
 bool Tfrmjsxmdj::eventFilter(QObject *watched, QEvent *event)

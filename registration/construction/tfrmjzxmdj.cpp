@@ -796,6 +796,9 @@ void Tfrmjzxmdj::closeEvent(QCloseEvent *e)
         askOnClose_ = false;
     }
     QWidget::closeEvent(e);
+    // the menu may make the form again right away, before this one is gone
+    if (frmjzxmdj == this)
+        frmjzxmdj = nullptr;
 }
 
 bool Tfrmjzxmdj::eventFilter(QObject *watched, QEvent *event)

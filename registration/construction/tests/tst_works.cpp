@@ -6,12 +6,16 @@
 #include <QTableWidget>
 
 #include "constructionfixture.h"
+#include "constructionforms.h"
 #include "formopeners.h"
 #include "messages.h"
 #include "publicfunctions.h"
 #include "sysparams.h"
 #include "tepdatetimepickerfornull.h"
+#include "tfrmfccb.h"
+#include "tfrmjsxmdj.h"
 #include "tfrmjzxmdj.h"
+#include "tfrmmain.h"
 #include "worksregistration.h"
 
 // Construction works registration: what a save writes in each mode, the
@@ -284,6 +288,47 @@ private slots:
         QCOMPARE(fx_.db->count("select count(*) from BDC_JZXMDJB where JZXMNM='" + key + "'"), gone ? 0 : 1);
         QCOMPARE(form->Mode, texts.startsWith(QStringLiteral("存在")) ? 2 : 1);
         finish(form);
+    }
+
+    // Both menu items share the form: the other item asks the open form to
+    // close, with its question, and makes it again in its own mode.
+    void menuItemsShareTheForm()
+    {
+        OperatorLogin = QStringLiteral("admin");
+        RegisterConstructionForms();
+        ui::ScriptedMessages startBoxes;  // the unit's data are not downloaded in this fixture
+        auto *main = new TfrmMain;
+        main->show();
+        QVERIFY(main->RunMenuCommand(QStringLiteral("N17")));
+        QVERIFY(frmjzxmdj);
+        QVERIFY(!frmjzxmdj->Sporadic());
+        Tfrmjzxmdj *first = frmjzxmdj;
+        c<QLineEdit>(first, "edtxmmc")->setText(QStringLiteral("未保存"));
+        {
+            ui::ScriptedMessages boxes;
+            boxes.answer(ui::Answer::No);
+            QVERIFY(main->RunMenuCommand(QStringLiteral("N78")));
+            QCOMPARE(boxes.texts(), QStringList{QStringLiteral("数据已经被修改，是否确认退出！")});
+            QCOMPARE(frmjzxmdj, first);
+            QVERIFY(!frmjzxmdj->Sporadic());
+        }
+        {
+            ui::ScriptedMessages boxes;
+            boxes.answer(ui::Answer::Yes);
+            QVERIFY(main->RunMenuCommand(QStringLiteral("N78")));
+            QCOMPARE(boxes.texts(), QStringList{QStringLiteral("数据已经被修改，是否确认退出！")});
+        }
+        QVERIFY(frmjzxmdj && frmjzxmdj != first);
+        QVERIFY(frmjzxmdj->Sporadic());
+        QCOMPARE(frmjzxmdj->windowTitle(), QStringLiteral("零星工程登记"));
+        QVERIFY(main->RunMenuCommand(QStringLiteral("N14")));
+        QVERIFY(!frmjzxmdj);
+        QVERIFY(frmjsxmdj);
+        QVERIFY(main->RunMenuCommand(QStringLiteral("N77")));
+        QVERIFY(!frmjsxmdj);
+        QVERIFY(frmfccb);
+        main->AskOnClose = false;
+        main->close();
     }
 
     void printNeedsProject()
