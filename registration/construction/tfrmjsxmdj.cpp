@@ -8,6 +8,7 @@
 #include <QTableWidget>
 
 #include "constructionforms.h"
+#include "constructionwidgets.h"
 #include "datamodule.h"
 #include "dictionary.h"
 #include "enterprisefields.h"
@@ -145,6 +146,8 @@ void Tfrmjsxmdj::FormShow()
     } catch (const DbError &e) {
         ShowError(SqlErrorText(e));
     }
+    for (QComboBox *c : findChildren<QComboBox *>())
+        WidenDropDown(c);
     filling_ = false;
     btnaddClick();
 }

@@ -10,6 +10,7 @@
 #include <QTableWidget>
 
 #include "constructionforms.h"
+#include "constructionwidgets.h"
 #include "datamodule.h"
 #include "dictionary.h"
 #include "enterprisefields.h"
@@ -228,6 +229,8 @@ void Tfrmjzxmdj::FormShow()
             ui->cbbszmb->setVisible(false);
         }
     }
+    for (QComboBox *c : findChildren<QComboBox *>())
+        WidenDropDown(c);
     emptyRecord();
     selectCode(ui->cbbxmzt, ui->cbbxmztBM, QStringLiteral("1"));
     filling_ = false;

@@ -132,6 +132,32 @@ private slots:
         finish(form);
     }
 
+    // The investment project brings its construction unit, stored whole with
+    // name and taxpayer number; Backspace in its field drops the link.
+    void investmentLink()
+    {
+        fx_.db->exec("insert into BDC_SWDJZB (QYNM, NSRSBH, QYID, QYMC, DJZCLXBM, CZFPBM, MZHBJ, SWBMBM, CSBJ) values"
+                     " ('900001', 'N-900', 'D-900', '投资方', 110, 1, 2, 9, 1);"
+                     "insert into BDC_JSXMDJB (JSXMNM, JSXMMC, XMLXBM, XMZTBM, SGDZ, DWBM_PZDW, QYNM_JSDW, ZJSXMNM_SJ,"
+                     " XMYTBM, ZXMYS, CZYBM, CZRQ) values ('02INV', '投资项目', 3010, 1, '七路', 41, 900001, '02INV',"
+                     " 3001, 1500000, 1, 20240101)");
+        Tfrmjzxmdj *form = open(0);
+        fill(form, QStringLiteral("投资下工程"));
+        form->InvestmentPicked(QStringLiteral("|JSXMNM|02INV"));
+        QCOMPARE(c<QLineEdit>(form, "edtjsdwmc")->text(), QStringLiteral("投资方"));
+        QCOMPARE(c<QLineEdit>(form, "edtjszys")->text(), QStringLiteral("150"));
+        QCOMPARE(c<QLineEdit>(form, "edtjspzdw")->text(), QStringLiteral("市发改委"));
+        QCOMPARE(save(form), QStringLiteral("是否确认保存数据?|保存成功！"));
+        const QString row = "select concat_ws(',', ifnull(JSXMNM, 'null'), QYNM_JSDW, JSDW, NSRSBH_JSDW) from BDC_JZXMDJB"
+                            " where JZXMNM='" + form->CurrentKey + "'";
+        QCOMPARE(fx_.db->value(row), QStringLiteral("02INV,900001,投资方,N-900"));
+        QTest::keyClick(c<QLineEdit>(form, "edtcsjsxm"), Qt::Key_Backspace);
+        QVERIFY(c<QLineEdit>(form, "edtcsjsxm")->text().isEmpty());
+        QCOMPARE(save(form), QStringLiteral("是否确认保存数据?|保存成功！"));
+        QCOMPARE(fx_.db->value(row), QStringLiteral("null,900001,投资方,N-900"));
+        finish(form);
+    }
+
     // Sporadic works or the unit attribute "1": state 0, the template and one log row.
     void templateModes_data()
     {
@@ -331,12 +357,55 @@ private slots:
         main->close();
     }
 
-    void printNeedsProject()
+    // 打印 hands the key and kind 3 to the report viewer, once.
+    void printing()
     {
         Tfrmjzxmdj *form = open(0);
-        ui::ScriptedMessages boxes;
+        {
+            ui::ScriptedMessages boxes;
+            form->Button1Click();
+            QCOMPARE(boxes.texts(), QStringList{QStringLiteral("请先选择要打印的建设项目！")});
+        }
+        QPointer<QWidget> viewer;
+        int made = 0;
+        RegisterFormOpener(QStringLiteral("Tfrmdjbbcx"), {[&viewer]() -> QWidget * { return viewer; },
+                                                          [&viewer, &made](QWidget *) -> QWidget * {
+                                                              ++made;
+                                                              viewer = new QWidget;
+                                                              return viewer;
+                                                          }});
+        form->CurrentKey = QStringLiteral("03PRINT");
         form->Button1Click();
-        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("请先选择要打印的建设项目！")});
+        form->Button1Click();
+        QCOMPARE(made, 1);
+        QCOMPARE(viewer->property("ProjectCode").toString(), QStringLiteral("03PRINT"));
+        QCOMPARE(viewer->property("PrintKind").toInt(), 3);
+        delete viewer;
+        RegisterFormOpener(QStringLiteral("Tfrmdjbbcx"), {});
+        finish(form);
+    }
+
+    // The budget takes two decimals at most; areas and prices refuse "-".
+    void keys_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("budget decimals") << "edtxmys" << "12.345" << "12.34";
+        QTest::newRow("budget letters and minus") << "edtxmys" << "-1a2..5" << "12.5";
+        QTest::newRow("area minus") << "edtjzmj" << "-3.12345" << "3.1234";
+        QTest::newRow("price minus") << "edtxmjs" << "-7.125" << "7.12";
+    }
+    void keys()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        Tfrmjzxmdj *form = open(0);
+        auto *box = c<QLineEdit>(form, edit.toLatin1().constData());
+        box->clear();
+        QTest::keyClicks(box, typed);
+        QCOMPARE(box->text(), kept);
         finish(form);
     }
 };
