@@ -479,7 +479,8 @@ bool Tfrmjsxmdj::eventFilter(QObject *watched, QEvent *event)
         const QChar c = key->text().at(0);
         if ((watched == ui->edtzys || watched == ui->edtzxmjs) && FilterMoneyKey(static_cast<QWidget *>(watched), c).isNull())
             return true;
-        if (watched == ui->edtjzmj && FilterNumberKey(ui->edtjzmj, 4, c).isNull())
+        // an area is never negative
+        if (watched == ui->edtjzmj && (c == QLatin1Char('-') || FilterNumberKey(ui->edtjzmj, 4, c).isNull()))
             return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -141,6 +141,16 @@ private slots:
         finish(form);
     }
 
+    void areaRefusesMinus()
+    {
+        auto *form = new Tfrmjsxmdj;
+        form->show();
+        auto *area = c<QLineEdit>(form, "edtjzmj");
+        QTest::keyClicks(area, QStringLiteral("-12.34567"));
+        QCOMPARE(area->text(), QStringLiteral("12.3456"));
+        finish(form);
+    }
+
     void amountNotANumber()
     {
         TMySQLQuery query(&DM->mysqlsrvrSelect);
