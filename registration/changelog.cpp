@@ -5,8 +5,12 @@
 
 void WriteChangeLog(TMySQLQuery &query, const QString &table, const QString &key, int serialNo)
 {
-    const QString date = GetServerDate();
-    const QString stamp = GetServerTimeMs();
+    WriteChangeLog(query, table, key, serialNo, GetServerDate(), GetServerTimeMs());
+}
+
+void WriteChangeLog(TMySQLQuery &query, const QString &table, const QString &key, int serialNo, const QString &date,
+                    const QString &stamp)
+{
     query.SetSQL(QStringLiteral("insert into BDC_DJBGQKB (CZRQ,CZYBM,SBH,XH,BGBM,NM,CSBJ)"
                                 "values(:CZRQ,:CZYBM,:SBH,:XH,:BGBM,:NM,:CSBJ)"));
     query.SetParam(QStringLiteral("CZRQ"), date.toInt());

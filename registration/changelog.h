@@ -16,6 +16,10 @@
 // with the server's date and time and the operator, serial serialNo, state 2.
 // Throws DbError.
 void WriteChangeLog(TMySQLQuery &query, const QString &table, const QString &key, int serialNo = 1);
+// The same with the date and stamp given, so that the rows of one save share
+// them and are told apart by their serial numbers 1, 2, 3 ...
+void WriteChangeLog(TMySQLQuery &query, const QString &table, const QString &key, int serialNo, const QString &date,
+                    const QString &stamp);
 
 // "begin;", the writes, "commit;" on query. When a write throws DbError,
 // "rollback;" is sent on the same query and the error goes on to the caller,

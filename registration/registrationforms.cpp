@@ -1,5 +1,6 @@
 #include "registrationforms.h"
 
+#include "constructionforms.h"
 #include "formopeners.h"
 #include "selectlist.h"
 #include "tfrmbdcxmdj.h"
@@ -55,4 +56,5 @@ void RegisterRegistrationForms()
             keyToShow = AddedLandCode;
         return ok;
     });
+    RegisterConstructionForms();
 }

@@ -1,0 +1,47 @@
+#include "constructionforms.h"
+
+#include <QWidget>
+
+#include "formopeners.h"
+#include "messages.h"
+#include "tfrmfccb.h"
+#include "tfrmjsxmdj.h"
+#include "tfrmjzxmdj.h"
+
+void RegisterConstructionForms()
+{
+    // The menu sets SporadicWorksMode just before it makes the works form.
+    RegisterFormOpener(QStringLiteral("Tfrmjsxmdj"), {[]() -> QWidget * { return frmjsxmdj; },
+                                                      [](QWidget *) -> QWidget * {
+                                                          frmjsxmdj = new Tfrmjsxmdj;
+                                                          return frmjsxmdj;
+                                                      }});
+    RegisterFormOpener(QStringLiteral("Tfrmjzxmdj"), {[]() -> QWidget * { return frmjzxmdj; },
+                                                      [](QWidget *) -> QWidget * {
+                                                          frmjzxmdj = new Tfrmjzxmdj;
+                                                          return frmjzxmdj;
+                                                      }});
+    RegisterFormOpener(QStringLiteral("Tfrmfccb"), {[]() -> QWidget * { return frmfccb; },
+                                                    [](QWidget *) -> QWidget * {
+                                                        frmfccb = new Tfrmfccb;
+                                                        return frmfccb;
+                                                    }});
+}
+
+void OpenRegistrationReport(const QString &projectKey, int printKind)
+{
+    const QString viewer = QStringLiteral("Tfrmdjbbcx");
+    const FormOpener *opener = FindFormOpener(viewer);
+    if (!opener) {
+        ShowInfo(FormNotAvailableText(viewer, QStringLiteral("打印")));
+        return;
+    }
+    if (opener->instance())
+        return;
+    QWidget *form = opener->create(nullptr);
+    if (!form)
+        return;
+    form->setProperty("ProjectCode", projectKey);
+    form->setProperty("PrintKind", printKind);
+    form->show();
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// Registers the menu's openers of the construction works form (both its menu
+// items share it), the construction-investment form and the house split and
+// merge. Called once at start-up by the registration library.
+void RegisterConstructionForms();
+
+// "打印" of the project forms: opens the registration report viewer
+// (Tfrmdjbbcx, through the opener registry, made without owner) for the
+// project key and the print kind, handed over as the viewer's properties
+// "ProjectCode" and "PrintKind" before it is shown. Nothing happens while a
+// viewer is open; without a viewer in the program the operator is told so.
+void OpenRegistrationReport(const QString &projectKey, int printKind);
