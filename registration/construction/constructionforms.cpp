@@ -38,10 +38,8 @@ void OpenRegistrationReport(const QString &projectKey, int printKind)
     }
     if (opener->instance())
         return;
-    QWidget *form = opener->create(nullptr);
-    if (!form)
-        return;
-    form->setProperty("ProjectCode", projectKey);
-    form->setProperty("PrintKind", printKind);
-    form->show();
+    RegistrationReportProjectCode = projectKey;
+    RegistrationReportPrintKind = printKind;
+    if (QWidget *form = opener->create(nullptr))
+        form->show();
 }

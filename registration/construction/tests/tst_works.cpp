@@ -378,8 +378,8 @@ private slots:
         form->Button1Click();
         form->Button1Click();
         QCOMPARE(made, 1);
-        QCOMPARE(viewer->property("ProjectCode").toString(), QStringLiteral("03PRINT"));
-        QCOMPARE(viewer->property("PrintKind").toInt(), 3);
+        QCOMPARE(RegistrationReportProjectCode, QStringLiteral("03PRINT"));
+        QCOMPARE(RegistrationReportPrintKind, 3);
         delete viewer;
         RegisterFormOpener(QStringLiteral("Tfrmdjbbcx"), {});
         finish(form);
