@@ -130,7 +130,9 @@ int main(int argc, char **argv)
 
         start = Clock::now();
         CheckColumns(server, kind, columns, OperatorId);
+        const double marksOnly = secondsSince(start);
         MarkDuplicatePersons(server, kind, columns, OperatorId);
+        const double duplicates = secondsSince(start) - marksOnly;
         const FinalCheckResult check = FinalCheck(server, kind, OperatorId);
         const double marks = secondsSince(start);
         if (!check.passed()) {
@@ -196,6 +198,8 @@ int main(int argc, char **argv)
         std::printf("  1 workbook into TEMP_DR           %7.2f s\n", load);
         std::printf("  2 code look-ups                   %7.2f s\n", codes);
         std::printf("  3 marks, duplicates, final check  %7.2f s\n", marks);
+        std::printf("    (marks %.2f s, duplicates %.2f s, final check %.2f s)\n", marksOnly, duplicates,
+                    marks - marksOnly - duplicates);
         std::printf("  4 insert into BDC_ZRRXXB          %7.2f s\n", insert);
         std::printf("  whole import                      %7.2f s\n", whole);
         std::printf("baselines, same rows, same server:\n");
