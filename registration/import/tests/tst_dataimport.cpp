@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include "../../tests/registrationfixture.h"
+#include "formopeners.h"
 #include "importmapping.h"
 #include "importworktable.h"
 #include "messages.h"
@@ -606,6 +607,45 @@ private slots:
         frmnewdr->btndeleteClick();
         QCOMPARE(column(3), QStringLiteral("张三"));
         QVERIFY(!import->isEnabled());
+        closeForm();
+    }
+
+    // The payer dialog comes through the opener registry; an enterprise
+    // keeps -1 as its type and its key as its number.
+    void payerPicked()
+    {
+        struct ScriptedPayerDialog : QDialog {
+            QVariantMap payer;
+            int exec() override
+            {
+                if (property("MaxPayers").toInt() != 1)
+                    return Rejected;
+                setProperty("PayerList", QVariantList{payer});
+                return Accepted;
+            }
+        };
+        static QVariantMap next;
+        static ScriptedPayerDialog *dialog = nullptr;
+        RegisterFormOpener(QStringLiteral("Tfrmfkfxz"), {[]() -> QWidget * { return dialog; },
+                                                         [](QWidget *) -> QWidget * {
+                                                             dialog = new ScriptedPayerDialog;
+                                                             dialog->payer = next;
+                                                             return dialog;
+                                                         }});
+        openForm(QString());
+        next = {{"QYNM", "W001"}, {"NSRSBH", "N-W1"}, {"MC", "门征户甲"}, {"BL", "40"}};
+        frmnewdr->PickPayer();
+        QCOMPARE(frmnewdr->PayerTypeCode, QStringLiteral("-1"));
+        QCOMPARE(frmnewdr->PayerIdNo, QStringLiteral("W001"));
+        QCOMPARE(frmnewdr->PayerShare, QStringLiteral("40"));
+        QCOMPARE(frmnewdr->findChild<QLineEdit *>("Edit3")->text(), QStringLiteral("门征户甲"));
+        dialog->payer = {{"QYNM", "0"}, {"ZJH", "Z1"}, {"ZJLXBM", 10}, {"MC", "甲"}, {"BL", "60"}};
+        frmnewdr->PickPayer();
+        QCOMPARE(frmnewdr->PayerTypeCode, QStringLiteral("10"));
+        QCOMPARE(frmnewdr->PayerIdNo, QStringLiteral("Z1"));
+        delete dialog;
+        dialog = nullptr;
+        RegisterFormOpener(QStringLiteral("Tfrmfkfxz"), {});
         closeForm();
     }
 
