@@ -135,7 +135,7 @@ int ImportPersons(TMySQLServer &server, const QString &operatorId)
     return run(q,
                QStringLiteral("INSERT INTO BDC_ZRRXXB (XM, ZJLXBM, ZJH, XB, JTDZ, SJHM, DWDHHM, GJBM, WHCDBM, JTDH, CSRQ, "
                               "CSBJ, JYM) SELECT zd3, zd12, zd2, IF(zd4='男',1,0), zd5, zd6, zd7, zd13, zd14, zd10, zd11, "
-                              "2, NULL FROM temp_dr WHERE czyid=:czyid ORDER BY id"),
+                              "2, NULL FROM temp_dr WHERE czyid=:czyid"),
                operatorId);
 }
 
