@@ -5,6 +5,7 @@
 #include "selectlist.h"
 #include "tfrmbdcxmdj.h"
 #include "tfrkpaddzrr.h"
+#include "tfrmdzbmxz.h"
 #include "tfrmnewdr.h"
 #include "tfrmqydj.h"
 #include "tfrmtddj.h"
@@ -56,5 +57,14 @@ void RegisterRegistrationForms()
             keyToShow = AddedLandCode;
         return ok;
     });
+    ImportAddressPicker = [](QWidget *owner, QString &text, QString &code) {
+        if (!Frmdzbmxz)
+            Frmdzbmxz = new TFrmdzbmxz(owner);
+        if (Frmdzbmxz->exec() != QDialog::Accepted)
+            return false;
+        text = PickedAddressText;
+        code = PickedAddressCode;
+        return true;
+    };
     RegisterConstructionForms();
 }

@@ -13,10 +13,19 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QCheckBox>
+#include <QRegularExpression>
 
 #include "datamodule.h"
 #include "dictionary.h"
 #include "globals.h"
+#include "importchecks.h"
+#include "servertime.h"
+#include "importcorrection.h"
+#include "formopeners.h"
+#include "selectlist.h"
+#include "texthelpers.h"
+#include "tfrmselect.h"
+#include "importinsert.h"
 #include "importworktable.h"
 #include "messages.h"
 #include "tfrmdrbz_qt.h"
@@ -24,6 +33,8 @@
 #include "tfrmprogressbar.h"
 #include "ui_tfrmnewdr.h"
 #include "workbookreader.h"
+
+std::function<bool(QWidget *owner, QString &text, QString &code)> ImportAddressPicker;
 
 Tfrmnewdr *frmnewdr = nullptr;
 
@@ -150,6 +161,21 @@ Tfrmnewdr::Tfrmnewdr(QWidget *parent)
     connect(ui->Button6, &QPushButton::clicked, this, &Tfrmnewdr::Button6Click);
     connect(ui->Button7, &QPushButton::clicked, this, &Tfrmnewdr::Button7Click);
     connect(ui->Button4, &QPushButton::clicked, this, &Tfrmnewdr::Button4Click);
+    connect(ui->Button2, &QPushButton::clicked, this, &Tfrmnewdr::Button2Click);
+    connect(ui->Button1, &QPushButton::clicked, this, &Tfrmnewdr::Button1Click);
+    connect(ui->btndelete, &QPushButton::clicked, this, &Tfrmnewdr::btndeleteClick);
+    connect(ui->chkempty, &QCheckBox::clicked, this, &Tfrmnewdr::chkemptyClick);
+    connect(ui->DBGridEh1, &QTableView::clicked, this, &Tfrmnewdr::DBGridEh1CellClick);
+    connect(ui->btnselect, &QPushButton::clicked, this, [this] {
+        switch (pick_) {
+        case Pick::House: PickHouse(); break;
+        case Pick::Payer: PickPayer(); break;
+        case Pick::Address: PickAddress(); break;
+        case Pick::None: break;
+        }
+    });
+    ui->Edit3->installEventFilter(this);
+    connect(ui->Button3, &QPushButton::clicked, this, &Tfrmnewdr::Button3Click);
 
     // The enterprise lists of the correction follow the current filters.
     LoadMzhbjFilters();
@@ -182,6 +208,15 @@ void Tfrmnewdr::FormShow()
 
 bool Tfrmnewdr::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == ui->Edit3 && event->type() == QEvent::KeyPress && keyFilter_ != KeyFilter::None) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Backspace || key->text().isEmpty())
+            return false;
+        const QChar ch = key->text().at(0);
+        if (keyFilter_ == KeyFilter::Digits)
+            return !ch.isDigit();
+        return FilterNumberKey(ui->Edit3, keyDecimals_, ch).isNull();
+    }
     for (QComboBox *combo : {ui->ComboBox1, ui->ComboBox3}) {
         if (watched != combo && watched != combo->view())
             continue;
@@ -463,12 +498,104 @@ bool Tfrmnewdr::ConvertCodes(const QString &kind)
     return true;
 }
 
-void Tfrmnewdr::CheckColumns(const QString &, const QList<int> &)
+void Tfrmnewdr::CheckColumns(const QString &kind, const QList<int> &columns)
 {
+    const QList<ImportColumn> sheetColumns = ImportColumnsOf(SheetColumns);
+    const bool oneRow = ui->CheckBox1->isChecked() && !EditRowId.isEmpty();
+    // One statement does all rows; the window shows it is at work, it is not
+    // repainted per cell.
+    if (!oneRow)
+        ShowProgress(QStringLiteral("生成数据……"), QStringLiteral("开始校验数据有效性... ... 请稍等！"), 1);
+    try {
+        ::CheckColumns(DM->mysqlsrvrUpdate, kind, sheetColumns, OperatorId, columns, oneRow ? EditRowId : QString());
+    } catch (const DbError &e) {
+        if (!oneRow)
+            StopProgress(QString());
+        ShowInfo(e.Message());
+        return;
+    }
+    if (!oneRow) {
+        ProgressPosition = 1;
+        StopProgress(QStringLiteral("校验数据有效性完成"));
+    }
 }
 
-void Tfrmnewdr::MarkDuplicatePersons(const QString &)
+void Tfrmnewdr::MarkDuplicatePersons(const QString &kind)
 {
+    try {
+        ::MarkDuplicatePersons(DM->mysqlsrvrUpdate, kind, ImportColumnsOf(SheetColumns), OperatorId);
+    } catch (const DbError &) {
+        // The final check finds the duplicates anyway.
+    }
+}
+
+void Tfrmnewdr::Button2Click()
+{
+    if (kind_.isEmpty() || !WorkRows.Active() || WorkRows.IsEmpty()) {
+        ShowInfo(QStringLiteral("请导入有效数据！"));
+        return;
+    }
+    FinalCheckResult result;
+    try {
+        result = FinalCheck(DM->mysqlsrvrUpdate, kind_, OperatorId);
+    } catch (const DbError &e) {
+        ShowInfo(e.Message());
+        return;
+    }
+    if (!result.passed()) {
+        for (int r = 0; r < model_->rowCount(); ++r)
+            if (model_->cell(r, QStringLiteral("id")) == result.rowId) {
+                WorkRows.SetRecNo(r + 1);
+                ui->DBGridEh1->setCurrentIndex(model_->index(r, 0));
+                break;
+            }
+        ShowInfo(result.message);
+        return;
+    }
+    ui->Button3->setEnabled(true);
+    if (ConfirmYesNo(QStringLiteral("校验成功！是否现在导入数据！")))
+        Button3Click();
+}
+
+void Tfrmnewdr::Button3Click()
+{
+    if (!ui->Button3->isEnabled())
+        return;
+    const int kind = ImportKinds().indexOf(kind_);
+    static const QString starts[] = {QStringLiteral("开始自然人信息导入..."), QStringLiteral("开始建筑项目发票导入..."),
+                                     QStringLiteral("开始不动产发票导入..."), QString()};
+    if (kind < 0)
+        return;
+    if (!starts[kind].isEmpty())
+        addLog(starts[kind]);
+    try {
+        BusyCursor busy;
+        switch (kind) {
+        case 0:
+            addLog(QStringLiteral("成功导入了 %1 条数据！").arg(ImportPersons(DM->mysqlsrvrUpdate, OperatorId)));
+            break;
+        case 1:
+            addLog(QStringLiteral("成功导入了 %1 条！").arg(ImportConstructionInvoices(DM->mysqlsrvrUpdate, OperatorId)));
+            break;
+        case 2:
+            addLog(QStringLiteral("成功导入了 %1 条！").arg(ImportRealEstateInvoices(DM->mysqlsrvrUpdate, OperatorId)));
+            break;
+        default: {
+            const HouseImportResult r = ImportHouses(DM->mysqlsrvrUpdate, OperatorId);
+            if (!r.stop.isEmpty()) {
+                ShowInfo(r.stop);
+                return;
+            }
+            addLog(QStringLiteral("成功导入了 %1 条！").arg(r.count));
+        }
+        }
+    } catch (const DbError &e) {
+        addLog(QStringLiteral("发生错误：") + e.Message());
+        // A failed person insert may be tried again after a correction.
+        if (kind == 0)
+            return;
+    }
+    ui->Button3->setEnabled(false);
 }
 
 void Tfrmnewdr::RenumberLines(const QString &kind)
@@ -614,4 +741,399 @@ void OpenDataImport()
         return;
     frmnewdr = new Tfrmnewdr;
     frmnewdr->exec();
+}
+
+// ---- Correction group "数据编辑" ----------------------------------------
+
+void Tfrmnewdr::ResetEditor()
+{
+    PickedHouseNo.clear();
+    PickedHouseAddress.clear();
+    PickedHouseKey.clear();
+    ChosenAddressText.clear();
+    ChosenAddressCode.clear();
+    PayerTypeCode.clear();
+    PayerIdNo.clear();
+    PayerShare.clear();
+    ui->ComboBox3->clear();
+    ui->ComboBox5->clear();
+    ui->ComboBox3->setVisible(false);
+    ui->ComboBox3->setEnabled(true);
+    ui->Edit3->clear();
+    ui->Edit3->setEnabled(true);
+    ui->Edit3->setReadOnly(false);
+    ui->Edit3->setMaxLength(32767);
+    ui->Edit3->setVisible(false);
+    keyFilter_ = KeyFilter::None;
+    ui->btnselect->setVisible(false);
+    ui->btnselect->setEnabled(true);
+    pick_ = Pick::None;
+    ui->chkempty->setChecked(false);
+    ui->chkempty->setVisible(false);
+}
+
+void Tfrmnewdr::DBGridEh1CellClick(const QModelIndex &index)
+{
+    ui->Edit2->clear();
+    if (kind_.isEmpty() || !WorkRows.Active() || WorkRows.IsEmpty() || !index.isValid())
+        return;
+    const QList<ImportGridColumn> &columns = model_->columns();
+    if (index.column() >= columns.size() || columns[index.column()].field.isEmpty())
+        return;
+    const QString text = model_->data(index, Qt::DisplayRole).toString();
+    ui->Edit2->setText(text);
+    EditColumn = index.column() + 1;
+    EditFieldName = columns[index.column()].field;
+    EditRowId = model_->cell(index.row(), QStringLiteral("id"));
+    EditOldValue = text;
+    WorkRows.SetRecNo(index.row() + 1);
+    ui->Label3->setText(QStringLiteral("选择修改的列 [") + columns[index.column()].caption + QStringLiteral("] (")
+                        + QString::number(EditColumn) + QLatin1Char(')'));
+    PrepareEditor(kind_, EditColumn);
+    ui->Button1->setEnabled(true);
+    ui->btndelete->setEnabled(true);
+}
+
+bool Tfrmnewdr::PrepareEditor(const QString &kind, int column)
+{
+    const QList<ImportColumn> columns = ImportColumnsOf(SheetColumns);
+    if (column < 1 || column > columns.size() || !MappingRows.Active() || MappingRows.IsEmpty()) {
+        ShowInfo(QStringLiteral("数据定位失败！"));
+        return false;
+    }
+    const ImportColumn &c = columns[column - 1];
+    ResetEditor();
+    const bool realEstate = kind == ImportKinds()[2];
+    switch (c.checkType) {
+    case 1: {
+        ui->ComboBox3->setVisible(true);
+        const QString table = c.joinedTable.toUpper();
+        QString where;
+        if (table == QLatin1String("BM_ZJLX"))
+            where = QStringLiteral(" WHERE QYBJ=1 AND ZJLXBM<80 ");
+        else if (table == QLatin1String("BM_GJ") || table == QLatin1String("BM_WHCD") || table == QLatin1String("BM_JSXM"))
+            where = QStringLiteral(" WHERE QYBJ=1 ");
+        else if (table == QLatin1String("BDC_JZXMDJB"))
+            where = QStringLiteral(" WHERE ( BDC_JZXMDJB.xmztbm <> 4 AND (BDC_JZXMDJB.CSBJ=0 OR BDC_JZXMDJB.GCLXBM=2) AND "
+                                   "EXISTS (select 1 from bdc_swdjzb where QYNM_SGDW=QYNM and MZHBJ in (")
+                    + MzhbjFilterList + QStringLiteral(")))");
+        else if (table == QLatin1String("BDC_SWDJZB"))
+            where = QStringLiteral(" WHERE (MZHBJ in (") + MzhbjFilterList + QStringLiteral(")) ");
+        if (!FillCodeNameCombosSilent(c.joinedTable, c.showField, c.joinedField, c.joinedField, ui->ComboBox3,
+                                      ui->ComboBox5, false, where)) {
+            ShowInfo(QStringLiteral("取数据失败！"));
+            return false;
+        }
+        break;
+    }
+    case 5:
+        if (c.fieldName.compare(QLatin1String("FPBM"), Qt::CaseInsensitive) == 0) {
+            ui->ComboBox3->setVisible(true);
+            if (!FillFormKindCombos(ui->ComboBox3, ui->ComboBox5, realEstate ? 1 : 2)) {
+                ShowInfo(QStringLiteral("取数据失败！"));
+                return false;
+            }
+        } else {
+            const QString formKind = model_->cell(WorkRows.RecNo() - 1, realEstate ? QStringLiteral("zd25")
+                                                                                    : QStringLiteral("zd12"));
+            bool isInt = false;
+            formKind.trimmed().toInt(&isInt);
+            if (!isInt) {
+                ShowInfo(QStringLiteral("请先选择正确的发票！"));
+                return false;
+            }
+            ui->ComboBox3->setVisible(true);
+            if (!FillFormCodeCombos(ui->ComboBox3, ui->ComboBox5, formKind.trimmed())) {
+                ShowInfo(QStringLiteral("取数据失败！"));
+                return false;
+            }
+        }
+        break;
+    case 7:
+        if (c.fieldName.compare(QLatin1String("FH"), Qt::CaseInsensitive) == 0) {
+            if (model_->cell(WorkRows.RecNo() - 1, QStringLiteral("zd24")).isEmpty()) {
+                ShowInfo(QStringLiteral("请选择有效的不动产项目！"));
+                return false;
+            }
+            pick_ = Pick::House;
+            ui->btnselect->setVisible(true);
+            ui->Edit3->setVisible(true);
+            ui->Edit3->setReadOnly(true);
+        }
+        break;
+    case 8:
+        if (c.fieldName.contains(QLatin1String("FKFMC"), Qt::CaseInsensitive)) {
+            pick_ = Pick::Payer;
+            ui->btnselect->setVisible(true);
+            ui->Edit3->setVisible(true);
+            ui->Edit3->setReadOnly(true);
+            ui->chkempty->setVisible(true);
+        }
+        break;
+    case 9:
+        ui->ComboBox3->setVisible(true);
+        for (const QString &entry : c.listValues.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const qsizetype bar = entry.indexOf(QLatin1Char('|'));
+            if (bar < 0)
+                continue;
+            ui->ComboBox3->addItem(entry.mid(bar + 1));
+            ui->ComboBox5->addItem(entry.left(bar));
+        }
+        ui->ComboBox3->setCurrentIndex(-1);
+        break;
+    case 10:
+        break;
+    case 11:
+        ui->Edit3->setVisible(true);
+        ui->Edit3->setMaxLength(3);
+        keyFilter_ = KeyFilter::Digits;
+        break;
+    case 12:
+        pick_ = Pick::Address;
+        ui->btnselect->setVisible(true);
+        ui->Edit3->setVisible(true);
+        ui->Edit3->setReadOnly(true);
+        break;
+    default: {
+        ui->Edit3->setVisible(true);
+        const QString type = c.dataType.toUpper();
+        static const QRegularExpression precision(QStringLiteral("\\((\\d+)"));
+        static const QRegularExpression scale(QStringLiteral(",\\s*(\\d)"));
+        const int width = precision.match(type).hasMatch() ? precision.match(type).captured(1).toInt() : 0;
+        if (type.contains(QLatin1String("INT"))) {
+            ui->Edit3->setMaxLength(11);
+            keyFilter_ = KeyFilter::Digits;
+        } else if (type.contains(QLatin1String("DECIMAL"))) {
+            const int digits = scale.match(type).hasMatch() ? scale.match(type).captured(1).toInt() : 0;
+            if (digits == 2 || digits == 4 || digits == 6) {
+                keyFilter_ = KeyFilter::Decimals;
+                keyDecimals_ = digits;
+            }
+            if (width > 0)
+                ui->Edit3->setMaxLength(width);
+        } else if (type.contains(QLatin1String("VARCHAR")) && width > 0) {
+            ui->Edit3->setMaxLength(width);
+        }
+        if (c.checkType == 3)
+            ui->Edit3->setMaxLength(8);
+        break;
+    }
+    }
+    return true;
+}
+
+void Tfrmnewdr::PickHouse()
+{
+    if (!Frmselect)
+        Frmselect = new TFrmselect(this);
+    const QString project = model_->cell(WorkRows.RecNo() - 1, QStringLiteral("zd24"));
+    SelectParams.Title = QStringLiteral("房产列表");
+    SelectParams.TableName = QStringLiteral("BDC_FCDJB");
+    SelectParams.SearchCaptions = QStringLiteral("房号");
+    SelectParams.SearchCount = 1;
+    SelectParams.Fields = QStringLiteral("FH,DZBM,BDCXMNM");
+    // The project code comes from the sheet: escaped by the layer.
+    SelectParams.Where = QStringLiteral("( BDC_FCDJB.ZXRQ>=99991231 AND (BDC_FCDJB.CSBJ=0 OR BDC_FCDJB.CSBJ=2) AND "
+                                        "BDC_FCDJB.fcsx=1 and BDC_FCDJB.BDCXMNM=")
+                         + DM->mysqlsrvrUpdate.QuoteString(project) + QLatin1Char(')');
+    SelectParams.ShowTempHouse = 0;
+    Frmselect->PageId = 0;
+    if (ShowSelectForm() != QDialog::Accepted || SelectParams.Result.isEmpty())
+        return;
+    const TDynamicString values = SplitString(SelectParams.Result, QStringLiteral("|"));
+    GetNamedValue(QStringLiteral("FH"), values, PickedHouseNo);
+    GetNamedValue(QStringLiteral("DZ"), values, PickedHouseAddress);
+    GetNamedValue(QStringLiteral("FCNM"), values, PickedHouseKey);
+    ui->Edit3->setText(PickedHouseNo);
+}
+
+void Tfrmnewdr::PickPayer()
+{
+    const FormOpener *opener = FindFormOpener(QStringLiteral("Tfrmfkfxz"));
+    if (!opener) {
+        ShowInfo(FormNotAvailableText(QStringLiteral("Tfrmfkfxz"), QStringLiteral("付款方选择")));
+        return;
+    }
+    QWidget *widget = opener->instance ? opener->instance() : nullptr;
+    if (!widget)
+        widget = opener->create(nullptr);
+    auto *dialog = qobject_cast<QDialog *>(widget);
+    if (!dialog)
+        return;
+    // The payer dialog's fields, as properties: at most MaxPayers payers are
+    // chosen into PayerList, each a map of QYNM, NSRSBH, ZJH, ZJLXBM, MC, BL.
+    dialog->setProperty("MaxPayers", 1);
+    dialog->setProperty("PayerList", QVariantList());
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    const QVariantList payers = dialog->property("PayerList").toList();
+    if (payers.isEmpty())
+        return;
+    const QVariantMap payer = payers.first().toMap();
+    const QString qynm = payer.value(QStringLiteral("QYNM")).toString();
+    if (!qynm.isEmpty() && qynm != QLatin1String("0")) {
+        // An enterprise: its key stands in the number column, written as an
+        // enterprise party by the insert.
+        PayerIdNo = qynm;
+        PayerTypeCode = QStringLiteral("-1");
+    } else {
+        PayerIdNo = payer.value(QStringLiteral("ZJH")).toString();
+        PayerTypeCode = payer.value(QStringLiteral("ZJLXBM")).toString();
+    }
+    PayerShare = payer.value(QStringLiteral("BL")).toString();
+    ui->Edit3->setText(payer.value(QStringLiteral("MC")).toString());
+}
+
+void Tfrmnewdr::PickAddress()
+{
+    QString text;
+    QString code;
+    if (!ImportAddressPicker || !ImportAddressPicker(this, text, code))
+        return;
+    ChosenAddressText = text;
+    ChosenAddressCode = code;
+    ui->Edit3->setText(text);
+}
+
+void Tfrmnewdr::chkemptyClick()
+{
+    const bool empty = ui->chkempty->isChecked();
+    ui->Edit3->clear();
+    ui->Edit3->setEnabled(!empty);
+    if (ui->btnselect->isVisible() || pick_ != Pick::None)
+        ui->btnselect->setEnabled(!empty);
+    ui->ComboBox3->setEnabled(!empty);
+}
+
+void Tfrmnewdr::Button1Click()
+{
+    if (kind_.isEmpty() || !WorkRows.Active() || WorkRows.IsEmpty()) {
+        ShowInfo(QStringLiteral("请输入有效的数据！"));
+        return;
+    }
+    const bool single = ui->CheckBox1->isChecked();
+    if (!single && !ConfirmYesNo(QStringLiteral("你是否确认修改全部符合 ") + ui->Edit2->text() + QStringLiteral(" 的记录！")))
+        return;
+    const QList<ImportColumn> columns = ImportColumnsOf(SheetColumns);
+    if (EditColumn < 1 || EditColumn > columns.size()) {
+        ShowInfo(QStringLiteral("字段获取失败！"));
+        return;
+    }
+    const ImportColumn &c = columns[EditColumn - 1];
+    const QString edit = ui->Edit3->text();
+    const QString listText = ui->ComboBox3->currentText();
+    if (c.nullable.trimmed() == QLatin1String("N") && edit.trimmed().isEmpty() && listText.trimmed().isEmpty()) {
+        ShowInfo(QStringLiteral("新修改的值不允许为空！"));
+        return;
+    }
+    const int col = EditColumn;
+    QMap<int, QString> values;
+    switch (c.checkType) {
+    case 1:
+    case 5:
+    case 9: {
+        const int index = ui->ComboBox3->currentIndex();
+        values.insert(col, listText);
+        if (c.dataZD > 0)
+            values.insert(c.dataZD, index >= 0 && index < ui->ComboBox5->count() ? ui->ComboBox5->itemText(index) : QString());
+        break;
+    }
+    case 3:
+        if (!IsDateStr(edit)) {
+            ShowInfo(QStringLiteral("日期格式不对！"));
+            return;
+        }
+        values.insert(col, edit);
+        break;
+    case 7:
+        if (PickedHouseNo.trimmed().isEmpty() && PickedHouseAddress.trimmed().isEmpty()) {
+            ShowInfo(QStringLiteral("请重新选择有效的房产！"));
+            return;
+        }
+        values.insert(7, PickedHouseNo);
+        values.insert(6, PickedHouseAddress);
+        values.insert(33, PickedHouseKey);
+        break;
+    case 8: {
+        const int base = col;  // 8, 11 or 14: name, number, share
+        const int type = base == 8 ? 27 : base == 11 ? 29 : 31;
+        if (single && ui->chkempty->isChecked()) {
+            for (int i : {base, base + 1, base + 2, type, type + 1})
+                values.insert(i, QString());
+            break;
+        }
+        if (PayerTypeCode.isEmpty() || PayerIdNo.isEmpty() || PayerShare.isEmpty() || (single && edit.isEmpty())) {
+            ShowInfo(QStringLiteral("请重新选择有效的付款方信息！"));
+            return;
+        }
+        values.insert(base, edit);
+        values.insert(base + 1, PayerIdNo);
+        values.insert(type, PayerTypeCode);
+        values.insert(type + 1, PayerIdNo);
+        break;
+    }
+    case 11: {
+        // The range holds in both modes: a share outside it can never pass.
+        bool ok = false;
+        const int share = edit.trimmed().toInt(&ok);
+        if (!ok || share < 1 || share > 100) {
+            ShowInfo(QStringLiteral("请输入有效的比例，比例是 1 到 100 之间的数值！"));
+            return;
+        }
+        values.insert(col, edit.trimmed());
+        break;
+    }
+    case 12:
+        if (ChosenAddressText.isEmpty() || ChosenAddressCode.isEmpty()) {
+            ShowInfo(QStringLiteral("请选择有效的房产！"));
+            return;
+        }
+        values.insert(col, ChosenAddressText);
+        if (c.dataZD > 0)
+            values.insert(c.dataZD, ChosenAddressCode);
+        break;
+    default:
+        values.insert(col, edit);
+        break;
+    }
+    CorrectionTarget target;
+    target.column = col;
+    if (single)
+        target.rowId = EditRowId;
+    else
+        target.oldValue = EditOldValue;
+    try {
+        CorrectRows(DM->mysqlsrvrUpdate, kind_, OperatorId, target, values);
+    } catch (const DbError &e) {
+        ShowInfo(e.Message());
+        return;
+    }
+    ui->Button1->setEnabled(false);
+    // Rows changed after a passed check must pass it again.
+    ui->Button3->setEnabled(false);
+    CheckColumns(kind_, RecheckColumns(kind_, col));
+    MarkDuplicatePersons(kind_);
+    RenumberLines(kind_);
+}
+
+void Tfrmnewdr::btndeleteClick()
+{
+    if (kind_.isEmpty() || !WorkRows.Active() || WorkRows.IsEmpty())
+        return;
+    if (!ConfirmYesNo(QStringLiteral("你是否确定删除当前记录！")))
+        return;
+    ui->Edit2->clear();
+    ResetEditor();
+    const QString id = model_->cell(WorkRows.RecNo() - 1, QStringLiteral("id"));
+    try {
+        DeleteWorkRow(DM->mysqlsrvrUpdate, OperatorId, id);
+    } catch (const DbError &e) {
+        ShowInfo(e.Message());
+        return;
+    }
+    ui->btndelete->setEnabled(false);
+    ui->Button3->setEnabled(false);
+    EditRowId.clear();
+    MarkDuplicatePersons(kind_);
+    RenumberLines(kind_);
 }

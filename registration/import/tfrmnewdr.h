@@ -65,6 +65,15 @@ public:
     QString EditOldValue;
     // What the progress window shows.
     int ProgressPosition = 0;
+    // Values picked by the correction pickers.
+    QString PickedHouseNo;
+    QString PickedHouseAddress;
+    QString PickedHouseKey;
+    QString ChosenAddressText;
+    QString ChosenAddressCode;
+    QString PayerTypeCode;
+    QString PayerIdNo;
+    QString PayerShare;
 
     // The workbook as loaded: path, its sheets and the first sheet's width.
     QString WorkbookPath;
@@ -91,6 +100,9 @@ public:
     void CheckColumns(const QString &kind, const QList<int> &columns);
     void MarkDuplicatePersons(const QString &kind);
     void RenumberLines(const QString &kind);
+    // The correction editor for a sheet column; false after its message.
+    bool PrepareEditor(const QString &kind, int column);
+    void ResetEditor();
     void ShowProgress(const QString &title, const QString &label, int maximum);
     void StopProgress(const QString &label);
 
@@ -108,6 +120,15 @@ public slots:
     void Button6Click();
     void Button7Click();
     void Button4Click();
+    void Button2Click();
+    void Button3Click();
+    void DBGridEh1CellClick(const QModelIndex &index);
+    void Button1Click();
+    void btndeleteClick();
+    void chkemptyClick();
+    void PickHouse();
+    void PickPayer();
+    void PickAddress();
     void ComboBox1DropDown();
     void ComboBox3DropDown();
     void DBGridEh1ColumnMoved(int logicalIndex, int oldVisualIndex, int newVisualIndex);
@@ -128,9 +149,17 @@ private:
     bool shown_ = false;
     bool undoingMove_ = false;
     QString kind_;
+    enum class Pick { None, House, Payer, Address } pick_ = Pick::None;
+    enum class KeyFilter { None, Digits, Decimals } keyFilter_ = KeyFilter::None;
+    int keyDecimals_ = 0;
 };
 
 extern Tfrmnewdr *frmnewdr;
+
+// The address picker of the registration forms, filled at start-up by the
+// registration library: shows it over owner; true with the chosen address's
+// text and code.
+extern std::function<bool(QWidget *owner, QString &text, QString &code)> ImportAddressPicker;
 
 // "数据导入" and the person form's "导入": when no import form is open, creates
 // it and shows it modally; otherwise nothing.

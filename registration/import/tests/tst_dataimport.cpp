@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include "../../tests/registrationfixture.h"
+#include "formopeners.h"
 #include "importmapping.h"
 #include "importworktable.h"
 #include "messages.h"
@@ -531,6 +532,120 @@ private slots:
         for (int c = 1; c <= 11; ++c)
             imported.append(column(c));
         QCOMPARE(imported, loaded);
+        closeForm();
+    }
+
+    // "生成数据" marks the rows; "校验数据" stops at an invalid cell, then
+    // passes and, answered Yes, imports the persons at once.
+    void personsCheckedAndImported()
+    {
+        ui::ScriptedMessages boxes;
+        db().exec(QStringLiteral("delete from BDC_ZRRXXB"));
+        openForm(writeXls(QStringLiteral("persons"), personsSheet()));
+        frmnewdr->Button5Click();
+        chooseKind(0);
+        frmnewdr->BitBtn1Click();
+        QCOMPARE(column(15), QStringLiteral("11111111111|11111111111|01101110011"));
+        QCOMPARE(frmnewdr->DBGridEh1DrawColumnCell(2, 0), QColor(Qt::red));
+        frmnewdr->Button2Click();
+        QCOMPARE(boxes.texts(), QStringList{"数据不合法，请修正！"});
+        QCOMPARE(frmnewdr->findChild<QTableView *>("DBGridEh1")->currentIndex().row(), 2);
+        auto *import = frmnewdr->findChild<QPushButton *>("Button3");
+        QVERIFY(!import->isEnabled());
+
+        db().exec(QStringLiteral("delete from temp_dr where czyid=7 and zd3='王五'"));
+        boxes.clear();
+        boxes.answer(ui::Answer::Yes);
+        frmnewdr->Button2Click();
+        QCOMPARE(boxes.texts(), QStringList{"校验成功！是否现在导入数据！"});
+        QVERIFY(frmnewdr->MemoText().endsWith(QStringLiteral("开始自然人信息导入...\n成功导入了 2 条数据！")));
+        QVERIFY(!import->isEnabled());
+        QCOMPARE(db().value(QStringLiteral("select group_concat(concat(XM,XB,CSBJ) order by ZJH) from BDC_ZRRXXB")),
+                 QStringLiteral("张三12,李四02"));
+        closeForm();
+    }
+
+    // Two rows of one person: aqua, the check stops; correcting one row's
+    // number in the editor clears both. A delete after a passed check asks
+    // for the check again.
+    void duplicatesCorrected()
+    {
+        ui::ScriptedMessages boxes;
+        db().exec(QStringLiteral("delete from BDC_ZRRXXB"));
+        QList<QStringList> sheet = personsSheet();
+        sheet[2] = sheet[1];
+        sheet[2][2] = QStringLiteral("张三二");
+        sheet.removeLast();
+        openForm(writeXls(QStringLiteral("doubled"), sheet));
+        frmnewdr->Button5Click();
+        chooseKind(0);
+        frmnewdr->BitBtn1Click();
+        QCOMPARE(column(15), QStringLiteral("9|9"));
+        QCOMPARE(frmnewdr->DBGridEh1DrawColumnCell(1, 3), QColor(Qt::cyan));
+        frmnewdr->Button2Click();
+        QCOMPARE(boxes.texts(), QStringList{"导入数据本身重复，请修正！"});
+
+        auto *grid = frmnewdr->findChild<QTableView *>("DBGridEh1");
+        frmnewdr->DBGridEh1CellClick(grid->model()->index(1, 1));
+        QCOMPARE(frmnewdr->findChild<QLineEdit *>("Edit2")->text(), QStringLiteral("110101200801010011"));
+        QVERIFY(frmnewdr->findChild<QPushButton *>("Button1")->isEnabled());
+        auto *edit = frmnewdr->findChild<QLineEdit *>("Edit3");
+        QVERIFY(!edit->isHidden());
+        edit->setText(QStringLiteral("110101200801010022"));
+        frmnewdr->Button1Click();
+        QCOMPARE(column(2), QStringLiteral("110101200801010011|110101200801010022"));
+        QCOMPARE(column(15), QStringLiteral("11111111111|11111111111"));
+        QVERIFY(!frmnewdr->findChild<QPushButton *>("Button1")->isEnabled());
+
+        boxes.clear();
+        boxes.answer(ui::Answer::No);
+        frmnewdr->Button2Click();
+        auto *import = frmnewdr->findChild<QPushButton *>("Button3");
+        QVERIFY(import->isEnabled());
+        frmnewdr->DBGridEh1CellClick(grid->model()->index(1, 2));
+        boxes.answer(ui::Answer::Yes);
+        frmnewdr->btndeleteClick();
+        QCOMPARE(column(3), QStringLiteral("张三"));
+        QVERIFY(!import->isEnabled());
+        closeForm();
+    }
+
+    // The payer dialog comes through the opener registry; an enterprise
+    // keeps -1 as its type and its key as its number.
+    void payerPicked()
+    {
+        struct ScriptedPayerDialog : QDialog {
+            QVariantMap payer;
+            int exec() override
+            {
+                if (property("MaxPayers").toInt() != 1)
+                    return Rejected;
+                setProperty("PayerList", QVariantList{payer});
+                return Accepted;
+            }
+        };
+        static QVariantMap next;
+        static ScriptedPayerDialog *dialog = nullptr;
+        RegisterFormOpener(QStringLiteral("Tfrmfkfxz"), {[]() -> QWidget * { return dialog; },
+                                                         [](QWidget *) -> QWidget * {
+                                                             dialog = new ScriptedPayerDialog;
+                                                             dialog->payer = next;
+                                                             return dialog;
+                                                         }});
+        openForm(QString());
+        next = {{"QYNM", "W001"}, {"NSRSBH", "N-W1"}, {"MC", "门征户甲"}, {"BL", "40"}};
+        frmnewdr->PickPayer();
+        QCOMPARE(frmnewdr->PayerTypeCode, QStringLiteral("-1"));
+        QCOMPARE(frmnewdr->PayerIdNo, QStringLiteral("W001"));
+        QCOMPARE(frmnewdr->PayerShare, QStringLiteral("40"));
+        QCOMPARE(frmnewdr->findChild<QLineEdit *>("Edit3")->text(), QStringLiteral("门征户甲"));
+        dialog->payer = {{"QYNM", "0"}, {"ZJH", "Z1"}, {"ZJLXBM", 10}, {"MC", "甲"}, {"BL", "60"}};
+        frmnewdr->PickPayer();
+        QCOMPARE(frmnewdr->PayerTypeCode, QStringLiteral("10"));
+        QCOMPARE(frmnewdr->PayerIdNo, QStringLiteral("Z1"));
+        delete dialog;
+        dialog = nullptr;
+        RegisterFormOpener(QStringLiteral("Tfrmfkfxz"), {});
         closeForm();
     }
 

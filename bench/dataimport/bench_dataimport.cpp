@@ -1,0 +1,214 @@
+// Time of the Excel import of a 20,000-row persons workbook through its four
+// stages (sheet into the work table, code look-ups, marks and duplicates with
+// the final check, the insert), next to bare loads of the same rows into
+// BDC_ZRRXXB on the same server: LOAD DATA LOCAL INFILE (when the server
+// allows it) and multi-row inserts of 1,000 rows a statement.
+//
+// Needs a server as the tests use it: TAVIMO_TEST_DB_PORT and
+// TAVIMO_TEST_DB_PASSWORD (scripts/db.sh start DIR prints the port).
+#include <chrono>
+#include <cstdio>
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+#include "datamodule.h"
+#include "globals.h"
+#include "importchecks.h"
+#include "importinsert.h"
+#include "importmapping.h"
+#include "importworktable.h"
+#include "messages.h"
+#include "mysqlquery.h"
+#include "testdatabase.h"
+#include "workbookreader.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+constexpr int kRows = 20000;
+
+QStringList personRow(int i)
+{
+    return {QStringLiteral("身份证"),
+            QStringLiteral("110101%1").arg(i, 12, 10, QLatin1Char('0')),
+            QStringLiteral("姓名%1").arg(i),
+            i % 2 ? QStringLiteral("男") : QStringLiteral("女"),
+            QStringLiteral("花园路%1号").arg(i),
+            QStringLiteral("138%1").arg(i, 8, 10, QLatin1Char('0')),
+            QString(),
+            QStringLiteral("中国"),
+            QStringLiteral("大学"),
+            QString(),
+            QStringLiteral("19800101")};
+}
+
+bool writeWorkbook(const QString &file)
+{
+    lxw_workbook *wb = workbook_new(file.toUtf8().constData());
+    lxw_worksheet *ws = workbook_add_worksheet(wb, "数据");
+    const QStringList heading{"证件类型", "证件号", "姓名", "性别", "家庭地址", "手机号码", "单位电话", "国籍",
+                              "文化程度", "家庭电话", "出生日期"};
+    for (int c = 0; c < heading.size(); ++c)
+        worksheet_write_string(ws, 0, lxw_col_t(c), heading[c].toUtf8().constData(), nullptr);
+    for (int r = 0; r < kRows; ++r) {
+        const QStringList row = personRow(r);
+        for (int c = 0; c < row.size(); ++c)
+            if (!row[c].isEmpty())
+                worksheet_write_string(ws, lxw_row_t(r + 1), lxw_col_t(c), row[c].toUtf8().constData(), nullptr);
+    }
+    return workbook_close(wb) == LXW_NO_ERROR;
+}
+
+QString sqlText(const QString &s)
+{
+    return s.isEmpty() ? QStringLiteral("NULL") : DM->mysqlsrvrUpdate.QuoteString(s);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ui::ScriptedMessages messages;
+
+    TestDatabase db;
+    if (!db.ok()) {
+        std::fprintf(stderr, "no database: %s\n", qPrintable(db.error()));
+        return 1;
+    }
+    db.exec(QStringLiteral("insert into BM_ZJLX (ZJLXBM, ZJLX) values (10, '身份证');"
+                           "insert into BM_GJ (GJBM, GJ) values (156, '中国');"
+                           "insert into bm_whcd (WHCDBM, WHCD) values (1, '大学');"));
+    db.exportToProgram(DbHost, DbPort, DbName);
+    TDM dm;
+    if (!ConnectAllServers()) {
+        std::fprintf(stderr, "cannot connect\n");
+        return 1;
+    }
+    OperatorId = QStringLiteral("7");
+    TMySQLServer &server = DM->mysqlsrvrUpdate;
+    const QString kind = ImportKinds()[0];
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("persons.xlsx"));
+    if (!writeWorkbook(file)) {
+        std::fprintf(stderr, "cannot write the workbook\n");
+        return 1;
+    }
+    try {
+        PrepareImportTables(server);
+
+        // The import's four stages.
+        auto start = Clock::now();
+        WorkbookSheet sheet;
+        const auto reader = WorkbookReader::open(file);
+        if (!reader || !reader->readSheet(0, sheet)) {
+            std::fprintf(stderr, "cannot read the workbook\n");
+            return 1;
+        }
+        LoadSheetRows(server, OperatorId, sheet);
+        const double load = secondsSince(start);
+
+        start = Clock::now();
+        TMySQLQuery columnsQuery(&server);
+        OpenSheetColumns(columnsQuery, kind);
+        const QList<ImportColumn> columns = ImportColumnsOf(columnsQuery);
+        ConvertCodes(server, kind, columns, OperatorId);
+        const double codes = secondsSince(start);
+
+        start = Clock::now();
+        CheckColumns(server, kind, columns, OperatorId);
+        const double marksOnly = secondsSince(start);
+        MarkDuplicatePersons(server, kind, columns, OperatorId);
+        const double duplicates = secondsSince(start) - marksOnly;
+        const FinalCheckResult check = FinalCheck(server, kind, OperatorId);
+        const double marks = secondsSince(start);
+        if (!check.passed()) {
+            std::fprintf(stderr, "final check: %s (row %s)\n", qPrintable(check.message), qPrintable(check.rowId));
+            return 1;
+        }
+
+        start = Clock::now();
+        const int written = ImportPersons(server, OperatorId);
+        const double insert = secondsSince(start);
+        if (written != kRows) {
+            std::fprintf(stderr, "%d rows written\n", written);
+            return 1;
+        }
+        const double whole = load + codes + marks + insert;
+
+        // Baseline: multi-row inserts of the same rows, 1,000 a statement.
+        db.exec(QStringLiteral("delete from BDC_ZRRXXB"));
+        start = Clock::now();
+        for (int first = 0; first < kRows; first += 1000) {
+            QStringList values;
+            for (int i = first; i < first + 1000 && i < kRows; ++i) {
+                const QStringList r = personRow(i);
+                values.append(QStringLiteral("(%1,10,%2,%3,%4,%5,NULL,156,1,NULL,19800101,2)")
+                                  .arg(sqlText(r[2]), sqlText(r[1]), i % 2 ? QStringLiteral("1") : QStringLiteral("0"),
+                                       sqlText(r[4]), sqlText(r[5])));
+            }
+            TMySQLQuery q(&server);
+            q.SetSQL(QStringLiteral("INSERT INTO BDC_ZRRXXB (XM, ZJLXBM, ZJH, XB, JTDZ, SJHM, DWDHHM, GJBM, WHCDBM, JTDH, "
+                                    "CSRQ, CSBJ) VALUES ")
+                     + values.join(QLatin1Char(',')));
+            q.ExecSQL();
+        }
+        const double multiRow = secondsSince(start);
+
+        // Baseline: LOAD DATA LOCAL INFILE, when client and server allow it.
+        db.exec(QStringLiteral("delete from BDC_ZRRXXB"));
+        const QString tsv = dir.filePath(QStringLiteral("persons.tsv"));
+        {
+            QFile out(tsv);
+            out.open(QIODevice::WriteOnly);
+            for (int i = 0; i < kRows; ++i) {
+                const QStringList r = personRow(i);
+                out.write(QStringLiteral("%1\t10\t%2\t%3\t%4\t%5\t156\t1\t19800101\t2\n")
+                              .arg(r[2], r[1], i % 2 ? QStringLiteral("1") : QStringLiteral("0"), r[4], r[5])
+                              .toUtf8());
+            }
+        }
+        QString loadData;
+        start = Clock::now();
+        try {
+            TMySQLQuery q(&server);
+            q.SetSQL(QStringLiteral("LOAD DATA LOCAL INFILE %1 INTO TABLE BDC_ZRRXXB CHARACTER SET utf8mb4 "
+                                    "(XM, ZJLXBM, ZJH, XB, JTDZ, SJHM, GJBM, WHCDBM, CSRQ, CSBJ)")
+                         .arg(server.QuoteString(tsv)));
+            q.ExecSQL();
+            loadData = QStringLiteral("%1 s").arg(secondsSince(start), 0, 'f', 2);
+        } catch (const DbError &e) {
+            loadData = QStringLiteral("not allowed here (%1)").arg(e.Message());
+        }
+
+        std::printf("persons import of %d rows (.xlsx):\n", kRows);
+        std::printf("  1 workbook into TEMP_DR           %7.2f s\n", load);
+        std::printf("  2 code look-ups                   %7.2f s\n", codes);
+        std::printf("  3 marks, duplicates, final check  %7.2f s\n", marks);
+        std::printf("    (marks %.2f s, duplicates %.2f s, final check %.2f s)\n", marksOnly, duplicates,
+                    marks - marksOnly - duplicates);
+        std::printf("  4 insert into BDC_ZRRXXB          %7.2f s\n", insert);
+        std::printf("  whole import                      %7.2f s\n", whole);
+        std::printf("baselines, same rows, same server:\n");
+        std::printf("  multi-row INSERT, 1,000 a statement %5.2f s  (import / baseline: %.1fx)\n", multiRow,
+                    whole / multiRow);
+        std::printf("  LOAD DATA LOCAL INFILE            %s\n", qPrintable(loadData));
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "database error: %s\n", qPrintable(e.Message()));
+        return 1;
+    }
+    return 0;
+}
