@@ -125,3 +125,8 @@ int UploadPacketPauseMs()
     const int ms = setting("TAVIMO_UPLOAD_PAUSE_MS", QStringLiteral("UploadPacketPauseMs"), QStringLiteral("100")).toInt(&ok);
     return ok && ms >= 0 ? ms : 100;
 }
+
+QString EditionQueryOfficeCode()
+{
+    return setting("TAVIMO_EDITION_QUERY_OFFICE", QStringLiteral("EditionQueryOfficeCode"), QStringLiteral("000000"));
+}

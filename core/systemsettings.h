@@ -33,3 +33,5 @@ QString DatabaseStopCommand();
 QString UploadTraceSetting();
 // The pause after every packet the bureau accepted, in milliseconds (100).
 int UploadPacketPauseMs();
+// The six-digit tax office code the edition query goes to (000000).
+QString EditionQueryOfficeCode();

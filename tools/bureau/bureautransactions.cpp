@@ -6,6 +6,7 @@
 #include <QJsonObject>
 
 #include "bureauserver.h"
+#include "downloadservice.h"
 #include "fixtures.h"
 #include "uploadservice.h"
 
@@ -36,34 +37,38 @@ BureauReply identity(const BureauRequest &request, const Fixtures &fixtures)
     return BureauReply::refuse("0001", QStringLiteral("用户名或密码错误"));
 }
 
-// 1336411, the server requests; field 2 of the body is the request kind, and each
-// kind is one handler.
-using KindHandler = BureauReply (*)(const BureauRequest &, const Fixtures &);
-
-BureauReply connectionTest(const BureauRequest &, const Fixtures &fixtures)
-{
-    return BureauReply::accept(fixtures.text(QStringLiteral("connection-test.txt")));
-}
-
-const QHash<QString, KindHandler> &serverRequestKinds()
-{
-    static const QHash<QString, KindHandler> kinds{
-        {QStringLiteral("9"), connectionTest},
-    };
-    return kinds;
-}
-
-BureauReply serverRequest(const BureauRequest &request, const Fixtures &fixtures)
+// 1336411, the server requests; field 2 of the body is the request kind: 9 the
+// connection test, 3 the permission to exchange, the download task codes, and
+// 11 a download's next page.
+BureauReply serverRequest(const BureauRequest &request, const Fixtures &fixtures, const UploadService &uploads,
+                          DownloadService &downloads)
 {
     const QString kind = request.firstRecordField(2);
-    if (const KindHandler handler = serverRequestKinds().value(kind))
-        return handler(request, fixtures);
+    if (kind == QLatin1String("9"))
+        return BureauReply::accept(fixtures.text(QStringLiteral("connection-test.txt")));
+    if (kind == QLatin1String("3")) {
+        if (fixtures.exists(QStringLiteral("permission.txt")))
+            return BureauReply::accept(fixtures.text(QStringLiteral("permission.txt")));
+        return uploads.permission(request);
+    }
+    if (kind == QLatin1String("11"))
+        return downloads.nextPage(request);
+    if (DownloadService::isTask(kind))
+        return downloads.task(request);
     return BureauReply::refuse("0002", QStringLiteral("不支持的请求类型：") + kind);
+}
+
+// 1922 through the relay library, the edition on-line status: the payload is
+// the fixture "edition.txt".
+BureauReply editionStatus(const Fixtures &fixtures)
+{
+    return BureauReply::accept(fixtures.text(QStringLiteral("edition.txt")));
 }
 
 }  // namespace
 
-void RegisterBureauTransactions(BureauServer &server, const Fixtures &fixtures, UploadService &uploads)
+void RegisterBureauTransactions(BureauServer &server, const Fixtures &fixtures, UploadService &uploads,
+                                DownloadService &downloads)
 {
     // The registration and business uploads, the vehicle-tax batch (gateway road)
     // and the vehicle-tax batch through the relay library.
@@ -71,5 +76,8 @@ void RegisterBureauTransactions(BureauServer &server, const Fixtures &fixtures, 
     server.addTransaction("1336501", [&uploads](const BureauRequest &r) { return uploads.upload(r); });
     server.addTransaction("6501", [&uploads](const BureauRequest &r) { return uploads.relayUpload(r); });
     server.addTransaction("1300001", [&fixtures](const BureauRequest &r) { return identity(r, fixtures); });
-    server.addTransaction("1336411", [&fixtures](const BureauRequest &r) { return serverRequest(r, fixtures); });
+    server.addTransaction("1336411", [&fixtures, &uploads, &downloads](const BureauRequest &r) {
+        return serverRequest(r, fixtures, uploads, downloads);
+    });
+    server.addTransaction("1922", [&fixtures](const BureauRequest &) { return editionStatus(fixtures); });
 }

@@ -3,6 +3,12 @@
 #include <QDir>
 #include <QFile>
 
+bool Fixtures::exists(const QString &name) const
+{
+    return (!dir_.isEmpty() && QFile::exists(QDir(dir_).filePath(name))) ||
+           QFile::exists(QStringLiteral(":/fixtures/") + name);
+}
+
 QByteArray Fixtures::bytes(const QString &name) const
 {
     QFile file;

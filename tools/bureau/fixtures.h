@@ -11,6 +11,7 @@ class Fixtures {
 public:
     explicit Fixtures(QString dir = QString()) : dir_(std::move(dir)) {}
 
+    bool exists(const QString &name) const;
     QByteArray bytes(const QString &name) const;
     QString text(const QString &name) const;  // UTF-8, a final line break dropped
     QJsonDocument json(const QString &name) const;

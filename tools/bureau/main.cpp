@@ -7,10 +7,11 @@
 
 #include "bureauserver.h"
 #include "bureautransactions.h"
+#include "downloadservice.h"
 #include "fixtures.h"
 #include "uploadservice.h"
 
-// bureau-sim --port N [--log FILE] [--fixtures DIR] [--state FILE] [fault switches]
+// bureau-sim --port N [--log FILE] [--fixtures DIR] [--state FILE] [--page-size N] [fault switches]
 // Port 0 takes a free port; the first line on standard output names the port.
 int main(int argc, char *argv[])
 {
@@ -53,8 +54,10 @@ int main(int argc, char *argv[])
     const QCommandLineOption state(QStringLiteral("state"),
                                    QStringLiteral("Keep the enterprises' upload state in FILE (appended, read at start)."),
                                    QStringLiteral("FILE"));
+    const QCommandLineOption pageSize(QStringLiteral("page-size"),
+                                      QStringLiteral("Records per download page (1000)."), QStringLiteral("N"));
     parser.addOptions({port, log, fixtures, code, message, shortReply, drop, delay, after, times, replyCode, loseReply,
-                       state});
+                       state, pageSize});
     parser.process(app);
 
     bool ok = false;
@@ -66,7 +69,8 @@ int main(int argc, char *argv[])
     const Fixtures fixtureFiles(parser.value(fixtures));
     BureauServer server;
     UploadService uploads(fixtureFiles, parser.value(state));
-    RegisterBureauTransactions(server, fixtureFiles, uploads);
+    DownloadService downloads(fixtureFiles, parser.isSet(pageSize) ? parser.value(pageSize).toInt() : 1000);
+    RegisterBureauTransactions(server, fixtureFiles, uploads, downloads);
 
     BureauServer::Faults faults;
     faults.returnCode = parser.value(code).toLatin1();

@@ -153,3 +153,11 @@ BureauReply UploadService::relayUpload(const BureauRequest &request)
     state_.flush();
     return BureauReply::accept(answer);
 }
+
+BureauReply UploadService::permission(const BureauRequest &request) const
+{
+    const Enterprise e = enterprises_.value(request.firstRecordField(1));
+    if (e.code.isEmpty() || e.code == request.firstRecordField(4))
+        return BureauReply::accept(reply({QStringLiteral("0")}));
+    return BureauReply::accept(reply({QStringLiteral("1"), e.code, e.declare, e.previous}));
+}

@@ -27,6 +27,10 @@ public:
 
     BureauReply upload(const BureauRequest &request);       // 1336421, 1336501
     BureauReply relayUpload(const BureauRequest &request);  // 6501
+    // 1336411 kind 3, the permission to exchange: "0" when the request's
+    // control code (field 4) is the enterprise's current one or the enterprise
+    // has none yet, else "1" with the current, declaration and previous codes.
+    BureauReply permission(const BureauRequest &request) const;
 
 private:
     struct Enterprise {

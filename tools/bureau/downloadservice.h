@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include "transaction.h"
+
+class Fixtures;
+
+// The bureau's side of a download (transaction 1336411, request kinds 10101 to
+// 11301, and 11 for a next page). A task's records are the lines of the
+// fixture "download-<kind>.txt" (one record per line, "~|~" between its
+// fields), sent in pages of pageSize records: "4" and six continuation fields
+// of the simulator's own (task, next record, page size, data1, start date,
+// "P") while more follow, "0" with the last page. A fixture
+// "download-<kind>.reply" instead is the first reply as it stands. A task
+// without a fixture has no records. A --reply-code fault answers its code and
+// text.
+class DownloadService {
+public:
+    DownloadService(const Fixtures &fixtures, int pageSize);
+
+    static bool isTask(const QString &kind);
+    BureauReply task(const BureauRequest &request);
+    BureauReply nextPage(const BureauRequest &request);
+
+private:
+    BureauReply page(const QString &task, int from, const QString &data1, const QString &startDate) const;
+
+    const Fixtures &fixtures_;
+    int pageSize_;
+};
