@@ -1,5 +1,7 @@
 #include "dictionary.h"
 
+#include <memory>
+
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -487,10 +489,27 @@ QString QuoteTrimmed(const QString &text)
 
 void LinkCodeNameCombos(QComboBox *nameCombo, QComboBox *codeCombo)
 {
-    QObject::connect(nameCombo, &QComboBox::currentIndexChanged, codeCombo,
-                     [codeCombo](int index) { codeCombo->setCurrentIndex(index); });
-    QObject::connect(codeCombo, &QComboBox::currentIndexChanged, nameCombo,
-                     [nameCombo](int index) { nameCombo->setCurrentIndex(index); });
+    // A combo box emptied by clear() announces -1 on every later
+    // setCurrentIndex, changed or not. Bounced back without a guard, that -1
+    // meets the index still being handed on by a second link of the same box
+    // and the two chase each other until the stack runs out. The box the link
+    // moves does not move its partner back, and a box already on the index is
+    // left alone. A partner that has no such item takes none, and so does the
+    // box, so the two stay in step.
+    auto syncing = std::make_shared<bool>(false);
+    auto follow = [syncing](QComboBox *source, QComboBox *target) {
+        return [syncing, source, target](int index) {
+            if (*syncing || target->currentIndex() == index)
+                return;
+            *syncing = true;
+            target->setCurrentIndex(index);
+            if (target->currentIndex() != index)
+                source->setCurrentIndex(target->currentIndex());
+            *syncing = false;
+        };
+    };
+    QObject::connect(nameCombo, &QComboBox::currentIndexChanged, codeCombo, follow(nameCombo, codeCombo));
+    QObject::connect(codeCombo, &QComboBox::currentIndexChanged, nameCombo, follow(codeCombo, nameCombo));
 }
 
 void EnableInitialJump(QComboBox *combo)

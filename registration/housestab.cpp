@@ -147,8 +147,6 @@ bool THousesTab::eventFilter(QObject *watched, QEvent *event)
 
 void THousesTab::setSaveEnabled(bool enabled)
 {
-    if (saveEnabled_ == enabled)
-        return;
     saveEnabled_ = enabled;
     emit SaveEnabledChanged(enabled);
 }
@@ -156,6 +154,26 @@ void THousesTab::setSaveEnabled(bool enabled)
 bool THousesTab::editing() const
 {
     return open_ && ds1_.GetState() != TClientDataSet::State::Browse;
+}
+
+bool THousesTab::HasPendingChanges()
+{
+    if (!open_)
+        return false;
+    if (ds1_.GetState() != TClientDataSet::State::Browse)
+        ds1_.Post();  // an unchanged row leaves nothing pending
+    return ds1_.ChangeCount() > 0;
+}
+
+void THousesTab::ReloadAddresses()
+{
+    showing_ = true;
+    const QString picked = ui->cbbfwzlBM->currentText();
+    FillCodeNameCombosSilent(QStringLiteral("BM_DZ"), QStringLiteral("DZ"), QStringLiteral("DZBM"),
+                             QStringLiteral("DZBM"), ui->cbbfwzl, ui->cbbfwzlBM, false);
+    ui->cbbfwzl->setCurrentIndex(comboIndexOfCode(ui->cbbfwzlBM, picked));
+    showing_ = false;
+    FillHouseGridPickLists(ui->dbgrdhfc);
 }
 
 void THousesTab::SetProject(const QString &key, const QString &name, const QString &csbj, bool ownProject)

@@ -35,8 +35,15 @@ public:
     const QString &ProjectKey() const { return projectKey_; }
     bool DataSetOpen() const { return open_; }
     TClientDataSet &ds1() { return ds1_; }
-    // Whether "保存" should be enabled, as the tab's actions leave it.
+    // Whether "保存" should be enabled, as the tab's actions leave it. Every
+    // action that sets it says so through SaveEnabledChanged, also when it did
+    // not change: the form's own actions change the same button meanwhile.
     bool SaveEnabled() const { return saveEnabled_; }
+    // Houses added or changed and not yet saved (the row being edited posted first).
+    bool HasPendingChanges();
+    // Re-reads the address names of the grid and the location list: the
+    // address picker may have added one while the tab is open.
+    void ReloadAddresses();
     // On (the default): SaveHouses asks before it writes.
     bool ConfirmSave = true;
 

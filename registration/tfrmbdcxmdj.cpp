@@ -19,6 +19,7 @@
 #include "enterprisefields.h"
 #include "formopeners.h"
 #include "gridcells.h"
+#include "housestab.h"
 #include "messages.h"
 #include "money.h"
 #include "publicfunctions.h"
@@ -94,6 +95,13 @@ Tfrmbdcxmdj::Tfrmbdcxmdj(QWidget *parent)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    // The houses tab brings its own grid, panel and filter; the form's button
+    // bar drives it while its page is shown.
+    houses_ = new THousesTab(ui->ts2);
+    ui->layts2->setContentsMargins(0, 0, 0, 0);
+    ui->layts2->addWidget(houses_);
+    connect(houses_, &THousesTab::SaveEnabledChanged, ui->btnsave, &QWidget::setEnabled);
+    connect(ui->btnfcdc, &QPushButton::clicked, houses_, &THousesTab::btnfcdcClick);
     ui->pgc1->setTabVisible(ui->pgc1->indexOf(ui->ts4), false);
     connect(ui->btnadd, &QPushButton::clicked, this, &Tfrmbdcxmdj::btnaddClick);
     connect(ui->btncan, &QPushButton::clicked, this, &Tfrmbdcxmdj::btncanClick);
@@ -135,8 +143,12 @@ Tfrmbdcxmdj::Tfrmbdcxmdj(QWidget *parent)
     ui->edtxsje->installEventFilter(this);
     ui->DBGridEh1->setColumnCount(3);
     ui->DBGridEh1->setHorizontalHeaderLabels({QStringLiteral("付款日期"), QStringLiteral("金额"), QStringLiteral("状态")});
-    // The address picker tells the open project form to re-read its addresses.
-    LocalAddressSaved = [this] { reopenAddresses(); };
+    // The address picker tells the open project form to re-read its addresses,
+    // the houses tab's names and location list included.
+    LocalAddressSaved = [this] {
+        reopenAddresses();
+        houses_->ReloadAddresses();
+    };
     FormCreate();
 }
 
@@ -381,7 +393,16 @@ void Tfrmbdcxmdj::ShowDeveloperAndLand()
 
 void Tfrmbdcxmdj::btn1Click()
 {
+    refreshLists(true);
+}
+
+void Tfrmbdcxmdj::refreshLists(bool houses)
+{
     const QString key = CurrentKey;
+    // The houses of the current project, pending ones dropped; without a
+    // project the tab holds none and adds none.
+    if (houses)
+        houses_->SetProject(key, rowValue("BDCXMMC"), rowValue("CSBJ"), OwnProject);
     try {
         TMySQLQuery &works = DM->mysqldtstT1;
         works.Close();
@@ -424,10 +445,19 @@ void Tfrmbdcxmdj::btn1Click()
 
 // ---- New, discard, tabs ------------------------------------------------------
 
+bool Tfrmbdcxmdj::housesTabCurrent() const
+{
+    return ui->pgc1->currentWidget() == ui->ts2;
+}
+
 void Tfrmbdcxmdj::btnaddClick()
 {
+    if (housesTabCurrent()) {
+        houses_->btnaddClick();
+        return;
+    }
     if (ui->pgc1->currentWidget() != ui->ts1)
-        return;  // the houses tab adds its own rows
+        return;
     if (Modified && !ConfirmYesNo(kAbandon))
         return;
     if (!CurrentKey.isEmpty()) {
@@ -448,6 +478,10 @@ void Tfrmbdcxmdj::btnaddClick()
 
 void Tfrmbdcxmdj::btncanClick()
 {
+    if (housesTabCurrent()) {
+        houses_->btncanClick();
+        return;
+    }
     if (ui->pgc1->currentWidget() != ui->ts1)
         return;
     if (Modified && ConfirmSave && !ConfirmYesNo(kAbandon))
@@ -465,6 +499,8 @@ void Tfrmbdcxmdj::discardProjectChanges()
 
 bool Tfrmbdcxmdj::pgc1Changing(int from)
 {
+    if (from == ui->pgc1->indexOf(ui->ts2))
+        return houses_->pgc1Changing();
     if (from != ui->pgc1->indexOf(ui->ts1) || !Modified)
         return true;
     const QString question = EditMode == 2 ? QStringLiteral("数据已经被修改,是否放弃修改！")
@@ -489,6 +525,8 @@ void Tfrmbdcxmdj::tabChanged(int index)
     QWidget *page = ui->pgc1->widget(index);
     if (page == ui->ts1)
         ts1Show();
+    else if (page == ui->ts2)
+        ts2Show();
     else if (page == ui->ts3)
         ts3Show();
     else if (page == ui->TabSheet1)
@@ -505,6 +543,16 @@ void Tfrmbdcxmdj::ts1Show()
     ui->btndelete->setEnabled(true);
     ui->btnadd->setEnabled(true);
     ui->btnsave->setEnabled(Modified);
+}
+
+void Tfrmbdcxmdj::ts2Show()
+{
+    houses_->ts2Show();
+    ui->btndr->setVisible(false);
+    for (QPushButton *b : {ui->btnfcdc, ui->btnadd, ui->btncan, ui->btndelete, ui->btnsave}) {
+        b->setVisible(true);
+        b->setEnabled(true);
+    }
 }
 
 void Tfrmbdcxmdj::ts3Show()
@@ -772,7 +820,13 @@ bool Tfrmbdcxmdj::SaveProject()
 
 bool Tfrmbdcxmdj::SaveHouses()
 {
-    return true;
+    houses_->ConfirmSave = ConfirmSave;
+    return houses_->SaveHouses();
+}
+
+void Tfrmbdcxmdj::ClearHousePanel()
+{
+    houses_->ClearHousePanel();
 }
 
 void Tfrmbdcxmdj::btnsaveClick()
@@ -812,8 +866,10 @@ void Tfrmbdcxmdj::btnsaveClick()
                 ShowInfo(kSaved);
                 setModified(false);
             }
+            // The project was written but the houses were refused: the
+            // lists follow the project, the refused houses stay for a retry.
             if (Modified)
-                btn1Click();
+                refreshLists(false);
         }
     } catch (const std::exception &) {
         ShowError(QStringLiteral("保存数据出错！"));
@@ -823,8 +879,12 @@ void Tfrmbdcxmdj::btnsaveClick()
 
 void Tfrmbdcxmdj::btndeleteClick()
 {
+    if (housesTabCurrent()) {
+        houses_->btndeleteClick();
+        return;
+    }
     if (ui->pgc1->currentWidget() != ui->ts1)
-        return;  // the houses tab deletes its own rows
+        return;
     if (CurrentKey.isEmpty() || CurrentKey == QStringLiteral("-1")) {
         ShowInfo(QStringLiteral("请选择项目！"));
         return;
@@ -883,7 +943,8 @@ void Tfrmbdcxmdj::btnquitClick()
 
 void Tfrmbdcxmdj::closeEvent(QCloseEvent *e)
 {
-    if (askOnClose_ && Modified) {
+    // Houses typed but not saved count as changes too: hundreds may be pending.
+    if (askOnClose_ && (Modified || houses_->HasPendingChanges())) {
         if (!ConfirmYesNo(QStringLiteral("数据已经被修改，是否确认退出！"))) {
             e->ignore();
             return;

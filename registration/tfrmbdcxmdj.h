@@ -12,11 +12,13 @@ namespace Ui {
 class Tfrmbdcxmdj;
 }
 class QComboBox;
+class THousesTab;
 
 // "不动产项目登记": the real-estate project, the master record of a
 // developer's houses, invoices and ledgers. The project tab adds, changes and
-// deletes projects; the invoice tab lists the project's invoice lines; the
-// sales plan tab keeps its dated expected receipts. Created once into
+// deletes projects; the houses tab (THousesTab) edits the project's houses,
+// written by the same "保存"; the invoice tab lists the project's invoice
+// lines; the sales plan tab keeps its dated expected receipts. Created once into
 // Frmbdcxmdj by the menu; frees itself when closed.
 class Tfrmbdcxmdj : public QWidget {
     Q_OBJECT
@@ -66,7 +68,9 @@ public:
     void ShowDeveloperAndLand();
     void ClearProject();
     bool SaveProject();
-    bool SaveHouses();  // the houses tab writes nothing yet
+    bool SaveHouses();  // the houses tab's pending houses, all or nothing
+    void ClearHousePanel();
+    void ts2Show();
 
     // The sales plan tab.
     void LoadSalesPlan(const QString &key);
@@ -83,6 +87,7 @@ public:
     // The queries the houses tab reads its address and house-type lists from.
     TMySQLQuery &AddressQuery() { return qryDz_; }
     TMySQLQuery &HouseTypeQuery() { return qryFclx_; }
+    THousesTab *Houses() const { return houses_; }
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -97,12 +102,15 @@ private:
     void showPlanLine(int row);
     void tabChanged(int index);
     void reopenAddresses();
+    void refreshLists(bool houses);
+    bool housesTabCurrent() const;
     bool projectPanelHasLoadedRow() const { return !CurrentRow.isEmpty(); }
     void applyChosenFreeze(bool variant);
     QString rowValue(const char *name) const;
     ProjectInput projectInput() const;
 
     Ui::Tfrmbdcxmdj *ui;
+    THousesTab *houses_ = nullptr;
     TMySQLQuery qryDz_;
     TMySQLQuery qryFclx_;
     TMySQLQuery planQuery_;

@@ -381,6 +381,35 @@ private slots:
         Q_UNUSED(name);
     }
 
+    // An emptied list announces -1 again and again; with one box in two links
+    // and one pair linked twice, that used to recurse until the stack ran out.
+    void linkedPairsSettleWithAnEmptiedList()
+    {
+        QComboBox codes, names, other;
+        codes.addItems({"2", "1"});
+        names.setEditable(true);
+        other.addItem("甲");
+        LinkCodeNameCombos(&other, &names);
+        LinkCodeNameCombos(&names, &codes);
+        LinkCodeNameCombos(&other, &names);
+        codes.clear();
+        names.setCurrentIndex(0);
+        codes.setCurrentIndex(3);
+        other.addItem("乙");
+        names.addItem("x");
+        QCOMPARE(codes.currentIndex(), -1);
+        QCOMPARE(other.currentIndex(), names.currentIndex());
+        // the pair still follows each other once the list is filled again
+        codes.addItems({"7", "8"});
+        other.setCurrentIndex(1);
+        QCOMPARE(names.currentIndex(), -1);  // names holds one item only
+        QCOMPARE(other.currentIndex(), -1);  // and the pair stays in step
+        names.addItem("y");
+        names.setCurrentIndex(1);
+        QCOMPARE(codes.currentText(), QString("8"));
+        QCOMPARE(other.currentIndex(), 1);
+    }
+
     void linkedPairsAndValues()
     {
         QComboBox names, codes;

@@ -10,7 +10,9 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include "datasetgrid.h"
 #include "formopeners.h"
+#include "housestab.h"
 #include "messages.h"
 #include "registrationfixture.h"
 #include "registrationforms.h"
@@ -23,7 +25,8 @@
 
 // The real-estate project form, driven through its handlers: the save's checks
 // in order, what a new project and an update write and show, deletion, the
-// frozen and the own project, the sales plan tab and printing.
+// frozen and the own project, the houses tab under the form's button bar, the
+// sales plan tab and printing.
 class TestProjectForm : public QObject {
     Q_OBJECT
     RegistrationFixture fx_;
@@ -88,6 +91,32 @@ class TestProjectForm : public QObject {
         Frmbdcxmdj->ProjectChosen(QStringLiteral("|BDCXMNM|") + key, variant);
     }
 
+    // A house of a project written straight to the database; its key.
+    QString house(const QString &project, int dzbm, const QString &fh)
+    {
+        static int seq = 0;
+        const QString key = QStringLiteral("10F%1").arg(++seq, 6, 10, QLatin1Char('0'));
+        fx_.db->exec(QStringLiteral("insert into BDC_FCDJB (FCNM,FCLXBM,DZBM,FH,JZMJ,ZXRQ,CZYBM,CZRQ,BDCXMNM,FCSX,CSBJ)"
+                                    " values ('%1',1,%2,'%3',80,99991231,7,20240101,'%4',1,2)")
+                         .arg(key, QString::number(dzbm), fh, project));
+        return key;
+    }
+    // A project saved through the form and confirmed by the tax side, so that
+    // houses may be added to it.
+    QString confirmedProject(const QString &name)
+    {
+        const QString key = saveNew(name);
+        fx_.db->exec("update BDC_BDCXMDJB set CSBJ=0 where BDCXMNM='" + key + "'");
+        return key;
+    }
+    THousesTab *houses() { return Frmbdcxmdj->Houses(); }
+    QPushButton *button(const char *name) { return c<QPushButton>(name); }
+    void typeHouse(const QString &fh)
+    {
+        c("edtfh")->setText(fh);
+        houses()->edtfhExit();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -100,6 +129,8 @@ private slots:
             "insert into BM_SPDWLX (SPDWLXBM, SPDWLXDM, SPDWLX) values (1, '1', '规划'), (2, '2', '房管');"
             "insert into BDC_SPDW (DWBM, DWDM, DWMC, DWLXBM, SWJBM) values (11, '11', '市规划局', 1, 1),"
             " (21, '21', '市房管局', 2, 1);"
+            "insert into BM_FCLX (FCLXBM, FCLXDM, FCLX) values (1, '1', '住宅');"
+            "insert into BM_DZ (DZBM, DZ, DZCJBM, DZBM_SJ, ZDCBJ, CJBJ) values (101, '一路1号', 1, 101, 1, 1);"
             "insert into BDC_TDDJB (TDNM, TDMC, TDDJBM, TDMJ, HDFSBM, CZRQ, CZYBM, TDSYZBH, DWBM_TDSYZ, TDSYZQDSJ)"
             " values ('05L', '东地块', 1, 500, 401, 20240101, 7, 'Z-9', 31, 20230301);"
             // older unit databases allow a stored NULL here
@@ -110,6 +141,8 @@ private slots:
     {
         if (Frmbdcxmdj) {
             Frmbdcxmdj->Modified = false;
+            houses()->ds1().Cancel();
+            houses()->ds1().CancelUpdates();
             Frmbdcxmdj->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
@@ -473,17 +506,147 @@ private slots:
         QVERIFY(!c<QPushButton>("btnadd")->isVisible());
     }
 
-    // The address picker's save re-reads the open form's address list.
+    // The address picker's save re-reads the open form's address list, and
+    // the houses tab names the new address in its grid and location list.
     void addressSavedReopensTheList()
     {
         open();
+        const QString key = confirmedProject(QStringLiteral("址项目"));
+        choose(key);
         const int before = Frmbdcxmdj->AddressQuery().RecordCount();
         fx_.db->exec(QStringLiteral("insert into BM_DZ (DZBM, DZ, DZCJBM, DZBM_SJ, ZDCBJ, CJBJ, QYBJ) values"
                                     " (1999999990, '新地址', 1, 0, 1, 1, 1)"));
+        house(key, 1999999990, QStringLiteral("N-1"));
+        Frmbdcxmdj->btn1Click();
+        QCOMPARE(houses()->Grid()->CellText(0, 0), QStringLiteral("1999999990"));
         QVERIFY(LocalAddressSaved);
         LocalAddressSaved();
         QCOMPARE(Frmbdcxmdj->AddressQuery().RecordCount(), before + 1);
-        fx_.db->exec(QStringLiteral("delete from BM_DZ where DZBM=1999999990"));
+        QCOMPARE(houses()->Grid()->CellText(0, 0), QStringLiteral("新地址"));
+        QVERIFY(c<QComboBox>("cbbfwzl")->findText(QStringLiteral("新地址")) >= 0);
+        fx_.db->exec("delete from BDC_FCDJB where BDCXMNM='" + key + "';"
+                     "delete from BM_DZ where DZBM=1999999990");
+    }
+
+    // The houses tab shows the chosen project's houses; the form's button bar
+    // adds, saves, refuses to delete a saved house and discards there; a
+    // cleared "保存" comes back with the next house clicked.
+    void housesTabUnderTheButtonBar()
+    {
+        open();
+        const QString key = confirmedProject(QStringLiteral("房项目"));
+        const QString other = confirmedProject(QStringLiteral("邻项目"));
+        house(key, 101, QStringLiteral("1"));
+        house(other, 101, QStringLiteral("7"));
+        choose(key);
+        QCOMPARE(houses()->ProjectKey(), key);
+        QCOMPARE(houses()->ds1().RecordCount(), 1);
+        QCOMPARE(houses()->Grid()->CellText(0, 0), QStringLiteral("一路1号"));
+        QCOMPARE(c("edtfxmmc")->text(), QStringLiteral("房项目"));
+
+        auto *tabs = c<QTabWidget>("pgc1");
+        tabs->setCurrentIndex(1);
+        for (const char *name : {"btnfcdc", "btnadd", "btncan", "btndelete", "btnsave"})
+            QVERIFY2(button(name)->isVisible() && button(name)->isEnabled(), name);
+        QCOMPARE(c("edtfh")->text(), QStringLiteral("1"));  // the first house shown
+
+        ui::ScriptedMessages boxes;
+        button("btndelete")->click();
+        QCOMPARE(boxes.texts(), QStringList{"已经保存的数据不允许删除！"});
+        QCOMPARE(Frmbdcxmdj->CurrentKey, key);  // the project is untouched
+
+        button("btnadd")->click();
+        QCOMPARE(houses()->ds1().RecordCount(), 2);
+        QCOMPARE(houses()->ds1().FieldString("DZBM"), QStringLiteral("101"));
+        typeHouse(QStringLiteral("2"));
+        const QString added = houses()->ds1().FieldString("FCNM");
+        boxes.clear();
+        boxes.answer(ui::Answer::Yes);
+        button("btnsave")->click();
+        QCOMPARE(boxes.texts(), (QStringList{"是否保存数据到数据库！", "保存成功！"}));
+        QCOMPARE(value("select concat_ws(',', BDCXMNM, DZBM, FH, FCSX, CSBJ) from BDC_FCDJB where FCNM='" + added + "'"),
+                 key + QStringLiteral(",101,2,1,2"));
+        QCOMPARE(logRows("BDC_FCDJB", added), 1);
+        QCOMPARE(logRows("BDC_BDCXMDJB", key), 0);  // the project itself was not changed
+        QVERIFY(!button("btnsave")->isEnabled());
+        houses()->dbgrdhfcCellClick();
+        QVERIFY(button("btnsave")->isEnabled());
+
+        // "取消" with a house pending asks; Yes drops it.
+        button("btnadd")->click();
+        QCOMPARE(houses()->ds1().RecordCount(), 3);
+        boxes.clear();
+        boxes.answer(ui::Answer::Yes);
+        button("btncan")->click();
+        QCOMPARE(boxes.texts(), QStringList{"是否放弃修改！"});
+        QCOMPARE(houses()->ds1().RecordCount(), 2);
+        QCOMPARE(count("select count(*) from BDC_FCDJB where BDCXMNM='" + key + "'"), 2);
+    }
+
+    // Leaving the houses tab with a pending house asks: No keeps the tab and
+    // the house, Yes drops it. Another project chosen shows its own houses;
+    // a new project none, and adds none.
+    void leavingAndSwitchingProjects()
+    {
+        open();
+        const QString key = confirmedProject(QStringLiteral("离项目"));
+        const QString other = confirmedProject(QStringLiteral("换项目"));
+        house(key, 101, QStringLiteral("L-1"));
+        const QString otherHouse = house(other, 101, QStringLiteral("H-1"));
+        house(other, 101, QStringLiteral("H-2"));
+        choose(key);
+        auto *tabs = c<QTabWidget>("pgc1");
+        tabs->setCurrentIndex(1);
+        button("btnadd")->click();
+        ui::ScriptedMessages boxes;
+        boxes.answer(ui::Answer::No);
+        tabs->setCurrentIndex(0);
+        QCOMPARE(tabs->currentIndex(), 1);
+        QCOMPARE(houses()->ds1().ChangeCount(), 1);
+        boxes.answer(ui::Answer::Yes);
+        tabs->setCurrentIndex(0);
+        QCOMPARE(tabs->currentIndex(), 0);
+        QCOMPARE(boxes.texts(), (QStringList{"数据已经被修改,是否放弃修改！", "数据已经被修改,是否放弃修改！"}));
+        QCOMPARE(houses()->ds1().RecordCount(), 1);
+        QCOMPARE(houses()->ds1().ChangeCount(), 0);
+        QVERIFY(!button("btnsave")->isEnabled());
+        QCOMPARE(count("select count(*) from BDC_FCDJB where BDCXMNM='" + key + "'"), 1);
+
+        choose(other);
+        QCOMPARE(houses()->ProjectKey(), other);
+        QCOMPARE(houses()->ds1().RecordCount(), 2);
+        QCOMPARE(houses()->ds1().RowFieldValue(1, "FCNM").toString(), otherHouse);
+        QCOMPARE(c("edtfxmmc")->text(), QStringLiteral("换项目"));
+
+        // A new project: nothing to show; once saved it is not confirmed yet.
+        Frmbdcxmdj->btnaddClick();
+        QVERIFY(!houses()->DataSetOpen());
+        QCOMPARE(houses()->ds1().RecordCount(), 0);
+        const QString fresh = saveNew(QStringLiteral("新项目"));
+        QCOMPARE(houses()->ProjectKey(), fresh);
+        QVERIFY(houses()->DataSetOpen());
+        tabs->setCurrentIndex(1);
+        boxes.clear();
+        button("btnadd")->click();
+        QCOMPARE(boxes.texts(), QStringList{"项目未上传税务端确认，不允许新增房产！"});
+        QCOMPARE(houses()->ds1().RecordCount(), 0);
+    }
+
+    // Quitting with houses typed but not saved asks first.
+    void quittingWithPendingHousesAsks()
+    {
+        open();
+        const QString key = confirmedProject(QStringLiteral("退项目"));
+        choose(key);
+        c<QTabWidget>("pgc1")->setCurrentIndex(1);
+        button("btnadd")->click();
+        QPointer<Tfrmbdcxmdj> form = Frmbdcxmdj;
+        ui::ScriptedMessages boxes;
+        boxes.answer(ui::Answer::No);
+        button("btnquit")->click();
+        QCOMPARE(boxes.texts(), QStringList{"数据已经被修改，是否确认退出！"});
+        QVERIFY(form && form->isVisible());
+        QCOMPARE(houses()->ds1().ChangeCount(), 1);
     }
 };
 
