@@ -5,6 +5,7 @@
 #include "tfrmpjhx.h"
 #include "tfrmsetstyle.h"
 #include "tfrmsgpjrk.h"
+#include "tfrmspkj_spkjke.h"
 
 void RegisterReceiptsFormOpeners()
 {
@@ -29,4 +30,10 @@ void RegisterReceiptsFormOpeners()
                                                             frmSetStyle = new TfrmSetStyle(owner);
                                                             return frmSetStyle;
                                                         }});
+    // The three receipt menu items set ReceiptFormMode before they open it.
+    RegisterFormOpener(QStringLiteral("TfrmSPKJ_SPKJke"), {[] { return static_cast<QWidget *>(frmSPKJ_SPKJke); },
+                                                           [](QWidget *owner) -> QWidget * {
+                                                               frmSPKJ_SPKJke = new TfrmSPKJ_SPKJke(owner);
+                                                               return frmSPKJ_SPKJke;
+                                                           }});
 }
