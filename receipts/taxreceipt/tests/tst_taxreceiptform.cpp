@@ -15,6 +15,7 @@
 #include "sysparams.h"
 #include "taxlinecases.h"
 #include "testdatabase.h"
+#include "tfrkpaddzrr.h"
 #include "tfrmpopup.h"
 #include "tfrmspkj_spkjke.h"
 #include "ui_tfrmspkj_spkjke.h"
@@ -107,6 +108,9 @@ private slots:
             "('10000000000000005', 'NSR5', 'Q5', 'D5', '乙建筑', 110, '乙地址', 1, 4, 1), "
             "('10000000000000002', 'NSR2', 'Q2', 'D2', '丙个体', 110, '丙地址', 1, 2, 1), "
             "('10000000000000001', 'SK', 'SK', 'DSK', '散户', 110, '', 1, 1, 1);"
+            "insert into BM_ZJLX (ZJLXBM, ZJLX, QYBJ) values (1, '居民身份证', 1);"
+            "insert into BM_GJ (GJBM, GJ, QYBJ) values (156, '中华人民共和国', 1);"
+            "insert into BM_WHCD (WHCDBM, WHCD, QYBJ) values (1, '大学', 1);"
             "insert into DJ_SZDJB (DZBM, XH, ZSPMBM, YSJCBM, SL, DFJSBJ, JSGSBM, XH_ZS, YXQX) values "
             "('D4', '1', '10101', 1, 0.03, 1, 0, '1', 20991231);"));
         auto project = [this](const char *key, const char *name, int kind, const char *prime, const char *builder, int tpl) {
@@ -263,8 +267,26 @@ private slots:
         QVERIFY(!form->ui->edtNSRMC->isReadOnly());
         QCOMPARE(form->RegisteredPayer, 0);
         QVERIFY(form->ui->edtNSRMC->text().isEmpty());
-        form->PersonChosen(QStringLiteral("wang"), QStringLiteral("某路1号"), QStringLiteral("1"), QStringLiteral("110101199001011234"));
+        // "+" adds a person through the quick dialog.
+        QTimer::singleShot(0, [&boxes] {
+            QVERIFY(FrKPAddzrr);
+            FrKPAddzrr->findChild<QLineEdit *>("edtzjh")->setText(QStringLiteral("110101199001011234"));
+            FrKPAddzrr->findChild<QLineEdit *>("edtxm")->setText(QStringLiteral("wang"));
+            FrKPAddzrr->findChild<QLineEdit *>("edtjtzz")->setText(QStringLiteral("某路1号"));
+            for (const char *name : {"cbbwhcd", "cbbgj", "cbbzjlx"})
+                if (auto *c = FrKPAddzrr->findChild<QComboBox *>(name); c && c->currentIndex() < 0)
+                    c->setCurrentIndex(0);
+            boxes.answer(ui::Answer::Yes);
+            FrKPAddzrr->btnsaveClick();
+            if (FrKPAddzrr && FrKPAddzrr->isVisible()) {
+                qWarning() << "person not saved:" << boxes.texts();
+                FrKPAddzrr->done(QDialog::Rejected);
+            }
+        });
+        form->btn4Click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(form->ui->edtNSRMC->text(), QStringLiteral("WANG"));
+        QCOMPARE(form->ui->edtNSR_DZ->text(), QStringLiteral("某路1号"));
         QCOMPARE(form->ZJLXBM + form->ZJH, QStringLiteral("1110101199001011234"));
         form->PayerChosen(QStringLiteral("10000000000000001"));
         QVERIFY(form->ZJLXBM.isEmpty() && form->ZJH.isEmpty() && form->NSHMC.isEmpty());
