@@ -86,6 +86,7 @@ TfrmSPKJ_SPKJke::TfrmSPKJ_SPKJke(QWidget *parent) : QWidget(parent)
     ui->cbNSRSBH->lineEdit()->installEventFilter(this);
     ui->edtSPHM->installEventFilter(this);
     ui->edt_jkd->installEventFilter(this);
+    ui->cbPJLX->installEventFilter(this);
 
     connect(ui->cbPJLX, &QComboBox::currentIndexChanged, this, [this] {
         if (!showing_)
@@ -817,6 +818,8 @@ bool TfrmSPKJ_SPKJke::ds2PostError(int row)
 
 bool TfrmSPKJ_SPKJke::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == ui->cbPJLX && event->type() == QEvent::MouseButtonPress)
+        cbPJLXDropDown();
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);

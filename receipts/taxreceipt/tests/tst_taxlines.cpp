@@ -2,6 +2,7 @@
 
 #include "taxlinecases.h"
 #include "taxlines.h"
+#include "taxreceiptdata.h"
 
 // The tax lines without a window: templates, dependent lines, paid amounts
 // and footers, exact to the cent.
@@ -86,6 +87,22 @@ private slots:
         QCOMPARE(PlainMoneyText(*model.line(0).YSSR), QStringLiteral("500.00"));
         QCOMPARE(PlainMoneyText(*model.line(1).YSSR), QStringLiteral("50.00"));
         QCOMPARE(PlainMoneyText(model.line(0).YZSJ), QStringLiteral("25.00"));
+    }
+
+    // Settings from the bureau are read as numbers or not at all.
+    void settings()
+    {
+        QCOMPARE(ParseTemplateCodeList(QStringLiteral(" 3, 5 ")), (QList<qint64>{3, 5}));
+        QVERIFY(ParseTemplateCodeList(QStringLiteral("3) or (1=1")).isEmpty());
+        QVERIFY(ParseTemplateCodeList(QStringLiteral("0")).isEmpty());
+        QVERIFY(ParseTemplateCodeList(QStringLiteral("3,,5")).isEmpty());
+        QCOMPARE(IssuingDaysLimit(QStringLiteral("15")), 15);
+        QCOMPARE(IssuingDaysLimit(QStringLiteral("1.5")), 0);
+        QCOMPARE(IssuingDaysLimit(QStringLiteral("abc")), 0);
+        QVERIFY(IssuingPeriodAllows(20260301, 20260301, 0));
+        QVERIFY(!IssuingPeriodAllows(20260301, 20260228, 0));
+        QVERIFY(IssuingPeriodAllows(20260301, 20260215, 14));
+        QVERIFY(!IssuingPeriodAllows(20260301, 0, 100));
     }
 
     void footerTexts()

@@ -151,6 +151,15 @@ private slots:
             QCOMPARE(form->ui->edtSPHM->text(), mode == 2 ? QString() : QStringLiteral("1"));
             QCOMPARE(form->ui->edtNSR_DZ->isReadOnly(), mode == 3);
             QCOMPARE(form->ui->edtZSJG->text().isEmpty(), false);
+            // Issuing and voiding plug in; until they do the button does nothing.
+            QString ran;
+            TaxReceiptHooks().Issue = [&ran](TfrmSPKJ_SPKJke &) { ran = QStringLiteral("issue"); };
+            TaxReceiptHooks().Void = [&ran](TfrmSPKJ_SPKJke &) { ran = QStringLiteral("void"); };
+            form->ui->btnOK->setEnabled(true);
+            form->ui->btnOK->click();
+            QCOMPARE(ran, mode == 2 ? QStringLiteral("void") : QStringLiteral("issue"));
+            TaxReceiptHooks() = TaxReceiptPlugins{};
+            form->ui->btnOK->click();
             closeForm(form);
             QVERIFY(!frmSPKJ_SPKJke);
             QVERIFY(!frmPopup);
@@ -394,6 +403,17 @@ private slots:
         form->ui->dgeWare->item(0, 3)->setText(QStringLiteral("abc"));
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("品目名称不允许为空！，请选择税种！")});
         QCOMPARE(form->ui->dgeWare->item(0, 3)->text(), QStringLiteral("0.00"));
+        // The payer's registered tax kinds as a template.
+        form->PayerChosen(QString::fromLatin1(kE4));
+        form->ui->cbb_ZSHDLX->setCurrentIndex(form->ui->cbb_ZSHDLX->findText(QStringLiteral("企业登记税种")));
+        form->cbb_ZSHDLXChange();
+        QCOMPARE(form->TemplateCode, QStringLiteral("-11"));
+        QCOMPARE(form->ui->dgeWare->rowCount(), 1);
+        QCOMPARE(form->ui->dgeWare->item(0, 1)->text(), QStringLiteral("建筑业"));
+        form->ui->dgeWare->setCurrentCell(0, 3);
+        form->ui->dgeWare->item(0, 3)->setText(QStringLiteral("1000"));
+        QCOMPARE(form->ui->dgeWare->item(0, 6)->text(), QStringLiteral("30.00"));
+        QCOMPARE(form->ui->edtHJDX->text(), QStringLiteral("叁拾圆整"));
         // Keys: money in the amounts, none in the names.
         QCOMPARE(form->dgeWareKeyPress(3, QStringLiteral("1.23"), 4, u'4'), QChar(0));
         QCOMPARE(form->dgeWareKeyPress(0, QString(), 0, u'1'), QChar(0));
