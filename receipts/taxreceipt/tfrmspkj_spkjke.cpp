@@ -193,7 +193,6 @@ void TfrmSPKJ_SPKJke::FormShow()
         cbPJLXChange();
     }
 
-    ui->edtSPHM->setFixedWidth(QWIDGETSIZE_MAX);
     switch (Mode) {
     case 2:
         setWindowTitle(QStringLiteral("税票作废"));
@@ -585,6 +584,12 @@ void TfrmSPKJ_SPKJke::ShowLines()
         const QStringList texts{l.SZMC, l.SMMC, QString(), l.YSSR ? GroupedMoneyText(*l.YSSR) : QString(),
                                 RateText(l.SL), PlainMoneyText(l.KJS), GroupedMoneyText(l.YZSJ)};
         for (int c = 0; c < cColumns; ++c) {
+            // Items are kept and written over: this runs inside the grid's
+            // own change of an item.
+            if (QTableWidgetItem *item = g->item(r, c)) {
+                item->setText(texts.at(c));
+                continue;
+            }
             auto *item = new QTableWidgetItem(texts.at(c));
             if (c == cSZMC || c == cSMMC || c == cKSSL || c == cSL)
                 item->setFlags(item->flags() & ~Qt::ItemIsEditable);

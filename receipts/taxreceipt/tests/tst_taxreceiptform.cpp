@@ -414,6 +414,19 @@ private slots:
         form->ui->dgeWare->item(0, 3)->setText(QStringLiteral("1000"));
         QCOMPARE(form->ui->dgeWare->item(0, 6)->text(), QStringLiteral("30.00"));
         QCOMPARE(form->ui->edtHJDX->text(), QStringLiteral("叁拾圆整"));
+        // Typed into the cell's editor: letters are dropped, Enter posts.
+        form->show();
+        QTableWidget *g = form->ui->dgeWare;
+        g->setCurrentCell(0, 3);
+        g->editItem(g->item(0, 3));
+        auto *editor = g->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->clear();
+        QTest::keyClicks(editor, QStringLiteral("2a00"));
+        QCOMPARE(editor->text(), QStringLiteral("200"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();  // the grid posts the edit after the key
+        QCOMPARE(g->item(0, 6)->text(), QStringLiteral("6.00"));
         // Keys: money in the amounts, none in the names.
         QCOMPARE(form->dgeWareKeyPress(3, QStringLiteral("1.23"), 4, u'4'), QChar(0));
         QCOMPARE(form->dgeWareKeyPress(0, QString(), 0, u'1'), QChar(0));
