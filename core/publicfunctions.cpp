@@ -390,15 +390,16 @@ QString MoneyToCapitalDigits(double amount)
     return result;
 }
 
-QString MoneyToCapital(double amount)
+namespace {
+
+// The capital words of an absolute amount given as "0.00" text.
+QString capitalWords(const QString &text, bool negative)
 {
     static const QStringList units = {
         QStringLiteral("圆"), QStringLiteral("拾"), QStringLiteral("佰"), QStringLiteral("仟"),
         QStringLiteral("万"), QStringLiteral("拾"), QStringLiteral("佰"), QStringLiteral("仟"),
         QStringLiteral("亿"), QStringLiteral("拾"), QStringLiteral("佰"), QStringLiteral("仟"),
         QStringLiteral("万")};
-    const QString text = capitalCents(amount, 13);
-    const bool negative = amount < 0;
     const qsizetype point = text.indexOf(QLatin1Char('.'));
     const QString integer = text.left(point);
     const QString decimals = text.mid(point + 1);
@@ -441,6 +442,23 @@ QString MoneyToCapital(double amount)
     if (negative)
         result.prepend(QStringLiteral("负"));
     return result;
+}
+
+}  // namespace
+
+QString MoneyToCapital(double amount)
+{
+    return capitalWords(capitalCents(amount, 13), amount < 0);
+}
+
+QString MoneyToCapital(const Money &amount)
+{
+    const Money cents = amount.roundedToCents();
+    QString text = (cents.isNegative() ? -cents : cents).toText();
+    text.truncate(text.indexOf(QLatin1Char('.')) + 3);
+    if (text.indexOf(QLatin1Char('.')) > 13)
+        throw std::out_of_range("您输入的数据太大");
+    return capitalWords(text, cents.isNegative());
 }
 
 QString RemoveCommas(const QString &text)

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "messages.h"
+#include "money.h"
 #include "mysqlquery.h"
 
 class QWidget;
@@ -64,6 +65,8 @@ inline QString IfThenStr(bool flag, const QString &a, const QString &b) { return
 // than 12 (MoneyToCapitalDigits) or 13 (MoneyToCapital) digits before the point.
 QString MoneyToCapitalDigits(double amount);
 QString MoneyToCapital(double amount);
+// The same for an exact amount, rounded to cents half away from zero.
+QString MoneyToCapital(const Money &amount);
 QString RemoveCommas(const QString &text);
 QString SqlQuote(const QString &text);
 QString WrapInTransaction(const QString &statements);

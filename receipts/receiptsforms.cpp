@@ -6,6 +6,7 @@
 #include "tfrmpjhx.h"
 #include "tfrmsetstyle.h"
 #include "tfrmsgpjrk.h"
+#include "tfrmspkj_spkjke.h"
 
 void RegisterReceiptsFormOpeners()
 {
@@ -37,4 +38,10 @@ void RegisterReceiptsFormOpeners()
                                                              Frmkpypjdyys = new TFrmkpypjdyys(owner);
                                                              return Frmkpypjdyys;
                                                          }});
+    // The three receipt menu items set ReceiptFormMode before they open it.
+    RegisterFormOpener(QStringLiteral("TfrmSPKJ_SPKJke"), {[] { return static_cast<QWidget *>(frmSPKJ_SPKJke); },
+                                                           [](QWidget *owner) -> QWidget * {
+                                                               frmSPKJ_SPKJke = new TfrmSPKJ_SPKJke(owner);
+                                                               return frmSPKJ_SPKJke;
+                                                           }});
 }

@@ -31,6 +31,8 @@ private slots:
         QFETCH(double, amount);
         QFETCH(QString, text);
         QCOMPARE(MoneyToCapital(amount), text);
+        // The exact amount gives the same words.
+        QCOMPARE(MoneyToCapital(Money::parse(QString::number(amount, 'f', 2))), text);
     }
 
     // Beyond the words' range an amount is refused, never written with digits missing.
@@ -57,6 +59,12 @@ private slots:
         } catch (const std::out_of_range &e) {
             QCOMPARE(QString::fromUtf8(e.what()), QString("您输入的数据太大"));
         }
+    }
+    void exactAmountWordsRefuseOutOfRange()
+    {
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, MoneyToCapital(Money::parse(QStringLiteral("-12345678901234"))));
+        QCOMPARE(MoneyToCapital(Money::parse(QStringLiteral("9999999999999.994"))), MoneyToCapital(9999999999999.99));
+        QCOMPARE(MoneyToCapital(Money::parse(QStringLiteral("0.625"))), QStringLiteral("陆角叁分"));
     }
 
     void moneyToCapitalDigits_data()
