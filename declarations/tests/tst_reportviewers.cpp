@@ -17,6 +17,7 @@
 #include "reportviewers.h"
 #include "sysparams.h"
 #include "testdatabase.h"
+#include "tfrmbdcxmdj.h"
 #include "tfrmbb.h"
 #include "tfrmdjbbcx.h"
 #include "tfrmmain.h"
@@ -293,6 +294,28 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(form.isNull());
         QVERIFY(frmdjbbcx == nullptr);
+    }
+
+    // The real-estate project form's "打印" opens kind 1 on its project; a
+    // second press while the viewer is open does nothing.
+    void projectFormPrint()
+    {
+        ui::ScriptedMessages boxes;
+        auto *project = new Tfrmbdcxmdj;
+        project->CurrentKey = QStringLiteral("P01");
+        project->Button1Click();
+        QPointer<Tfrmdjbbcx> form(frmdjbbcx);
+        QVERIFY(form && form->isVisible());
+        QCOMPARE(form->PrintKind, 1);
+        QCOMPARE(form->ProjectCode, QStringLiteral("P01"));
+        QVERIFY(shownTexts(form->QBPrinter1).contains(QStringLiteral("滨江花园")));
+        project->CurrentKey = QStringLiteral("P02");
+        project->Button1Click();
+        QCOMPARE(frmdjbbcx, form.data());
+        QCOMPARE(form->Engine->Log().lines().filter("Open(").size(), 1);
+        QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join('\n')));
+        delete form;
+        delete project;
     }
 
     void declarationPrint()
