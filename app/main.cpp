@@ -1,6 +1,7 @@
 #include "adminforms.h"
 #include "errorguard.h"
 #include "exchangesettings.h"
+#include "declarationsforms.h"
 #include "globals.h"
 #include "receiptsforms.h"
 #include "registrationforms.h"
@@ -21,6 +22,7 @@ int main(int argc, char *argv[])
     RegisterAdminForms();
     RegisterSystemForms();
     RegisterReceiptsFormOpeners();
+    RegisterDeclarationsForms();
 
     StartupHooks hooks;
     hooks.createMainWindow = [] {

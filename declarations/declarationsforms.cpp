@@ -1,0 +1,22 @@
+#include "declarationsforms.h"
+
+#include "formopeners.h"
+#include "tfrmbb.h"
+#include "tfrmdjbbcx.h"
+
+void RegisterDeclarationsForms()
+{
+    RegisterFormOpener(QStringLiteral("TFrmBB"), {[] { return static_cast<QWidget *>(FrmBB); },
+                                                  [](QWidget *owner) -> QWidget * {
+                                                      FrmBB = new TFrmBB(owner);
+                                                      return FrmBB;
+                                                  }});
+    RegisterFormOpener(QStringLiteral("Tfrmdjbbcx"), {[] { return static_cast<QWidget *>(frmdjbbcx); },
+                                                      [](QWidget *) -> QWidget * {
+                                                          // An ordinary window of its own, made without owner.
+                                                          frmdjbbcx = new Tfrmdjbbcx;
+                                                          frmdjbbcx->PrintKind = RegistrationReportPrintKind;
+                                                          frmdjbbcx->ProjectCode = RegistrationReportProjectCode;
+                                                          return frmdjbbcx;
+                                                      }});
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+// Registers the openers of this library's forms with the core's registry:
+// the statistical report viewer "TFrmBB" (the menu sets ReportNo first) and
+// the registration print viewer "Tfrmdjbbcx" (the project forms hand over
+// RegistrationReportProjectCode and RegistrationReportPrintKind).
+void RegisterDeclarationsForms();

@@ -1,0 +1,392 @@
+#include <QtTest>
+
+#include <QDirIterator>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+
+#include "datamodule.h"
+#include "declarationsforms.h"
+#include "formopeners.h"
+#include "globals.h"
+#include "messages.h"
+#include "odbc.h"
+#include "pdftext.h"
+#include "qbprinter.h"
+#include "qbreport.h"
+#include "reportviewers.h"
+#include "sysparams.h"
+#include "testdatabase.h"
+#include "tfrmbdcxmdj.h"
+#include "tfrmbb.h"
+#include "tfrmdjbbcx.h"
+#include "tfrmmain.h"
+
+namespace {
+
+const QString kUnitName = QStringLiteral("甲'乙\\公司");
+
+QStringList shownTexts(QBPrinterControl *viewer)
+{
+    QStringList out;
+    for (const PageContent &page : viewer->Paper()->pages())
+        for (const auto &o : page.objects)
+            out << o->attribute(QStringLiteral("Text"));
+    return out;
+}
+
+QString printToPdf(QBPrinterControl *viewer, const QString &pdf)
+{
+    reportoutput::setPdfFile(pdf);
+    viewer->PrintOut(false, false, false, false, true);
+    reportoutput::setPdfFile(QString());
+    return PdfText(pdf);
+}
+
+}  // namespace
+
+// The statistical report viewer and the registration print viewer on the
+// report engine, with the templates of the program's "qbrs" folder run on the
+// test database.
+class TestReportViewers : public QObject {
+    Q_OBJECT
+    QTemporaryDir programDir_;
+    std::unique_ptr<TestDatabase> db_;
+    std::unique_ptr<TDM> dm_;
+    TfrmMain *w_ = nullptr;
+
+    Tfrmdjbbcx *openPrint(int kind, const QString &project = QString())
+    {
+        RegistrationReportPrintKind = kind;
+        RegistrationReportProjectCode = project;
+        QWidget *form = FindFormOpener(QStringLiteral("Tfrmdjbbcx"))->create(nullptr);
+        form->show();
+        return qobject_cast<Tfrmdjbbcx *>(form);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("TAVIMO_REGISTRY_DIR", programDir_.filePath(QStringLiteral("registry")).toUtf8());
+        InitProgramDir(programDir_.path());
+        QDir(programDir_.path()).mkpath(QStringLiteral("qbrs"));
+        QDirIterator it(qEnvironmentVariable("TAVIMO_SOURCE_DIR") + QStringLiteral("/qbrs"), {QStringLiteral("*.qbr")});
+        while (it.hasNext()) {
+            it.next();
+            QVERIFY(QFile::copy(it.filePath(), ProgramDir + QStringLiteral("qbrs/") + it.fileName()));
+        }
+        db_ = std::make_unique<TestDatabase>();
+        TAVIMO_REQUIRE_DB(*db_);
+        db_->exportToProgram(DbHost, DbPort, DbName);
+        dm_ = std::make_unique<TDM>();
+        QVERIFY(ConnectAllServers());
+        DsnName = QStringLiteral("tavimo_bb");
+        QVERIFY(CreateOdbcDataSource(DbHost, QString::number(DbPort), DbName, DsnName));
+        QVERIFY(SetSysParam("100", "bdwdsbm", "440101"));
+        TMySQLQuery q(&db_->admin());
+        q.SetSQL(QStringLiteral("insert into BDC_SWDJZB (QYNM, NSRSBH, QYID, QYMC, MZHBJ, DJZCLXBM, CZFPBM) "
+                                "values ('Q0', 'N0', 'E0', :QYMC, 5, 1, 1)"));
+        q.SetParam(QStringLiteral("QYMC"), kUnitName);
+        q.ExecSQL();
+        db_->exec(QStringLiteral(
+            "insert into BM_CKBM (CKBM, CKMC) values (1, '一号仓库'), (2, '二号仓库');"
+            "insert into BM_PJBM (PJLX, PJBM, PJMC) values (1, 101, '不动产统一发票');"
+            "insert into BDC_PJJC (CKBM, CKLX, PJLX, PJBM, ZGBM, QSHM, ZZHM) values (1, 202612, 1, 101, 7, 1001, 1100);"
+            "insert into BDC_BDCXMDJB (BDCXMNM, BDCXMMC, XMDZ, QYNM_KFDW) values ('P01', '滨江花园', '江边路1号', 'Q0');"
+            "insert into BDC_JZXMDJB (JZXMNM, JZXMMC, DZ) values ('J01', '大桥工程', '河西');"
+            "insert into BDC_JSXMDJB (JSXMNM, JSXMMC, SGDZ) values ('S01', '新城建设', '城东');"
+            "insert into BM_ZSPM (ZSPMBM, ZSPM) values (11, '建筑业营业税');"
+            "insert into BDC_ZSQK (CZRQ, QYNM, SBH, XH, ZSPMBM, YSSR, SL, YJS, YZSJ) "
+            "values (20261201, 'Q0', 3, 1, 11, 1000.00, 0.03, 30.00, 30.00)"));
+        RegisterDeclarationsForms();
+        w_ = new TfrmMain;
+        w_->show();
+    }
+    void cleanupTestCase()
+    {
+        w_->AskOnClose = false;
+        w_->close();
+    }
+
+    void templateNames_data()
+    {
+        QTest::addColumn<int>("reportNo");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("3 collecting") << 3 << "0" << "11.税票代征分征收品目统计.qbr";
+        QTest::newRow("3 withholding") << 3 << "1" << "11.税票代扣代缴分征收品目统计.qbr";
+        QTest::newRow("3 unknown role") << 3 << "" << "11.税票代扣代缴分征收品目统计.qbr";
+        QTest::newRow("3 role 2") << 3 << "2" << "11.税票代扣代缴分征收品目统计.qbr";
+        QTest::newRow("2 collecting") << 2 << "0" << "09.税票查询报表.qbr";
+        QTest::newRow("2 other") << 2 << "00" << "10.税票查询报表.qbr";
+        QTest::newRow("42") << 42 << "0" << "02.仓库用存情况表.qbr";
+        QTest::newRow("46") << 46 << "0" << "07.开票员进出情况表.qbr";
+        QTest::newRow("outside") << 47 << "0" << "";
+    }
+    void templateNames()
+    {
+        QFETCH(int, reportNo);
+        QFETCH(QString, role);
+        QFETCH(QString, name);
+        QCOMPARE(ReportTemplateName(reportNo, role), name);
+        if (!name.isEmpty())
+            QVERIFY(QFileInfo::exists(ReportTemplatePath(name)));
+    }
+
+    // Each template runs every query on the database with sample values.
+    void everyTemplateRuns_data()
+    {
+        QTest::addColumn<QString>("path");
+        QDirIterator it(ProgramDir + QStringLiteral("qbrs"), {QStringLiteral("*.qbr")});
+        while (it.hasNext()) {
+            it.next();
+            QTest::newRow(qPrintable(it.fileName())) << it.filePath();
+        }
+    }
+    void everyTemplateRuns()
+    {
+        QFETCH(QString, path);
+        ui::ScriptedMessages boxes;
+        QBReportEngine engine;
+        QVERIFY(engine.Open(path));
+        for (const QBReportParameter &p : engine.Parameters())
+            QVERIFY2(!p.label.isEmpty(), qPrintable(p.name));
+        for (const char *name : {"XMNM", "SBLX", "CZRQ", "QYNM", "SBH", "KSRQ", "JSRQ"})
+            engine.SetParameter(QLatin1String(name), QStringLiteral("1"));
+        engine.SetParameter(QStringLiteral("DKDWMC"), kUnitName);
+        engine.DataConnection().ConnectionString = QStringLiteral("Data Source=") + DsnName;
+        QBReportEngine::setPasswordSource([] { return TestDatabase::password(); });
+        QVERIFY(engine.Report());
+        QVERIFY2(engine.LastError().isEmpty(), qPrintable(engine.LastError()));
+        QVERIFY(boxes.texts().isEmpty());
+    }
+
+    // A menu item: the viewer's calls in order, the unit's name as data and the
+    // warehouse stock on paper; the next report replaces the viewer.
+    void menuReport()
+    {
+        ui::ScriptedMessages boxes;
+        QVERIFY(w_->RunMenuCommand(QStringLiteral("N61")));
+        QCOMPARE(ReportNo, 41);
+        QPointer<TFrmBB> form(FrmBB);
+        QVERIFY(form);
+        QCOMPARE(w_->MdiArea->activeSubWindow()->widget(), form.data());
+        QCOMPARE(form->windowTitle(), QStringLiteral("报表查询"));
+        QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join('\n')));
+
+        const QStringList engineCalls = form->Engine->Log().lines();
+        QCOMPARE(engineCalls.first(), QStringLiteral("Open(%1qbrs/01.仓库结存情况表.qbr)").arg(ProgramDir));
+        QCOMPARE(engineCalls.at(1),
+                 QStringLiteral("SetParameter(DKDWMC,%1,false,本单位名称,0,false,,,false,,false,,,)").arg(kUnitName));
+        QCOMPARE(form->Engine->DataConnection().ConnectionString,
+                 QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data Source=tavimo_bb"));
+        QStringList viewerCalls = form->QBPrinter1->Log().lines();
+        viewerCalls = viewerCalls.mid(viewerCalls.indexOf(QStringLiteral("PaperList.RemoveAll()")));
+        QCOMPARE(viewerCalls.filter(QRegularExpression("^(PaperList|AddPaper|Paper=|Align|LogDisplay|ZoomRatio)")),
+                 (QStringList{"PaperList.RemoveAll()", "AddPaper(Demo,)", "Paper=Demo", "PaperList.Item(0)", "PaperList.Item(0)",
+                              "Paper=Demo", "Align=alClient", "LogDisplay=true", "ZoomRatio=100"}));
+        QVERIFY(shownTexts(form->QBPrinter1).contains(QStringLiteral("一号仓库")));
+        const QString text = printToPdf(form->QBPrinter1, programDir_.filePath(QStringLiteral("41.pdf")));
+        QVERIFY2(text.contains(kUnitName) && text.contains(QStringLiteral("一号仓库"))
+                     && text.contains(QStringLiteral("不动产统一发票")) && text.contains(QStringLiteral("1100")),
+                 qPrintable(text));
+        QCOMPARE(db_->count(QStringLiteral("select count(*) from BDC_SWDJZB")), 1);
+
+        QVERIFY(w_->RunMenuCommand(QStringLiteral("N71")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(form.isNull());
+        QVERIFY(FrmBB);
+        QCOMPARE(FrmBB->Engine->TemplatePath(), ProgramDir + QStringLiteral("qbrs/07.开票员进出情况表.qbr"));
+
+        form = FrmBB;
+        form->QBPrinter1->requestClose();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(form.isNull());
+        QVERIFY(FrmBB == nullptr);
+    }
+
+    void menuItems_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("N53 collecting") << "N53" << "0" << "11.税票代征分征收品目统计.qbr";
+        QTest::newRow("N53 withholding") << "N53" << "1" << "11.税票代扣代缴分征收品目统计.qbr";
+        QTest::newRow("N53 no role") << "N53" << "" << "11.税票代扣代缴分征收品目统计.qbr";
+        QTest::newRow("N54") << "N54" << "1" << "12.对账单查询.qbr";
+        QTest::newRow("N62") << "N62" << "1" << "02.仓库用存情况表.qbr";
+        QTest::newRow("N63") << "N63" << "1" << "03.仓库进出情况表.qbr";
+        QTest::newRow("N64") << "N64" << "1" << "04.开票员结存情况表.qbr";
+        QTest::newRow("N65") << "N65" << "1" << "05.开票员用存报表.qbr";
+    }
+    void menuItems()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, role);
+        QFETCH(QString, name);
+        UnitRoleKind = role;
+        ui::ScriptedMessages boxes;
+        QVERIFY(w_->RunMenuCommand(item));
+        QVERIFY(FrmBB);
+        QCOMPARE(FrmBB->Engine->TemplatePath(), ProgramDir + QStringLiteral("qbrs/") + name);
+        QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join('\n')));
+        delete w_->MdiArea->activeSubWindow();
+        QVERIFY(FrmBB == nullptr);
+    }
+
+    // A missing template, or a number outside the table: the engine's message,
+    // an empty page, no crash.
+    void missingTemplate_data()
+    {
+        QTest::addColumn<int>("reportNo");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("outside") << 47 << "报表文件不存在：";
+        QTest::newRow("missing") << 5 << "报表文件不存在：发票开具情况.qbr";
+    }
+    void missingTemplate()
+    {
+        QFETCH(int, reportNo);
+        QFETCH(QString, text);
+        const QString moved = programDir_.filePath(QStringLiteral("moved.qbr"));
+        QVERIFY(QFile::rename(ReportTemplatePath(QStringLiteral("发票开具情况.qbr")), moved));
+        ui::ScriptedMessages boxes;
+        ReportNo = reportNo;
+        FrmBB = new TFrmBB;
+        FrmBB->show();
+        QCOMPARE(boxes.texts(), QStringList{text});
+        QCOMPARE(FrmBB->QBPrinter1->PageCount(), 1);
+        delete FrmBB;
+        QVERIFY(FrmBB == nullptr);
+        QVERIFY(QFile::rename(moved, ReportTemplatePath(QStringLiteral("发票开具情况.qbr"))));
+    }
+
+    void printKinds_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("real estate") << 1 << "P01" << "不动产项目登记情况表" << "滨江花园";
+        QTest::newRow("investment") << 2 << "S01" << "建设项目登记情况表" << "新城建设";
+        QTest::newRow("works") << 3 << "J01" << "建筑项目登记情况表" << "大桥工程";
+    }
+    void printKinds()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, project);
+        QFETCH(QString, caption);
+        QFETCH(QString, shown);
+        ui::ScriptedMessages boxes;
+        QPointer<Tfrmdjbbcx> form = openPrint(kind, project);
+        QCOMPARE(form->PrintKind, kind);
+        QCOMPARE(form->windowTitle(), caption);
+        QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join('\n')));
+        const QStringList calls = form->Engine->Log().lines();
+        QCOMPARE(calls.filter("SetParameter(").size(), 2);
+        QCOMPARE(calls.at(1), QStringLiteral("SetParameter(XMNM,%1)").arg(project));
+        QVERIFY(calls.at(2).startsWith(QStringLiteral("SetParameter(DKDWMC,")));
+        QVERIFY(form->QBPrinter1->Log().lines().filter("LogDisplay").isEmpty());
+        const QString text = printToPdf(form->QBPrinter1, programDir_.filePath(caption + ".pdf"));
+        QVERIFY2(text.contains(shown) && text.contains(kUnitName) && text.contains(caption), qPrintable(text));
+
+        QCOMPARE(FindFormOpener(QStringLiteral("Tfrmdjbbcx"))->instance(), form.data());
+        form->QBPrinter1->requestClose();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(form.isNull());
+        QVERIFY(frmdjbbcx == nullptr);
+    }
+
+    // The real-estate project form's "打印" opens kind 1 on its project; a
+    // second press while the viewer is open does nothing.
+    void projectFormPrint()
+    {
+        ui::ScriptedMessages boxes;
+        auto *project = new Tfrmbdcxmdj;
+        project->CurrentKey = QStringLiteral("P01");
+        project->Button1Click();
+        QPointer<Tfrmdjbbcx> form(frmdjbbcx);
+        QVERIFY(form && form->isVisible());
+        QCOMPARE(form->PrintKind, 1);
+        QCOMPARE(form->ProjectCode, QStringLiteral("P01"));
+        QVERIFY(shownTexts(form->QBPrinter1).contains(QStringLiteral("滨江花园")));
+        project->CurrentKey = QStringLiteral("P02");
+        project->Button1Click();
+        QCOMPARE(frmdjbbcx, form.data());
+        QCOMPARE(form->Engine->Log().lines().filter("Open(").size(), 1);
+        QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join('\n')));
+        delete form;
+        delete project;
+    }
+
+    void declarationPrint()
+    {
+        ui::ScriptedMessages boxes;
+        frmdjbbcx = new Tfrmdjbbcx;
+        QPointer<Tfrmdjbbcx> form(frmdjbbcx);
+        form->PrintKind = 4;
+        form->DeclKind = "1";
+        form->DeclDate = "20261201";
+        form->DeclUnit = "Q0";
+        form->DeclSerial = "3";
+        form->TaxRegNo = "440101";
+        form->BusinessAddress = "江边路1号";
+        form->TaxpayerFullName = kUnitName;
+        form->EconomicType = "私营";
+        form->BankName = "工商银行";
+        form->AccountNo = "6222";
+        form->show();
+        QCOMPARE(form->windowTitle(), QStringLiteral("综合申报打印"));
+        QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join('\n')));
+        const QStringList sets = form->Engine->Log().lines().filter("SetParameter(");
+        QCOMPARE(sets.mid(0, 10),
+                 (QStringList{"SetParameter(SBLX,1)", "SetParameter(CZRQ,20261201)", "SetParameter(QYNM,Q0)",
+                              "SetParameter(SBH,3)", "SetParameter(DSBM,440101)", "SetParameter(YYDZ,江边路1号)",
+                              "SetParameter(NSRQC," + kUnitName + ")", "SetParameter(JJLX,私营)",
+                              "SetParameter(KHYH,工商银行)", "SetParameter(ZH,6222)"}));
+        QCOMPARE(sets.size(), 11);
+        QVERIFY(form->QBPrinter1->Log().lines().filter("LogDisplay").isEmpty());
+        const QString text = printToPdf(form->QBPrinter1, programDir_.filePath("decl.pdf"));
+        QVERIFY2(text.contains(QStringLiteral("建筑业营业税")) && text.contains(QStringLiteral("1000.00"))
+                     && text.contains(QStringLiteral("工商银行")),
+                 qPrintable(text));
+        delete form;
+    }
+
+    void invalidKind()
+    {
+        ui::ScriptedMessages boxes;
+        QPointer<Tfrmdjbbcx> form = openPrint(5, QStringLiteral("P01"));
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("无效的参数！")});
+        QCOMPARE(form->windowTitle(), QStringLiteral("无效的参数"));
+        QVERIFY(form->Engine->Log().lines().isEmpty());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(form.isNull());
+        QVERIFY(frmdjbbcx == nullptr);
+    }
+
+    // Every row of a long report reaches the printer.
+    void longReportPrintsEveryPage()
+    {
+        QStringList rows;
+        for (int i = 0; i < 10000; ++i)
+            rows << QStringLiteral("(2, 202612, 1, 101, %1, 1, 10)").arg(i + 100);
+        db_->exec(QStringLiteral("insert into BDC_PJJC (CKBM, CKLX, PJLX, PJBM, ZGBM, QSHM, ZZHM) values ")
+                  + rows.join(','));
+        ui::ScriptedMessages boxes;
+        ReportNo = 41;
+        FrmBB = new TFrmBB;
+        FrmBB->show();
+        const int pages = FrmBB->QBPrinter1->PageCount();
+        QVERIFY(pages > 100);
+        const QString pdf = programDir_.filePath(QStringLiteral("long.pdf"));
+        const QString text = printToPdf(FrmBB->QBPrinter1, pdf);
+        QCOMPARE(PdfPageCount(pdf), pages);
+        QVERIFY(text.contains(QStringLiteral("10099")));
+        // the second warehouse's subtotal and the total with the first's 100
+        QVERIFY(text.contains(QStringLiteral("100000")) && text.contains(QStringLiteral("100100")));
+        delete FrmBB;
+    }
+};
+
+QTEST_MAIN(TestReportViewers)
+#include "tst_reportviewers.moc"
