@@ -349,6 +349,37 @@ private slots:
         QCOMPARE(text(f.get(), "edt_WSPZHM_JZY"), QStringLiteral("11"));
     }
 
+    void voidModeLoadsInvoice()
+    {
+        db_->exec(QStringLiteral(
+            "delete from FP_BDC_ZB; delete from FP_BDC_PMMX; delete from FP_BDC_JYFXX;"
+            "delete from BM_JSXM where JSXMBM=5 or JSXM='works';"
+            "insert into BM_JSXM (JSXMBM,JSXMDM,JSXM) values (5,'05','works');"
+            "insert into FP_BDC_ZB (FPHM,FPBM,ZGBM,XMLB,KPBJ,ZFBJ,BLBJ,CZRQ,SBH,JBLSH,CSBJ) values "
+            "(302,30001,1,200,3,0,0,20260105,1,0,2),"
+            "(303,30001,1,200,3,0,0,20260105,2,0,1);"  // uploaded: not voidable here
+            "insert into FP_BDC_PMMX (FPHM,FPBM,ZGBM,XH,xmnm,JSXMBM,KXXZBM,JE) values "
+            "(302,30001,1,1,'J2',5,91,1200.50),(302,30001,1,2,'J2',5,91,99.50);"
+            "insert into FP_BDC_JYFXX (FPHM,FPBM,ZGBM,XH,QYNM_FKF,FKFBJ,ZBRBJ,BL) values "
+            "(302,30001,1,1,'Q2',1,0,1),(302,30001,1,2,'Q1',0,0,1);"));
+        ui::ScriptedMessages messages;
+        std::unique_ptr<TFrmkjfp_JZY> f(open(2));
+        f->BitBtn4Click();
+        QCOMPARE(text(f.get(), "edtFPHM"), QStringLiteral("302"));
+        QCOMPARE(text(f.get(), "edtfpdm"), QStringLiteral("1440001"));
+        QCOMPARE(text(f.get(), "edtFKFMC_BDC"), QStringLiteral("client"));
+        QCOMPARE(text(f.get(), "edtSKFMC_BDC"), QStringLiteral("builder"));
+        QCOMPARE(f->LineCount(), 2);
+        QCOMPARE(f->Cell(0, TFrmkjfp_JZY::colGcxmmc), QStringLiteral("sub"));
+        QCOMPARE(f->Cell(1, TFrmkjfp_JZY::colJsxmmc), QStringLiteral("works"));
+        QVERIFY(control<QRadioButton>(f.get(), "RadioButton2")->isChecked());
+        QVERIFY(control<QCheckBox>(f.get(), "ChkZBR")->isChecked());
+        QVERIFY(control<QCheckBox>(f.get(), "chkFBR")->isChecked());
+        QCOMPARE(text(f.get(), "edtKPJE_BDC"), QStringLiteral("1,300.00"));
+        QCOMPARE(text(f.get(), "edtdate"), QStringLiteral("2026年01月05日"));
+        QVERIFY(messages.texts().isEmpty());
+    }
+
     void agentTaxBox()
     {
         db_->exec(QStringLiteral(
