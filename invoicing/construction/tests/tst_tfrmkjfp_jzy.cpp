@@ -11,6 +11,7 @@
 #include "datamodule.h"
 #include "globals.h"
 #include "messages.h"
+#include "mysqlquery.h"
 #include "registrationforms.h"
 #include "selectlist.h"
 #include "testdatabase.h"
@@ -239,6 +240,14 @@ private slots:
             [&] {
                 QVERIFY2(!SelectParams.Where.contains(QStringLiteral("NO'1")), qPrintable(SelectParams.Where));
                 QCOMPARE(SelectParams.WhereValues.value(QStringLiteral("PAYEENSRSBH")).toString(), QStringLiteral("NO'1"));
+                // the condition lists the payee's project J2 (the quote matched literally) and nothing else
+                TMySQLQuery q(&DM->mysqlsrvrSelect);
+                q.SetSQL(QStringLiteral("select JZXMNM from BDC_JZXMDJB where ") + SelectParams.Where);
+                for (auto it = SelectParams.WhereValues.cbegin(); it != SelectParams.WhereValues.cend(); ++it)
+                    q.SetParam(it.key(), it.value());
+                q.Open();
+                QCOMPARE(q.RecordCount(), 1);
+                QCOMPARE(q.FieldByName(QStringLiteral("JZXMNM")).AsString(), QStringLiteral("J2"));
             }();
             return old();
         };
