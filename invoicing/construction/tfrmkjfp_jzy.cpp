@@ -641,8 +641,8 @@ void TFrmkjfp_JZY::SetupForMode()
         applyColumns(self);
         if (self) {
             SetOwnUnitAsPayee();
-            ui->edtSKFMC_BDC->setText(UnitInfo.QYMC);
             ui->edtSKFSBH_BDC->setText(UnitInfo.NSRSBH);
+            ui->edtSKFMC_BDC->setText(UnitInfo.QYMC);
         }
         for (QWidget *w : {static_cast<QWidget *>(ui->lblWSPZHM), static_cast<QWidget *>(ui->edt_WSPZHM_JZY),
                            static_cast<QWidget *>(ui->btnBitBtn5), static_cast<QWidget *>(ui->lblSL),
@@ -866,8 +866,9 @@ void TFrmkjfp_JZY::LoadInvoiceLines(const QString &fphm, const QString &fpbm, co
 
 void TFrmkjfp_JZY::showPayer(const Tjyfinfo &payer)
 {
-    ui->edtFKFMC_BDC->setText(payer.isPerson() ? payer.XM : payer.QYMC);
+    // the id first: the name's change handler reads it
     ui->edtFKFSBH_BDC->setText(payer.isPerson() ? payer.ZJH : payer.NSRSBH);
+    ui->edtFKFMC_BDC->setText(payer.isPerson() ? payer.XM : payer.QYMC);
 }
 
 void TFrmkjfp_JZY::SpeedButton5Click()
@@ -919,8 +920,8 @@ void TFrmkjfp_JZY::btnaddfkfClick()
                                           ui::Icon::Question, ui::Buttons::YesNo});
     if (!takeQuickAdd(a == ui::Answer::Yes, InvoicePayers, 2))
         return;
-    ui->edtFKFMC_BDC->setText(AddedPartyName.toUpper());
     ui->edtFKFSBH_BDC->setText(AddedPartyIdNo.toUpper());
+    ui->edtFKFMC_BDC->setText(AddedPartyName.toUpper());
 }
 
 void TFrmkjfp_JZY::SpeedButton2Click()
@@ -946,16 +947,16 @@ void TFrmkjfp_JZY::SpeedButton2Click()
     payee.BL = QStringLiteral("100");
     payee.mark = 1;
     InvoicePayees = {payee};
-    ui->edtSKFMC_BDC->setText(payee.QYMC);
     ui->edtSKFSBH_BDC->setText(payee.NSRSBH);
+    ui->edtSKFMC_BDC->setText(payee.QYMC);
 }
 
 void TFrmkjfp_JZY::btnAddslfClick()
 {
     if (!takeQuickAdd(true, InvoicePayees, 2))
         return;
-    ui->edtSKFMC_BDC->setText(AddedPartyName.toUpper());
     ui->edtSKFSBH_BDC->setText(AddedPartyIdNo.toUpper());
+    ui->edtSKFMC_BDC->setText(AddedPartyName.toUpper());
 }
 
 void TFrmkjfp_JZY::edtFKFMC_BDCChange()
