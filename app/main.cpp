@@ -8,6 +8,7 @@
 #include "resources.h"
 #include "startup.h"
 #include "systemforms.h"
+#include "tfrmkjfp_jzy.h"
 #include "tfrmmain.h"
 #include "txtczqx.h"
 
@@ -23,6 +24,7 @@ int main(int argc, char *argv[])
     RegisterSystemForms();
     RegisterReceiptsFormOpeners();
     RegisterDeclarationsForms();
+    RegisterConstructionInvoiceForms();
 
     StartupHooks hooks;
     hooks.createMainWindow = [] {

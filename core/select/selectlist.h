@@ -22,6 +22,7 @@ struct TFormInfo {
     int SearchCount = 1;
     QString Fields;          // dictionary columns shown in the grid, "a,b,c" or "all"
     QString Where;           // condition without "where"; program text only, never typed by a user
+    QHash<QString, QVariant> WhereValues;  // values of the ":NAME" parameters in Where, bound
     QString Result;          // "|" + field + "|" + value for every field of the chosen row
     quint8 ShowTempHouse = 0;
     quint8 KeepAddButton = 0;

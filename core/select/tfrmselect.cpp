@@ -155,7 +155,7 @@ void TFrmselect::FormShow()
     QString where = baseWhere();
     if (ui->chk1->isVisibleTo(this) && !ui->chk1->isChecked() && !where.isEmpty())
         where = QLatin1Char('(') + where + QStringLiteral(") and bdc_jzxmdjb.xmzxrq>=99991231 ");
-    openList(where, {}, QString());
+    openList(where, SelectParams.WhereValues, QString());
 
     if (!LoadPageSettings() && model_->columnCount() <= 1) {
         QList<TGridColumn> columns = dictionaryColumns();
@@ -298,7 +298,9 @@ void TFrmselect::btnSelectClick()
         where += QStringLiteral(" and ");
     }
     where += field + QStringLiteral(" like :SEARCHTEXT");
-    openList(where, {{QStringLiteral("SEARCHTEXT"), LikeContainsPattern(ui->edt1->text().trimmed())}}, field);
+    QHash<QString, QVariant> params = SelectParams.WhereValues;
+    params.insert(QStringLiteral("SEARCHTEXT"), LikeContainsPattern(ui->edt1->text().trimmed()));
+    openList(where, params, field);
 }
 
 void TFrmselect::btn1Click()
