@@ -3,7 +3,7 @@
 // checks and the list view) and the download's question
 // (HasPendingRegistration) with nothing pending, so that every group is
 // looked at, next to a bare baseline: one existence query per table on CSBJ
-// alone, without the change log.
+// alone (the change log among them, for the payment plans).
 //
 // Needs a server as the tests use it: TAVIMO_TEST_DB_PORT and
 // TAVIMO_TEST_DB_PASSWORD (scripts/db.sh start DIR prints the port).
@@ -59,7 +59,7 @@ int main(int argc, char *argv[])
             "from seq_1_to_50000;analyze table bdc_swdjzb,bdc_zrrxxb,bdc_fcdjb,bdc_djbgqkb");
 
     const char *bare[] = {"bdc_swdjzb", "bdc_zrrxxb", "bdc_scfphm", "bdc_xgfphm", "bdc_jzxmdjb",
-                          "bdc_xmskjhqkb", "bdc_fcdjb", "fp_bdc_zb", "bdc_jzfpdeck", "jc_wtlrd_bd",
+                          "bdc_djbgqkb", "bdc_fcdjb", "fp_bdc_zb", "bdc_jzfpdeck", "jc_wtlrd_bd",
                           "bdc_qtwkpbkye", "zs_bdc_fxmnsmx"};
     std::vector<double> baseline, show, pending;
     Tfrmdjxxsc page;

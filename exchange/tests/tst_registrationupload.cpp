@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QListWidget>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -15,6 +16,7 @@
 #include "testdatabase.h"
 #include "tfrmdjxxsc.h"
 #include "tfrmscmessage.h"
+#include "uploadviewpages.h"
 
 // The registration upload page: its pending groups, the selection rule, the
 // staging of a group, and the exchange's progress window.
@@ -268,6 +270,28 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!frmscmessage);
         SetExchangeMessageWindowFactory(nullptr);
+    }
+
+    // The two view pages only show; closing frees them and clears their global.
+    void viewPages()
+    {
+        frmdjxxbg = new Tfrmdjxxbg();
+        QCOMPARE(frmdjxxbg->windowTitle(), QStringLiteral("登记信息变更"));
+        auto *items = frmdjxxbg->findChild<QListWidget *>();
+        QVERIFY(items);
+        QStringList texts;
+        for (int i = 0; i < items->count(); ++i)
+            texts << items->item(i)->text() + (items->item(i)->checkState() == Qt::Unchecked ? "" : "*");
+        QCOMPARE(texts, QStringList({"登记信息", "不动产项目信息", "建设项目信息", "建筑项目信息", "房产信息"}));
+        Frmfpsc = new TFrmfpsc();
+        QCOMPARE(Frmfpsc->windowTitle(), QStringLiteral("发票上传"));
+        frmdjxxbg->show();
+        Frmfpsc->show();
+        frmdjxxbg->close();
+        Frmfpsc->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!frmdjxxbg);
+        QVERIFY(!Frmfpsc);
     }
 
     void cleanupTestCase()
