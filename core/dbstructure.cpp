@@ -1027,6 +1027,9 @@ QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
         r.indexWhenMissing("fp_bdc_zb", "fp_bdc_zb_sbh", "`SBH`, `CZRQ`");
         r.indexWhenMissing("temp_tdfxmnsmx_fb", "temp_tdfxmnsmx_fb_xm", "`XMNM`, `KCXMBM`");
     });
+    // The registration upload lists join each table with the change log by
+    // table name and row key.
+    step([&r] { r.indexWhenMissing("bdc_djbgqkb", "bdc_djbgqkb_bgbm_nm", "`BGBM`,`NM`"); });
     // The insurers' vehicle-tax rows: the workbook's columns the table lacked,
     // certificate numbers as texts (an int clamps a long one), a default for
     // the columns an import leaves out, and InnoDB so that a batch is saved

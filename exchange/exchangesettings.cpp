@@ -10,6 +10,7 @@
 #include "publicfunctions.h"
 #include "sysparams.h"
 #include "tfrmhqqx.h"
+#include "tfrmscmessage.h"
 #include "tfrmxxjh.h"
 #include "upgrade.h"
 
@@ -274,6 +275,7 @@ bool CloseExchangeMsgs()
 
 void RegisterExchangeServices()
 {
+    SetExchangeMessageWindowFactory(CreateExchangeMessageWindow);
     RegisteredExchangeServices().AcquireOperatingRight = AcquireOperatingRight;
     RegisterFormOpener(QStringLiteral("TfrmXXJH"),
                        {[] { return static_cast<QWidget *>(frmXXJH); },

@@ -82,7 +82,8 @@ CREATE TABLE `bdc_djbgqkb` (
   `BGHNR` varchar(100) DEFAULT NULL COMMENT '变更后内容',
   `CSBJ` tinyint(4) DEFAULT '2',
   `JYM` varchar(32) DEFAULT NULL COMMENT '校验码',
-  PRIMARY KEY (`CZRQ`,`CZYBM`,`SBH`,`XH`)
+  PRIMARY KEY (`CZRQ`,`CZYBM`,`SBH`,`XH`),
+  KEY `bdc_djbgqkb_bgbm_nm` (`BGBM`,`NM`)
 ) ENGINE=InnoDB DEFAULT CHARSET=gbk COMMENT='登记变更情况表';
 
 DROP TABLE IF EXISTS `bdc_fcbgb`;
