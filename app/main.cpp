@@ -7,6 +7,7 @@
 #include "resources.h"
 #include "startup.h"
 #include "systemforms.h"
+#include "tfrmkjfp_bdc.h"
 #include "tfrmmain.h"
 #include "txtczqx.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char *argv[])
     RegisterAdminForms();
     RegisterSystemForms();
     RegisterReceiptsFormOpeners();
+    RegisterRealEstateInvoiceForms();
 
     StartupHooks hooks;
     hooks.createMainWindow = [] {
