@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 
 #include "datamodule.h"
@@ -50,6 +51,35 @@ bool openBound(TMySQLQuery &q, const TBoundSql &s)
         return false;
     }
 }
+// The number cells take digits, one point with a column's places and a
+// leading minus only: area 4 places, unit price 6, amount 2.
+class SignedAmountDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        const int places = index.column() == 4 ? 4 : index.column() == 5 ? 6 : index.column() == 6 ? 2 : -1;
+        if (places >= 0 && qobject_cast<QLineEdit *>(editor)) {
+            editor->setProperty("places", places);
+            editor->installEventFilter(const_cast<SignedAmountDelegate *>(this));
+        }
+        return editor;
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *edit = qobject_cast<QLineEdit *>(watched);
+        if (edit && event->type() == QEvent::KeyPress) {
+            const QString text = static_cast<QKeyEvent *>(event)->text();
+            if (!text.isEmpty() && text.at(0).isPrint()
+                && FilterSignedAmountKey(edit->text(), edit->cursorPosition(), edit->property("places").toInt(),
+                                         text.at(0))
+                       .isNull())
+                return true;
+        }
+        return QStyledItemDelegate::eventFilter(watched, event);
+    }
+};
 }  // namespace
 
 TFrmkjfp_BDC::TFrmkjfp_BDC(QWidget *parent) : QWidget(parent), ui(new Ui::TFrmkjfp_BDC)
@@ -73,6 +103,7 @@ TFrmkjfp_BDC::TFrmkjfp_BDC(QWidget *parent) : QWidget(parent), ui(new Ui::TFrmkj
     connect(ui->dbgrdhWare_BDC, &QTableWidget::cellDoubleClicked, this,
             [this](int, int c) { dbgrdhWare_BDCEditButtonClick(c); });
     ui->edtFPHM->installEventFilter(this);
+    ui->dbgrdhWare_BDC->setItemDelegate(new SignedAmountDelegate(ui->dbgrdhWare_BDC));
     ui->dbgrdhWare_BDC->installEventFilter(this);
     Lines.OnTotalsChanged = [this] { setTotals(); };
     FormCreate();

@@ -212,6 +212,24 @@ private slots:
         close(form);
     }
 
+    // The amount cell takes two places and a leading minus only.
+    void amountKeys()
+    {
+        ui::ScriptedMessages sink;
+        TFrmkjfp_BDC *form = open(0);
+        form->Lines.Data.Append();
+        form->Lines.AmountReadOnly = false;
+        form->RefreshGrid();
+        auto *grid = static_cast<QTableWidget *>(form->Control("dbgrdhWare_BDC"));
+        grid->setCurrentCell(0, 6);
+        grid->editItem(grid->item(0, 6));
+        auto *editor = grid->viewport()->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("-12.345-a"));
+        QCOMPARE(editor->text(), QStringLiteral("-12.34"));
+        close(form);
+    }
+
     void receiptList()
     {
         db_->exec(QStringLiteral(
