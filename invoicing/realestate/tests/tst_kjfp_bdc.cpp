@@ -212,6 +212,15 @@ private slots:
         close(form);
     }
 
+    void projectPickNeedsPayee()
+    {
+        ui::ScriptedMessages sink;
+        TFrmkjfp_BDC *form = open(1);
+        form->dbgrdhWare_BDCEditButtonClick(0);
+        QCOMPARE(sink.texts(), QStringList{QStringLiteral("对不起，请输入收款方信息！")});
+        close(form);
+    }
+
     // The amount cell takes two places and a leading minus only.
     void amountKeys()
     {
