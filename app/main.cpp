@@ -8,6 +8,7 @@
 #include "resources.h"
 #include "startup.h"
 #include "systemforms.h"
+#include "tfrmkjfp_bdc.h"
 #include "tfrmkjfp_jzy.h"
 #include "tfrmmain.h"
 #include "txtczqx.h"
@@ -25,6 +26,7 @@ int main(int argc, char *argv[])
     RegisterReceiptsFormOpeners();
     RegisterDeclarationsForms();
     RegisterConstructionInvoiceForms();
+    RegisterRealEstateInvoiceForms();
 
     StartupHooks hooks;
     hooks.createMainWindow = [] {
