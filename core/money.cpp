@@ -245,3 +245,22 @@ Money Money::operator-() const
         overflow();
     return fromUnits(-units_);
 }
+
+QString PlainMoneyText(const Money &amount)
+{
+    QString t = amount.roundedToCents().toText();
+    t.truncate(t.indexOf(QLatin1Char('.')) + 3);
+    return t;
+}
+
+QString GroupedMoneyText(const Money &amount)
+{
+    QString t = PlainMoneyText(amount);
+    const bool negative = t.startsWith(QLatin1Char('-'));
+    if (negative)
+        t.remove(0, 1);
+    const qsizetype point = t.indexOf(QLatin1Char('.'));
+    for (qsizetype i = point - 3; i > 0; i -= 3)
+        t.insert(i, QLatin1Char(','));
+    return negative ? QLatin1Char('-') + t : t;
+}

@@ -122,3 +122,8 @@ public:
 private:
     qint64 units_ = 0;
 };
+
+// Display texts of an amount rounded to cents: "1234.50" (footers, total
+// boxes) and "1,234.50" (grids, "#,##0.00").
+QString PlainMoneyText(const Money &amount);
+QString GroupedMoneyText(const Money &amount);

@@ -358,3 +358,14 @@ bool GetIssuerCurrentInvoiceNo(const QString &issuer, const QString &kindPrefix,
     out.PJMC = text("PJMC");
     return true;
 }
+
+Money SumAmountList(const QStringList &texts)
+{
+    Money total;
+    for (const QString &text : texts) {
+        Money m;
+        if (Money::tryParse(RemoveCommas(text).trimmed(), m))
+            total += m;
+    }
+    return total;
+}

@@ -98,3 +98,7 @@ struct TIssuerInvoiceNo {
 // enabled series; of several, the one with the lowest start. False when there
 // is none, or after an error (shown).
 bool GetIssuerCurrentInvoiceNo(const QString &issuer, const QString &kindPrefix, TIssuerInvoiceNo &out);
+
+// The sum of the texts that read as amounts ("1,234.50" and surrounding
+// blanks too); other texts count nothing. Exact.
+Money SumAmountList(const QStringList &texts);

@@ -59,17 +59,6 @@ TJzKindButton KindButtonOf(int kindCode)
     }
 }
 
-Money SumAmountList(const QStringList &amounts)
-{
-    Money total;
-    for (const QString &text : amounts) {
-        Money m;
-        if (readAmount(text, m))
-            total += m;
-    }
-    return total;
-}
-
 QString CheckLineAmountAgainstBase(const QString &je, const QString &pjje)
 {
     Money amount, base;
@@ -86,24 +75,6 @@ QString CheckBaseAgainstLineAmount(const QString &pjje, const QString &je)
     return QString();
 }
 
-QString PlainMoneyText(const Money &amount)
-{
-    // toText gives at least two places; after rounding to cents exactly two.
-    return amount.roundedToCents().toText();
-}
-
-QString GroupedMoneyText(const Money &amount)
-{
-    QString plain = PlainMoneyText(amount);
-    const bool negative = plain.startsWith(QLatin1Char('-'));
-    if (negative)
-        plain.remove(0, 1);
-    const qsizetype point = plain.indexOf(QLatin1Char('.'));
-    QString whole = plain.left(point);
-    for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
-        whole.insert(i, QLatin1Char(','));
-    return (negative ? QStringLiteral("-") : QString()) + whole + plain.mid(point);
-}
 
 QString TotalBoxText(const QString &footer)
 {

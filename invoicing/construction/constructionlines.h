@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "money.h"
+#include "upublic.h"  // SumAmountList
 
 // The lines of a construction invoice as plain rules, apart from the form:
 // the line kind, the kind code of the chosen kind button, the collection
@@ -25,10 +26,6 @@ int KindCodeOf(TJzKindButton button);
 // The button of a stored kind code; None for an unknown code.
 TJzKindButton KindButtonOf(int kindCode);
 
-// The total of the texts of AmountList that read as money (thousands
-// separators allowed); others count nothing.
-Money SumAmountList(const QStringList &amounts);
-
 // Collection limits of a sub-contract line. Each gives the message to show,
 // or "" when the value may stay; a side that is empty or no amount is no limit.
 // The invoice amount entered against the collection base:
@@ -36,10 +33,6 @@ QString CheckLineAmountAgainstBase(const QString &je, const QString &pjje);
 // The collection base entered against the invoice amount:
 QString CheckBaseAgainstLineAmount(const QString &pjje, const QString &je);
 
-// "1234.50": the amount rounded to cents without separators (footer, total box).
-QString PlainMoneyText(const Money &amount);
-// "1,234.50": the amount rounded to cents with thousands separators.
-QString GroupedMoneyText(const Money &amount);
 
 // What the total box shows for a footer text: without separators, "0.00"
 // when it is zero or no amount.

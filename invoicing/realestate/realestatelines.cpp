@@ -118,14 +118,6 @@ TBoundSql BuildPayeeOwnerCondition(const Tjyfinfoarr &payees)
     return out;
 }
 
-Money SumAmountList(const QStringList &texts)
-{
-    Money sum;
-    for (const QString &t : texts)
-        sum += moneyOf(t);
-    return sum;
-}
-
 void TRealEstateLines::PrepareLineDataset()
 {
     TMySQLQuery q(&DM->mysqlsrvrSelect);

@@ -42,9 +42,6 @@ struct TBoundSql {
 // An empty payee list gives a condition that matches nothing.
 TBoundSql BuildPayeeOwnerCondition(const Tjyfinfoarr &payees);
 
-// The sum of the texts that read as amounts ("1,234.50" too); others count 0.
-Money SumAmountList(const QStringList &texts);
-
 class TRealEstateLines {
 public:
     TClientDataSet Data;  // the lines (cxgFPMX_ZKFP)

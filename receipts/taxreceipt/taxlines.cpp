@@ -192,25 +192,6 @@ QString TotalInWords(const Money &total)
     return total.isZero() ? QString() : MoneyToCapital(total);
 }
 
-QString PlainMoneyText(const Money &amount)
-{
-    QString t = amount.roundedToCents().toText();
-    t.truncate(t.indexOf(QLatin1Char('.')) + 3);
-    return t;
-}
-
-QString GroupedMoneyText(const Money &amount)
-{
-    QString t = PlainMoneyText(amount);
-    const bool negative = t.startsWith(QLatin1Char('-'));
-    if (negative)
-        t.remove(0, 1);
-    const qsizetype point = t.indexOf(QLatin1Char('.'));
-    for (qsizetype i = point - 3; i > 0; i -= 3)
-        t.insert(i, QLatin1Char(','));
-    return negative ? QLatin1Char('-') + t : t;
-}
-
 QString RateText(const Rate &rate)
 {
     QString t = rate.toText(0);

@@ -98,7 +98,5 @@ QString FooterTotal(const QStringList &texts);
 // The amount in words of the total due; empty for 0.
 QString TotalInWords(const Money &total);
 
-// Display texts of the grid: "#,##0.00" and "0.######".
-QString GroupedMoneyText(const Money &amount);
-QString PlainMoneyText(const Money &amount);  // "0.00"
+// Display text of a rate in the grid: "0.######" (amounts: core/money.h).
 QString RateText(const Rate &rate);
