@@ -2,6 +2,9 @@
 #include "ui_tfrmkjfp_bdc.h"
 
 #include <QCloseEvent>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
@@ -107,6 +110,7 @@ TFrmkjfp_BDC::TFrmkjfp_BDC(QWidget *parent) : QWidget(parent), ui(new Ui::TFrmkj
     ui->dbgrdhWare_BDC->installEventFilter(this);
     Lines.OnTotalsChanged = [this] { setTotals(); };
     FormCreate();
+    makeFooter();
 }
 
 TFrmkjfp_BDC::~TFrmkjfp_BDC() { delete ui; }
@@ -216,6 +220,7 @@ void TFrmkjfp_BDC::SetupForMode()
         const TLineColumn &col = RealEstateLineColumns().at(c);
         ui->dbgrdhWare_BDC->setColumnHidden(c, c >= 16 ? mode != 3 : !col.visible);
     }
+    updateFooter();
     ui->dbgrdhWare_BDC->setMinimumHeight(mode == 0 || mode == 2 ? 235 : 195);
     SetOkCaption(mode == 2 ? QStringLiteral("作废") : QStringLiteral("打印"));
 
@@ -523,10 +528,78 @@ void TFrmkjfp_BDC::RBZHENClick()
 
 void TFrmkjfp_BDC::RBMIANClick() { RBZHENClick(); }
 
+// A one-row table under the grid, column for column, scrolled with it.
+void TFrmkjfp_BDC::makeFooter()
+{
+    QTableWidget *grid = ui->dbgrdhWare_BDC;
+    auto *layout = qobject_cast<QGridLayout *>(grid->parentWidget()->layout());
+    if (!layout)
+        return;
+    int row = 0, column = 0, rowSpan = 1, columnSpan = 1;
+    layout->getItemPosition(layout->indexOf(grid), &row, &column, &rowSpan, &columnSpan);
+    auto *box = new QWidget(grid->parentWidget());
+    auto *boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(0, 0, 0, 0);
+    boxLayout->setSpacing(0);
+    layout->removeWidget(grid);
+    boxLayout->addWidget(grid);
+    footer_ = new QTableWidget(1, grid->columnCount(), box);
+    footer_->setObjectName(QStringLiteral("dbgrdhWare_BDCFooter"));
+    footer_->horizontalHeader()->hide();
+    footer_->verticalHeader()->setVisible(grid->verticalHeader()->isVisible());
+    footer_->setVerticalHeaderLabels({QString()});
+    footer_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    footer_->setFocusPolicy(Qt::NoFocus);
+    footer_->setSelectionMode(QAbstractItemView::NoSelection);
+    footer_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    footer_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    footer_->setFixedHeight(footer_->rowHeight(0) + 2 * footer_->frameWidth());
+    boxLayout->addWidget(footer_);
+    layout->addWidget(box, row, column, rowSpan, columnSpan);
+    connect(grid->horizontalHeader(), &QHeaderView::sectionResized, footer_,
+            [this](int c, int, int width) { footer_->setColumnWidth(c, width); });
+    connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, footer_->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    updateFooter();
+}
+
+void TFrmkjfp_BDC::updateFooter()
+{
+    if (!footer_)
+        return;
+    QTableWidget *grid = ui->dbgrdhWare_BDC;
+    footer_->setColumnCount(grid->columnCount());
+    footer_->verticalHeader()->setFixedWidth(grid->verticalHeader()->isVisible() ? grid->verticalHeader()->width() : 0);
+    for (int c = 0; c < grid->columnCount(); ++c) {
+        footer_->setColumnHidden(c, grid->isColumnHidden(c));
+        footer_->setColumnWidth(c, grid->columnWidth(c));
+        auto *item = new QTableWidgetItem(FooterText(c));
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        footer_->setItem(0, c, item);
+    }
+}
+
+QString TFrmkjfp_BDC::FooterText(int column) const
+{
+    const char *field = nullptr;
+    switch (column) {
+    case 6: field = "JE"; break;
+    case 8: field = "wdysk"; break;
+    case 9: field = "ybyt"; break;
+    case 16: field = "ygrje"; break;
+    case 17: field = "ye"; break;
+    default: return QString();
+    }
+    if (column >= 16 && InvoiceFormMode != 3)
+        return QString();
+    return GroupedMoneyText(Lines.FooterSum(QString::fromLatin1(field)));
+}
+
 void TFrmkjfp_BDC::setTotals()
 {
     ui->edtKPJE_BDC->setText(RemoveCommas(Lines.AmountFooter));
     ui->edt_SL_BDC->setText(Lines.TaxAmountText);
+    updateFooter();
 }
 
 void TFrmkjfp_BDC::edtKPJE_BDCChange()
@@ -586,6 +659,7 @@ void TFrmkjfp_BDC::RefreshGrid()
     if (Lines.Data.RecordCount() > 0)
         g->setCurrentCell(Lines.Data.RecNo() - 1, g->currentColumn() < 0 ? 0 : g->currentColumn());
     refreshing_ = false;
+    updateFooter();
 }
 
 void TFrmkjfp_BDC::gridCellEdited(int row, int column)

@@ -9,6 +9,8 @@
 
 #include "realestatelines.h"
 
+class QTableWidget;
+
 namespace Ui {
 class TFrmkjfp_BDC;
 }
@@ -67,6 +69,9 @@ public:
     void dbgrdhWare_BDCKeyDown(int key);
     void dbgrdhWare_BDCExit();
     void RefreshGrid();
+    // The grid's footer row: the sums of JE, wdysk, ybyt and, in mode 3,
+    // ygrje and ye ("#,##0.00"); empty under the other columns.
+    QString FooterText(int column) const;
     // The receipts picked (from the pick list) put on the invoice.
     void ReceiptsPicked(const QList<std::array<QString, 6>> &rows);
 
@@ -85,12 +90,15 @@ private:
     void quickAdd(bool payee);
     void pickParties(bool payee);
     void setTotals();
+    void makeFooter();
+    void updateFooter();
     void gridCellEdited(int row, int column);
 
     Ui::TFrmkjfp_BDC *ui;
     bool shown_ = false;
     bool refreshing_ = false;
     bool totalsBusy_ = false;
+    QTableWidget *footer_ = nullptr;
 };
 
 extern TFrmkjfp_BDC *Frmkjfp_BDC;

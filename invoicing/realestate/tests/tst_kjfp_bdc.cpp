@@ -205,6 +205,17 @@ private slots:
         form->Lines.SetField(QStringLiteral("JE"), QStringLiteral("1234.20"));
         QCOMPARE(form->Text("edtKPJE_BDC"), QStringLiteral("1,234.30"));
         QVERIFY(form->Text("edtHJDX_BDC").startsWith(QStringLiteral("壹仟贰佰叁拾肆")));
+        // The footer row under the grid sums the amount column exactly; the
+        // mode-3 columns stay empty in mode 0.
+        form->Lines.Data.Post();
+        form->RefreshGrid();
+        auto *footer = form->findChild<QTableWidget *>(QStringLiteral("dbgrdhWare_BDCFooter"));
+        QVERIFY(footer);
+        QCOMPARE(form->FooterText(6), QStringLiteral("1,234.30"));
+        QCOMPARE(footer->item(0, 6)->text(), QStringLiteral("1,234.30"));
+        QCOMPARE(form->FooterText(16), QString());
+        QVERIFY(footer->isColumnHidden(16));
+        form->Lines.Data.Edit();
         form->Lines.SetField(QStringLiteral("JE"), QStringLiteral("-0.10"));
         QCOMPARE(form->Text("edtKPJE_BDC"), QStringLiteral("0.00"));
         QCOMPARE(form->Text("edtHJDX_BDC"), CapitalText(Money()));
