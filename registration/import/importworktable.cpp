@@ -1,6 +1,7 @@
 #include "importworktable.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include "mysqlquery.h"
 #include "mysqlserver.h"
@@ -65,44 +66,88 @@ bool validColumn(int i)
     return i >= 1 && i <= kWorkColumns;
 }
 
-// Check types 1 and 12: the code of the row whose name is the cell's text.
-void convertLookup(TMySQLServer &server, const ImportColumn &c, const QString &operatorId)
+// Check types 1, 12 and 9 of several columns, written by one UPDATE: each
+// statement reads and rewrites every work row of the operator, and a MyISAM
+// row that grows by a code once per column is split once per column. A
+// column joins the batch only when it reads no column the batch writes and
+// writes no column the batch reads or writes, so the one statement gives what
+// the statements column by column would.
+class CodeBatch
 {
-    const QString code = checkedName(server, c.joinedTable, c.joinedField);
-    const QString name = checkedName(server, c.joinedTable, c.showField);
-    const QString table = TMySQLServer::QuoteIdentifier(c.joinedTable);
-    exec(server,
-         QStringLiteral("UPDATE temp_dr t JOIN (SELECT %1 AS nm, MIN(%2) AS code FROM %3 WHERE %1 IS NOT NULL GROUP BY %1) j "
-                        "ON j.nm = %4 SET %5 = j.code WHERE t.czyid=:czyid AND ifnull(%4,'')<>''")
-             .arg(name, code, table, zd(c.number), zd(c.dataZD)),
-         operatorId);
-}
+public:
+    explicit CodeBatch(TMySQLServer &server) : server_(server) {}
 
-// Check type 9: the code of the list entry whose text is the trimmed cell.
-void convertList(TMySQLServer &server, const ImportColumn &c, const QString &operatorId)
-{
-    QString cases;
-    QStringList texts;
-    for (const QString &entry : c.listValues.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const qsizetype bar = entry.indexOf(QLatin1Char('|'));
-        if (bar < 0)
-            continue;
-        const QString text = entry.mid(bar + 1).trimmed();
-        if (text.isEmpty() || texts.contains(text))
-            continue;
-        texts.append(text);
-        cases += QStringLiteral(" WHEN %1 THEN %2").arg(server.QuoteString(text), server.QuoteString(entry.left(bar).trimmed()));
+    bool accepts(const ImportColumn &c) const
+    {
+        return !targets_.contains(c.number) && !targets_.contains(c.dataZD) && !sources_.contains(c.dataZD);
     }
-    if (texts.isEmpty())
-        return;
-    QStringList quoted;
-    for (const QString &t : texts)
-        quoted.append(server.QuoteString(t));
-    exec(server,
-         QStringLiteral("UPDATE temp_dr t SET %1 = CASE TRIM(%2)%3 END WHERE t.czyid=:czyid AND TRIM(%2) IN (%4)")
-             .arg(zd(c.dataZD), zd(c.number), cases, quoted.join(QLatin1Char(','))),
-         operatorId);
-}
+
+    // Type 1 and 12: the code of the row whose name is the cell's text.
+    void addLookup(const ImportColumn &c)
+    {
+        const QString code = checkedName(server_, c.joinedTable, c.joinedField);
+        const QString name = checkedName(server_, c.joinedTable, c.showField);
+        const QString table = TMySQLServer::QuoteIdentifier(c.joinedTable);
+        const QString alias = QStringLiteral("j%1").arg(joins_.size() + 1);
+        joins_.append(QStringLiteral(" LEFT JOIN (SELECT %1 AS nm, MIN(%2) AS code, 1 AS hit FROM %3 WHERE %1 IS NOT NULL "
+                                     "GROUP BY %1) %4 ON %4.nm = %5 AND ifnull(%5,'')<>''")
+                          .arg(name, code, table, alias, zd(c.number)));
+        add(c, QStringLiteral("%1 = IF(%2.hit IS NULL, %1, %2.code)").arg(zd(c.dataZD), alias));
+    }
+
+    // Type 9: the code of the list entry whose text is the trimmed cell.
+    void addList(const ImportColumn &c)
+    {
+        QString cases;
+        QStringList texts;
+        for (const QString &entry : c.listValues.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const qsizetype bar = entry.indexOf(QLatin1Char('|'));
+            if (bar < 0)
+                continue;
+            const QString text = entry.mid(bar + 1).trimmed();
+            if (text.isEmpty() || texts.contains(text))
+                continue;
+            texts.append(text);
+            cases += QStringLiteral(" WHEN %1 THEN %2")
+                         .arg(server_.QuoteString(text), server_.QuoteString(entry.left(bar).trimmed()));
+        }
+        if (texts.isEmpty())
+            return;
+        QStringList quoted;
+        for (const QString &t : texts)
+            quoted.append(server_.QuoteString(t));
+        add(c, QStringLiteral("%1 = IF(TRIM(%2) IN (%3), CASE TRIM(%2)%4 END, %1)")
+                   .arg(zd(c.dataZD), zd(c.number), quoted.join(QLatin1Char(',')), cases));
+    }
+
+    void flush(const QString &operatorId)
+    {
+        if (sets_.isEmpty())
+            return;
+        exec(server_,
+             QStringLiteral("UPDATE temp_dr t%1 SET %2 WHERE t.czyid=:czyid")
+                 .arg(joins_.join(QString()), sets_.join(QStringLiteral(", "))),
+             operatorId);
+        joins_.clear();
+        sets_.clear();
+        sources_.clear();
+        targets_.clear();
+    }
+
+private:
+    void add(const ImportColumn &c, const QString &set)
+    {
+        sets_.append(set);
+        sources_.insert(c.number);
+        targets_.insert(c.dataZD);
+    }
+
+    TMySQLServer &server_;
+    QStringList joins_;
+    QStringList sets_;
+    QSet<int> sources_;
+    QSet<int> targets_;
+};
 
 // Check type 5: the form kind of an invoice name, then the series of an
 // invoice code within that kind.
@@ -264,12 +309,24 @@ void ConvertCodes(TMySQLServer &server, const QString &kind, const QList<ImportC
 {
     const int rows = workRowCount(server, operatorId);
     int done = 0;
+    int reported = 0;
+    CodeBatch batch(server);
+    auto flush = [&] {
+        batch.flush(operatorId);
+        if (progress && done > reported)
+            progress(done);
+        reported = done;
+    };
     for (const ImportColumn &c : columns) {
         if (validColumn(c.number) && validColumn(c.dataZD)) {
+            const bool batched = c.checkType == 1 || c.checkType == 12 || c.checkType == 9;
+            // Every other type reads what the columns before it wrote.
+            if (!batched || !batch.accepts(c))
+                flush();
             switch (c.checkType) {
             case 1:
             case 12:
-                convertLookup(server, c, operatorId);
+                batch.addLookup(c);
                 break;
             case 5:
                 convertInvoice(server, kind, c, columns, operatorId);
@@ -281,16 +338,19 @@ void ConvertCodes(TMySQLServer &server, const QString &kind, const QList<ImportC
                 convertPayer(server, c, columns, operatorId);
                 break;
             case 9:
-                convertList(server, c, operatorId);
+                batch.addList(c);
                 break;
             default:
                 break;
             }
+            done += rows;
+            if (!batched)
+                flush();
+        } else {
+            done += rows;
         }
-        done += rows;
-        if (progress)
-            progress(done);
     }
+    flush();
 }
 
 void RenumberLines(TMySQLServer &server, const QString &kind, const QString &operatorId)

@@ -13,8 +13,8 @@ struct WorkbookSheet;
 // The work rows of one operator in TEMP_DR: loading a sheet, looking up its
 // codes and numbering invoice lines. Every statement here names the
 // operator's czyid; rows of other operators are never read or changed. Each
-// step is a few set-based statements (multi-row inserts, one update per
-// column), never one per cell.
+// step is a few set-based statements (multi-row inserts, one update for the
+// plain look-ups of several columns), never one per cell.
 
 // Progress: the number of units done so far.
 using ImportProgress = std::function<void(int done)>;
