@@ -118,6 +118,7 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "cannot read the workbook\n");
             return 1;
         }
+        const double reading = secondsSince(start);
         LoadSheetRows(server, OperatorId, sheet);
         const double load = secondsSince(start);
 
@@ -196,6 +197,7 @@ int main(int argc, char **argv)
 
         std::printf("persons import of %d rows (.xlsx):\n", kRows);
         std::printf("  1 workbook into TEMP_DR           %7.2f s\n", load);
+        std::printf("    (reading the workbook %.2f s, inserts %.2f s)\n", reading, load - reading);
         std::printf("  2 code look-ups                   %7.2f s\n", codes);
         std::printf("  3 marks, duplicates, final check  %7.2f s\n", marks);
         std::printf("    (marks %.2f s, duplicates %.2f s, final check %.2f s)\n", marksOnly, duplicates,
