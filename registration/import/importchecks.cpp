@@ -263,9 +263,12 @@ void MarkDuplicatePersons(TMySQLServer &server, const QString &kind, const QList
                         "WHERE t.czyid=:czyid AND %2='9' AND d.zd2 IS NULL AND d.zd1 IS NULL")
              .arg(doubled, mark, fullMark(kind, columns)),
          operatorId);
+    // Each row with the number of the operator's rows of its type and
+    // number: one sort, where grouping and joining back took two passes.
     exec(server,
-         QStringLiteral("UPDATE temp_dr t JOIN %1 d ON t.zd1<=>d.zd1 AND t.zd2<=>d.zd2 SET %2='9' WHERE t.czyid=:czyid")
-             .arg(doubled, mark),
+         QStringLiteral("UPDATE temp_dr t JOIN (SELECT id, COUNT(*) OVER (PARTITION BY zd1, zd2) AS n FROM temp_dr "
+                        "WHERE czyid=:czyid) d ON d.id=t.id SET %1='9' WHERE t.czyid=:czyid AND d.n>1")
+             .arg(mark),
          operatorId);
 }
 
@@ -280,9 +283,8 @@ FinalCheckResult FinalCheck(TMySQLServer &server, const QString &kind, const QSt
         return {QStringLiteral("数据不合法，请修正！"), id};
     if (isKind(kind, 0)) {
         id = firstId(server,
-                     QStringLiteral("SELECT t.id FROM temp_dr t JOIN (SELECT zd1, zd2 FROM temp_dr WHERE czyid=:czyid "
-                                    "GROUP BY zd1, zd2 HAVING COUNT(*)>1) d ON t.zd1<=>d.zd1 AND t.zd2<=>d.zd2 "
-                                    "WHERE t.czyid=:czyid ORDER BY t.id LIMIT 1"),
+                     QStringLiteral("SELECT d.id FROM (SELECT id, COUNT(*) OVER (PARTITION BY zd1, zd2) AS n FROM temp_dr "
+                                    "WHERE czyid=:czyid) d WHERE d.n>1 ORDER BY d.id LIMIT 1"),
                      operatorId);
         if (!id.isEmpty())
             return {QStringLiteral("导入数据本身重复，请修正！"), id};
