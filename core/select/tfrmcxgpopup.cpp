@@ -4,6 +4,7 @@
 #include "ui_tfrmcxgpopup.h"
 
 QString AddressPickBaseSql;
+QList<std::pair<QString, QVariant>> AddressPickParams;
 TfrmcxgPopup *frmcxgPopup = nullptr;
 
 TfrmcxgPopup::TfrmcxgPopup(QWidget *parent) : TPopupListBase(parent), ui(new Ui::TfrmcxgPopup)
@@ -55,6 +56,8 @@ void TfrmcxgPopup::FindByAddress()
     try {
         query_->Close();
         query_->SetSQL(AddressPickBaseSql + QStringLiteral(" and f.dz like :FINDDZ and e.fh like :FINDFH"));
+        for (const auto &[name, value] : AddressPickParams)
+            query_->SetParam(name, value);
         query_->SetParam(QStringLiteral("FINDDZ"), LikeContainsPattern(ui->edtdz->text().trimmed()));
         query_->SetParam(QStringLiteral("FINDFH"), LikeContainsPattern(ui->edtfh->text().trimmed()));
         query_->Open();

@@ -2,7 +2,10 @@
 
 #include <array>
 
+#include <QList>
 #include <QString>
+#include <QVariant>
+#include <utility>
 
 #include "popuplist.h"
 
@@ -14,6 +17,8 @@ class TfrmcxgPopup;
 // names the houses as e and the addresses as f, and it ends inside its WHERE
 // clause, so conditions can follow with " and ".
 extern QString AddressPickBaseSql;
+// The values bound in AddressPickBaseSql, set again for every find.
+extern QList<std::pair<QString, QVariant>> AddressPickParams;
 
 // The pick list of houses with a find bar for address and room number. One
 // shared instance (frmcxgPopup), hidden after each pick.

@@ -561,7 +561,7 @@ TBoundSql TRealEstateLines::ProjectPickSql(const QString &payeeIdText, const Tjy
                + (person ? QStringLiteral(" d.ZJLXBM=b.ZJLXBM and d.zjh=b.zjh and a.csbj=0 and c.fcsx=2 and ")
                          : QStringLiteral(" d.QYNM=b.QYNM and a.csbj=0 and c.fcsx=2 and "))
                + QStringLiteral(" (c.ZXRQ =99991231 OR c.ZXRQ='') AND c.CZRQ_FCBGB=d.czrq and "
-                                "  c.FCNM_FCBGB=d.fcnm and c.SBH_FCBGB=d.sbh and d.ZRFBJ=2 and a.bdcxmnm=c.bdcxmnm");
+                                "  c.fcnm=d.fcnm and d.ZRFBJ=2 and a.bdcxmnm=c.bdcxmnm");
     out.params += owner.params;
     return out;
 }
@@ -592,6 +592,7 @@ TBoundSql TRealEstateLines::HousePickSql(const Tjyfinfoarr &payees) const
                                         "and f.qybj=1 and e.dzbm=f.dzbm and e.csbj=0  ");
         return out;
     }
+    // The house's current ownership row is the change row of its date and key.
     const TBoundSql owner = BuildPayeeOwnerCondition(payees);
     const bool person = !payees.isEmpty() && payees.first().isPerson();
     out.sql = head + (person ? QStringLiteral(", BDC_ZRRXXB b") : QStringLiteral(", BDC_SWDJZB b"))
@@ -599,7 +600,7 @@ TBoundSql TRealEstateLines::HousePickSql(const Tjyfinfoarr &payees) const
                                "e.zxrq='') and f.qybj=1 and e.dzbm=f.dzbm and e.csbj=0 and ")
               + owner.sql
               + (person ? QStringLiteral(" and d.ZJLXBM=b.ZJLXBM and d.zjh=b.zjh") : QStringLiteral(" and d.QYNM=b.QYNM"))
-              + QStringLiteral(" and e.CZRQ_FCBGB=d.czrq and e.FCNM_FCBGB=d.fcnm and e.SBH_FCBGB=d.sbh and d.ZRFBJ=2 ");
+              + QStringLiteral(" and e.CZRQ_FCBGB=d.czrq and e.fcnm=d.fcnm and d.ZRFBJ=2 ");
     out.params += owner.params;
     return out;
 }

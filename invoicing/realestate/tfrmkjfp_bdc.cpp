@@ -21,6 +21,7 @@
 #include "servertime.h"
 #include "sysparams.h"
 #include "tfrkpaddzrr.h"
+#include "tfrmcxgpopup.h"
 #include "tfrmpopup.h"
 #include "tfrmqkpqyxx.h"
 #include "tfrmselectfskf.h"
@@ -720,7 +721,10 @@ void TFrmkjfp_BDC::dbgrdhWare_BDCEditButtonClick(int column)
                                      q.FieldByName(QStringLiteral("XMLBBM")).AsString());
         } else if (column == 2) {
             const TBoundSql s = Lines.HousePickSql(InvoicePayees);
-            HousePickSql = s.sql;  // the address list's search runs it again, with its values
+            HousePickSql = s.sql;
+            // The address list's find runs it again, with its values.
+            AddressPickBaseSql = s.sql;
+            AddressPickParams = s.params;
             if (!openBound(q, s))
                 return;
             QLineEdit address, room, key;

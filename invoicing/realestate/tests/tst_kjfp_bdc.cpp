@@ -13,6 +13,8 @@
 #include "realestateentry.h"
 #include "registrationforms.h"
 #include "sysparams.h"
+#include "tfrmcxgpopup.h"
+#include "tfrmpopup.h"
 #include "testdatabase.h"
 #include "tfrmkjfp_bdc.h"
 
@@ -50,6 +52,61 @@ class TestKjfpBdc : public QObject {
         for (q.First(); !q.Eof(); q.Next())
             out << q.FieldByName(field).AsString();
         return out;
+    }
+
+    // Runs choose on the list once it waits: choose names the row to pick
+    // (-1 cancels) and may look at the rows first.
+    template <class List>
+    static void whenWaiting(List **list, std::function<int(List &)> choose)
+    {
+        QTimer::singleShot(0, [list, choose] {
+            List *l = *list;
+            if (!l || !l->Waiting())
+                return;
+            const int row = choose(*l);
+            if (row < 0) {
+                l->Cancel();
+                return;
+            }
+            l->SetCurrentRow(row);
+            l->Pick();
+        });
+    }
+    static QStringList listed(const TPopupListModel &m, const QString &field)
+    {
+        QStringList out;
+        for (int r = 0; r < m.rowCount(); ++r)
+            out << m.Value(r, field);
+        return out;
+    }
+    // Project P1 of the own unit with houses 101 (unsold), 102 (sold, owned
+    // now by person 110), 103 (pre-sold), 104 (sold, owned by 110 before its
+    // last change), 105 (sold, 110 only the transferor); project P2 of
+    // another unit with house 801, sold to person 120.
+    void houses()
+    {
+        db_->exec(QStringLiteral(
+            "delete from BDC_BDCXMDJB; delete from BDC_FCDJB; delete from BM_DZ; delete from FP_BDC_ZB;"
+            "delete from FP_BDC_PMMX; delete from BDC_FCBGB; delete from BDC_ZRRXXB;"
+            "insert into BDC_BDCXMDJB (BDCXMNM, BDCXMMC, QYNM_KFDW, XMLBBM, CSBJ) values "
+            "('P1', '项目一', '1', 100, 0), ('P2', '项目二', '9', 100, 0);"
+            "insert into BM_DZ (DZBM, DZ, DZCJBM, DZBM_SJ, ZDCBJ, CJBJ, QYBJ) values (1, '一路', 1, 0, 1, 1, 1);"
+            "insert into BDC_FCDJB (FCNM, FCLXBM, DZBM, FH, JZMJ, ZXRQ, CZYBM, CZRQ, BDCXMNM, FCSX, CSBJ, CZRQ_FCBGB) values "
+            "('H1', 1, 1, '101', 88.5, 99991231, 1, 1, 'P1', 1, 0, null),"
+            "('H2', 1, 1, '102', 90, 99991231, 1, 1, 'P1', 2, 0, 20200101),"
+            "('H3', 1, 1, '103', 70, 99991231, 1, 1, 'P1', 1, 0, null),"
+            "('H4', 1, 1, '104', 70, 99991231, 1, 1, 'P1', 2, 0, 20200101),"
+            "('H5', 1, 1, '105', 70, 99991231, 1, 1, 'P1', 2, 0, 20200101),"
+            "('H8', 1, 1, '801', 70, 99991231, 1, 1, 'P2', 2, 0, 20200101);"
+            "insert into FP_BDC_ZB (FPHM, FPBM, ZGBM, XMLB, KPBJ, ZFBJ, BLBJ, CZRQ, SBH, JBLSH, CSBJ) "
+            "values (1, 1, 1, 100, 3, 0, 0, 20200101, 1, '202001011', 1);"
+            "insert into FP_BDC_PMMX (FPHM, FPBM, ZGBM, XH, FCNM, KXXZBM, JE) values (1, 1, 1, 1, 'H3', 10, 100.00);"
+            "insert into BDC_ZRRXXB (XM, ZJLXBM, ZJH, XB, GJBM, WHCDBM, CSRQ) values "
+            "('张三', 1, '110', 1, 1, 1, 1), ('李四', 1, '120', 1, 1, 1, 1);"
+            "insert into BDC_FCBGB (CZRQ, FCNM, XH, ZJLXBM, ZJH, HDCZFSBM, ZRFBJ, FCBL) values "
+            "(20200101, 'H2', 1, 1, '110', 1, 2, 1), (20190101, 'H4', 1, 1, '110', 1, 2, 1),"
+            "(20200101, 'H4', 1, 1, '120', 1, 2, 1), (20200101, 'H5', 1, 1, '110', 1, 1, 1),"
+            "(20200101, 'H8', 1, 1, '120', 1, 2, 1);"));
     }
 
 private slots:
@@ -250,6 +307,101 @@ private slots:
         close(form);
     }
 
+    // The number pick lists the operator's segments; the one chosen gives
+    // the number, the code and the segment.
+    void numberPick()
+    {
+        ui::ScriptedMessages sink;
+        TFrmkjfp_BDC *form = open(0);
+        QStringList segments;
+        whenWaiting<TfrmPopup>(&frmPopup, [&segments](TfrmPopup &l) {
+            segments = listed(*l.Model(), QStringLiteral("QSHM"));
+            return int(segments.indexOf(QStringLiteral("200")));
+        });
+        form->btn3Click();
+        segments.sort();
+        QCOMPARE(segments, (QStringList{QStringLiteral("100"), QStringLiteral("200")}));
+        QCOMPARE(form->Text("edtFPHM"), QStringLiteral("205"));
+        QCOMPARE(form->Text("edtfpdm"), QStringLiteral("D81"));
+        QCOMPARE(form->Number.QSHM, QStringLiteral("200"));
+        QCOMPARE(form->Number.PJBM, QStringLiteral("80001"));
+        QVERIFY(sink.texts().isEmpty());
+        close(form);
+    }
+
+    // Project, then house through the real lists: the payee's projects, the
+    // project's houses with their states, the find bar over the same houses.
+    void gridPicks()
+    {
+        houses();
+        ui::ScriptedMessages sink;
+        TFrmkjfp_BDC *form = open(0);
+        form->ResetEntry();
+        QStringList projects;
+        whenWaiting<TfrmPopup>(&frmPopup, [&projects](TfrmPopup &l) {
+            projects = listed(*l.Model(), QStringLiteral("BDCXMMC"));
+            return 0;
+        });
+        form->dbgrdhWare_BDCEditButtonClick(0);
+        QCOMPARE(projects, QStringList{QStringLiteral("项目一")});
+        QCOMPARE(form->Lines.Field(QStringLiteral("bdcxmnm")), QStringLiteral("P1"));
+
+        QStringList rooms, states, found;
+        whenWaiting<TfrmcxgPopup>(&frmcxgPopup, [&](TfrmcxgPopup &l) {
+            rooms = listed(*l.Model(), QStringLiteral("fh"));
+            states = listed(*l.Model(), QStringLiteral("state"));
+            l.SetFindTexts(QString(), QStringLiteral("101"));
+            l.FindByAddress();
+            found = listed(*l.Model(), QStringLiteral("fh"));
+            return int(found.indexOf(QStringLiteral("101")));
+        });
+        form->dbgrdhWare_BDCEditButtonClick(2);
+        QMap<QString, QString> stateOf;
+        for (int i = 0; i < rooms.size(); ++i)
+            stateOf[rooms[i]] = states.value(i);
+        QCOMPARE(stateOf.value(QStringLiteral("101")), QStringLiteral("未销售"));
+        QCOMPARE(stateOf.value(QStringLiteral("102")), QStringLiteral("已销售"));
+        QCOMPARE(stateOf.value(QStringLiteral("103")), QStringLiteral("已预售"));
+        QVERIFY(!rooms.contains(QStringLiteral("801")));
+        QCOMPARE(found, QStringList{QStringLiteral("101")});
+        QCOMPARE(form->Lines.Field(QStringLiteral("fcnm")), QStringLiteral("H1"));
+        QCOMPARE(form->Lines.Field(QStringLiteral("BDCLPH")), QStringLiteral("一路 101"));
+        QCOMPARE(form->Lines.Field(QStringLiteral("MJ")), QStringLiteral("88.5000"));
+        QVERIFY2(sink.texts().isEmpty(), qPrintable(sink.texts().join(QLatin1Char('|'))));
+        close(form);
+    }
+
+    // Mode 3 offers only what the payee owns now: the project of such a
+    // house, and in it only that house.
+    void secondHandPicks()
+    {
+        houses();
+        ui::ScriptedMessages sink;
+        TFrmkjfp_BDC *form = open(3);
+        Tjyfinfo owner;
+        owner.XM = QStringLiteral("张三");
+        owner.ZJLXBM = QStringLiteral("1");
+        owner.ZJH = QStringLiteral("110");
+        InvoicePayees = {owner};
+        static_cast<QLineEdit *>(form->Control("edt_NSRSBH_SKF_BDC"))->setText(QStringLiteral("110"));
+        QStringList projects, rooms;
+        whenWaiting<TfrmPopup>(&frmPopup, [&projects](TfrmPopup &l) {
+            projects = listed(*l.Model(), QStringLiteral("BDCXMNM"));
+            return 0;
+        });
+        form->dbgrdhWare_BDCEditButtonClick(0);
+        QCOMPARE(projects, QStringList{QStringLiteral("P1")});
+        whenWaiting<TfrmcxgPopup>(&frmcxgPopup, [&rooms](TfrmcxgPopup &l) {
+            rooms = listed(*l.Model(), QStringLiteral("fh"));
+            return 0;
+        });
+        form->dbgrdhWare_BDCEditButtonClick(2);
+        QCOMPARE(rooms, QStringList{QStringLiteral("102")});
+        QCOMPARE(form->Lines.Field(QStringLiteral("fcnm")), QStringLiteral("H2"));
+        QVERIFY2(sink.texts().isEmpty(), qPrintable(sink.texts().join(QLatin1Char('|'))));
+        close(form);
+    }
+
     void receiptList()
     {
         db_->exec(QStringLiteral(
@@ -267,6 +419,22 @@ private slots:
                  QStringList{QStringLiteral("11")});
         QCOMPARE(column(ReceiptPickSql(1, false, {}, QStringLiteral("20200101")), QStringLiteral("sph")).size(), 2);
         QCOMPARE(ParseSecondHandTemplateCodes(QStringLiteral("3) or (1=1")), QList<qint64>{});
+
+        // Through the list: the receipt chosen goes on the invoice.
+        ui::ScriptedMessages sink;
+        TFrmkjfp_BDC *form = open(1);
+        static_cast<QLineEdit *>(form->Control("edtSKFMC_BDC"))->clear();
+        QStringList receipts;
+        whenWaiting<TfrmPopup>(&frmPopup, [&receipts](TfrmPopup &l) {
+            receipts = listed(*l.Model(), QStringLiteral("sph"));
+            return int(receipts.indexOf(QStringLiteral("12")));
+        });
+        form->btnBitBtn5Click();
+        QCOMPARE(receipts.size(), 2);
+        QCOMPARE(form->Text("edt_WSPZHM_BDC"), QStringLiteral("12"));
+        QCOMPARE(PickedReceiptsRealEstate.size(), 1);
+        QCOMPARE(PickedReceiptsRealEstate.first().YZSJ, QStringLiteral("20.00"));
+        close(form);
     }
 };
 
