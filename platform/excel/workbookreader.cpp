@@ -11,6 +11,8 @@
 #include <freexl.h>
 #include <zlib.h>
 
+#include "xmlscanner.h"
+
 QString FormatGeneralNumber(double value)
 {
     if (!std::isfinite(value))
@@ -233,7 +235,8 @@ private:
     QHash<QString, Entry> entries_;
 };
 
-// ---- .xlsx: its parts through QXmlStreamReader ------------------------------
+// ---- .xlsx: the small parts through QXmlStreamReader, the sheets and the
+// shared strings through the scanner -------------------------------------------
 
 class XlsxReader : public WorkbookReader {
 public:
@@ -309,22 +312,25 @@ public:
         if (!entry(sheetParts_[index], data))
             return fail(QStringLiteral("worksheet part %1 is missing").arg(sheetParts_[index]));
         QList<QStringList> all;
-        QXmlStreamReader xml(data);
+        XmlScanner xml(std::move(data));
         int rowNo = 0;
         int colNo = 0;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (!xml.isStartElement())
+        for (;;) {
+            const XmlScanner::Token token = xml.next();
+            if (token == XmlScanner::EndDocument)
+                break;
+            if (token == XmlScanner::Invalid)
+                return fail(xml.errorString());
+            if (token != XmlScanner::StartElement)
                 continue;
-            if (xml.name() == QLatin1String("row")) {
-                const int r = xml.attributes().value(QLatin1String("r")).toInt();
+            if (xml.name() == "row") {
+                const int r = QByteArray(xml.rawAttribute("r").toByteArray()).trimmed().toInt();
                 rowNo = r > 0 ? r : rowNo + 1;
                 colNo = 0;
-            } else if (xml.name() == QLatin1String("c")) {
-                const auto attributes = xml.attributes();
-                int c = columnOfReference(attributes.value(QLatin1String("r")));
+            } else if (xml.name() == "c") {
+                const int c = columnOfReference(xml.rawAttribute("r"));
                 colNo = c > 0 ? c : colNo + 1;
-                const QString text = cellText(xml, attributes.value(QLatin1String("t")).toString());
+                const QString text = cellText(xml, xml.rawAttribute("t").toByteArray());
                 if (rowNo <= 0 || rowNo > 1048576 || colNo > 16384)
                     return fail(QStringLiteral("cell outside the sheet"));
                 if (text.isEmpty())
@@ -337,8 +343,6 @@ public:
                 row[colNo - 1] = text;
             }
         }
-        if (xml.hasError())
-            return fail(xml.errorString());
         sheet = WorkbookSheet();
         sheet.name = names_[index];
         finishSheet(all, sheet);
@@ -377,23 +381,31 @@ private:
     }
 
     // The text of an <si> or <is> element: its <t> runs, phonetic hints left out.
-    static QString richText(QXmlStreamReader &xml)
+    static QString richText(XmlScanner &xml)
     {
-        const QString end = xml.name().toString();
         QString text;
+        int depth = 1;
         int phonetic = 0;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement()) {
-                if (xml.name() == QLatin1String("rPh"))
-                    ++phonetic;
-                else if (xml.name() == QLatin1String("t") && phonetic == 0)
-                    text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
-            } else if (xml.isEndElement()) {
-                if (xml.name() == QLatin1String("rPh"))
+        while (depth > 0) {
+            switch (xml.next()) {
+            case XmlScanner::StartElement:
+                if (xml.name() == "t" && phonetic == 0) {
+                    text += xml.readElementText();
+                } else {
+                    ++depth;
+                    if (xml.name() == "rPh")
+                        ++phonetic;
+                }
+                break;
+            case XmlScanner::EndElement:
+                --depth;
+                if (xml.name() == "rPh")
                     --phonetic;
-                else if (xml.name() == end)
-                    break;
+                break;
+            case XmlScanner::Text:
+                break;
+            default:
+                return text;  // the caller sees the fault on its next token
             }
         }
         return text;
@@ -407,26 +419,27 @@ private:
                 *error = QStringLiteral("shared strings part is missing");
             return false;
         }
-        QXmlStreamReader xml(data);
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement() && xml.name() == QLatin1String("si"))
+        XmlScanner xml(std::move(data));
+        for (;;) {
+            const XmlScanner::Token token = xml.next();
+            if (token == XmlScanner::EndDocument)
+                return true;
+            if (token == XmlScanner::Invalid) {
+                if (error)
+                    *error = xml.errorString();
+                return false;
+            }
+            if (token == XmlScanner::StartElement && xml.name() == "si")
                 shared_.append(richText(xml));
         }
-        if (xml.hasError()) {
-            if (error)
-                *error = xml.errorString();
-            return false;
-        }
-        return true;
     }
 
-    static int columnOfReference(QStringView reference)
+    static int columnOfReference(QByteArrayView reference)
     {
         int column = 0;
-        for (QChar ch : reference) {
-            const char16_t u = ch.toUpper().unicode();
-            if (u < 'A' || u > 'Z')
+        for (char ch : reference) {
+            const char u = (ch >= 'a' && ch <= 'z') ? char(ch - 'a' + 'A') : ch;
+            if (u < 'A' || u > 'Z' || column > 16384)
                 break;
             column = column * 26 + (u - 'A' + 1);
         }
@@ -434,38 +447,41 @@ private:
     }
 
     // The value of a <c> element, read up to its end.
-    QString cellText(QXmlStreamReader &xml, const QString &type)
+    QString cellText(XmlScanner &xml, const QByteArray &type)
     {
         QString value;
         bool hasValue = false;
         QString inlineText;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.isStartElement()) {
-                if (xml.name() == QLatin1String("v")) {
+        int depth = 1;
+        while (depth > 0) {
+            const XmlScanner::Token token = xml.next();
+            if (token == XmlScanner::StartElement) {
+                if (xml.name() == "v") {
                     value = xml.readElementText();
                     hasValue = true;
-                } else if (xml.name() == QLatin1String("is")) {
+                } else if (xml.name() == "is") {
                     inlineText = richText(xml);
                 } else {
-                    xml.skipCurrentElement();  // the formula text, extensions
+                    xml.skipElement();  // the formula text, extensions
                 }
-            } else if (xml.isEndElement() && xml.name() == QLatin1String("c")) {
-                break;
+            } else if (token == XmlScanner::EndElement) {
+                --depth;
+            } else if (token != XmlScanner::Text) {
+                return QString();  // the caller sees the fault on its next token
             }
         }
-        if (type == QLatin1String("inlineStr"))
+        if (type == "inlineStr")
             return inlineText;
         if (!hasValue)
             return QString();
-        if (type == QLatin1String("s")) {
+        if (type == "s") {
             bool ok = false;
             const int i = value.trimmed().toInt(&ok);
             return ok && i >= 0 && i < shared_.size() ? shared_[i] : QString();
         }
-        if (type == QLatin1String("b"))
+        if (type == "b")
             return value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-        if (type == QLatin1String("str") || type == QLatin1String("e") || type == QLatin1String("d"))
+        if (type == "str" || type == "e" || type == "d")
             return value;
         bool ok = false;
         const double number = value.trimmed().toDouble(&ok);

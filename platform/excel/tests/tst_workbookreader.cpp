@@ -83,6 +83,56 @@ wb.save(sys.argv[1])
         return workbook_close(wb) == LXW_NO_ERROR;
     }
 
+
+    // An .xlsx assembled from hand-written parts, for the XML forms other
+    // writers use: prefixed names, rich and phonetic runs, inline strings,
+    // entities, CDATA, cells and rows without references.
+    bool writeParts(const QString &file, const QString &sheetXml, const QString &sharedXml)
+    {
+        const QString folder = path(QStringLiteral("parts"));
+        QDir(folder).removeRecursively();
+        const QMap<QString, QString> parts{
+            {QStringLiteral("[Content_Types].xml"),
+             QStringLiteral("<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                            "content-types\"/>")},
+            {QStringLiteral("_rels/.rels"),
+             QStringLiteral("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                            "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                            "relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>")},
+            {QStringLiteral("xl/workbook.xml"),
+             QStringLiteral("<x:workbook xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><x:sheets>"
+                            "<x:sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></x:sheets></x:workbook>")},
+            {QStringLiteral("xl/_rels/workbook.xml.rels"),
+             QStringLiteral("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                            "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                            "relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+                            "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                            "relationships/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>")},
+            {QStringLiteral("xl/worksheets/sheet1.xml"), sheetXml},
+            {QStringLiteral("xl/sharedStrings.xml"), sharedXml},
+        };
+        for (auto it = parts.cbegin(); it != parts.cend(); ++it) {
+            const QString name = folder + QLatin1Char('/') + it.key();
+            QDir().mkpath(QFileInfo(name).path());
+            QFile f(name);
+            if (!f.open(QIODevice::WriteOnly))
+                return false;
+            f.write(it.value().toUtf8());
+        }
+        QProcess p;
+        p.setWorkingDirectory(folder);
+        p.start(QStringLiteral("python3"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("import sys, os, zipfile\n"
+                                "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                                "    for root, _, files in os.walk('.'):\n"
+                                "        for f in files:\n"
+                                "            z.write(os.path.join(root, f), os.path.relpath(os.path.join(root, f), '.'))\n"),
+                 file});
+        return p.waitForFinished(60000) && p.exitCode() == 0;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -148,6 +198,67 @@ private slots:
         QVERIFY(!WorkbookReader::open(file, &error));
         QVERIFY(!error.isEmpty());
         QVERIFY(!WorkbookReader::open(path(QStringLiteral("missing.xls")), &error));
+    }
+
+    void readsHandWrittenParts()
+    {
+        const QString shared = QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+            "<!-- written by hand -->\n"
+            "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"3\">"
+            "<si><t>A &amp; B &lt;1&gt; &#x4E2D;&#25991;</t></si>"
+            "<si><r><rPr><b/></rPr><t xml:space=\"preserve\">张 </t></r><r><t>三</t></r>"
+            "<rPh sb=\"0\" eb=\"1\"><t>ZHANG</t></rPh></si>"
+            "<si><t><![CDATA[<raw> & text]]></t></si>"
+            "</sst>");
+        const QString sheet = QStringLiteral(
+            "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetData>"
+            "<x:row r=\"1\"><x:c r=\"A1\" t=\"s\"><x:v>0</x:v></x:c><x:c r=\"B1\" t=\"s\"><x:v>1</x:v></x:c>"
+            "<x:c r=\"C1\" t='s'><x:v>2</x:v></x:c></x:row>"
+            "<x:row><x:c t=\"inlineStr\"><x:is><x:r><x:t>in</x:t></x:r><x:r><x:t>line</x:t></x:r></x:is></x:c>"
+            "<x:c t=\"b\"><x:v>1</x:v></x:c><x:c t=\"str\"><x:f>A1&amp;\"x\"</x:f><x:v>v &quot;q&quot;</x:v></x:c>"
+            "</x:row>"
+            "<x:row r=\"4\"><x:c r=\"b4\"/><x:c r=\"C4\"><x:v>0.30000000000000004</x:v></x:c></x:row>"
+            "</x:sheetData></x:worksheet>");
+        const QString file = path(QStringLiteral("hand.xlsx"));
+        QVERIFY(writeParts(file, sheet, shared));
+        QString error;
+        auto reader = WorkbookReader::open(file, &error);
+        QVERIFY2(reader, qPrintable(error));
+        QCOMPARE(reader->sheetNames(), QStringList{QStringLiteral("S")});
+        WorkbookSheet read;
+        QVERIFY2(reader->readSheet(0, read, &error), qPrintable(error));
+        QCOMPARE(read.heading, (QStringList{QStringLiteral("A & B <1> 中文"), QStringLiteral("张 三"),
+                                            QStringLiteral("<raw> & text")}));
+        QCOMPARE(read.rows, (QList<QStringList>{{QStringLiteral("inline"), QStringLiteral("TRUE"),
+                                                 QStringLiteral("v \"q\"")},
+                                                {QString(), QString(), QStringLiteral("0.3")}}));
+    }
+
+    void refusesMalformedSheets_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        const QString open = QStringLiteral("<worksheet><sheetData><row r=\"1\">");
+        const QString close = QStringLiteral("</row></sheetData></worksheet>");
+        QTest::newRow("end tag mismatch") << open + QStringLiteral("<c><v>1</c></v>") + close;
+        QTest::newRow("truncated") << open + QStringLiteral("<c><v>1</v></c>");
+        QTest::newRow("unknown entity") << open + QStringLiteral("<c t=\"str\"><v>&bogus;</v></c>") + close;
+        QTest::newRow("document type")
+            << QStringLiteral("<!DOCTYPE w [<!ENTITY a \"aaaa\">]>") + open + QStringLiteral("<c><v>1</v></c>") + close;
+        QTest::newRow("unquoted attribute") << open + QStringLiteral("<c r=A1><v>1</v></c>") + close;
+        QTest::newRow("second root") << open + close + QStringLiteral("<worksheet/>");
+    }
+    void refusesMalformedSheets()
+    {
+        QFETCH(QString, sheet);
+        const QString file = path(QStringLiteral("bad.xlsx"));
+        QVERIFY(writeParts(file, sheet, QStringLiteral("<sst/>")));
+        QString error;
+        auto reader = WorkbookReader::open(file, &error);
+        QVERIFY2(reader, qPrintable(error));
+        WorkbookSheet read;
+        QVERIFY(!reader->readSheet(0, read, &error));
+        QVERIFY(!error.isEmpty());
     }
 
     void generalNumbers_data()
