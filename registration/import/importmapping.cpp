@@ -138,13 +138,23 @@ QString mappingInsert(const TMySQLServer &server)
     return sql;
 }
 
-QString createTempDr()
+// The work table's engine. The import rewrites every row several times (codes,
+// marks, duplicates), each time making it longer; MyISAM's dynamic rows then
+// split into linked pieces and every later pass slows down several times,
+// while Aria's paged rows grow in place. Aria holds only this transient work
+// and needs no crash log. A MySQL server has no Aria: MyISAM as before.
+QString workTableEngine(bool aria)
+{
+    return aria ? QStringLiteral("ENGINE=Aria TRANSACTIONAL=0") : QStringLiteral("ENGINE=MyISAM");
+}
+
+QString createTempDr(bool aria)
 {
     QString s = QStringLiteral("SET FOREIGN_KEY_CHECKS=0;DROP TABLE IF EXISTS `temp_dr`;CREATE TABLE `temp_dr` (\n"
                                "  `id` int(11) NOT NULL auto_increment,\n  `czyid` int(11) default NULL,\n");
     for (int i = 1; i <= kWorkColumns; ++i)
         s += QStringLiteral("  `zd%1` varchar(200) default NULL,\n").arg(i);
-    return s + QStringLiteral("  PRIMARY KEY (`id`)\n) ENGINE=MyISAM DEFAULT CHARSET=gbk");
+    return s + QStringLiteral("  PRIMARY KEY (`id`)\n) ") + workTableEngine(aria) + QStringLiteral(" DEFAULT CHARSET=gbk");
 }
 
 bool rowExists(TMySQLServer &server, const QString &sql)
@@ -157,10 +167,27 @@ bool rowExists(TMySQLServer &server, const QString &sql)
 
 // Probed on the given connection, so that the test under the lock sees what
 // the workstation holding the lock did.
-bool workTableCurrent(TMySQLServer &server)
+bool workTableWide(TMySQLServer &server)
 {
     return rowExists(server, QStringLiteral("SELECT 1 FROM information_schema.COLUMNS WHERE TABLE_SCHEMA=DATABASE() "
                                             "AND LOWER(TABLE_NAME)='temp_dr' AND LOWER(COLUMN_NAME)='zd40'"));
+}
+
+bool serverHasAria(TMySQLServer &server)
+{
+    return rowExists(server, QStringLiteral("SELECT 1 FROM information_schema.ENGINES WHERE ENGINE='Aria' "
+                                            "AND SUPPORT IN ('YES','DEFAULT')"));
+}
+
+bool workTableOnAria(TMySQLServer &server)
+{
+    return rowExists(server, QStringLiteral("SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA=DATABASE() "
+                                            "AND LOWER(TABLE_NAME)='temp_dr' AND ENGINE='Aria'"));
+}
+
+bool workTableCurrent(TMySQLServer &server)
+{
+    return workTableWide(server) && (workTableOnAria(server) || !serverHasAria(server));
 }
 
 }  // namespace
@@ -254,8 +281,12 @@ void PrepareImportTables(TMySQLServer &server)
         }
     };
     try {
-        if (!workTableCurrent(server))
-            server.ExecuteDirect(createTempDr());
+        if (!workTableWide(server)) {
+            server.ExecuteDirect(createTempDr(serverHasAria(server)));
+        } else if (!workTableCurrent(server)) {
+            // Another workstation's unfinished import keeps its rows.
+            server.ExecuteDirect(QStringLiteral("ALTER TABLE `temp_dr` ") + workTableEngine(true));
+        }
         if (!rowExists(server, mappingProbe)) {
             server.ExecuteDirect(QStringLiteral("TRUNCATE TABLE dr_pz;LOCK TABLES `dr_pz` WRITE;") + mappingInsert(server)
                                  + QStringLiteral(";UNLOCK TABLES;"));

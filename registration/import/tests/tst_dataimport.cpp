@@ -162,11 +162,18 @@ private slots:
                                            "and table_name='temp_dr' and column_name like 'zd%'")),
                  40);
 
-        // Showing it again changes nothing: work rows and mapping stay.
-        db().exec(QStringLiteral("insert into temp_dr (czyid, zd1) values (8, 'kept'); update dr_pz set show1 = 1 where id = 80"));
+        const QString engine = QStringLiteral("select engine from information_schema.tables where "
+                                              "table_schema=database() and table_name='temp_dr'");
+        QCOMPARE(db().value(engine), QStringLiteral("Aria"));
+
+        // Showing it again keeps work rows and mapping; a work table an
+        // earlier version left on MyISAM moves to Aria with its rows.
+        db().exec(QStringLiteral("alter table temp_dr engine=MyISAM; insert into temp_dr (czyid, zd1) values (8, 'kept'); "
+                                 "update dr_pz set show1 = 1 where id = 80"));
         openForm(QString());
         closeForm();
         QCOMPARE(column(1, QStringLiteral("8")), QStringLiteral("kept"));
+        QCOMPARE(db().value(engine), QStringLiteral("Aria"));
         QCOMPARE(db().value(QStringLiteral("select show1 from dr_pz where id = 80")), QStringLiteral("1"));
         db().exec(QStringLiteral("update dr_pz set show1 = 0 where id = 80"));
     }
