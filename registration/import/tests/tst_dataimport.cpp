@@ -24,6 +24,7 @@
 #include "tfrmdrbz_qt.h"
 #include "tfrmnewdr.h"
 #include "tfrmprogressbar.h"
+#include "tfrmselect.h"
 #include "workbookreader.h"
 
 // The Excel import up to "生成数据": the show-time upgrade of the work and
@@ -103,6 +104,23 @@ wb.save(sys.argv[2])
     {
         kindList()->setCurrentIndex(index);
         frmnewdr->ComboBox1Change();
+    }
+
+    // Acts on a modal window once it is up (its event loop runs the check).
+    template <typename Get>
+    static void whenShown(Get get, std::function<void()> act)
+    {
+        auto *timer = new QTimer;
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, [timer, get, act] {
+            QWidget *w = get();
+            if (!w || !w->isVisible() || QApplication::activeModalWidget() != w)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            act();
+        });
+        timer->start();
     }
 
     // zd<n> of the operator's rows in id order, joined by "|" (NULL as "~").
@@ -653,6 +671,105 @@ private slots:
         delete dialog;
         dialog = nullptr;
         RegisterFormOpener(QStringLiteral("Tfrmfkfxz"), {});
+        closeForm();
+    }
+
+    // The correction's pickers. A code column offers its list and writes
+    // name and code; the form kind and its series come from lists of their
+    // own. A house comes from the house list: only the row's project's
+    // saleable houses (a key with a quote stays a value), and the pick
+    // writes number, address and key. A houses row takes its address from
+    // the address picker.
+    void correctionPicks()
+    {
+        ui::ScriptedMessages boxes;
+        db().exec(QStringLiteral(
+            "insert into BDC_BDCXMDJB (BDCXMNM, BDCXMMC) values ('P''3', '三期');"
+            "insert into BM_DZ (DZBM, DZ) values (2, '河滨路');"
+            "insert into BDC_FCDJB (FCNM, FCLXBM, DZBM, FH, JZMJ, BDCXMNM, FCSX) values ('H5', 1, 2, '101', 90, 'P''3', 1),"
+            " ('H6', 1, 2, '102', 90, 'P''3', 2);"));
+        QStringList heading;
+        for (int i = 1; i <= 23; ++i)
+            heading.append(QStringLiteral("列%1").arg(i));
+        openForm(writeXls(QStringLiteral("realestate"),
+                          {heading,
+                           {"三期", "不动产发票", "3300", "1", "", "花园路", "999", "甲", "Z1", "100", "", "", "", "", "",
+                            "", "企业自开", "建筑面积", "90", "1", "90", "尾款", "20240101"}}));
+        frmnewdr->Button5Click();
+        chooseKind(2);
+        frmnewdr->BitBtn1Click();
+        QCOMPARE(column(33), QStringLiteral("~"));
+        QCOMPARE(frmnewdr->DBGridEh1DrawColumnCell(0, 6), QColor(Qt::red));
+
+        auto *grid = frmnewdr->findChild<QTableView *>("DBGridEh1");
+        auto *list = frmnewdr->findChild<QComboBox *>("ComboBox3");
+        auto items = [&list] {
+            QStringList texts;
+            for (int i = 0; i < list->count(); ++i)
+                texts.append(list->itemText(i));
+            return texts.join(QLatin1Char(','));
+        };
+        frmnewdr->DBGridEh1CellClick(grid->model()->index(0, 1));
+        QVERIFY(!list->isHidden());
+        QCOMPARE(items(), QStringLiteral("不动产发票,两用发票,两用发票"));  // no construction kinds
+        frmnewdr->DBGridEh1CellClick(grid->model()->index(0, 2));
+        QCOMPARE(items(), QStringLiteral("3300"));
+
+        frmnewdr->DBGridEh1CellClick(grid->model()->index(0, 6));
+        QStringList listed;
+        whenShown([] { return Frmselect; }, [&] {
+            auto *model = Frmselect->Model();
+            const int col = int(model->FieldNames().indexOf(QStringLiteral("FH")));
+            for (int r = 0; r < model->rowCount(); ++r)
+                listed.append(model->RowValues(r).at(col));
+            Frmselect->SetCurrentRow(0);
+            Frmselect->btn1Click();
+        });
+        frmnewdr->PickHouse();
+        QCOMPARE(listed, QStringList{QStringLiteral("101")});
+        QCOMPARE(frmnewdr->findChild<QLineEdit *>("Edit3")->text(), QStringLiteral("101"));
+        frmnewdr->findChild<QCheckBox *>("CheckBox1")->setChecked(true);
+        frmnewdr->Button1Click();
+        QCOMPARE(column(7) + QLatin1Char('/') + column(6) + QLatin1Char('/') + column(33),
+                 QStringLiteral("101/河滨路/H5"));
+        QCOMPARE(frmnewdr->DBGridEh1DrawColumnCell(0, 6), QColor(Qt::white));
+        closeForm();
+
+        openForm(writeXls(QStringLiteral("persons"), personsSheet()));
+        frmnewdr->Button5Click();
+        chooseKind(0);
+        frmnewdr->BitBtn1Click();
+        grid = frmnewdr->findChild<QTableView *>("DBGridEh1");
+        list = frmnewdr->findChild<QComboBox *>("ComboBox3");
+        frmnewdr->DBGridEh1CellClick(grid->model()->index(2, 0));
+        QCOMPARE(items(), QStringLiteral("身份证,护照"));
+        list->setCurrentIndex(list->findText(QStringLiteral("护照")));
+        frmnewdr->findChild<QCheckBox *>("CheckBox1")->setChecked(true);
+        frmnewdr->Button1Click();
+        QCOMPARE(column(1) + QLatin1Char('/') + column(12), QStringLiteral("身份证|护照|护照/10|20|20"));
+        closeForm();
+
+        openForm(writeXls(QStringLiteral("houses"), {{"项目", "类型", "地址", "房号", "面积", "属性"},
+                                                     {"三期", "住宅", "无此路", "201", "80", "一手房"}}));
+        frmnewdr->Button5Click();
+        chooseKind(3);
+        frmnewdr->BitBtn1Click();
+        QCOMPARE(frmnewdr->DBGridEh1DrawColumnCell(0, 2), QColor(Qt::red));
+        grid = frmnewdr->findChild<QTableView *>("DBGridEh1");
+        frmnewdr->DBGridEh1CellClick(grid->model()->index(0, 2));
+        const auto picker = ImportAddressPicker;
+        ImportAddressPicker = [](QWidget *, QString &text, QString &code) {
+            text = QStringLiteral("河滨路");
+            code = QStringLiteral("2");
+            return true;
+        };
+        frmnewdr->PickAddress();
+        ImportAddressPicker = picker;
+        frmnewdr->findChild<QCheckBox *>("CheckBox1")->setChecked(true);
+        frmnewdr->Button1Click();
+        QCOMPARE(column(3) + QLatin1Char('/') + column(9), QStringLiteral("河滨路/2"));
+        QCOMPARE(frmnewdr->DBGridEh1DrawColumnCell(0, 2), QColor(Qt::white));
+        QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join(QLatin1Char(','))));
         closeForm();
     }
 
