@@ -733,6 +733,14 @@ private slots:
         QCOMPARE(column(7) + QLatin1Char('/') + column(6) + QLatin1Char('/') + column(33),
                  QStringLiteral("101/河滨路/H5"));
         QCOMPARE(frmnewdr->DBGridEh1DrawColumnCell(0, 6), QColor(Qt::white));
+
+        // Another project: its house no longer fits the row and is emptied.
+        frmnewdr->DBGridEh1CellClick(grid->model()->index(0, 0));
+        list->setCurrentIndex(list->findText(QStringLiteral("二期")));
+        frmnewdr->Button1Click();
+        QCOMPARE(column(24) + QLatin1Char('/') + column(7) + QLatin1Char('/') + column(6) + QLatin1Char('/') + column(33),
+                 QStringLiteral("P2/~/~/~"));
+        QCOMPARE(frmnewdr->DBGridEh1DrawColumnCell(0, 6), QColor(Qt::red));
         closeForm();
 
         openForm(writeXls(QStringLiteral("persons"), personsSheet()));
