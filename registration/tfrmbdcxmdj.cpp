@@ -594,6 +594,32 @@ int runChooser(const QString &title, const QString &table, const QString &captio
     return ShowSelectForm();
 }
 
+// A chosen row read whole from its table by its key, so that columns the
+// list does not show can be filled too; the list's own values when the read
+// fails (shown) or finds nothing. value(name) gives a column by name.
+struct ChosenRow {
+    TDynamicString row;
+
+    ChosenRow(const QString &result, const QString &table, const QString &keyName)
+        : row(SplitString(result, QStringLiteral("|")))
+    {
+        try {
+            const TDynamicString full =
+                SplitString(GetRowByKeys(table, keyName, value(keyName)), QStringLiteral("|"));
+            if (!full.isEmpty())
+                row = full;
+        } catch (const DbError &e) {
+            ShowError(SqlErrorText(e));
+        }
+    }
+    QString value(const QString &name) const
+    {
+        QString v;
+        GetNamedValue(name, row, v);
+        return v;
+    }
+};
+
 }  // namespace
 
 void Tfrmbdcxmdj::btn7Click()
@@ -667,27 +693,12 @@ void Tfrmbdcxmdj::SpeedButton3Click()
 
 void Tfrmbdcxmdj::DeveloperChosen(const QString &result)
 {
-    TDynamicString row = SplitString(result, QStringLiteral("|"));
-    QString qynm;
-    GetNamedValue(QStringLiteral("QYNM"), row, qynm);
-    try {
-        const TDynamicString full =
-            SplitString(GetRowByKeys(QStringLiteral("BDC_SWDJZB"), QStringLiteral("QYNM"), qynm), QStringLiteral("|"));
-        if (!full.isEmpty())
-            row = full;
-    } catch (const DbError &e) {
-        ShowError(SqlErrorText(e));
-    }
-    auto value = [&row](const char *name) {
-        QString v;
-        GetNamedValue(QLatin1String(name), row, v);
-        return v;
-    };
-    ui->edtqynm->setText(value("QYNM"));
-    ui->edtdsbm->setText(value("QYID"));
-    ui->edtnsrsbh->setText(value("NSRSBH"));
-    ui->edtdwmc->setText(value("QYMC"));
-    ui->edtczpt->setText(value("CZFPBM"));
+    const ChosenRow row(result, QStringLiteral("BDC_SWDJZB"), QStringLiteral("QYNM"));
+    ui->edtqynm->setText(row.value(QStringLiteral("QYNM")));
+    ui->edtdsbm->setText(row.value(QStringLiteral("QYID")));
+    ui->edtnsrsbh->setText(row.value(QStringLiteral("NSRSBH")));
+    ui->edtdwmc->setText(row.value(QStringLiteral("QYMC")));
+    ui->edtczpt->setText(row.value(QStringLiteral("CZFPBM")));
 }
 
 void Tfrmbdcxmdj::btn8Click()
@@ -716,27 +727,12 @@ void Tfrmbdcxmdj::SpeedButton4Click()
 
 void Tfrmbdcxmdj::LandChosen(const QString &result)
 {
-    TDynamicString row = SplitString(result, QStringLiteral("|"));
-    QString tdnm;
-    GetNamedValue(QStringLiteral("TDNM"), row, tdnm);
-    try {
-        const TDynamicString full =
-            SplitString(GetRowByKeys(QStringLiteral("BDC_TDDJB"), QStringLiteral("TDNM"), tdnm), QStringLiteral("|"));
-        if (!full.isEmpty())
-            row = full;
-    } catch (const DbError &e) {
-        ShowError(SqlErrorText(e));
-    }
-    auto value = [&row](const char *name) {
-        QString v;
-        GetNamedValue(QLatin1String(name), row, v);
-        return v;
-    };
-    ui->edttdnm->setText(value("TDNM"));
-    ui->edttdmj->setText(value("TDMJ"));
-    ui->edttdsyzbh->setText(value("TDSYZBH"));
-    showDate(ui->dtpftdsyzqdsj, value("TDSYZQDSJ"));
-    selectByCode(ui->cbbtdsyzffdw, ui->cbbtdsyzffdwBM, value("DWBM_TDSYZ"));
+    const ChosenRow row(result, QStringLiteral("BDC_TDDJB"), QStringLiteral("TDNM"));
+    ui->edttdnm->setText(row.value(QStringLiteral("TDNM")));
+    ui->edttdmj->setText(row.value(QStringLiteral("TDMJ")));
+    ui->edttdsyzbh->setText(row.value(QStringLiteral("TDSYZBH")));
+    showDate(ui->dtpftdsyzqdsj, row.value(QStringLiteral("TDSYZQDSJ")));
+    selectByCode(ui->cbbtdsyzffdw, ui->cbbtdsyzffdwBM, row.value(QStringLiteral("DWBM_TDSYZ")));
 }
 
 // ---- Save and delete ---------------------------------------------------------
