@@ -21,15 +21,12 @@
 #include "texthelpers.h"
 #include "tfrmsjdr.h"
 #include "vehicletaxrows.h"
+#include "vehicletaxsample.h"
 #include "xlsxexport.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-enum Col { BXDH = 1, NSRSBH, ZJBM, ZJBH, NSRMC, CCH, CJH, FDJHM, CPXH, BXBLRQ, CCLXBM, ZSPMBM, PL, HDZKRS,
-           ZZDW, JSRQ, SSQSRQ, SSZZRQ, DWSE, YNSE, YHXMBM, MZSE, JMSE, JMSPZH, YJSE, SPH, DNYJ, DBSE,
-           DSSKYZNJ, ZNJ };
 
 using Sheet = QList<QStringList>;
 
@@ -41,39 +38,6 @@ QStringList heading()
             u"税款所属期止"_s, u"年税额标准"_s, u"年应缴税额"_s, u"减免类型"_s, u"免征税额"_s, u"减征税额"_s,
             u"减免税凭证号"_s, u"已缴税额"_s, u"完税凭证号"_s, u"当年应缴"_s, u"抵补税额"_s,
             u"实际代收税款及滞纳金合计"_s, u"滞纳金"_s};
-}
-
-// A person's car that passes every check: January to March at 360 a year.
-QStringList validRow(int serial, const QList<std::pair<int, QString>> &changes = {})
-{
-    QStringList c(31);
-    c[0] = QString::number(serial);
-    c[BXDH] = u"PDAA2025%1"_s.arg(serial, 3, 10, QLatin1Char('0'));
-    c[ZJBM] = u"10"_s;
-    c[ZJBH] = u"110101199001011234"_s;
-    c[NSRMC] = u"张三"_s;
-    c[CCH] = u"京A12345"_s;
-    c[CJH] = u"LVSHCAMB1CE012345"_s;
-    c[FDJHM] = u"E123456"_s;
-    c[CPXH] = u"大众FV7160"_s;
-    c[BXBLRQ] = u"20240115"_s;
-    c[CCLXBM] = u"乘用车"_s;
-    c[ZSPMBM] = u"1116102"_s;
-    c[PL] = u"1.6"_s;
-    c[HDZKRS] = u"5"_s;
-    c[ZZDW] = u"1.2"_s;
-    c[JSRQ] = u"20250110"_s;
-    c[SSQSRQ] = u"20250101"_s;
-    c[SSZZRQ] = u"20250331"_s;
-    c[DWSE] = u"360"_s;
-    c[YNSE] = u"90"_s;
-    c[YJSE] = u"0"_s;
-    c[DNYJ] = u"90"_s;
-    c[DBSE] = u"0"_s;
-    c[DSSKYZNJ] = u"90"_s;
-    for (const auto &[column, value] : changes)
-        c[column] = value;
-    return c;
 }
 
 // Cells a person would have typed as numbers are written as numbers.
@@ -255,8 +219,8 @@ private slots:
     void batchKeyAndSave()
     {
         const QString longCertificate = u"123456789012345678"_s;
-        Sheet sheet{heading(), validRow(1), validRow(2),
-                    validRow(3, {{YJSE, u"10"_s}, {SPH, longCertificate}, {DNYJ, u"80"_s}, {DSSKYZNJ, u"80"_s}})};
+        Sheet sheet{heading(), ValidVehicleTaxRow(1), ValidVehicleTaxRow(2),
+                    ValidVehicleTaxRow(3, {{YJSE, u"10"_s}, {SPH, longCertificate}, {DNYJ, u"80"_s}, {DSSKYZNJ, u"80"_s}})};
         QVERIFY(load(writeXlsx(u"three.xlsx"_s, sheet)));
         QCOMPARE(ImportErrorList, (QStringList{u"1|"_s, u"2|"_s, u"3|"_s}));
         QCOMPARE(target_->RecordCount(), 3);
@@ -287,24 +251,24 @@ private slots:
     void entriesFromBothKinds()
     {
         const QList<std::pair<QStringList, QString>> cases = {
-            {validRow(1), u"1|"_s},
-            {validRow(2, {{FDJHM, QString()}}), u"2|8~"_s},
-            {validRow(3, {{NSRSBH, u"91110000X"_s}, {ZJBM, u"5"_s}, {ZJBH, u"ABC123"_s}}), u"3|3~4~"_s},
-            {validRow(4, {{ZJBH, u"11010119900101123"_s}}), u"4|3~4~5~"_s},
-            {validRow(5, {{PL, u"1.605"_s}}), u"5|"_s},
-            {validRow(6, {{PL, u"1.61"_s}}), u"6|12~13~"_s},
-            {validRow(7, {{CCLXBM, u"商用客车"_s}, {ZSPMBM, u"1116211"_s}, {HDZKRS, u"20"_s}}), u"7|12~14~"_s},
-            {validRow(8, {{CCLXBM, u"飞机"_s}}), u"8|11~11~12~13~14~15~"_s},
-            {validRow(9, {{CCH, QString(31, u'A')}}), u"9|6~"_s},
-            {validRow(10, {{CCLXBM, u"商用货车"_s}, {ZSPMBM, u"1116220"_s}, {ZZDW, u"1.5"_s}, {DWSE, u"96"_s},
+            {ValidVehicleTaxRow(1), u"1|"_s},
+            {ValidVehicleTaxRow(2, {{FDJHM, QString()}}), u"2|8~"_s},
+            {ValidVehicleTaxRow(3, {{NSRSBH, u"91110000X"_s}, {ZJBM, u"5"_s}, {ZJBH, u"ABC123"_s}}), u"3|3~4~"_s},
+            {ValidVehicleTaxRow(4, {{ZJBH, u"11010119900101123"_s}}), u"4|3~4~5~"_s},
+            {ValidVehicleTaxRow(5, {{PL, u"1.605"_s}}), u"5|"_s},
+            {ValidVehicleTaxRow(6, {{PL, u"1.61"_s}}), u"6|12~13~"_s},
+            {ValidVehicleTaxRow(7, {{CCLXBM, u"商用客车"_s}, {ZSPMBM, u"1116211"_s}, {HDZKRS, u"20"_s}}), u"7|12~14~"_s},
+            {ValidVehicleTaxRow(8, {{CCLXBM, u"飞机"_s}}), u"8|11~11~12~13~14~15~"_s},
+            {ValidVehicleTaxRow(9, {{CCH, QString(31, u'A')}}), u"9|6~"_s},
+            {ValidVehicleTaxRow(10, {{CCLXBM, u"商用货车"_s}, {ZSPMBM, u"1116220"_s}, {ZZDW, u"1.5"_s}, {DWSE, u"96"_s},
                            {YNSE, u"36"_s}, {DNYJ, u"36"_s}, {DSSKYZNJ, u"36"_s}}),
              u"10|"_s},
-            {validRow(11, {{DNYJ, QString()}}), u"11|27~27~28~27~28~29~"_s},
-            {validRow(12, {{ZNJ, QString()}}), u"12|"_s},
-            {validRow(13, {{JMSPZH, u"abc"_s}}), u"13|24~"_s},
-            {validRow(14, {{YJSE, u"10"_s}, {DNYJ, u"80"_s}, {DSSKYZNJ, u"80"_s}}), u"14|25~26~"_s},
+            {ValidVehicleTaxRow(11, {{DNYJ, QString()}}), u"11|27~27~28~27~28~29~"_s},
+            {ValidVehicleTaxRow(12, {{ZNJ, QString()}}), u"12|"_s},
+            {ValidVehicleTaxRow(13, {{JMSPZH, u"abc"_s}}), u"13|24~"_s},
+            {ValidVehicleTaxRow(14, {{YJSE, u"10"_s}, {DNYJ, u"80"_s}, {DSSKYZNJ, u"80"_s}}), u"14|25~26~"_s},
             // A text longer than its column fails it rather than being cut.
-            {validRow(15, {{FDJHM, QString(51, u'E')}}), u"15|8~"_s},
+            {ValidVehicleTaxRow(15, {{FDJHM, QString(51, u'E')}}), u"15|8~"_s},
         };
         Sheet sheet{heading()};
         QStringList entries;
@@ -339,8 +303,8 @@ private slots:
     // The sheet list holds the workbook's sheets in order; the chosen one is read.
     void chosenSheet()
     {
-        const QString file = writeXls(u"two"_s, {{u"一月"_s, {heading(), validRow(1), validRow(2)}},
-                                                 {u"二月"_s, {heading(), validRow(9, {{BXDH, u"FEB"_s}})}}});
+        const QString file = writeXls(u"two"_s, {{u"一月"_s, {heading(), ValidVehicleTaxRow(1), ValidVehicleTaxRow(2)}},
+                                                 {u"二月"_s, {heading(), ValidVehicleTaxRow(9, {{BXDH, u"FEB"_s}})}}});
         ui::ScriptedMessages messages;
         open(file);
         QCOMPARE(frmsjdr->cmbKind->currentText(), u"EXCEL文件"_s);
@@ -410,7 +374,7 @@ private slots:
     {
         QFETCH(QString, file);
         QFETCH(QString, table);
-        const QString path = file.endsWith(u".xlsx"_s) ? writeXlsx(file, {heading(), validRow(1)}) : dir_.filePath(file);
+        const QString path = file.endsWith(u".xlsx"_s) ? writeXlsx(file, {heading(), ValidVehicleTaxRow(1)}) : dir_.filePath(file);
         if (!QFile::exists(path)) {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
@@ -436,7 +400,7 @@ private slots:
         q.Open();
         narrow.LoadFrom(q);
         ui::ScriptedMessages messages;
-        open(writeXlsx(u"narrow.xlsx"_s, {heading(), validRow(1)}));
+        open(writeXlsx(u"narrow.xlsx"_s, {heading(), ValidVehicleTaxRow(1)}));
         frmsjdr->TargetDataSet = &narrow;
         frmsjdr->btnImportClick();
         QCOMPARE(messages.texts().size(), 1);

@@ -4,45 +4,16 @@
 #include "testdatabase.h"
 #include "texthelpers.h"
 #include "vehicletaxrows.h"
+#include "vehicletaxsample.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// Column numbers of the sheet, as the entries name them.
-enum Col { BXDH = 1, NSRSBH, ZJBM, ZJBH, NSRMC, CCH, CJH, FDJHM, CPXH, BXBLRQ, CCLXBM, ZSPMBM, PL, HDZKRS,
-           ZZDW, JSRQ, SSQSRQ, SSZZRQ, DWSE, YNSE, YHXMBM, MZSE, JMSE, JMSPZH, YJSE, SPH, DNYJ, DBSE,
-           DSSKYZNJ, ZNJ };
-
-// A car of a person that passes every check: January to March at 360 a year.
+// The kind is written with the blanks a typed cell may keep.
 QStringList validCells()
 {
-    QStringList c(31);
-    c[0] = u"1"_s;
-    c[BXDH] = u"PDAA2025001"_s;
-    c[ZJBM] = u"10"_s;
-    c[ZJBH] = u"110101199001011234"_s;
-    c[NSRMC] = u"张三"_s;
-    c[CCH] = u"京A12345"_s;
-    c[CJH] = u"LVSHCAMB1CE012345"_s;
-    c[FDJHM] = u"E123456"_s;
-    c[CPXH] = u"大众FV7160"_s;
-    c[BXBLRQ] = u"20240115"_s;
-    c[CCLXBM] = u" 乘用车 "_s;
-    c[ZSPMBM] = u"1116102"_s;
-    c[PL] = u"1.6"_s;
-    c[HDZKRS] = u"5"_s;
-    c[ZZDW] = u"1.2"_s;
-    c[JSRQ] = u"20250110"_s;
-    c[SSQSRQ] = u"20250101"_s;
-    c[SSZZRQ] = u"20250331"_s;
-    c[DWSE] = u"360"_s;
-    c[YNSE] = u"90"_s;
-    c[YJSE] = u"0"_s;
-    c[DNYJ] = u"90"_s;
-    c[DBSE] = u"0"_s;
-    c[DSSKYZNJ] = u"90"_s;
-    return c;
+    return ValidVehicleTaxRow(1, {{CCLXBM, u" 乘用车 "_s}});
 }
 
 VehicleTaxLookups lookups()
