@@ -93,34 +93,34 @@ void insertHeader(TMySQLQuery &q, const TJzInvoice &inv, int xmlb, int kpbj)
                                  {QStringLiteral("SBH"), inv.SBH.toLongLong()}});
 }
 
-// The lines in grid order; withReceipt writes the collection receipt columns.
+// The lines in grid order, in one statement; withReceipt writes the
+// collection receipt columns.
 void insertLines(TMySQLQuery &q, const TJzInvoice &inv, int kindCode, bool withReceipt)
 {
     const int first = GetNextSerialNo(*q.Server(), QStringLiteral("XH"), QStringLiteral("FP_BDC_PMMX"), serialKey(inv));
-    int xh = first - 1;
-    for (const TJzInvoiceLine &line : inv.lines) {
-        Values v = invoiceKey(inv);
-        v << std::pair<QString, QVariant>{QStringLiteral("XH"), ++xh}
-          << std::pair<QString, QVariant>{QStringLiteral("XMNM"), line.project.trimmed()}
-          << std::pair<QString, QVariant>{QStringLiteral("JSXMBM"), integerOrZero(line.item, "结算项目")}
-          << std::pair<QString, QVariant>{QStringLiteral("JE"), Money::parse(RemoveCommas(line.amount)).toText()}
-          << std::pair<QString, QVariant>{QStringLiteral("KXXZBM"), kindCode};
-        if (withReceipt) {
-            v << std::pair<QString, QVariant>{QStringLiteral("SPH"), integerOrZero(line.receiptNo, "税票号码")}
-              << std::pair<QString, QVariant>{QStringLiteral("PZBM"), integerOrZero(line.receiptKind, "票据编码")}
-              << std::pair<QString, QVariant>{QStringLiteral("ZGBM_ZG"), integerOrZero(line.receiptSeries, "字轨编码")}
-              << std::pair<QString, QVariant>{QStringLiteral("SE"), amountOrZero(line.base).toText()};
-            run(q,
-                QStringLiteral("insert into FP_BDC_PMMX(FPHM,FPBM,ZGBM,XH,XMNM,JSXMBM,JE,KXXZBM,SPH,PZBM,ZGBM_ZG,SE) "
-                               "values (:FPHM,:FPBM,:ZGBM,:XH,:XMNM,:JSXMBM,:JE,:KXXZBM,:SPH,:PZBM,:ZGBM_ZG,:SE)"),
-                v);
-        } else {
-            run(q,
-                QStringLiteral("insert into FP_BDC_PMMX(FPHM,FPBM,ZGBM,XH,XMNM,JSXMBM,JE,KXXZBM) "
-                               "values (:FPHM,:FPBM,:ZGBM,:XH,:XMNM,:JSXMBM,:JE,:KXXZBM)"),
-                v);
-        }
+    QString sql = withReceipt ? QStringLiteral("insert into FP_BDC_PMMX(FPHM,FPBM,ZGBM,XH,XMNM,JSXMBM,JE,KXXZBM,SPH,PZBM,"
+                                               "ZGBM_ZG,SE) values ")
+                              : QStringLiteral("insert into FP_BDC_PMMX(FPHM,FPBM,ZGBM,XH,XMNM,JSXMBM,JE,KXXZBM) values ");
+    Values v = invoiceKey(inv) + Values{{QStringLiteral("KXXZBM"), kindCode}};
+    for (int i = 0; i < inv.lines.size(); ++i) {
+        const TJzInvoiceLine &line = inv.lines[i];
+        const QString n = QString::number(i);
+        sql += (i ? QStringLiteral(",") : QString())
+               + QStringLiteral("(:FPHM,:FPBM,:ZGBM,:XH%1,:XMNM%1,:JSXMBM%1,:JE%1,:KXXZBM").arg(n)
+               + (withReceipt ? QStringLiteral(",:SPH%1,:PZBM%1,:ZGBMZG%1,:SE%1)").arg(n) : QStringLiteral(")"));
+        v << std::pair<QString, QVariant>{QStringLiteral("XH") + n, first + i}
+          << std::pair<QString, QVariant>{QStringLiteral("XMNM") + n, line.project.trimmed()}
+          << std::pair<QString, QVariant>{QStringLiteral("JSXMBM") + n, integerOrZero(line.item, "结算项目")}
+          << std::pair<QString, QVariant>{QStringLiteral("JE") + n, Money::parse(RemoveCommas(line.amount)).toText()};
+        if (withReceipt)
+            v << std::pair<QString, QVariant>{QStringLiteral("SPH") + n, integerOrZero(line.receiptNo, "税票号码")}
+              << std::pair<QString, QVariant>{QStringLiteral("PZBM") + n, integerOrZero(line.receiptKind, "票据编码")}
+              << std::pair<QString, QVariant>{QStringLiteral("ZGBMZG") + n,
+                                              integerOrZero(line.receiptSeries, "字轨编码")}
+              << std::pair<QString, QVariant>{QStringLiteral("SE") + n, amountOrZero(line.base).toText()};
     }
+    if (!inv.lines.isEmpty())
+        run(q, sql, v);
 }
 
 // The enterprise key of a taxpayer number; a number no enterprise has
