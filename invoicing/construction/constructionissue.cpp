@@ -190,13 +190,7 @@ bool findReissueSource(TFrmkjfp_JZY &form, TReissueSource &source)
         // The operator says which one: the number alone does not name an invoice.
         TMySQLQuery q(&DM->mysqlsrvrUpdate);
         try {
-            open(q, QStringLiteral("SELECT C.pjmc,D.pjdm,A.FPHM,A.FPBM,A.ZGBM,cast(SUM(A.JE) as decimal(20,2)) AS JE "
-                                   "FROM FP_BDC_PMMX A,FP_BDC_ZB B,bm_pjbm C,bm_pzzgb D WHERE (NOT IFNULL(A.KXXZBM,-1) "
-                                   "IN (91,92)) AND A.FPHM=:FPHM AND B.CSBJ=0 AND B.ZFBJ=0 AND A.FPHM=B.FPHM AND "
-                                   "A.FPBM=B.FPBM AND A.ZGBM=B.ZGBM AND a.fpbm=d.pjbm and a.zgbm=d.pjzgbm AND "
-                                   "d.pjlxbm=1 and c.pjbm=a.fpbm and c.pjlx=1 GROUP BY C.pjmc,D.pjdm,A.FPHM,A.FPBM,"
-                                   "A.ZGBM order by A.FPBM,A.ZGBM"),
-                 {{QStringLiteral("FPHM"), number}});
+            OpenReissueSources(q, number);
         } catch (const DbError &e) {
             ShowError(SqlErrorText(e));
             return false;
@@ -507,16 +501,21 @@ int CheckReceiptsCoverTax(const QString &project, const TSpinfoarr &receipts, co
     }
 }
 
-QList<TReissueSource> FindReissueSources(TMySQLServer &server, qint64 number)
+void OpenReissueSources(TMySQLQuery &q, qint64 number)
 {
-    TMySQLQuery q(&server);
     open(q,
-         QStringLiteral("SELECT C.pjmc,D.pjdm,A.FPHM,A.FPBM,A.ZGBM,cast(SUM(A.JE) as decimal(20,4)) AS JE FROM "
+         QStringLiteral("SELECT C.pjmc,D.pjdm,A.FPHM,A.FPBM,A.ZGBM,cast(SUM(A.JE) as decimal(20,2)) AS JE FROM "
                         "FP_BDC_PMMX A,FP_BDC_ZB B,bm_pjbm C,bm_pzzgb D WHERE (NOT IFNULL(A.KXXZBM,-1) IN (91,92)) AND "
                         "A.FPHM=:FPHM AND B.CSBJ=0 AND B.ZFBJ=0 AND A.FPHM=B.FPHM AND A.FPBM=B.FPBM AND A.ZGBM=B.ZGBM "
                         "AND a.fpbm=d.pjbm and a.zgbm=d.pjzgbm AND d.pjlxbm=1 and c.pjbm=a.fpbm and c.pjlx=1 GROUP BY "
                         "C.pjmc,D.pjdm,A.FPHM,A.FPBM,A.ZGBM order by A.FPBM,A.ZGBM"),
          {{QStringLiteral("FPHM"), number}});
+}
+
+QList<TReissueSource> FindReissueSources(TMySQLServer &server, qint64 number)
+{
+    TMySQLQuery q(&server);
+    OpenReissueSources(q, number);
     QList<TReissueSource> found;
     for (q.First(); !q.Eof(); q.Next()) {
         TReissueSource s;

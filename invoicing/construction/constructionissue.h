@@ -9,6 +9,7 @@
 #include "parties.h"
 
 class TFrmkjfp_JZY;
+class TMySQLQuery;
 class TMySQLServer;
 
 // What the construction invoice form's OK does: by its caption and the mode
@@ -41,8 +42,10 @@ bool ReceiptsBelongToPayee(const QString &receiptBox, const TSpinfoarr &receipts
 int CheckReceiptsCoverTax(const QString &project, const TSpinfoarr &receipts, const Money &amount);
 
 // The uploaded, valid invoices numbered number (any kind and series) with the
-// sum of their lines not of kind 91 or 92. Throws DbError.
+// sum of their lines not of kind 91 or 92, by kind and series. Throws DbError.
 QList<TReissueSource> FindReissueSources(TMySQLServer &server, qint64 number);
+// The same rows (pjmc, pjdm, FPHM, FPBM, ZGBM, JE) opened on q, for a pick list.
+void OpenReissueSources(TMySQLQuery &q, qint64 number);
 
 // An amount as the plain number text the balance messages show ("700", "700.5").
 QString AmountNumberText(const Money &amount);
