@@ -1,6 +1,8 @@
 #include "tfrmkjfp_jzy.h"
 #include "ui_tfrmkjfp_jzy.h"
 
+#include "constructionissue.h"
+
 #include <algorithm>
 #include <array>
 
@@ -26,7 +28,7 @@
 #include "tfrmselectfskf.h"
 
 TFrmkjfp_JZY *FrmKjfp_JZY = nullptr;
-std::function<void(TFrmkjfp_JZY &form)> TFrmkjfp_JZY::IssueHook;
+std::function<void(TFrmkjfp_JZY &form)> TFrmkjfp_JZY::IssueHook = ConstructionOkClick;
 
 namespace {
 

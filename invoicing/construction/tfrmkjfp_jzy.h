@@ -18,7 +18,7 @@ class TMySQLQuery;
 // issue) and voids (mode 2) the unified construction invoice. One payer, one
 // payee, lines on one registered works project; a sub-contract line carries
 // the prime contractor's collection data. The mode is InvoiceFormMode, read
-// at every step. Issuing, saving, voiding and printing behind OK belong to
+// at every step. Issuing, saving, voiding and printing behind OK go through
 // IssueHook (see below). Frees itself when closed and clears FrmKjfp_JZY.
 class TFrmkjfp_JZY : public QWidget {
     Q_OBJECT
@@ -48,7 +48,7 @@ public:
             pickMany;
     };
     static TDialogs Dialogs;
-    // What OK does (issue, reprint, void): unset until the save is built.
+    // What OK does (issue, reprint, void): ConstructionOkClick.
     static std::function<void(TFrmkjfp_JZY &form)> IssueHook;
 
     explicit TFrmkjfp_JZY(QWidget *parent = nullptr);  // runs FormCreate
