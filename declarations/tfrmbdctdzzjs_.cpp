@@ -7,12 +7,15 @@
 #include <QApplication>
 #include <QDate>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QStyledItemDelegate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QStandardItemModel>
 
 #include "datamodule.h"
+#include "dictionary.h"
 #include "latengine.h"
 #include "messages.h"
 #include "mysqlquery.h"
@@ -60,6 +63,31 @@ bool parseCell(const QString &text, Money &value)
     return true;
 }
 
+// The editor of the typed cells: "-" is refused, the amounts pass the money
+// key filter and the areas the number filter with two decimals.
+class CellKeyDelegate : public QStyledItemDelegate {
+public:
+    CellKeyDelegate(bool areas, QObject *parent) : QStyledItemDelegate(parent), areas_(areas) {}
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *edit = qobject_cast<QLineEdit *>(object);
+        if (edit && event->type() == QEvent::KeyPress) {
+            const QString text = static_cast<QKeyEvent *>(event)->text();
+            if (!text.isEmpty() && text.at(0).isPrint()) {
+                const QChar key = text.at(0);
+                if (key == QLatin1Char('-') || (areas_ ? FilterNumberKey(edit, 2, key) : FilterMoneyKey(edit, key)).isNull())
+                    return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    bool areas_;
+};
+
 QString longDate(const QString &compact)
 {
     const QDate d = QDate::fromString(compact, QStringLiteral("yyyyMMdd"));
@@ -89,6 +117,8 @@ TFrmbdctdzzjs_::TFrmbdctdzzjs_(QWidget *parent) : QDialog(parent)
         grid->verticalHeader()->setVisible(false);
         grid->horizontalHeader()->setStretchLastSection(true);
     }
+    ui->dbgrdh1->setItemDelegateForColumn(1, new CellKeyDelegate(false, this));
+    ui->dbgrdh2->setItemDelegateForColumn(1, new CellKeyDelegate(true, this));
     connect(cost_, &QStandardItemModel::itemChanged, this, &TFrmbdctdzzjs_::costItemChanged);
     connect(area_, &QStandardItemModel::itemChanged, this, &TFrmbdctdzzjs_::areaItemChanged);
     connect(ui->dbgrdh1, &QTableView::doubleClicked, this, [this](const QModelIndex &i) { dbgrdh1DblClick(i.row()); });

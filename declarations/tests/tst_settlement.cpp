@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QStandardItemModel>
+#include <QTableView>
 
 #include "datamodule.h"
 #include "declarationservices.h"
@@ -435,6 +436,16 @@ private slots:
         QVERIFY(!sheet.EditCostAmount(11010203, QStringLiteral("1")));
 
         sheet.show();
+        // the area editor refuses a sign and a third decimal
+        auto *areas = sheet.findChild<QTableView *>(QStringLiteral("dbgrdh2"));
+        areas->edit(sheet.AreaModel()->index(TFrmbdctdzzjs_::RowOfCode(sheet.AreaModel(), 11010822), 1));
+        auto *editor = areas->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->clear();
+        QTest::keyClicks(editor, QStringLiteral("-12.345"));
+        QCOMPARE(editor->text(), QStringLiteral("12.34"));
+        QTest::keyClick(editor, Qt::Key_Escape);
+
         sheet.btnhidhClick();
         QCOMPARE(db_->value("select concat(SR, '/', SL) from bm_hymb_tmp where XMNM = 'P1' and ZSPMBM = 1080020"), QStringLiteral("2672398.33/0.600000"));
 
