@@ -395,6 +395,31 @@ private slots:
         QCOMPARE(boxes.texts().size(), 1);
     }
 
+    // A double-click on a land appreciation tax line shows the sheet modally;
+    // changing the kind of project drops the project and its lines.
+    void doubleClickAndKindChange()
+    {
+        choose(QStringLiteral("P1"));
+        int row = -1;
+        for (int r = 0; r < page()->Lines().size(); ++r)
+            if (page()->Lines().at(r).ZSPMBM == 1080020)
+                row = r;
+        bool shown = false;
+        QTimer::singleShot(0, [&shown] {
+            shown = Frmbdctdzzjs_->isVisible() && Frmbdctdzzjs_->isModal();
+            Frmbdctdzzjs_->btnhidhClick();
+        });
+        page()->dbgrdhWare_BDCDblClick(page()->Model()->index(row, SettlementLinesModel::ZSPM));
+        QVERIFY(shown);
+        QVERIFY(!Frmbdctdzzjs_->isVisible());
+        QCOMPARE(amount(1080020, &SettlementLine::YBTSE), QStringLiteral("1603439.00"));
+
+        page()->findChild<QComboBox *>(QStringLiteral("cbb1"))->setCurrentIndex(1);
+        QVERIFY(page()->ProjectCode.isEmpty());
+        QVERIFY(page()->Lines().isEmpty());
+        page()->findChild<QComboBox *>(QStringLiteral("cbb1"))->setCurrentIndex(0);
+    }
+
     // "返回" whose write fails: the sheet stays and nothing is handed back.
     void failingReturn()
     {
