@@ -20,7 +20,6 @@
 #include "messages.h"
 #include "mysqlquery.h"
 #include "publicfunctions.h"
-#include "scheduleloaders.h"
 #include "tfrmbdcjzyjs.h"
 #include "tfrmjacbcjb.h"
 
@@ -569,8 +568,8 @@ void TFrmbdctdzzjs_::btnhidhClick()
     if (SheetMode == 1 && Frmbdcjzyjs) {
         Frmbdcjzyjs->show();
         Frmbdcjzyjs->ApplyLatResult();
-    } else if (SheetMode == 0 && Schedule3Form) {
-        LoadSchedule3Rows();
+    } else if (SheetMode == 0 && Schedule3Reload) {
+        Schedule3Reload();
     }
     hide();
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <map>
 
 #include <QDialog>
-#include <QPointer>
 #include <QString>
 
 #include "latcompute.h"
@@ -36,9 +36,9 @@ public:
     int SheetMode = 1;  // 1 settlement, 0 pre-levy
     QString ProjectCode;
     QString PeriodStart, PeriodEnd;  // yyyymmdd
-    // Schedule 3 of the declaration, when it opened the sheet: "返回" in
-    // pre-levy mode reloads it.
-    QPointer<QWidget> Schedule3Form;
+    // Set by schedule 3 of the declaration when it opens the sheet: "返回" in
+    // pre-levy mode runs it to reload that schedule while it exists.
+    std::function<void()> Schedule3Reload;
     // The labels lblQiYeBM, lblQiYeName, lblXiangMuName.
     void SetHeading(const QString &enterpriseCode, const QString &enterpriseName, const QString &projectName);
 

@@ -471,7 +471,10 @@ private slots:
         QCOMPARE(editor->text(), QStringLiteral("12.34"));
         QTest::keyClick(editor, Qt::Key_Escape);
 
+        bool reloaded = false;
+        sheet.Schedule3Reload = [&reloaded] { reloaded = true; };
         sheet.btnhidhClick();
+        QVERIFY(reloaded);
         QCOMPARE(db_->value("select concat(SR, '/', SL) from bm_hymb_tmp where XMNM = 'P1' and ZSPMBM = 1080020"), QStringLiteral("2672398.33/0.600000"));
 
         QVERIFY(sheet.EditArea(11010821, QStringLiteral("500")));
