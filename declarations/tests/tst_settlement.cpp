@@ -420,6 +420,23 @@ private slots:
         page()->findChild<QComboBox *>(QStringLiteral("cbb1"))->setCurrentIndex(0);
     }
 
+    // A construction sub-contract of the own unit: its paid tax can be typed.
+    void subcontract()
+    {
+        db_->exec("insert into bdc_jzxmdjb (JZXMNM, JZXMMC, XMLXBM, XMZTBM, DZ, CZFPBM, XMYTBM, XMYS, GCLXBM, CBFSBM, JZXMNM_ZBGC,"
+                  " JZXMNM_SJ, JSFSBM, CZRQ, CZYBM, QYNM_SGDW, XMMBBM) values "
+                  "('Z3', '分包', 1, 1, 'a', 1, 1, 0, 1, 1, 'Z1', 'Z1', 1, 20230101, 1, 'Q', 7)");
+        ui::ScriptedMessages boxes;
+        choose(QStringLiteral("Z3"), 1);
+        QCOMPARE(page()->ProjectCode, QStringLiteral("Z3"));
+        QCOMPARE(page()->ProjectKind + '/' + page()->IsSubcontract, QStringLiteral("200/1"));
+        QCOMPARE(page()->Lines().size(), 4);
+        QVERIFY(page()->Model()->PaidEditable());
+        QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join('\n')));
+        page()->findChild<QComboBox *>(QStringLiteral("cbb1"))->setCurrentIndex(0);
+        db_->exec("delete from bdc_jzxmdjb where JZXMNM = 'Z3'");
+    }
+
     // "返回" whose write fails: the sheet stays and nothing is handed back.
     void failingReturn()
     {
