@@ -1,6 +1,8 @@
 #include "declarationsforms.h"
 
+#include "declarationservices.h"
 #include "formopeners.h"
+#include "tfrmbdcjzyjs.h"
 #include "tfrmbb.h"
 #include "tfrmdjbbcx.h"
 
@@ -19,4 +21,13 @@ void RegisterDeclarationsForms()
                                                           frmdjbbcx->ProjectCode = RegistrationReportProjectCode;
                                                           return frmdjbbcx;
                                                       }});
+    // The settlement page of the upload window (kind 4): one instance,
+    // kept in Frmbdcjzyjs until it closes.
+    auto services = GetDeclarationUploadServices();
+    services.CreateSettlementPage = [](QWidget *parent) -> QWidget * {
+        if (!Frmbdcjzyjs)
+            Frmbdcjzyjs = new TFrmbdcjzyjs(parent);
+        return Frmbdcjzyjs;
+    };
+    SetDeclarationUploadServices(services);
 }
