@@ -1,5 +1,6 @@
 #include "declarationsforms.h"
 
+#include "declarationuploadservices.h"
 #include "formopeners.h"
 #include "tfrmbb.h"
 #include "tfrmdjbbcx.h"
@@ -19,4 +20,5 @@ void RegisterDeclarationsForms()
                                                           frmdjbbcx->ProjectCode = RegistrationReportProjectCode;
                                                           return frmdjbbcx;
                                                       }});
+    RegisterDeclarationUploadServices();
 }
