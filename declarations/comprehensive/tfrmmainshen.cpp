@@ -223,7 +223,7 @@ void TFrmmainshen::refreshMainSheet()
     Model->Refresh();
     for (int c = 0; c < Model->columnCount(); ++c) {
         auto *item = new QTableWidgetItem(Model->FooterText(c));
-        item->setTextAlignment(c == 0 ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignRight | Qt::AlignVCenter));
+        item->setTextAlignment(c == 0 ? Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter) : Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
         ui->dbgrdhWare_BDCFooter->setItem(0, c, item);
     }
 }
