@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTableWidget>
 
@@ -404,6 +405,34 @@ private slots:
         QVERIFY(bytes.contains(biff::LabelRecord(1, 0, QStringLiteral("甲苑"))));
         QVERIFY(bytes.contains(biff::LabelRecord(1, 2, QStringLiteral("-90.0000"))));
         RegisterDeclarationSchedule(4, {});
+    }
+
+    // Schedule 1-1's grid goes to the file as it shows it.
+    void invoiceDetailExport()
+    {
+        FakeSchedule houses;
+        RegisterDeclarationSchedule(7, houses.entry());
+        TFrmmainshen page;
+        page.ShowSchedule(7);
+        QCOMPARE(page.Mode(), 7);
+        QCOMPARE(child<QPushButton>(&page, "Button1")->text(), QStringLiteral("导出发票明细"));
+        QStandardItemModel model(1, 2);
+        model.setHorizontalHeaderLabels({QStringLiteral("房号"), QStringLiteral("应税收入")});
+        model.setItem(0, 0, new QStandardItem(QStringLiteral("101")));
+        model.setItem(0, 1, new QStandardItem(QStringLiteral("1,000.00")));
+        child<QTableView>(houses.form, "dbgrdhWare_BDC")->setModel(&model);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("houses.xls"));
+        SetSaveFileChooser([&](QWidget *, const QString &, const QString &, const QString &) { return file; });
+        page.Button1Click();
+        SetSaveFileChooser({});
+        QFile xls(file);
+        QVERIFY(xls.open(QIODevice::ReadOnly));
+        const QByteArray bytes = xls.readAll();
+        QVERIFY(bytes.contains(biff::LabelRecord(0, 1, QStringLiteral("应税收入"))));
+        QVERIFY(bytes.contains(biff::LabelRecord(1, 1, QStringLiteral("1,000.00"))));
+        child<QTableView>(houses.form, "dbgrdhWare_BDC")->setModel(nullptr);
+        RegisterDeclarationSchedule(7, {});
     }
 
     // The start-up registration fills the declaration's entries and keeps
