@@ -1,6 +1,7 @@
 #include "declarationsforms.h"
 
 #include "declarationservices.h"
+#include "declarationuploadservices.h"
 #include "formopeners.h"
 #include "tfrmbdcjzyjs.h"
 #include "tfrmbb.h"
@@ -21,6 +22,7 @@ void RegisterDeclarationsForms()
                                                           frmdjbbcx->ProjectCode = RegistrationReportProjectCode;
                                                           return frmdjbbcx;
                                                       }});
+    RegisterDeclarationUploadServices();
     // The settlement page of the upload window (kind 4): one instance,
     // kept in Frmbdcjzyjs until it closes.
     auto services = GetDeclarationUploadServices();

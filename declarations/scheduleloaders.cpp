@@ -232,13 +232,3 @@ QChar FilterAmountKey(QWidget *edit, QChar key)
     return line ? FilterAmountKey(line->text(), line->cursorPosition(), key) : FilterAmountKey(QString(), 0, key);
 }
 
-Money SumAmountList(const QStringList &items)
-{
-    Money sum;
-    for (const QString &item : items) {
-        Money m;
-        if (Money::tryParse(item, m))
-            sum += m;
-    }
-    return sum;
-}

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "money.h"
+#include "upublic.h"
 
 class QWidget;
 class TClientDataSet;
@@ -56,6 +57,5 @@ QChar FilterAmountKey(const QString &text, int caret, QChar key);
 // The same, reading the text and caret of the cell's line edit.
 QChar FilterAmountKey(QWidget *edit, QChar key);
 
-// The sum of the items that read as amounts (blanks around them allowed);
-// other items are skipped; 0 for none.
-Money SumAmountList(const QStringList &items);
+// The sum of the items that read as amounts is the invoicing's SumAmountList
+// (upublic.h): one routine for both, or the program would define it twice.
