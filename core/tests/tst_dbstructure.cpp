@@ -155,7 +155,7 @@ private slots:
         QCOMPARE(count(QStringLiteral("select 1 from information_schema.COLUMNS where TABLE_SCHEMA = database()")), 1759);
         QCOMPARE(value(QStringLiteral("select group_concat(distinct INDEX_NAME order by INDEX_NAME) from information_schema.STATISTICS "
                                       "where TABLE_SCHEMA = database() and INDEX_NAME <> 'PRIMARY'")),
-                 QStringLiteral("bdc_djbgqkb_bgbm_nm,bdc_fcdjb_01,bdc_fcdjb_02,bdc_sjxz_temp_01,fp_bdc_pmmx_01,fp_bdc_pmmx_02,fp_bdc_zb_sbh,temp_tdfxmnsmx_fb_xm,xz_temp_key_01,zs_bdc_yys_fb_fp"));
+                 QStringLiteral("bdc_djbgqkb_bgbm_nm,bdc_fcdjb_01,bdc_fcdjb_02,bdc_kp_sph,bdc_sjxz_temp_01,bdc_zsqk_hm_jkd,fp_bdc_pmmx_01,fp_bdc_pmmx_02,fp_bdc_zb_sbh,temp_tdfxmnsmx_fb_xm,xz_temp_key_01,zs_bdc_yys_fb_fp"));
         QCOMPARE(count(QStringLiteral("select 1 from bm_xtcd")), 92);
         QCOMPARE(value(QStringLiteral("select CDMC from bm_xtcd where CDBM = 1000")), QStringLiteral("用户"));
         QCOMPARE(value(QStringLiteral("select CDMC from bm_xtcd where CDBM = 7130")), QStringLiteral("  删除补录发票"));
@@ -350,7 +350,7 @@ private slots:
         QVERIFY(IndexExists(QStringLiteral("temp_tdfxmnsmx_fb"), QStringLiteral("temp_tdfxmnsmx_fb_xm")));
         QVERIFY(IndexExists(QStringLiteral("bdc_djbgqkb"), QStringLiteral("bdc_djbgqkb_bgbm_nm")));
         for (const char *c : {"bdc_kp.SPH", "bdc_zsqk.HM_JKD", "bdc_kjbgb.SPH", "bdc_kjbgb.HM_JKD"})
-            QCOMPARE(columnType(QLatin1String(c).section(u'.', 0, 0), QLatin1String(c).section(u'.', 1)),
+            QCOMPARE(columnType(QString::fromLatin1(c).section(u'.', 0, 0), QString::fromLatin1(c).section(u'.', 1)),
                      QStringLiteral("bigint(20)"));
         QVERIFY(IndexExists(QStringLiteral("bdc_kp"), QStringLiteral("bdc_kp_sph")));
         QVERIFY(IndexExists(QStringLiteral("bdc_zsqk"), QStringLiteral("bdc_zsqk_hm_jkd")));
