@@ -438,6 +438,61 @@ private slots:
         QCOMPARE(stock(), QStringLiteral("12395-12400"));
     }
 
+    // General-contract collection: lines go to BDC_KJBGB, a voucher's lines
+    // take its receipt's number, state and date.
+    void generalContract()
+    {
+        ui::ScriptedMessages boxes;
+        boxes.answer(ui::Answer::Ok);
+        TfrmSPKJ_SPKJke *form = preparedWindow({line(11, "100")}, 3);
+        form->FBGCNM = QStringLiteral("S1");
+        form->ZBGCNM = QStringLiteral("P1");
+        form->ui->btnOK->click();
+        QCOMPARE(count(QStringLiteral("select group_concat(concat_ws('/', SPH, XH, NSRSBH, NSRMC, FBGCNM, ZBGCNM, ZT, YZSJ, "
+                                      "SSQSRQ, SSZZRQ)) from BDC_KJBGB")),
+                 QStringLiteral("12345/1/NSR4/甲建筑/S1/P1/0/5.00/20240301/20240331"));
+        QCOMPARE(count(QStringLiteral("select concat_ws('/', SPH, KPJE, ZT) from BDC_KP")), QStringLiteral("12345/5.00/0"));
+        QCOMPARE(rows("BDC_ZSQK"), 0);
+        closeWindow(form);
+
+        boxes.clear();
+        boxes.answer(ui::Answer::Ok);
+        form = preparedWindow({line(11, "200"), line(11, "300")}, 3);
+        form->FBGCNM = QStringLiteral("S1");
+        form->ZBGCNM = QStringLiteral("P1");
+        form->ui->btn_jkddy->click();
+        const QString voucher = form->ui->edt_jkd->text();
+        QCOMPARE(count(QStringLiteral("select group_concat(distinct concat_ws('/', SPH, ZT, KPRQ, HM_JKD)) from BDC_KJBGB "
+                                      "where SPH <> 12345")),
+                 QStringLiteral("%1/2/99991231/%1").arg(voucher));
+        closeWindow(form);
+
+        boxes.clear();
+        boxes.answer(ui::Answer::Ok);
+        form = openWindow(3);
+        QCOMPARE(form->ui->edtSPHM->text(), QStringLiteral("12346"));
+        form->ui->edt_jkd->setText(voucher);
+        LoadPaymentVoucher(*form);
+        QCOMPARE(form->Lines.count(), 2);
+        QCOMPARE(form->Lines.line(0).SZMC, QStringLiteral("营业税"));
+        form->ui->btnOK->click();
+        QCOMPARE(count(QStringLiteral("select group_concat(distinct concat_ws('/', SPH, ZT, KPRQ = %1)) from BDC_KJBGB "
+                                      "where HM_JKD = %2")
+                           .arg(form->ui->edt_Date->text(), voucher)),
+                 QStringLiteral("12346/0/1"));
+        QCOMPARE(count(QStringLiteral("select group_concat(distinct concat_ws('/', SPH, ZT)) from BDC_KP where SPH <> 12345")),
+                 QStringLiteral("12346/0"));
+        QCOMPARE(stock(), QStringLiteral("12347-12400"));
+        closeWindow(form);
+
+        boxes.clear();
+        form = openWindow(3);
+        form->ui->edt_jkd->setText(voucher);
+        LoadPaymentVoucher(*form);
+        QCOMPARE(boxes.texts(), QStringList{kNoVoucher});
+        closeWindow(form);
+    }
+
     // Two operators receipt one voucher at once: one receipt, one number cut.
     void racingVoucherReceipts()
     {
