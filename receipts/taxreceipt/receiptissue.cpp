@@ -381,8 +381,14 @@ bool CheckReceiptNumber(TfrmSPKJ_SPKJke &form, const QString &PJBM, const QStrin
                                {{"VOUCHER", form.HM_JKD.trimmed().toLongLong()}, {"PJBM", PJBM.toLongLong()},
                                 {"ZGBM", ZGBM.toLongLong()}})
                           > 0;
-        if (openVoucher)
+        if (openVoucher) {
             form.ReceiptIssueKind = kVoucherReceipt;
+        } else if (form.ReceiptIssueKind != kPaymentVoucher && !form.HM_JKD.trimmed().isEmpty()) {
+            // The voucher shown was receipted elsewhere since it was loaded:
+            // its lines must not be collected a second time.
+            ShowInfo(kNoVoucher);
+            return true;
+        }
         if (inStock == 0 && !openVoucher) {
             ShowInfo(QStringLiteral("您尚未领用该税票，请重新输入。"));
             box->setFocus();

@@ -125,6 +125,7 @@ int raceWorker(const QString &database, const QString &operatorId, qint64 number
     }
     IssueReceipts(*form, kTaxReceipt);
     const bool issued = !form->IssuedPapers.isEmpty();
+    std::fprintf(stderr, "%s\n", qPrintable(boxes.texts().join(QStringLiteral(" | ")).replace(u'\r', u' ')));
     closeWindow(form);
     return issued ? 0 : 1;
 }
@@ -514,7 +515,8 @@ private slots:
             b.start(self, {QStringLiteral("--issue-worker"), db_->name(), QStringLiteral("8"), QStringLiteral("0"), voucher});
             QVERIFY(a.waitForFinished(60000) && b.waitForFinished(60000));
             QVERIFY2((a.exitCode() == 0) != (b.exitCode() == 0) && a.exitCode() <= 1 && b.exitCode() <= 1,
-                     qPrintable(QStringLiteral("round %1: %2 %3").arg(round).arg(a.exitCode()).arg(b.exitCode())));
+                     qPrintable(QStringLiteral("round %1: %2 %3\n").arg(round).arg(a.exitCode()).arg(b.exitCode())
+                                + QString::fromUtf8(a.readAllStandardError() + b.readAllStandardError())));
         }
         QCOMPARE(count(QStringLiteral("select concat(count(*), '/', sum(ZT)) from BDC_KP")), QStringLiteral("10/0"));
         QCOMPARE(count(QStringLiteral("select count(*) from BDC_ZSQK where RKRQ = 99991231")), QStringLiteral("0"));
