@@ -491,7 +491,7 @@ const char *const kCreateTempkey = R"(CREATE TABLE `tempkey` (
 
 const char *const kCreateBdcKpQy = R"(DROP TABLE IF EXISTS `bdc_kp_qy`; CREATE TABLE `bdc_kp_qy` (
   `KPXH` int(11) NOT NULL auto_increment COMMENT '开票序号',
-  `SPH` int(11) NOT NULL COMMENT '税票号',
+  `SPH` bigint(20) NOT NULL COMMENT '税票号',
   `PZBM` int(11) NOT NULL COMMENT '票证编码',
   `ZGBM` int(11) NOT NULL COMMENT '字轨编码',
   `YHBM` int(11) NOT NULL COMMENT '银行编码',
@@ -524,7 +524,7 @@ const char *const kCreateBdcKpQy = R"(DROP TABLE IF EXISTS `bdc_kp_qy`; CREATE T
 ) ENGINE=InnoDB DEFAULT CHARSET=gbk COMMENT='开票表')";
 
 const char *const kCreateBdcKjbgbQy = R"(DROP TABLE IF EXISTS `bdc_kjbgb_qy`; CREATE TABLE `bdc_kjbgb_qy` (
-  `SPH` int(11) NOT NULL,
+  `SPH` bigint(20) NOT NULL,
   `PZBM` int(11) NOT NULL,
   `ZGBM` int(11) NOT NULL,
   `XH` int(11) NOT NULL,
@@ -551,7 +551,7 @@ const char *const kCreateBdcKjbgbQy = R"(DROP TABLE IF EXISTS `bdc_kjbgb_qy`; CR
   `ZBGCNM` varchar(45) NOT NULL,
   `CZRQ_ZF` int(11) NOT NULL default '99991231',
   `CZYBM_ZFR` int(11) default NULL,
-  `HM_JKD` int(11) default NULL,
+  `HM_JKD` bigint(20) default NULL,
   `KPR_JKD` int(11) default NULL,
   `KPRQ_JKD` int(11) default NULL,
   `BZ` varchar(60) default NULL,
@@ -1075,6 +1075,16 @@ QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
             if (t.exists && t.engine.compare(QLatin1String("InnoDB"), Qt::CaseInsensitive) != 0)
                 r.sql(QStringLiteral("ALTER TABLE `%1` ENGINE=InnoDB;").arg(u(name)));
         }
+    });
+    // Payment voucher numbers ("258" + seven digits) pass int(11): the server
+    // would clamp every one of them to 2147483647. The indexes let a receipt
+    // run lock only the rows of its own numbers and vouchers.
+    step([&r] {
+        r.columns("bdc_kp", {{"SPH", "bigint(20)", NotNull, "税票号"}});
+        r.columns("bdc_kjbgb", {{"SPH", "bigint(20)", NotNull}, {"HM_JKD", "bigint(20)", Null}});
+        r.columns("bdc_zsqk", {{"HM_JKD", "bigint(20)", Null, "交款单号码"}});
+        r.indexWhenMissing("bdc_kp", "bdc_kp_sph", "`SPH`,`PZBM`,`ZGBM`");
+        r.indexWhenMissing("bdc_zsqk", "bdc_zsqk_hm_jkd", "`HM_JKD`");
     });
     return steps;
 }

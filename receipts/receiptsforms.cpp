@@ -1,6 +1,7 @@
 #include "receiptsforms.h"
 
 #include "formopeners.h"
+#include "receiptissue.h"
 #include "tfrmkpypjdyys.h"
 #include "tfrmpjff.h"
 #include "tfrmpjhx.h"
@@ -44,4 +45,5 @@ void RegisterReceiptsFormOpeners()
                                                                frmSPKJ_SPKJke = new TfrmSPKJ_SPKJke(owner);
                                                                return frmSPKJ_SPKJke;
                                                            }});
+    RegisterReceiptIssuing();
 }

@@ -361,7 +361,7 @@ CREATE TABLE `bdc_jzxmthjb` (
 
 DROP TABLE IF EXISTS `bdc_kjbgb`;
 CREATE TABLE `bdc_kjbgb` (
-  `SPH` int(11) NOT NULL,
+  `SPH` bigint(20) NOT NULL,
   `PZBM` int(11) NOT NULL,
   `ZGBM` int(11) NOT NULL,
   `XH` int(11) NOT NULL,
@@ -388,7 +388,7 @@ CREATE TABLE `bdc_kjbgb` (
   `ZBGCNM` varchar(45) NOT NULL,
   `CZRQ_ZF` int(11) DEFAULT '99991231' COMMENT '作废日期',
   `CZYBM_ZFR` int(11) DEFAULT NULL,
-  `HM_JKD` int(11) DEFAULT NULL,
+  `HM_JKD` bigint(20) DEFAULT NULL,
   `KPR_JKD` int(11) DEFAULT NULL,
   `KPRQ_JKD` int(11) DEFAULT NULL,
   `BZ` varchar(60) DEFAULT NULL,
@@ -401,7 +401,7 @@ CREATE TABLE `bdc_kjbgb` (
 
 DROP TABLE IF EXISTS `bdc_kjbgb_qy`;
 CREATE TABLE `bdc_kjbgb_qy` (
-  `SPH` int(11) NOT NULL,
+  `SPH` bigint(20) NOT NULL,
   `PZBM` int(11) NOT NULL,
   `ZGBM` int(11) NOT NULL,
   `XH` int(11) NOT NULL,
@@ -428,7 +428,7 @@ CREATE TABLE `bdc_kjbgb_qy` (
   `ZBGCNM` varchar(45) NOT NULL,
   `CZRQ_ZF` int(11) NOT NULL DEFAULT '99991231',
   `CZYBM_ZFR` int(11) DEFAULT NULL,
-  `HM_JKD` int(11) DEFAULT NULL,
+  `HM_JKD` bigint(20) DEFAULT NULL,
   `KPR_JKD` int(11) DEFAULT NULL,
   `KPRQ_JKD` int(11) DEFAULT NULL,
   `BZ` varchar(60) DEFAULT NULL,
@@ -442,7 +442,7 @@ CREATE TABLE `bdc_kjbgb_qy` (
 DROP TABLE IF EXISTS `bdc_kp`;
 CREATE TABLE `bdc_kp` (
   `KPXH` int(11) NOT NULL AUTO_INCREMENT COMMENT '开票序号',
-  `SPH` int(11) NOT NULL COMMENT '税票号',
+  `SPH` bigint(20) NOT NULL COMMENT '税票号',
   `PZBM` int(11) NOT NULL COMMENT '票证编码',
   `ZGBM` int(11) NOT NULL COMMENT '字轨编码',
   `YHBM` int(11) NOT NULL COMMENT '银行编码',
@@ -471,13 +471,14 @@ CREATE TABLE `bdc_kp` (
   `CSBJ` int(11) DEFAULT '2',
   `CZYBM_KPY` int(11) DEFAULT NULL COMMENT '开票员编码',
   `JYM` varchar(32) DEFAULT NULL COMMENT '校验码',
-  PRIMARY KEY (`KPXH`,`SPH`,`PZBM`,`ZGBM`)
+  PRIMARY KEY (`KPXH`,`SPH`,`PZBM`,`ZGBM`),
+  KEY `bdc_kp_sph` (`SPH`,`PZBM`,`ZGBM`)
 ) ENGINE=InnoDB DEFAULT CHARSET=gbk COMMENT='开票表';
 
 DROP TABLE IF EXISTS `bdc_kp_qy`;
 CREATE TABLE `bdc_kp_qy` (
   `KPXH` int(11) NOT NULL AUTO_INCREMENT COMMENT '开票序号',
-  `SPH` int(11) NOT NULL COMMENT '税票号',
+  `SPH` bigint(20) NOT NULL COMMENT '税票号',
   `PZBM` int(11) NOT NULL COMMENT '票证编码',
   `ZGBM` int(11) NOT NULL COMMENT '字轨编码',
   `YHBM` int(11) NOT NULL COMMENT '银行编码',
@@ -1154,14 +1155,15 @@ CREATE TABLE `bdc_zsqk` (
   `KPRQ` int(11) NOT NULL COMMENT '开票日期',
   `RKRQ` int(11) NOT NULL DEFAULT '99999' COMMENT '入库日期',
   `DEBJ` tinyint(4) NOT NULL DEFAULT '0' COMMENT '定额标记',
-  `HM_JKD` int(11) DEFAULT NULL COMMENT '交款单号码',
+  `HM_JKD` bigint(20) DEFAULT NULL COMMENT '交款单号码',
   `KPR_JKD` int(11) DEFAULT NULL COMMENT '交款单开票人',
   `KPRQ_JKD` int(11) DEFAULT NULL COMMENT '交款单开票日期',
   `KPJE` decimal(12,2) DEFAULT '0.00' COMMENT '票开金额',
   `CSBJ` int(11) DEFAULT '2',
   `JYM` varchar(32) DEFAULT NULL COMMENT '校验码',
   `DZ` varchar(100) DEFAULT NULL,
-  PRIMARY KEY (`CZRQ`,`QYNM`,`SBH`,`XH`)
+  PRIMARY KEY (`CZRQ`,`QYNM`,`SBH`,`XH`),
+  KEY `bdc_zsqk_hm_jkd` (`HM_JKD`)
 ) ENGINE=InnoDB DEFAULT CHARSET=gbk COMMENT='征收情况表';
 
 DROP TABLE IF EXISTS `bdc_zsqk_mz`;

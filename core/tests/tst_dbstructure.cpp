@@ -155,7 +155,7 @@ private slots:
         QCOMPARE(count(QStringLiteral("select 1 from information_schema.COLUMNS where TABLE_SCHEMA = database()")), 1759);
         QCOMPARE(value(QStringLiteral("select group_concat(distinct INDEX_NAME order by INDEX_NAME) from information_schema.STATISTICS "
                                       "where TABLE_SCHEMA = database() and INDEX_NAME <> 'PRIMARY'")),
-                 QStringLiteral("bdc_djbgqkb_bgbm_nm,bdc_fcdjb_01,bdc_fcdjb_02,bdc_sjxz_temp_01,fp_bdc_pmmx_01,fp_bdc_pmmx_02,fp_bdc_zb_sbh,temp_tdfxmnsmx_fb_xm,xz_temp_key_01,zs_bdc_yys_fb_fp"));
+                 QStringLiteral("bdc_djbgqkb_bgbm_nm,bdc_fcdjb_01,bdc_fcdjb_02,bdc_kp_sph,bdc_sjxz_temp_01,bdc_zsqk_hm_jkd,fp_bdc_pmmx_01,fp_bdc_pmmx_02,fp_bdc_zb_sbh,temp_tdfxmnsmx_fb_xm,xz_temp_key_01,zs_bdc_yys_fb_fp"));
         QCOMPARE(count(QStringLiteral("select 1 from bm_xtcd")), 92);
         QCOMPARE(value(QStringLiteral("select CDMC from bm_xtcd where CDBM = 1000")), QStringLiteral("用户"));
         QCOMPARE(value(QStringLiteral("select CDMC from bm_xtcd where CDBM = 7130")), QStringLiteral("  删除补录发票"));
@@ -309,6 +309,10 @@ private slots:
             "alter table bdc_jsxmdjb drop column CZYBM_WGR, drop column JSDW, drop column NSRSBH_JSDW;"
             "alter table bm_hymb modify XH int(11) not null;"
             "alter table bdc_kp modify KPZFRQ int(11) not null;"
+            // Receipt and voucher numbers as plain ints, without their indexes.
+            "alter table bdc_kp modify SPH int(11) not null comment '税票号', drop index bdc_kp_sph;"
+            "alter table bdc_zsqk modify HM_JKD int(11) default null comment '交款单号码', drop index bdc_zsqk_hm_jkd;"
+            "alter table bdc_kjbgb modify SPH int(11) not null, modify HM_JKD int(11) default null;"
             // Tax work tables of doubles, holding a stale total.
             "alter table temp_tdfxmnsmx_result_fb modify YNSE double default null, modify ZZL double default null;"
             "alter table temp_tdfxmnsmx_fb modify KCXMHJ double default null;"
@@ -345,6 +349,11 @@ private slots:
         QVERIFY(IndexExists(QStringLiteral("fp_bdc_zb"), QStringLiteral("fp_bdc_zb_sbh")));
         QVERIFY(IndexExists(QStringLiteral("temp_tdfxmnsmx_fb"), QStringLiteral("temp_tdfxmnsmx_fb_xm")));
         QVERIFY(IndexExists(QStringLiteral("bdc_djbgqkb"), QStringLiteral("bdc_djbgqkb_bgbm_nm")));
+        for (const char *c : {"bdc_kp.SPH", "bdc_zsqk.HM_JKD", "bdc_kjbgb.SPH", "bdc_kjbgb.HM_JKD"})
+            QCOMPARE(columnType(QString::fromLatin1(c).section(u'.', 0, 0), QString::fromLatin1(c).section(u'.', 1)),
+                     QStringLiteral("bigint(20)"));
+        QVERIFY(IndexExists(QStringLiteral("bdc_kp"), QStringLiteral("bdc_kp_sph")));
+        QVERIFY(IndexExists(QStringLiteral("bdc_zsqk"), QStringLiteral("bdc_zsqk_hm_jkd")));
         for (const char *t : {"bdc_xmskjhqkb", "bdc_jzfpdeck", "bdc_tzydf", "tempkey"})
             QVERIFY2(value(QStringLiteral("select ENGINE from information_schema.TABLES where TABLE_SCHEMA = database() and TABLE_NAME = '%1'")
                                .arg(QLatin1String(t))) == QStringLiteral("InnoDB"), t);

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "receiptpaper.h"
 #include "taxlines.h"
 #include "taxreceiptdata.h"
 
@@ -66,6 +67,8 @@ public:
     TaxLineModel Lines;
     QString FooterKJS = QStringLiteral("0.00"), FooterYZSJ = QStringLiteral("0.00");
     Money TotalDue;
+    // The receipts of the last run, and those of them not yet on paper.
+    QList<ReceiptPaper> IssuedPapers, UnprintedPapers;
 
     void FormShow();
     void cbPJLXChange();
