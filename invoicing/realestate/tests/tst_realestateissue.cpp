@@ -547,6 +547,52 @@ private slots:
         QCOMPARE(count("select count(*) from BDC_PJDT where KPYBM=7 and QSHM <= 129 and ZZHM >= 100"), 0);
     }
 
+    // A second-hand sale without tax, then a red-letter line on the house.
+    void secondHandAndRedLetterSaves()
+    {
+        ui::ScriptedMessages sink;
+        TRealEstateInvoice inv;
+        inv.mode = 3;
+        inv.taxFree = true;
+        inv.templateCode = "0";
+        inv.fphm = "100";
+        inv.fpbm = "80001";
+        inv.zgbm = "1";
+        inv.payers = {person("李四", "120", "1")};
+        inv.payees = {person("张三", "110", "1")};
+        inv.payerNames = "李四";
+        inv.payeeNames = "张三";
+        TInvoiceLine l;
+        l.xmnm = "P1";
+        l.fcnm = "H1";
+        l.kxxzbm = "30";
+        l.mjlxsx = "1";
+        l.mj = "100";
+        l.dj = "5";
+        l.je = "500.00";
+        l.xmlb = "100";
+        inv.lines = {l};
+        inv.total = inv.taxableBalance = Money::parse("500.00");
+        QVERIFY(SaveInvoice(DM->mysqlsrvrSelect, inv));
+        QCOMPARE(value("select concat(z.KPBJ, '/', m.FCSX) from FP_BDC_ZB z join FP_BDC_PMMX m using (FPHM, FPBM, ZGBM) "
+                       "where z.FPHM=100"),
+                 QStringLiteral("2/2"));
+        QCOMPARE(count("select count(*) from ZS_BDC_FXMNSMX"), 0);
+        QCOMPARE(value("select FCSX from BDC_FCDJB where FCNM='H1'"), QStringLiteral("2"));
+
+        inv.mode = 0;
+        inv.fphm = "101";
+        inv.lines[0].je = "-500.00";
+        inv.total = Money::parse("-500.00");
+        QVERIFY(SaveInvoice(DM->mysqlsrvrSelect, inv));
+        // The reversal: the house is unsold again, the seller owns it again.
+        QCOMPARE(value("select FCSX from BDC_FCDJB where FCNM='H1'"), QStringLiteral("1"));
+        QCOMPARE(value("select group_concat(concat(ZJH, ':', ZRFBJ, ':', ZRJG) order by XH) from BDC_FCBGB "
+                       "where FCNM='H1'"),
+                 QStringLiteral("110:2:-500.00,120:1:-500.00"));
+        QVERIFY(sink.texts().isEmpty());
+    }
+
     void shares_data()
     {
         QTest::addColumn<QStringList>("shares");
