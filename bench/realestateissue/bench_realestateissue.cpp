@@ -20,6 +20,8 @@
 #include "realestatesave.h"
 #include "testdatabase.h"
 
+using namespace realestate;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

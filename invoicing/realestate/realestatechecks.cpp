@@ -6,6 +6,8 @@
 #include "mysqlquery.h"
 #include "publicfunctions.h"
 
+namespace realestate {
+
 namespace {
 
 Money parsedOrZero(const QString &text)
@@ -225,3 +227,5 @@ bool InvoiceAlreadyIssued(const TRealEstateInvoice &invoice)
         return true;
     }
 }
+
+}  // namespace realestate

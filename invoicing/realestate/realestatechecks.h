@@ -5,6 +5,8 @@
 #include "money.h"
 #include "realestatesave.h"
 
+namespace realestate {
+
 // The checks an issue runs before it asks for confirmation. Each reads on the
 // Select connection and changes nothing.
 
@@ -39,3 +41,5 @@ int CheckReceiptsCoverTax(const TRealEstateInvoice &invoice, const Money &amount
 
 // Whether the invoice number is already on a header; errors count as issued.
 bool InvoiceAlreadyIssued(const TRealEstateInvoice &invoice);
+
+}  // namespace realestate

@@ -14,6 +14,8 @@
 #include "tfrmpopup.h"
 #include "upublic.h"
 
+namespace realestate {
+
 namespace {
 
 const QString kReprint = QStringLiteral("重复打印");
@@ -413,3 +415,5 @@ void LoadInvoiceLines(TFrmkjfp_BDC &form, const QString &fphm, const QString &fp
     } catch (const std::exception &) {
     }
 }
+
+}  // namespace realestate

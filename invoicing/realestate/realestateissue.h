@@ -7,6 +7,8 @@
 
 class TFrmkjfp_BDC;
 
+namespace realestate {
+
 // The OK button of the real-estate invoice form and the void's number pick:
 // what the form plugs in as TFrmkjfp_BDC::OnIssue, OnVoid and OnVoidNumberPick.
 
@@ -29,3 +31,5 @@ void LoadInvoiceLines(TFrmkjfp_BDC &form, const QString &fphm, const QString &fp
 // Every line's house still exists in its project with a building area not
 // below the line's area.
 bool CheckVoidHouseAreas(const TRealEstateInvoice &invoice);
+
+}  // namespace realestate

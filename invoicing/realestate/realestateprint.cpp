@@ -11,6 +11,8 @@
 #include "tfrmpzedit.h"
 #include "upublic.h"
 
+namespace realestate {
+
 namespace {
 
 bool isZeroText(const QString &text)
@@ -129,3 +131,5 @@ int PrintInvoice(const TRealEstatePrint &print, const QString &pjbm, const QStri
     }
     return 0;
 }
+
+}  // namespace realestate

@@ -7,6 +7,8 @@
 #include "parties.h"
 #include "realestatesave.h"
 
+namespace realestate {
+
 // Printing a real-estate invoice onto the pre-numbered paper form through the
 // operator's print style for the form kind and series.
 
@@ -33,3 +35,5 @@ QStringList BuildRealEstatePrintItems(const TRealEstatePrint &print);
 // none. Above 0 when printed; 0 when no style could be used or the printer
 // failed (its error shown).
 int PrintInvoice(const TRealEstatePrint &print, const QString &pjbm, const QString &zgbm, const QString &pjmc);
+
+}  // namespace realestate

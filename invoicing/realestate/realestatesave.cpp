@@ -14,6 +14,8 @@
 #include "servertime.h"
 #include "upublic.h"
 
+namespace realestate {
+
 namespace {
 
 // A save step that refuses: its message is shown, then everything rolls back.
@@ -539,3 +541,5 @@ bool SaveInvoice(TMySQLServer &server, const TRealEstateInvoice &invoice)
     }
     return false;
 }
+
+}  // namespace realestate

@@ -10,6 +10,10 @@
 class TMySQLQuery;
 class TMySQLServer;
 
+// The real-estate issuing routines live in their own namespace: the
+// construction invoice has routines and records of the same names.
+namespace realestate {
+
 // Writing and voiding a real-estate invoice. Everything an issue or a void
 // writes goes through one query on one connection inside one transaction:
 // the reads that number rows run there too, so they see the rows already
@@ -113,3 +117,5 @@ bool SaveInvoice(TMySQLServer &server, const TRealEstateInvoice &invoice);
 
 // The stored FCSX of the invoice's first line ("" when none).
 QString GetInvoiceHouseState(TMySQLQuery &query, qint64 fphm, qint64 fpbm, qint64 zgbm);
+
+}  // namespace realestate

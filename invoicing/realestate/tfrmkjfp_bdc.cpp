@@ -36,9 +36,9 @@ std::function<bool(QWidget *)> TFrmkjfp_BDC::OpenEnterpriseQuickAdd = [](QWidget
 std::function<bool(QWidget *)> TFrmkjfp_BDC::OpenPersonQuickAdd = [](QWidget *owner) {
     return ::OpenPersonQuickAdd(owner);
 };
-std::function<void(TFrmkjfp_BDC &)> TFrmkjfp_BDC::OnIssue = IssueRealEstateInvoice;
-std::function<void(TFrmkjfp_BDC &)> TFrmkjfp_BDC::OnVoid = VoidRealEstateInvoice;
-std::function<void(TFrmkjfp_BDC &)> TFrmkjfp_BDC::OnVoidNumberPick = PickVoidInvoice;
+std::function<void(TFrmkjfp_BDC &)> TFrmkjfp_BDC::OnIssue = realestate::IssueRealEstateInvoice;
+std::function<void(TFrmkjfp_BDC &)> TFrmkjfp_BDC::OnVoid = realestate::VoidRealEstateInvoice;
+std::function<void(TFrmkjfp_BDC &)> TFrmkjfp_BDC::OnVoidNumberPick = realestate::PickVoidInvoice;
 
 namespace {
 const QString kVoidCaption = QStringLiteral("发票作废");

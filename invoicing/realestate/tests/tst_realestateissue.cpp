@@ -26,6 +26,8 @@
 #include "tfrmpopup.h"
 #include "upublic.h"
 
+using namespace realestate;
+
 namespace {
 
 QString object(const QString &name, int top)
