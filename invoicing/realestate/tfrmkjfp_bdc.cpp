@@ -17,6 +17,7 @@
 #include "popuppick.h"
 #include "publicfunctions.h"
 #include "realestateentry.h"
+#include "realestateissue.h"
 #include "registrationforms.h"
 #include "servertime.h"
 #include "sysparams.h"
@@ -35,9 +36,9 @@ std::function<bool(QWidget *)> TFrmkjfp_BDC::OpenEnterpriseQuickAdd = [](QWidget
 std::function<bool(QWidget *)> TFrmkjfp_BDC::OpenPersonQuickAdd = [](QWidget *owner) {
     return ::OpenPersonQuickAdd(owner);
 };
-std::function<void(TFrmkjfp_BDC &)> TFrmkjfp_BDC::OnIssue;
-std::function<void(TFrmkjfp_BDC &)> TFrmkjfp_BDC::OnVoid;
-std::function<void(TFrmkjfp_BDC &)> TFrmkjfp_BDC::OnVoidNumberPick;
+std::function<void(TFrmkjfp_BDC &)> TFrmkjfp_BDC::OnIssue = realestate::IssueRealEstateInvoice;
+std::function<void(TFrmkjfp_BDC &)> TFrmkjfp_BDC::OnVoid = realestate::VoidRealEstateInvoice;
+std::function<void(TFrmkjfp_BDC &)> TFrmkjfp_BDC::OnVoidNumberPick = realestate::PickVoidInvoice;
 
 namespace {
 const QString kVoidCaption = QStringLiteral("发票作废");

@@ -37,7 +37,8 @@ public:
     // replace them.
     static std::function<bool(QWidget *owner)> OpenEnterpriseQuickAdd;
     static std::function<bool(QWidget *owner)> OpenPersonQuickAdd;
-    // Issuing and voiding: filled by the save (OK by the caption's state).
+    // Issuing, voiding and the void's number pick (realestateissue.h); OK
+    // chooses by the caption's state. Tests may replace them.
     static std::function<void(TFrmkjfp_BDC &)> OnIssue;
     static std::function<void(TFrmkjfp_BDC &)> OnVoid;
     static std::function<void(TFrmkjfp_BDC &)> OnVoidNumberPick;
