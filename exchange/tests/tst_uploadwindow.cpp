@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -24,6 +26,7 @@
 #include "sysparams.h"
 #include "testdatabase.h"
 #include "tfrmdjxxsc.h"
+#include "tfrmmain.h"
 #include "tfrmscmessage.h"
 #include "tfrmsjsc.h"
 #include "uploadheartbeat.h"
@@ -542,6 +545,39 @@ private slots:
         QCoreApplication::postEvent(form, new QEvent(EnableUploadPrepEvent));
         QCoreApplication::sendPostedEvents(form);
         QVERIFY(form->btn2->isEnabled());
+    }
+
+    // The menu's items open the window once, as a work-space child on the
+    // kind's tab with its heartbeat; another choice while it is open does
+    // nothing, not even ask for the lock.
+    void menuItems()
+    {
+        int asked = 0;
+        RegisteredExchangeServices().AcquireOperatingRight = [&asked] {
+            ++asked;
+            return true;
+        };
+        TfrmMain::StartMonitor = nullptr;
+        auto *main = new TfrmMain;
+        QVERIFY(main->RunMenuCommand("N32"));
+        QVERIFY(frmsjsc);
+        QCOMPARE(UploadKind, 2);
+        QCOMPARE(frmsjsc->pgc1->currentWidget(), frmsjsc->ts2);
+        QVERIFY(qobject_cast<QMdiSubWindow *>(frmsjsc->parentWidget()));
+        QVERIFY(!frmsjsc->isModal() && frmsjsc->Thread && frmsjsc->Thread->isRunning());
+        Tfrmsjsc *first = frmsjsc;
+        QMdiSubWindow *other = main->MdiArea->addSubWindow(new QWidget);
+        other->show();
+        main->MdiArea->setActiveSubWindow(other);
+        QVERIFY(main->RunMenuCommand("N33"));
+        QCOMPARE(frmsjsc, first);
+        QCOMPARE(UploadKind, 2);
+        QCOMPARE(asked, 1);
+        closeWindow(frmsjsc);
+        QCOMPARE(setting("sc_qxkz"), "0");
+        RegisteredExchangeServices().AcquireOperatingRight = AcquireOperatingRight;
+        main->AskOnClose = false;
+        delete main;
     }
 
     // The heartbeat renews this workstation's stamp, frees it on stop, and
