@@ -29,6 +29,7 @@
 #include "tfrmmain.h"
 #include "tfrmscmessage.h"
 #include "tfrmsjsc.h"
+#include "uploadsteps.h"
 #include "uploadheartbeat.h"
 
 // The upload window against the simulated bureau: preparation, permission,
@@ -515,6 +516,27 @@ private slots:
         QCOMPARE(setting("dbz_czrq") != "CODE-1", newCode);
         QCOMPARE(setting("sc_bj"), "0");
         QVERIFY(!form->btn2->isEnabled());
+    }
+
+    // The clean-up before the declaration summary: empty income lines go
+    // unless a construction project has work-table rows; empty item lines go
+    // when nothing else of their project is left, except items 102 and 108.
+    void declarationCleanup()
+    {
+        db_->exec("delete from bdc_fpdyb_tmp; delete from bm_hymb_tmp; delete from jzy_jgc_tmp; delete from jzy_sbkx_tmp;"
+                  "insert into bdc_fpdyb_tmp (XMNM,XMLBBM,FCNM,XMSRLXBM,FPHM,FPBM,ZGBM,XH,JE) values "
+                  "('P1',100,'',8,1,1,1,1,0),('P2',200,'',8,1,1,1,2,NULL),('P3',200,'',9,1,1,1,3,0),"
+                  "('P4',100,'',8,1,1,1,4,'5.00'),('P5',200,'',9,1,1,1,5,NULL);"
+                  "insert into jzy_jgc_tmp (XH,JZXMNM) values (1,'P2');"
+                  "insert into jzy_sbkx_tmp (XH,JZXMNM) values (1,'P6');"
+                  "insert into bm_hymb_tmp (XMLBBM,XMNM,ZSPMBM,XH,ZSXH,SR) values "
+                  "(100,'P1',1010001,1,1,0),(100,'P1',1020001,2,2,0),(100,'P4',1010001,3,3,NULL),"
+                  "(200,'P6',1010001,4,4,0),(100,'P4',1010001,5,6,0),(100,'P7',1010001,7,7,'1.00')");
+        TMySQLQuery q(&DM->mysqlsrvrSelect);
+        q.SetSQL(DeclarationCleanupSql());
+        q.ExecSQL();
+        QCOMPARE(db_->value("select group_concat(XMNM order by XMNM) from bdc_fpdyb_tmp"), "P2,P4");
+        QCOMPARE(db_->value("select group_concat(XH order by XH) from bm_hymb_tmp"), "2,3,4,7");
     }
 
     // Kinds 3 and 4 without the declarations' library.

@@ -68,15 +68,15 @@ QString PermissionFailureText(int result, const QString &text)
 QString DeclarationCleanupSql()
 {
     return QStringLiteral(
-        "delete from BDC_FPDYB_TMP where XMSRLXBM=8 and (JE=0 or JE is null)"
-        " and not (XMLBBM=200 and exists (select 1 from JZY_JGC_TMP j where j.JZXMNM=BDC_FPDYB_TMP.XMNM));"
-        "delete from BDC_FPDYB_TMP where XMSRLXBM=9 and (JE=0 or JE is null)"
-        " and not (XMLBBM=200 and exists (select 1 from JZY_SBKX_TMP s where s.JZXMNM=BDC_FPDYB_TMP.XMNM));"
-        "delete from BM_HYMB_TMP where (SR=0 or SR is null) and ZSPMBM div 10000 not in (102,108)"
-        " and not exists (select 1 from BDC_FPDYB_TMP f where f.XMLBBM=BM_HYMB_TMP.XMLBBM and f.XMNM=BM_HYMB_TMP.XMNM)"
-        " and not (XMLBBM=200 and (exists (select 1 from JZY_SBKX_TMP s where s.JZXMNM=BM_HYMB_TMP.XMNM)"
-        " or exists (select 1 from JZY_JGC_TMP j where j.JZXMNM=BM_HYMB_TMP.XMNM)));"
-        "delete from BM_HYMB_TMP where XH<>ZSXH and SR=0;");
+        "delete from bdc_fpdyb_tmp where XMSRLXBM=8 and (JE=0 or JE is null)"
+        " and not (XMLBBM=200 and exists (select 1 from jzy_jgc_tmp j where j.JZXMNM=bdc_fpdyb_tmp.XMNM));"
+        "delete from bdc_fpdyb_tmp where XMSRLXBM=9 and (JE=0 or JE is null)"
+        " and not (XMLBBM=200 and exists (select 1 from jzy_sbkx_tmp s where s.JZXMNM=bdc_fpdyb_tmp.XMNM));"
+        "delete from bm_hymb_tmp where (SR=0 or SR is null) and ZSPMBM div 10000 not in (102,108)"
+        " and not exists (select 1 from bdc_fpdyb_tmp f where f.XMLBBM=bm_hymb_tmp.XMLBBM and f.XMNM=bm_hymb_tmp.XMNM)"
+        " and not (XMLBBM=200 and (exists (select 1 from jzy_sbkx_tmp s where s.JZXMNM=bm_hymb_tmp.XMNM)"
+        " or exists (select 1 from jzy_jgc_tmp j where j.JZXMNM=bm_hymb_tmp.XMNM)));"
+        "delete from bm_hymb_tmp where XH<>ZSXH and SR=0;");
 }
 
 bool ParseOneSidedCodes(const QString &text, QString &newCode, QString &newDeclareCode, QString &oldCode)
