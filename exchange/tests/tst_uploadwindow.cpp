@@ -539,6 +539,56 @@ private slots:
         QCOMPARE(db_->value("select group_concat(XH order by XH) from bm_hymb_tmp"), "2,3,4,7");
     }
 
+    // Kind 4 through the declarations' table: the page it made is the one
+    // staged; an acceptance is applied in the window's transaction with the
+    // new code, a refusal is saved by the page.
+    void settlementKind_data()
+    {
+        QTest::addColumn<QStringList>("faults");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("refusalSaved");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("accepted") << QStringList() << "1" << false << "数据上传完成！";
+        QTest::newRow("refused") << QStringList{"--reply-code", "2", "--fault-after", "3"} << "0" << true
+                                 << "上传数据失败！原因是：2 企业内码出错";
+    }
+    void settlementKind()
+    {
+        QFETCH(QStringList, faults);
+        QFETCH(QString, state);
+        QFETCH(bool, refusalSaved);
+        QFETCH(QString, last);
+        QWidget *made = nullptr;
+        QWidget *staged = nullptr;
+        bool saved = false;
+        DeclarationUploadServices services;
+        services.CreateSettlementPage = [&made](QWidget *parent) { return made = new QWidget(parent); };
+        services.StageSettlementUpload = [this, &staged](QWidget *page) {
+            staged = page;
+            db_->exec("insert into bdc_sjsc_temp (zd1,zd2) values ('700050','" + QUuid::createUuid().toString() + "')");
+            return true;
+        };
+        services.ApplyConfirmedSettlement = [](TMySQLQuery &q, QString &) {
+            q.Close();
+            q.SetSQL("update hook_rows set state='1'");
+            q.ExecSQL();
+            return true;
+        };
+        services.SaveSettlementUploadFailure = [&saved] { return saved = true; };
+        SetDeclarationUploadServices(services);
+        startSim(faults);
+        Tfrmsjsc *form = open(4);
+        form->btn2Click();
+        SetDeclarationUploadServices({});
+        QVERIFY(made && form->ts3->isAncestorOf(made));
+        QCOMPARE(staged, made);
+        QCOMPARE(lines().last(), last);
+        QVERIFY(lines().contains("税费结算数据开始上传..."));
+        QCOMPARE(db_->value("select state from hook_rows"), state);
+        QCOMPARE(saved, refusalSaved);
+        QCOMPARE(setting("dbz_czrq") != "CODE-1", !refusalSaved);
+    }
+
     // Kinds 3 and 4 without the declarations' library.
     void declarationKindsUnavailable()
     {
