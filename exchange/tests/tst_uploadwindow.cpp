@@ -606,9 +606,8 @@ private slots:
         QCOMPARE(uploadRequests(), 0);
     }
 
-    // The declaration page's posted messages; a second menu choice while the
-    // window is open changes nothing.
-    void prepButtonMessagesAndSecondChoice()
+    // The declaration page's posted messages switch "上传准备数据".
+    void prepButtonMessages()
     {
         Tfrmsjsc *form = open(2);
         QCoreApplication::postEvent(form, new QEvent(DisableUploadPrepEvent));
