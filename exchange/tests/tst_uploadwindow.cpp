@@ -262,6 +262,13 @@ private slots:
         QVERIFY(form->ts9->isAncestorOf(form->WithholdingPage));
         QVERIFY(form->Thread && form->Thread->isRunning());
         QVERIFY(form->btnscsj->isHidden());
+        // the operator's choice of groups survives a return to its tab
+        form->show();
+        frmdjxxsc->GroupSelected = {0, 0, 0, 0, 1, 0, 0};
+        form->pgc1->setCurrentWidget(form->ts1);
+        form->pgc1->setCurrentWidget(form->ts8);
+        form->pgc1->setCurrentWidget(form->ts1);
+        QCOMPARE(frmdjxxsc->GroupSelected, (RegistrationGroupFlags{0, 0, 0, 0, 1, 0, 0}));
         closeWindow(form);
         QVERIFY(!frmsjsc && !frmdjxxsc);
     }
