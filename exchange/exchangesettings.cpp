@@ -11,6 +11,7 @@
 #include "sysparams.h"
 #include "tfrmhqqx.h"
 #include "tfrmscmessage.h"
+#include "tfrmsjsc.h"
 #include "tfrmxxjh.h"
 #include "upgrade.h"
 
@@ -108,9 +109,9 @@ bool GetUploadRight(QString &holder, int n)
     }
 }
 
-bool RefreshUploadRight(TMySQLQuery &query)
+bool RefreshUploadRight(TMySQLQuery &query, const QString &ownAddress)
 {
-    const QString address = GetLocalIP();
+    const QString address = ownAddress.isEmpty() ? GetLocalIP() : ownAddress;
     query.Close();
     query.SetSQL(QStringLiteral("update bm_xtqxkz set BLZ=concat(:OWN,%1,'|',%2,'|1')").arg(LockStampDateSql(), LockStampTimeSql())
                  + lockRowCondition() + QStringLiteral(" and (BLZ='0' or BLZ='' or left(BLZ,char_length(:OWN))=:OWN)"));
@@ -121,12 +122,13 @@ bool RefreshUploadRight(TMySQLQuery &query)
     return !query.IsEmpty() && query.FieldByName(QStringLiteral("BLZ")).AsString().startsWith(ownPrefix(address));
 }
 
-void ReleaseUploadRight(TMySQLQuery &query)
+void ReleaseUploadRight(TMySQLQuery &query, const QString &ownAddress)
 {
+    const QString address = ownAddress.isEmpty() ? GetLocalIP() : ownAddress;
     query.Close();
     query.SetSQL(QStringLiteral("update bm_xtqxkz set BLZ='0'") + lockRowCondition()
                  + QStringLiteral(" and left(BLZ,char_length(:OWN))=:OWN"));
-    query.SetParam(QStringLiteral("OWN"), ownPrefix(GetLocalIP()));
+    query.SetParam(QStringLiteral("OWN"), ownPrefix(address));
     query.ExecSQL();
 }
 
@@ -276,6 +278,7 @@ bool CloseExchangeMsgs()
 void RegisterExchangeServices()
 {
     SetExchangeMessageWindowFactory(CreateExchangeMessageWindow);
+    RegisterUploadWindow();
     RegisteredExchangeServices().AcquireOperatingRight = AcquireOperatingRight;
     RegisterFormOpener(QStringLiteral("TfrmXXJH"),
                        {[] { return static_cast<QWidget *>(frmXXJH); },

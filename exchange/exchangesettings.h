@@ -50,11 +50,12 @@ bool GetUploadRight(QString &holder, int n);
 // the stamp of this operator's lock on this machine (the same time form as
 // the claim), or takes a lock that has been freed meanwhile; never another
 // holder's lock. True when the lock is this workstation's afterwards.
-// Throws DbError.
-bool RefreshUploadRight(TMySQLQuery &query);
+// address: this machine's as GetLocalIP gives it (empty: asked here; a
+// heartbeat thread passes the one its window read). Throws DbError.
+bool RefreshUploadRight(TMySQLQuery &query, const QString &address = QString());
 // The heartbeat's end: frees the lock when it is this workstation's ("0").
 // Throws DbError.
-void ReleaseUploadRight(TMySQLQuery &query);
+void ReleaseUploadRight(TMySQLQuery &query, const QString &address = QString());
 
 // The operating right: the automatic upgrade check (the program ends here
 // when an upgrade starts), then the dialog TFrmhqqx, modally. True when it

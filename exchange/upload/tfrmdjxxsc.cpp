@@ -114,12 +114,15 @@ Tfrmdjxxsc::~Tfrmdjxxsc()
 void Tfrmdjxxsc::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!event->spontaneous())
+    // Once: embedded in a tab, the page is shown again at every return to
+    // its tab, and the operator's choice of groups must survive that.
+    if (!event->spontaneous() && !shownOnce_)
         FormShow();
 }
 
 void Tfrmdjxxsc::FormShow()
 {
+    shownOnce_ = true;
     try {
         GroupSelected = PendingRegistrationFlags(*query_);
     } catch (const DbError &e) {

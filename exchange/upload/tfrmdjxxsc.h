@@ -72,6 +72,7 @@ private:
     Ui::Tfrmdjxxsc *ui;
     std::unique_ptr<TMySQLQuery> query_;
     bool syncing_ = false;
+    bool shownOnce_ = false;
 };
 
 extern Tfrmdjxxsc *frmdjxxsc;

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+#include "registrationgroups.h"
+
+class TMySQLQuery;
+
+// The steps of the upload window that need no window: the texts of the
+// permission's outcomes, the clean-up of the declaration work tables, the
+// one-sided account repair and the upload of the registration groups. All
+// progress goes to the exchange's progress window (ShowExchangeMsg).
+
+// Transaction of the connection test, the permission and every upload.
+inline QString ServerRequestTransCode() { return QStringLiteral("1336411"); }
+inline QString UploadTransCode() { return QStringLiteral("1336421"); }
+
+// The line that ends the preparation for a permission result other than 0
+// and 1 (negative, 3, 5, 6, 100 or another code with the request's text).
+QString PermissionFailureText(int result, const QString &text);
+
+// The four deletes that clean the declaration work tables before the
+// declaration summary, as one statement list.
+QString DeclarationCleanupSql();
+
+// The permission's one-sided text "DBZ_CZRQ,a,ZB_CZRQ,b,DBZ_CZRQ_OLD,c".
+// False when it does not have that shape.
+bool ParseOneSidedCodes(const QString &text, QString &newCode, QString &newDeclareCode, QString &oldCode);
+
+enum class OneSidedRepair {
+    Repaired,        // written back and committed: no upload follows
+    NotRepairable,   // the local code is not the bureau's old one
+    WriteBackFailed, // rolled back: only the registration groups may go
+    CodeWriteFailed, // rolled back: no upload follows
+    Failed,          // an error: rolled back, no upload follows
+};
+
+// Redoes the write-back of the last upload (the rows bdc_sjsc_temp still
+// holds) when the local control code is the one the bureau held before it:
+// registration groups, the agent-collected summary, the declaration and the
+// settlement, then the two new control codes, all in one transaction on
+// query. ExchangeCtrlState's control code becomes newCode in every case.
+OneSidedRepair RepairOneSidedAccount(const QString &newCode, const QString &newDeclareCode, const QString &oldCode,
+                                     TMySQLQuery &query);
+
+// Sends the selected groups 0-6 one by one: each staged, sent, and confirmed
+// with the kept control code in a transaction of its own while 700/sc_bj is
+// "1". The first failing group ends the call with false (groups before it stay
+// confirmed); message holds the reason.
+bool UploadRegistrationGroups(const RegistrationGroupFlags &selected, TMySQLQuery &query, QString &message);
+
+// "begin;", "commit;", "rollback;" on query (the rollback never throws).
+void BeginWork(TMySQLQuery &query);
+void CommitWork(TMySQLQuery &query);
+void RollbackWork(TMySQLQuery &query);

@@ -1,0 +1,87 @@
+#include "uploadheartbeat.h"
+
+#include "datamodule.h"
+#include "exchangesettings.h"
+#include "manualresetevent.h"
+#include "mysqlquery.h"
+#include "mysqlserver.h"
+#include "publicfunctions.h"
+
+TGXSCZT::TGXSCZT(ManualResetEvent &stopEvent, TMySQLServer *like, QObject *parent)
+    : QThread(parent), stopEvent_(stopEvent)
+{
+    // The address is copied here, on the window's thread: the thread itself
+    // reads no connection of the main thread.
+    if (!like && DM)
+        like = &DM->mysqlsrvrxc;
+    address_ = GetLocalIP();
+    if (like) {
+        host_ = like->Host;
+        port_ = like->Port;
+        user_ = like->UserName;
+        password_ = like->Password;
+        database_ = like->DatabaseName;
+        options_ = like->Options;
+    }
+}
+
+TGXSCZT::~TGXSCZT()
+{
+    if (isRunning())
+        StopAndWait();
+}
+
+void TGXSCZT::StopAndWait()
+{
+    requestInterruption();
+    stopEvent_.SetEvent();
+    wait();
+}
+
+bool TGXSCZT::write(TMySQLServer &server, bool release)
+{
+    try {
+        if (!server.Connected())
+            server.Connect();
+        TMySQLQuery query(&server);
+        if (release)
+            ReleaseUploadRight(query, address_);
+        else
+            RefreshUploadRight(query, address_);
+        return true;
+    } catch (const std::exception &) {
+        server.Disconnect();  // the next write connects again
+        return false;
+    }
+}
+
+void TGXSCZT::run()
+{
+    stopFlag_ = false;
+    TMySQLServer server;
+    server.Host = host_;
+    server.Port = port_;
+    server.UserName = user_;
+    server.Password = password_;
+    server.DatabaseName = database_;
+    server.Options = options_;
+
+    if (write(server, false))  // errors are ignored: the next beat tries again
+        ++refreshes_;
+    for (;;) {
+        stopEvent_.WaitFor(IntervalMs);
+        if (stopFlag_) {
+            ++releaseAttempts_;
+            if (write(server, true) || releaseAttempts_ >= kReleaseAttempts)
+                break;
+            continue;  // the event stays set: the next try comes at once
+        }
+        if (isInterruptionRequested()) {
+            stopFlag_ = true;
+            continue;
+        }
+        if (write(server, false))
+            ++refreshes_;
+    }
+    server.Disconnect();
+}

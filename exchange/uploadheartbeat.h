@@ -1,0 +1,54 @@
+#pragma once
+
+#include <atomic>
+
+#include <QString>
+#include <QThread>
+
+#include "mysqlserver.h"
+
+class ManualResetEvent;
+
+// The heartbeat of an open exchange window: while the window is open it keeps
+// this workstation's exchange lock (700/sc_qxkz) fresh, and when the window
+// closes it frees the lock. It works on a connection of its own, made inside
+// the thread from the address of a template connection (the data module's
+// heartbeat connection by default), and touches nothing but the lock row.
+//
+// The first write comes at once, then one every IntervalMs. Stopping
+// (Terminate plus the window's stop event) makes it write "0", tried at most
+// five times; a write that fails drops the connection so that the next one
+// connects again. Both writes are conditional on the lock naming this
+// operator on this machine: another workstation's lock is never touched.
+// The upload, download and vehicle-tax windows each hold one.
+class TGXSCZT : public QThread {
+    Q_OBJECT
+public:
+    // stopEvent belongs to the window and must outlive the thread.
+    explicit TGXSCZT(ManualResetEvent &stopEvent, TMySQLServer *like = nullptr, QObject *parent = nullptr);
+    ~TGXSCZT() override;
+
+    int IntervalMs = 20000;  // set before start()
+    static constexpr int kReleaseAttempts = 5;
+
+    // Terminate, set the stop event, wait until the thread has ended.
+    void StopAndWait();
+
+    int ReleaseAttempts() const { return releaseAttempts_.load(); }
+    int Refreshes() const { return refreshes_.load(); }
+
+protected:
+    void run() override;
+
+private:
+    bool write(TMySQLServer &server, bool release);
+
+    ManualResetEvent &stopEvent_;
+    QString address_;  // this machine's, read on the window's thread
+    QString host_, user_, password_, database_;
+    int port_ = 0;
+    DbConnectOptions options_;
+    std::atomic<bool> stopFlag_{false};
+    std::atomic<int> releaseAttempts_{0};
+    std::atomic<int> refreshes_{0};
+};
