@@ -115,6 +115,7 @@ class TestDbStructure : public QObject {
             "insert into xt_sj (GUID, XH, FILENAME, Version, DBVersion) values ('{A}', 1, 'tavimo.exe', '0.0.0', '1.0.0');"
             "insert into bm_dysy (DYSYBM, DYSY, DYSYMS, DYSYNR, QYBJ) values (1113, '不动产发票', '', 'old', 1);"
             "insert into bdc_sjxz_temp (zd1) values ('left from a download');"
+            "delete from bm_xtqxkz_temp where RecordID >= 45;"
             "delete from bdjcb_zdlb;"
             "insert into bdjcb_zdlb (id, xh, name, type, tablename) values "
             "(1, 37, 'CZRQ', 'INTEGER', 'BDC_BDCXMDJB'), (2, 38, 'CZYBM', 'INTEGER', 'BDC_BDCXMDJB'),"
@@ -512,7 +513,7 @@ private slots:
         QCOMPARE(value(QStringLiteral("select CDMC from bm_xtcd where CDBM = 3200")), QStringLiteral("  总包代征开票"));
         QCOMPARE(value(QStringLiteral("select group_concat(concat(BLBM, '=', BLZ) order by BLBM) from bm_xtqxkz where MKBM = 800")),
                  QStringLiteral("KFQJFYBL=0.02,LXZCBL=0.05,QQGCKBL=0.03,qx_zbdz=0"));
-        QCOMPARE(value(QStringLiteral("select group_concat(RecordID order by RecordID) from bm_xtqxkz_temp")), QStringLiteral("45,46,47,48,49"));
+        QCOMPARE(value(QStringLiteral("select group_concat(RecordID order by RecordID) from bm_xtqxkz_temp where RecordID >= 45")), QStringLiteral("45,46,47,48,49"));
         QCOMPARE(value(QStringLiteral("select group_concat(KXXZBM order by KXXZBM) from bm_kxxz")), QStringLiteral("11,12,92,93"));
         QCOMPARE(value(QStringLiteral("select count(*) from bm_dmdyb where dm = '200008'")), QStringLiteral("1"));
 
