@@ -1027,6 +1027,10 @@ QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
         r.indexWhenMissing("fp_bdc_zb", "fp_bdc_zb_sbh", "`SBH`, `CZRQ`");
         r.indexWhenMissing("temp_tdfxmnsmx_fb", "temp_tdfxmnsmx_fb_xm", "`XMNM`, `KCXMBM`");
     });
+    // A download matches the bureau's enterprises by their inner code at the
+    // bureau and the walk-in mark; without this index every enterprise of a
+    // download scans the whole table.
+    step([&r] { r.indexWhenMissing("bdc_swdjzb", "bdc_swdjzb_dyqynm", "`DYQYNM`, `MZHBJ`"); });
     // The registration upload lists join each table with the change log by
     // table name and row key.
     step([&r] { r.indexWhenMissing("bdc_djbgqkb", "bdc_djbgqkb_bgbm_nm", "`BGBM`,`NM`"); });

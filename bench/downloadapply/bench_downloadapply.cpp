@@ -99,6 +99,12 @@ int main(int argc, char *argv[])
         std::printf("bare INSERT ... SELECT into empty copies: %8.0f ms\n", baseline(db));
         std::printf("download applied to empty tables:         %8.0f ms\n", apply());
         std::printf("download applied again (all updates):     %8.0f ms\n", apply());
+        for (int type : {200001, 200004, 200005, 200041}) {
+            QString message;
+            const auto t = Clock::now();
+            ApplyDownloadType(type, message, DM->mysqlqryscxz);
+            std::printf("  type %d again: %8.0f ms\n", type, msSince(t));
+        }
         std::printf("rows: %s enterprises, %s houses, %s ownership rows, %s invoice lines\n",
                     qPrintable(db.value(QStringLiteral("select count(*) from bdc_swdjzb"))),
                     qPrintable(db.value(QStringLiteral("select count(*) from bdc_fcdjb"))),

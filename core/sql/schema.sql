@@ -964,7 +964,8 @@ CREATE TABLE `bdc_swdjzb` (
   `SWBMBM` int(11) NOT NULL COMMENT '税务部门编码',
   `CSBJ` tinyint(4) NOT NULL DEFAULT '2' COMMENT '传送标记',
   `JYM` varchar(32) DEFAULT NULL COMMENT '校验码',
-  PRIMARY KEY (`QYNM`)
+  PRIMARY KEY (`QYNM`),
+  KEY `bdc_swdjzb_dyqynm` (`DYQYNM`,`MZHBJ`)
 ) ENGINE=InnoDB DEFAULT CHARSET=gbk COMMENT='税务登记主表';
 
 DROP TABLE IF EXISTS `bdc_tddjb`;

@@ -152,11 +152,11 @@ private slots:
     void schemaScript()
     {
         QVERIFY(fresh());
-        QCOMPARE(count(QStringLiteral("select 1 from information_schema.TABLES where TABLE_SCHEMA = database()")), 132);
-        QCOMPARE(count(QStringLiteral("select 1 from information_schema.COLUMNS where TABLE_SCHEMA = database()")), 1759);
+        QCOMPARE(count(QStringLiteral("select 1 from information_schema.TABLES where TABLE_SCHEMA = database()")), 133);
+        QCOMPARE(count(QStringLiteral("select 1 from information_schema.COLUMNS where TABLE_SCHEMA = database()")), 1832);
         QCOMPARE(value(QStringLiteral("select group_concat(distinct INDEX_NAME order by INDEX_NAME) from information_schema.STATISTICS "
                                       "where TABLE_SCHEMA = database() and INDEX_NAME <> 'PRIMARY'")),
-                 QStringLiteral("bdc_djbgqkb_bgbm_nm,bdc_fcdjb_01,bdc_fcdjb_02,bdc_sjxz_temp_01,fp_bdc_pmmx_01,fp_bdc_pmmx_02,fp_bdc_zb_sbh,temp_tdfxmnsmx_fb_xm,xz_temp_key_01,zs_bdc_yys_fb_fp"));
+                 QStringLiteral("bdc_djbgqkb_bgbm_nm,bdc_fcdjb_01,bdc_fcdjb_02,bdc_sjxz_temp_01,bdc_swdjzb_dyqynm,fp_bdc_pmmx_01,fp_bdc_pmmx_02,fp_bdc_zb_sbh,temp_tdfxmnsmx_fb_xm,xz_sjxz_hold_task,xz_temp_key_01,zs_bdc_yys_fb_fp"));
         QCOMPARE(count(QStringLiteral("select 1 from bm_xtcd")), 92);
         QCOMPARE(value(QStringLiteral("select CDMC from bm_xtcd where CDBM = 1000")), QStringLiteral("用户"));
         QCOMPARE(value(QStringLiteral("select CDMC from bm_xtcd where CDBM = 7130")), QStringLiteral("  删除补录发票"));
@@ -315,9 +315,9 @@ private slots:
             "alter table temp_tdfxmnsmx_fb modify KCXMHJ double default null;"
             "insert into temp_tdfxmnsmx_result_fb (XMNM, YNSE) values ('P', 1703439.1);"
             "alter table fp_bdc_zb drop index fp_bdc_zb_sbh; alter table temp_tdfxmnsmx_fb drop index temp_tdfxmnsmx_fb_xm;"
-            "alter table bdc_djbgqkb drop index bdc_djbgqkb_bgbm_nm;"
+            "alter table bdc_djbgqkb drop index bdc_djbgqkb_bgbm_nm; alter table bdc_swdjzb drop index bdc_swdjzb_dyqynm;"
             "alter table bdc_xmskjhqkb engine=MyISAM; alter table bdc_jzfpdeck engine=MyISAM; alter table bdc_tzydf engine=MyISAM;"
-            "drop table bm_xqbm, tempkey"));
+            "drop table bm_xqbm, tempkey, xz_sjxz_hold"));
 
         ui::ScriptedMessages messages;
         QVERIFY(CheckDatabaseStructure());
@@ -339,6 +339,7 @@ private slots:
                  QStringLiteral("YES"));
         QVERIFY(TableExists(QStringLiteral("bm_xqbm")));
         QVERIFY(TableExists(QStringLiteral("tempkey")));
+        QVERIFY(TableExists(QStringLiteral("xz_sjxz_hold")));
         QCOMPARE(columnType(QStringLiteral("temp_tdfxmnsmx_result_fb"), QStringLiteral("YNSE")), QStringLiteral("decimal(16,2)"));
         QCOMPARE(columnType(QStringLiteral("temp_tdfxmnsmx_result_fb"), QStringLiteral("ZZL")), QStringLiteral("decimal(16,2)"));
         QCOMPARE(columnType(QStringLiteral("temp_tdfxmnsmx_fb"), QStringLiteral("KCXMHJ")), QStringLiteral("decimal(16,2)"));
@@ -346,7 +347,8 @@ private slots:
         QVERIFY(IndexExists(QStringLiteral("fp_bdc_zb"), QStringLiteral("fp_bdc_zb_sbh")));
         QVERIFY(IndexExists(QStringLiteral("temp_tdfxmnsmx_fb"), QStringLiteral("temp_tdfxmnsmx_fb_xm")));
         QVERIFY(IndexExists(QStringLiteral("bdc_djbgqkb"), QStringLiteral("bdc_djbgqkb_bgbm_nm")));
-        for (const char *t : {"bdc_xmskjhqkb", "bdc_jzfpdeck", "bdc_tzydf", "tempkey"})
+        QVERIFY(IndexExists(QStringLiteral("bdc_swdjzb"), QStringLiteral("bdc_swdjzb_dyqynm")));
+        for (const char *t : {"bdc_xmskjhqkb", "bdc_jzfpdeck", "bdc_tzydf", "tempkey", "bdc_nmdyb"})
             QVERIFY2(value(QStringLiteral("select ENGINE from information_schema.TABLES where TABLE_SCHEMA = database() and TABLE_NAME = '%1'")
                                .arg(QLatin1String(t))) == QStringLiteral("InnoDB"), t);
 
