@@ -476,7 +476,7 @@ const char *const kCreateBdcNmdyb = R"(DROP TABLE IF EXISTS `bdc_nmdyb`; CREATE 
   `SBH` varchar(40) default NULL COMMENT '设别号',
   `QYNM` varchar(40) default NULL COMMENT '企业内码',
   PRIMARY KEY (`XMNM`,`XMLB`)
-) ENGINE=MyISAM DEFAULT CHARSET=gbk)";
+) ENGINE=InnoDB DEFAULT CHARSET=gbk)";
 
 const char *const kCreateTempkey = R"(CREATE TABLE `tempkey` (
   `id` int(11) NOT NULL auto_increment,
@@ -1027,6 +1027,10 @@ QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
         r.indexWhenMissing("fp_bdc_zb", "fp_bdc_zb_sbh", "`SBH`, `CZRQ`");
         r.indexWhenMissing("temp_tdfxmnsmx_fb", "temp_tdfxmnsmx_fb_xm", "`XMNM`, `KCXMBM`");
     });
+    // A download matches the bureau's enterprises by their inner code at the
+    // bureau and the walk-in mark; without this index every enterprise of a
+    // download scans the whole table.
+    step([&r] { r.indexWhenMissing("bdc_swdjzb", "bdc_swdjzb_dyqynm", "`DYQYNM`, `MZHBJ`"); });
     // The registration upload lists join each table with the change log by
     // table name and row key.
     step([&r] { r.indexWhenMissing("bdc_djbgqkb", "bdc_djbgqkb_bgbm_nm", "`BGBM`,`NM`"); });
@@ -1085,6 +1089,23 @@ QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
         r.columns("bdc_zsqk", {{"HM_JKD", "bigint(20)", Null, "交款单号码"}});
         r.indexWhenMissing("bdc_kp", "bdc_kp_sph", "`SPH`,`PZBM`,`ZGBM`");
         r.indexWhenMissing("bdc_zsqk", "bdc_zsqk_hm_jkd", "`HM_JKD`");
+    });
+    // A full download keeps the rows of every fetched task here until the
+    // whole batch is applied in one transaction.
+    step([&r] {
+        QString columns;
+        for (int i = 1; i <= 70; ++i)
+            columns += QStringLiteral("  `zd%1` varchar(200) DEFAULT NULL,\n").arg(i);
+        // Seventy wide texts pass InnoDB's row-size check only with it off,
+        // as for bdc_sjxz_temp; real rows stay far below the limit.
+        r.createWhenMissing("xz_sjxz_hold",
+                            QStringLiteral("SET SESSION innodb_strict_mode=0; CREATE TABLE `xz_sjxz_hold` (\n"
+                                           "  `id` int(11) NOT NULL AUTO_INCREMENT,\n"
+                                           "  `GUID` varchar(40) NOT NULL COMMENT '下载批次',\n"
+                                           "  `RWID` int(11) NOT NULL COMMENT '下载任务',\n") +
+                                columns +
+                                QStringLiteral("  PRIMARY KEY (`id`),\n  KEY `xz_sjxz_hold_task` (`GUID`,`RWID`)\n"
+                                               ") ENGINE=InnoDB DEFAULT CHARSET=gbk"));
     });
     return steps;
 }

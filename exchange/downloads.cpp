@@ -361,3 +361,9 @@ bool LogDownloadMessage(const QString &text)
         logSink()(text);
     return true;
 }
+
+void ReportDownloadProgress(int done, int total)
+{
+    if (progressSink())
+        progressSink()(done, total);
+}

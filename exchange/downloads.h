@@ -57,3 +57,5 @@ using DownloadProgressSink = std::function<void(int done, int total)>;
 void SetDownloadLogSink(DownloadLogSink sink);
 void SetDownloadProgressSink(DownloadProgressSink sink);
 bool LogDownloadMessage(const QString &text);
+// Moves the gauge, when the window has set one.
+void ReportDownloadProgress(int done, int total);

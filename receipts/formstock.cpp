@@ -347,9 +347,12 @@ bool ApplyDownloadedFormStock(TMySQLQuery &query, QString &Message)
 {
     const int voucher = DrawVoucherNo(query);
     const int today = GetServerTimeText(1).toInt();
-    TMySQLQuery staged(&DM->mysqlsrvrSelect);
+    // The staged rows are read on the caller's connection: a download that
+    // loaded them inside its transaction sees them there only.
+    TMySQLQuery staged(query.Server());
     const QString read = QStringLiteral("select ZD2, ZD3, ZD4, ZD5, ZD6, ZD7 from bdc_sjxz_temp where ZD1 = '200100' order by id");
-    OpenSql(staged, read, false);
+    staged.SetSQL(read);
+    staged.Open();
     int p = 0;
     for (staged.First(); !staged.Eof(); staged.Next()) {
         ++p;

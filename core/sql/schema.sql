@@ -529,7 +529,7 @@ CREATE TABLE `bdc_nmdyb` (
   `SBH` varchar(40) DEFAULT NULL COMMENT '设别号',
   `QYNM` varchar(40) DEFAULT NULL COMMENT '企业内码',
   PRIMARY KEY (`XMNM`,`XMLB`)
-) ENGINE=MyISAM DEFAULT CHARSET=gbk;
+) ENGINE=InnoDB DEFAULT CHARSET=gbk;
 
 DROP TABLE IF EXISTS `bdc_nsqxb`;
 CREATE TABLE `bdc_nsqxb` (
@@ -965,7 +965,8 @@ CREATE TABLE `bdc_swdjzb` (
   `SWBMBM` int(11) NOT NULL COMMENT '税务部门编码',
   `CSBJ` tinyint(4) NOT NULL DEFAULT '2' COMMENT '传送标记',
   `JYM` varchar(32) DEFAULT NULL COMMENT '校验码',
-  PRIMARY KEY (`QYNM`)
+  PRIMARY KEY (`QYNM`),
+  KEY `bdc_swdjzb_dyqynm` (`DYQYNM`,`MZHBJ`)
 ) ENGINE=InnoDB DEFAULT CHARSET=gbk COMMENT='税务登记主表';
 
 DROP TABLE IF EXISTS `bdc_tddjb`;
@@ -2495,6 +2496,53 @@ INSERT INTO `bm_dmdyb` (`dm`,`bm`,`fcount`,`fList`,`memo`,`bj`) VALUES
 ('500008','BDC_BDCTDDYB',0,NULL,'不动产项目土地对应',1),
 ('500009','BDC_FCBGB',0,NULL,'房产变更',1);
 
+-- Download record types of the code tables: the download finds each
+-- type's table here and its columns in the field dictionary. 100050, the
+-- tax templates, keeps codes the bureau does not send again in use.
+INSERT INTO `bm_dmdyb` (`dm`,`bm`,`fcount`,`fList`,`memo`,`bj`) VALUES
+('100001','BM_BDCKFZZ',0,NULL,NULL,0),
+('100002','BM_HDFS',0,NULL,NULL,0),
+('100003','BM_CZFS',0,NULL,NULL,0),
+('100004','BM_XMLY',0,NULL,NULL,0),
+('100005','BM_XMZT',0,NULL,NULL,0),
+('100006','BM_GCLX',0,NULL,NULL,0),
+('100007','BM_CBFS',0,NULL,NULL,0),
+('100008','BM_JSXM',0,NULL,NULL,0),
+('100009','BM_KXXZ',0,NULL,NULL,0),
+('100010','BM_XMYT',0,NULL,NULL,0),
+('100011','BM_XMSRLX',0,NULL,NULL,0),
+('100012','BM_XMLB',0,NULL,NULL,0),
+('100013','BM_XMLX',0,NULL,NULL,0),
+('100014','BM_FCLX',0,NULL,NULL,0),
+('100015','BDC_XMMBDYB',0,NULL,NULL,0),
+('100016','BM_ZJLX',0,NULL,NULL,0),
+('100017','BM_GJ',0,NULL,NULL,0),
+('100018','BM_WHCD',0,NULL,NULL,0),
+('100019','BM_QYZCLX',0,NULL,NULL,0),
+('100020','BDC_JSGSB',0,NULL,NULL,0),
+('100021','BDC_NSQXB',0,NULL,NULL,0),
+('100022','BM_ZSPM',0,NULL,NULL,0),
+('100023','BM_YSJC',0,NULL,NULL,0),
+('100024','BM_CZFPB',0,NULL,NULL,0),
+('100025','BM_JAZZB',0,NULL,NULL,0),
+('100026','BM_PJBM',0,NULL,NULL,0),
+('100027','BM_SWBM',0,NULL,NULL,0),
+('100028','BM_SKSRLX',0,NULL,NULL,0),
+('100029','BM_DKDJBM',0,NULL,NULL,0),
+('100030','BM_PZZGB',0,NULL,NULL,0),
+('100031','BDC_NSRGXB',0,NULL,NULL,0),
+('100032','BDC_SPDW',0,NULL,NULL,0),
+('100033','BM_BDS_JSFS',0,NULL,NULL,0),
+('100034','BM_HTLX',0,NULL,NULL,0),
+('100035','BM_KCXM',0,NULL,NULL,0),
+('100036','BM_SPDWLX',0,NULL,NULL,0),
+('100037','BM_DZ',0,NULL,NULL,0),
+('100038','BM_TDDJ',0,NULL,NULL,0),
+('100039','DJ_SZDJB',0,NULL,NULL,0),
+('100050','BM_HYMB',0,NULL,NULL,0);
+INSERT INTO `bm_dmdyb` (`ID`,`dm`,`bm`,`fcount`,`fList`,`memo`,`bj`) VALUES
+('233','100048','BM_XQBM',4,NULL,'小区编码',0);
+
 DROP TABLE IF EXISTS `bm_dysy`;
 CREATE TABLE `bm_dysy` (
   `DYSYBM` int(11) NOT NULL COMMENT '打印式样编码',
@@ -3003,6 +3051,41 @@ CREATE TABLE `bm_xtqxkz_temp` (
   PRIMARY KEY (`RecordID`)
 ) ENGINE=InnoDB DEFAULT CHARSET=gbk COMMENT='系统权限控制表';
 
+-- The settings the bureau sends in the unit's control row, in the order of
+-- its fields (BMLX 1, by RecordID). The values of 15-17, 26-28 and 45-49 are
+-- stored plain, the others scrambled. The exchange lock and the upload busy
+-- flag are the workstation's own and never come from the bureau.
+INSERT INTO `bm_xtqxkz_temp` (`RecordID`,`MKBM`,`BLBM`,`SWJBM`,`BLM`,`BLZ`,`BMLX`,`BMSM`,`YXXGBJ`,`QYBJ`,`JYM`) VALUES
+(1,100,'bdwdsbm',0,'本单位地税编码','',1,NULL,1,1,NULL),
+(2,100,'dyqynm',0,'本单位对应地税企业内码','',1,NULL,1,1,NULL),
+(3,100,'swjbm',0,'税务局编码','',1,NULL,1,1,NULL),
+(4,100,'glswbmbm',0,'税务局编码(管理税务部门编码)','',1,NULL,1,1,NULL),
+(5,100,'dwsx',0,'单位属性','',1,NULL,1,1,NULL),
+(6,100,'bdkzkqx',0,'不动产自开权限','',1,NULL,1,1,NULL),
+(7,100,'jzyzkqx',0,'建筑业自开权限','',1,NULL,1,1,NULL),
+(8,100,'bdcjzyzkqx',0,'不动产建筑业自开权限','',1,NULL,1,1,NULL),
+(9,100,'dzqx',0,'代征权限','',1,NULL,1,1,NULL),
+(10,100,'cqsqx',0,'车船税权限','',1,NULL,1,1,NULL),
+(11,100,'jzydkdjpzyxkjzq',0,'建筑业代扣代缴凭证允许开具的周期(天)','',1,NULL,1,1,NULL),
+(12,100,'XZCZYBM',0,'下载用户专用编码','',1,NULL,1,1,NULL),
+(13,200,'bdcyztdzzsjssr',0,'不动产中预征土地增值税的计税收入是否包含预售部分收入','',1,NULL,1,1,NULL),
+(14,700,'blzq',0,'补录周期','',1,NULL,1,1,NULL),
+(15,700,'dbz_czrq',0,'最后申报的操作日期','',1,NULL,1,1,NULL),
+(16,700,'sb_czrq',0,'外部申报控制码-操作日期','',1,NULL,1,1,NULL),
+(17,700,'cc_czrq',0,'车船税-操作日期','',1,NULL,1,1,NULL),
+(18,400,'bdczkje',0,'不动产自开的金额','',1,NULL,1,1,NULL),
+(19,400,'jzyzkje',0,'建筑业自开的金额','',1,NULL,1,1,NULL),
+(20,600,'lxgcxe',0,'零星工程限额','',1,NULL,1,1,NULL),
+(21,600,'tydwlxgcxe',0,'同一单位的零星工程限额','',1,NULL,1,1,NULL),
+(26,700,'cc_sbh',0,'车船税-识别号','',1,NULL,1,1,NULL),
+(27,700,'cc_csbj',0,'车船税-传送标记','',1,NULL,1,1,NULL),
+(28,700,'cc_qynm',0,'车船税-企业内码','',1,NULL,1,1,NULL),
+(45,800,'qx_zbdz',0,'是否允许总包代征','',1,NULL,1,1,NULL),
+(46,800,'QQGCKBL',0,'前期工程款比例','',1,NULL,1,1,NULL),
+(47,800,'KFQJFYBL',0,'开发区间费用比例','',1,NULL,1,1,NULL),
+(48,800,'LXZCBL',0,'利息支出比例','',1,NULL,1,1,NULL),
+(49,800,'zfbbj',0,'总分包控制标记','',1,NULL,1,1,NULL);
+
 DROP TABLE IF EXISTS `bm_ysjc`;
 CREATE TABLE `bm_ysjc` (
   `YSJCBM` tinyint(4) NOT NULL COMMENT '预算级次编码',
@@ -3369,6 +3452,87 @@ CREATE TABLE `xz_rwlb` (
   `data3` varchar(200) DEFAULT NULL,
   PRIMARY KEY (`id`)
 ) ENGINE=MyISAM DEFAULT CHARSET=gbk;
+
+-- The rows of each fetched task of a full download, kept until the whole
+-- batch is applied in one transaction (bdc_sjxz_temp holds one task only).
+DROP TABLE IF EXISTS `xz_sjxz_hold`;
+CREATE TABLE `xz_sjxz_hold` (
+  `id` int(11) NOT NULL AUTO_INCREMENT,
+  `GUID` varchar(40) NOT NULL COMMENT '下载批次',
+  `RWID` int(11) NOT NULL COMMENT '下载任务',
+  `zd1` varchar(200) DEFAULT NULL,
+  `zd2` varchar(200) DEFAULT NULL,
+  `zd3` varchar(200) DEFAULT NULL,
+  `zd4` varchar(200) DEFAULT NULL,
+  `zd5` varchar(200) DEFAULT NULL,
+  `zd6` varchar(200) DEFAULT NULL,
+  `zd7` varchar(200) DEFAULT NULL,
+  `zd8` varchar(200) DEFAULT NULL,
+  `zd9` varchar(200) DEFAULT NULL,
+  `zd10` varchar(200) DEFAULT NULL,
+  `zd11` varchar(200) DEFAULT NULL,
+  `zd12` varchar(200) DEFAULT NULL,
+  `zd13` varchar(200) DEFAULT NULL,
+  `zd14` varchar(200) DEFAULT NULL,
+  `zd15` varchar(200) DEFAULT NULL,
+  `zd16` varchar(200) DEFAULT NULL,
+  `zd17` varchar(200) DEFAULT NULL,
+  `zd18` varchar(200) DEFAULT NULL,
+  `zd19` varchar(200) DEFAULT NULL,
+  `zd20` varchar(200) DEFAULT NULL,
+  `zd21` varchar(200) DEFAULT NULL,
+  `zd22` varchar(200) DEFAULT NULL,
+  `zd23` varchar(200) DEFAULT NULL,
+  `zd24` varchar(200) DEFAULT NULL,
+  `zd25` varchar(200) DEFAULT NULL,
+  `zd26` varchar(200) DEFAULT NULL,
+  `zd27` varchar(200) DEFAULT NULL,
+  `zd28` varchar(200) DEFAULT NULL,
+  `zd29` varchar(200) DEFAULT NULL,
+  `zd30` varchar(200) DEFAULT NULL,
+  `zd31` varchar(200) DEFAULT NULL,
+  `zd32` varchar(200) DEFAULT NULL,
+  `zd33` varchar(200) DEFAULT NULL,
+  `zd34` varchar(200) DEFAULT NULL,
+  `zd35` varchar(200) DEFAULT NULL,
+  `zd36` varchar(200) DEFAULT NULL,
+  `zd37` varchar(200) DEFAULT NULL,
+  `zd38` varchar(200) DEFAULT NULL,
+  `zd39` varchar(200) DEFAULT NULL,
+  `zd40` varchar(200) DEFAULT NULL,
+  `zd41` varchar(200) DEFAULT NULL,
+  `zd42` varchar(200) DEFAULT NULL,
+  `zd43` varchar(200) DEFAULT NULL,
+  `zd44` varchar(200) DEFAULT NULL,
+  `zd45` varchar(200) DEFAULT NULL,
+  `zd46` varchar(200) DEFAULT NULL,
+  `zd47` varchar(200) DEFAULT NULL,
+  `zd48` varchar(200) DEFAULT NULL,
+  `zd49` varchar(200) DEFAULT NULL,
+  `zd50` varchar(200) DEFAULT NULL,
+  `zd51` varchar(200) DEFAULT NULL,
+  `zd52` varchar(200) DEFAULT NULL,
+  `zd53` varchar(200) DEFAULT NULL,
+  `zd54` varchar(200) DEFAULT NULL,
+  `zd55` varchar(200) DEFAULT NULL,
+  `zd56` varchar(200) DEFAULT NULL,
+  `zd57` varchar(200) DEFAULT NULL,
+  `zd58` varchar(200) DEFAULT NULL,
+  `zd59` varchar(200) DEFAULT NULL,
+  `zd60` varchar(200) DEFAULT NULL,
+  `zd61` varchar(200) DEFAULT NULL,
+  `zd62` varchar(200) DEFAULT NULL,
+  `zd63` varchar(200) DEFAULT NULL,
+  `zd64` varchar(200) DEFAULT NULL,
+  `zd65` varchar(200) DEFAULT NULL,
+  `zd66` varchar(200) DEFAULT NULL,
+  `zd67` varchar(200) DEFAULT NULL,
+  `zd68` varchar(200) DEFAULT NULL,
+  `zd69` varchar(200) DEFAULT NULL,
+  `zd70` varchar(200) DEFAULT NULL,
+  PRIMARY KEY (`id`),
+  KEY `xz_sjxz_hold_task` (`GUID`,`RWID`)
+) ENGINE=InnoDB DEFAULT CHARSET=gbk;
 
 DROP TABLE IF EXISTS `xz_temp_key`;
 CREATE TABLE `xz_temp_key` (

@@ -115,6 +115,7 @@ class TestDbStructure : public QObject {
             "insert into xt_sj (GUID, XH, FILENAME, Version, DBVersion) values ('{A}', 1, 'tavimo.exe', '0.0.0', '1.0.0');"
             "insert into bm_dysy (DYSYBM, DYSY, DYSYMS, DYSYNR, QYBJ) values (1113, '不动产发票', '', 'old', 1);"
             "insert into bdc_sjxz_temp (zd1) values ('left from a download');"
+            "delete from bm_xtqxkz_temp where RecordID >= 45;"
             "delete from bdjcb_zdlb;"
             "insert into bdjcb_zdlb (id, xh, name, type, tablename) values "
             "(1, 37, 'CZRQ', 'INTEGER', 'BDC_BDCXMDJB'), (2, 38, 'CZYBM', 'INTEGER', 'BDC_BDCXMDJB'),"
@@ -151,11 +152,11 @@ private slots:
     void schemaScript()
     {
         QVERIFY(fresh());
-        QCOMPARE(count(QStringLiteral("select 1 from information_schema.TABLES where TABLE_SCHEMA = database()")), 132);
-        QCOMPARE(count(QStringLiteral("select 1 from information_schema.COLUMNS where TABLE_SCHEMA = database()")), 1759);
+        QCOMPARE(count(QStringLiteral("select 1 from information_schema.TABLES where TABLE_SCHEMA = database()")), 133);
+        QCOMPARE(count(QStringLiteral("select 1 from information_schema.COLUMNS where TABLE_SCHEMA = database()")), 1832);
         QCOMPARE(value(QStringLiteral("select group_concat(distinct INDEX_NAME order by INDEX_NAME) from information_schema.STATISTICS "
                                       "where TABLE_SCHEMA = database() and INDEX_NAME <> 'PRIMARY'")),
-                 QStringLiteral("bdc_djbgqkb_bgbm_nm,bdc_fcdjb_01,bdc_fcdjb_02,bdc_kp_sph,bdc_sjxz_temp_01,bdc_zsqk_hm_jkd,fp_bdc_pmmx_01,fp_bdc_pmmx_02,fp_bdc_zb_sbh,temp_tdfxmnsmx_fb_xm,xz_temp_key_01,zs_bdc_yys_fb_fp"));
+                 QStringLiteral("bdc_djbgqkb_bgbm_nm,bdc_fcdjb_01,bdc_fcdjb_02,bdc_kp_sph,bdc_sjxz_temp_01,bdc_swdjzb_dyqynm,bdc_zsqk_hm_jkd,fp_bdc_pmmx_01,fp_bdc_pmmx_02,fp_bdc_zb_sbh,temp_tdfxmnsmx_fb_xm,xz_sjxz_hold_task,xz_temp_key_01,zs_bdc_yys_fb_fp"));
         QCOMPARE(count(QStringLiteral("select 1 from bm_xtcd")), 92);
         QCOMPARE(value(QStringLiteral("select CDMC from bm_xtcd where CDBM = 1000")), QStringLiteral("用户"));
         QCOMPARE(value(QStringLiteral("select CDMC from bm_xtcd where CDBM = 7130")), QStringLiteral("  删除补录发票"));
@@ -318,9 +319,9 @@ private slots:
             "alter table temp_tdfxmnsmx_fb modify KCXMHJ double default null;"
             "insert into temp_tdfxmnsmx_result_fb (XMNM, YNSE) values ('P', 1703439.1);"
             "alter table fp_bdc_zb drop index fp_bdc_zb_sbh; alter table temp_tdfxmnsmx_fb drop index temp_tdfxmnsmx_fb_xm;"
-            "alter table bdc_djbgqkb drop index bdc_djbgqkb_bgbm_nm;"
+            "alter table bdc_djbgqkb drop index bdc_djbgqkb_bgbm_nm; alter table bdc_swdjzb drop index bdc_swdjzb_dyqynm;"
             "alter table bdc_xmskjhqkb engine=MyISAM; alter table bdc_jzfpdeck engine=MyISAM; alter table bdc_tzydf engine=MyISAM;"
-            "drop table bm_xqbm, tempkey"));
+            "drop table bm_xqbm, tempkey, xz_sjxz_hold"));
 
         ui::ScriptedMessages messages;
         QVERIFY(CheckDatabaseStructure());
@@ -342,6 +343,7 @@ private slots:
                  QStringLiteral("YES"));
         QVERIFY(TableExists(QStringLiteral("bm_xqbm")));
         QVERIFY(TableExists(QStringLiteral("tempkey")));
+        QVERIFY(TableExists(QStringLiteral("xz_sjxz_hold")));
         QCOMPARE(columnType(QStringLiteral("temp_tdfxmnsmx_result_fb"), QStringLiteral("YNSE")), QStringLiteral("decimal(16,2)"));
         QCOMPARE(columnType(QStringLiteral("temp_tdfxmnsmx_result_fb"), QStringLiteral("ZZL")), QStringLiteral("decimal(16,2)"));
         QCOMPARE(columnType(QStringLiteral("temp_tdfxmnsmx_fb"), QStringLiteral("KCXMHJ")), QStringLiteral("decimal(16,2)"));
@@ -354,7 +356,8 @@ private slots:
                      QStringLiteral("bigint(20)"));
         QVERIFY(IndexExists(QStringLiteral("bdc_kp"), QStringLiteral("bdc_kp_sph")));
         QVERIFY(IndexExists(QStringLiteral("bdc_zsqk"), QStringLiteral("bdc_zsqk_hm_jkd")));
-        for (const char *t : {"bdc_xmskjhqkb", "bdc_jzfpdeck", "bdc_tzydf", "tempkey"})
+        QVERIFY(IndexExists(QStringLiteral("bdc_swdjzb"), QStringLiteral("bdc_swdjzb_dyqynm")));
+        for (const char *t : {"bdc_xmskjhqkb", "bdc_jzfpdeck", "bdc_tzydf", "tempkey", "bdc_nmdyb"})
             QVERIFY2(value(QStringLiteral("select ENGINE from information_schema.TABLES where TABLE_SCHEMA = database() and TABLE_NAME = '%1'")
                                .arg(QLatin1String(t))) == QStringLiteral("InnoDB"), t);
 
@@ -521,7 +524,7 @@ private slots:
         QCOMPARE(value(QStringLiteral("select CDMC from bm_xtcd where CDBM = 3200")), QStringLiteral("  总包代征开票"));
         QCOMPARE(value(QStringLiteral("select group_concat(concat(BLBM, '=', BLZ) order by BLBM) from bm_xtqxkz where MKBM = 800")),
                  QStringLiteral("KFQJFYBL=0.02,LXZCBL=0.05,QQGCKBL=0.03,qx_zbdz=0"));
-        QCOMPARE(value(QStringLiteral("select group_concat(RecordID order by RecordID) from bm_xtqxkz_temp")), QStringLiteral("45,46,47,48,49"));
+        QCOMPARE(value(QStringLiteral("select group_concat(RecordID order by RecordID) from bm_xtqxkz_temp where RecordID >= 45")), QStringLiteral("45,46,47,48,49"));
         QCOMPARE(value(QStringLiteral("select group_concat(KXXZBM order by KXXZBM) from bm_kxxz")), QStringLiteral("11,12,92,93"));
         QCOMPARE(value(QStringLiteral("select count(*) from bm_dmdyb where dm = '200008'")), QStringLiteral("1"));
 
