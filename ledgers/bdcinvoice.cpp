@@ -6,6 +6,7 @@
 #include "globals.h"
 #include "messages.h"
 #include "mysqlquery.h"
+#include "parties.h"  // ShareFractionText
 #include "publicfunctions.h"
 #include "servertime.h"
 
@@ -73,12 +74,6 @@ QList<Money> ShareParts(const Money &amount, const QList<Rate> &percents)
         }
     }
     return parts;
-}
-
-QString ShareFractionText(const Rate &percent)
-{
-    // per cent with up to four places keeps six places as a fraction
-    return Rate::fromMillionths(percent.millionths() / 100).toText(0);
 }
 
 Rate PercentOfFraction(const QString &fraction)

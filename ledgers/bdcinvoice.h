@@ -51,9 +51,7 @@ QString UnitPriceText(const QString &amount, const QString &area);
 // rest, so the parts add up to the amount exactly.
 QList<Money> ShareParts(const Money &amount, const QList<Rate> &percents);
 
-// A share in per cent as the fraction of 1 stored in BL and FCBL ("0.5").
-QString ShareFractionText(const Rate &percent);
-// A stored fraction as per cent.
+// A stored fraction (BL, FCBL) as per cent.
 Rate PercentOfFraction(const QString &fraction);
 
 // ---- Checks before a save ------------------------------------------------------------

@@ -94,6 +94,7 @@ void Tfrmbdcfppy::FormCreate()
     connect(ui->Button3, &QPushButton::clicked, this, &Tfrmbdcfppy::Button3Click);
     // A code is only picked from the list, never typed.
     ui->cbbfpdm->setEditable(false);
+    ui->cbbfpdm->installEventFilter(this);
     ui->cbbkpbj->setCurrentIndex(0);
     LoadMzhbjFilters();
 }
@@ -105,6 +106,13 @@ void Tfrmbdcfppy::showEvent(QShowEvent *event)
         FormShow();
     }
     QDialog::showEvent(event);
+}
+
+bool Tfrmbdcfppy::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->cbbfpdm && event->type() == QEvent::KeyPress)
+        return true;
+    return QDialog::eventFilter(watched, event);
 }
 
 QWidget *Tfrmbdcfppy::Control(const char *name) const

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
@@ -15,7 +16,9 @@
 #include "partylists.h"
 #include "sysparams.h"
 #include "testdatabase.h"
+#include "waitformodal.h"
 #include "tfrmbdcfppy.h"
+#include "tfrmselect.h"
 
 // The real-estate invoice drawn as the paper form: a new supplementary
 // invoice, its refusals, its replacement, the area correction of another
@@ -81,7 +84,28 @@ class TestBdcfppy : public QObject {
         form->ShowParties(true);
         return form;
     }
-    int invoices() { return db_->count(QStringLiteral("select count(*) from FP_BDC_ZB")); }
+    // Another invoice of kind 80001, series 1, dated today, with its lines
+    // ("(XH, 'project', 'house', nature, area, price, amount), ...").
+    void otherInvoice(int fphm, int blbj, int csbj, const QString &lines)
+    {
+        db_->exec(QStringLiteral(
+                      "insert into FP_BDC_ZB (FPHM, FPBM, ZGBM, XMLB, KPBJ, ZFBJ, BLBJ, CZRQ, SBH, JBLSH, CSBJ) values "
+                      "(%1, 80001, 1, 100, 3, 0, %2, %3, 1, 0, %4);")
+                      .arg(fphm).arg(blbj).arg(today_).arg(csbj));
+        QString values = lines;
+        values.replace(QStringLiteral("("), QStringLiteral("(%1, 80001, 1, ").arg(fphm));
+        db_->exec(QStringLiteral("insert into FP_BDC_PMMX (FPHM, FPBM, ZGBM, XH, XMNM, FCNM, KXXZBM, MJLXSX, MJ, DJ, "
+                                 "JE) values ") + values + QLatin1Char(';'));
+    }
+    // The valid new invoice 150 saved.
+    void saveValidEntry(ui::ScriptedMessages &boxes)
+    {
+        Tfrmbdcfppy *form = validEntry(QStringLiteral("150"));
+        boxes.answer(ui::Answer::Yes);
+        form->btnsaveClick();
+        close(form);
+        boxes.clear();
+    }
     int written()
     {
         return db_->count(QStringLiteral(
@@ -98,12 +122,8 @@ class TestBdcfppy : public QObject {
                       "insert into BDC_FCDJB (FCNM, FCLXBM, DZBM, FH, JZMJ, ZXRQ, CZYBM, CZRQ, BDCXMNM, FCSX, CSBJ) values "
                       "('H1', 1, 1, '101', 88.5, 99991231, 1, 1, 'P1', 1, 0), ('H2', 1, 1, '102', 88.5, 99991231, 1, 1, "
                       "'P1', 1, 0), ('H3', 1, 1, '103', 70, 99991231, 1, 1, 'P1', 1, 0), ('H4', 1, 77, '104', 70, "
-                      "99991231, 1, 1, 'P1', 2, 0);"
-                      "insert into FP_BDC_ZB (FPHM, FPBM, ZGBM, XMLB, KPBJ, ZFBJ, BLBJ, CZRQ, SBH, JBLSH, CSBJ) values "
-                      "(120, 80001, 1, 100, 3, 0, 0, %1, 1, 0, 0);"
-                      "insert into FP_BDC_PMMX (FPHM, FPBM, ZGBM, XH, XMNM, FCNM, KXXZBM, MJLXSX, MJ, DJ, JE) values "
-                      "(120, 80001, 1, 1, 'P1', 'H3', 10, 1, 70, 0, 20.00);")
-                      .arg(today_));
+                      "99991231, 1, 1, 'P1', 2, 0);"));
+        otherInvoice(120, 0, 0, QStringLiteral("(1, 'P1', 'H3', 10, 1, 70, 0, 20.00)"));
     }
 
 private slots:
@@ -302,13 +322,9 @@ private slots:
     {
         houses();
         ui::ScriptedMessages boxes;
-        Tfrmbdcfppy *form = validEntry(QStringLiteral("150"));
-        boxes.answer(ui::Answer::Yes);
-        form->btnsaveClick();
-        close(form);
+        saveValidEntry(boxes);
         db_->exec(QStringLiteral("update FP_BDC_ZB set CSBJ=0 where FPHM=150;"));
-        boxes.clear();
-        form = open(false, true, 1, QStringLiteral("150"), QStringLiteral("80001"), QStringLiteral("1"));
+        Tfrmbdcfppy *form = open(false, true, 1, QStringLiteral("150"), QStringLiteral("80001"), QStringLiteral("1"));
         QCOMPARE(form->Lines().size(), 1);
         QCOMPARE(PayerList.size(), 2);
         QCOMPARE(PayerList.at(1).Share, Rate::fromInt(50));
@@ -325,11 +341,7 @@ private slots:
         QCOMPARE(db_->value("select FCSX from BDC_FCDJB where FCNM='H1'"), QStringLiteral("2"));
         QCOMPARE(db_->count("select count(*) from BDC_FCBGB where FCNM='H1'"), 3);
 
-        db_->exec(QStringLiteral(
-            "insert into FP_BDC_ZB (FPHM, FPBM, ZGBM, XMLB, KPBJ, ZFBJ, BLBJ, CZRQ, SBH, JBLSH, CSBJ) values "
-            "(170, 80001, 1, 100, 3, 0, 0, %1, 1, 0, 0);"
-            "insert into FP_BDC_PMMX (FPHM, FPBM, ZGBM, XH, XMNM, FCNM, KXXZBM, MJLXSX, MJ, DJ, JE) values "
-            "(170, 80001, 1, 1, 'P1', 'H1', 30, 1, 88.5, 0, -200.00);").arg(today_));
+        otherInvoice(170, 0, 0, QStringLiteral("(1, 'P1', 'H1', 30, 1, 88.5, 0, -200.00)"));
         const int before = written();
         boxes.clear();
         form = open(false, true, 1, QStringLiteral("150"), QStringLiteral("80001"), QStringLiteral("1"));
@@ -341,21 +353,71 @@ private slots:
         close(form);
     }
 
+    // A replacement that moves the sale to another house: the first house
+    // stays sold with its owners while another valid invoice still sells it.
+    void replacementKeepsHouseSoldElsewhere()
+    {
+        houses();
+        ui::ScriptedMessages boxes;
+        saveValidEntry(boxes);
+        otherInvoice(180, 0, 0, QStringLiteral("(1, 'P1', 'H1', 30, 1, 88.5, 0, 10.00)"));
+        const int owners = db_->count("select count(*) from BDC_FCBGB where FCNM='H1'");
+        Tfrmbdcfppy *form = open(false, true, 1, QStringLiteral("150"), QStringLiteral("80001"), QStringLiteral("1"));
+        form->ProjectChosen(0, QStringLiteral("|BDCXMNM|P1|BDCXMMC|项目一|CZRQ|") + today_);
+        form->HouseChosen(0, QStringLiteral("|FH|102|FCNM|H2|JZMJ|88.5|FCSX|1"));
+        boxes.answer(ui::Answer::Yes);
+        form->btnsaveClick();
+        QCOMPARE(boxes.texts().last(), QStringLiteral("保存成功！"));
+        close(form);
+        QCOMPARE(db_->value("select group_concat(concat(FCNM, FCSX) order by FCNM) from BDC_FCDJB "
+                            "where FCNM in ('H1', 'H2')"),
+                 QStringLiteral("H12,H22"));
+        QCOMPARE(db_->count("select count(*) from BDC_FCBGB where FCNM='H1'"), owners);
+        QCOMPARE(db_->count("select count(*) from BDC_FCBGB where FCNM='H2'"), 3);
+        QCOMPARE(db_->count("select count(*) from BDC_SCFPHM"), 0);  // never uploaded
+    }
+
+    // The house list offers the valid unsold houses of the line's project,
+    // also when the project key holds a quote.
+    void houseListOfTheProject()
+    {
+        houses();
+        db_->exec(QStringLiteral(
+            "insert into BDC_FCDJB (FCNM, FCLXBM, DZBM, FH, JZMJ, ZXRQ, CZYBM, CZRQ, BDCXMNM, FCSX, CSBJ) values "
+            "('Q1', 1, 1, '201', 66.25, 99991231, 1, 1, 'P''Q', 1, 0), ('Q2', 1, 1, '202', 60, 99991231, 1, 1, "
+            "'P''Q', 2, 0);"));
+        ui::ScriptedMessages boxes;
+        Tfrmbdcfppy *form = open(true, false, 0);
+        form->btnaddmxClick();
+        form->ProjectChosen(0, QStringLiteral("|BDCXMNM|P'Q|BDCXMMC|项目二|CZRQ|") + today_);
+        QStringList offered;
+        WhenModal([] { return Frmselect; }, [&] {
+            auto *model = Frmselect->Model();
+            const int col = int(model->FieldNames().indexOf(QStringLiteral("FCNM")));
+            for (int r = 0; r < model->rowCount(); ++r)
+                offered << model->RowValues(r).at(col);
+            Frmselect->SetCurrentRow(0);
+            Frmselect->btn1Click();
+        });
+        form->dbgrdhWare_BDCEditButtonClick(0, 2);
+        QCOMPARE(offered, QStringList{QStringLiteral("Q1")});
+        QCOMPARE(form->Lines().at(0).FCNM, QStringLiteral("Q1"));
+        QCOMPARE(form->Lines().at(0).BDCLPH, QStringLiteral("201"));
+        QCOMPARE(Money::parse(form->Lines().at(0).MJ), Money::parse(QStringLiteral("66.25")));
+        close(form);
+    }
+
     // Another invoice's area: rewritten with its unit price; a correction row
     // only for an invoice the bureau has confirmed, and none after a failure.
     void areaCorrection()
     {
         houses();
+        otherInvoice(900, 0, 0, QStringLiteral("(1, 'P1', 'H2', 30, 1, 100, 10, 1000.00)"));
+        otherInvoice(901, 0, 2, QStringLiteral("(1, 'P1', 'H2', 30, 1, 100, 10, 1000.00)"));
         db_->exec(QStringLiteral(
-            "insert into FP_BDC_ZB (FPHM, FPBM, ZGBM, XMLB, KPBJ, ZFBJ, BLBJ, CZRQ, SBH, JBLSH, CSBJ) values "
-            "(900, 80001, 1, 100, 3, 0, 0, %1, 1, 0, 0), (901, 80001, 1, 100, 3, 0, 0, %1, 1, 0, 2);"
-            "insert into FP_BDC_PMMX (FPHM, FPBM, ZGBM, XH, XMNM, FCNM, KXXZBM, MJLXSX, MJ, DJ, JE) values "
-            "(900, 80001, 1, 1, 'P1', 'H2', 30, 1, 100, 10, 1000.00), "
-            "(901, 80001, 1, 1, 'P1', 'H2', 30, 1, 100, 10, 1000.00);"
             "insert into FP_BDC_JYFXX (FPHM, FPBM, ZGBM, XH, QYNM_FKF, ZJH_FKF, ZJLXBM_FKF, MC, FKFBJ, ZBRBJ, BL) values "
             "(900, 80001, 1, 1, '1', null, null, '本单位', 0, 0, 1), (900, 80001, 1, 2, null, '110', 1, '张三', 1, 0, 1),"
-            "(901, 80001, 1, 1, '1', null, null, '本单位', 0, 0, 1), (901, 80001, 1, 2, null, '110', 1, '张三', 1, 0, 1);")
-                      .arg(today_));
+            "(901, 80001, 1, 1, '1', null, null, '本单位', 0, 0, 1), (901, 80001, 1, 2, null, '110', 1, '张三', 1, 0, 1);"));
         ui::ScriptedMessages boxes;
         auto correct = [&](const QString &fphm, const QString &area) {
             Tfrmbdcfppy *form = open(false, true, 0, fphm, QStringLiteral("80001"), QStringLiteral("1"));
@@ -391,11 +453,10 @@ private slots:
     void view()
     {
         houses();
+        otherInvoice(950, 1, 0, QStringLiteral("(1, 'P1', 'H1', 11, 0, 88.5, 0, 300.00), "
+                                               "(2, 'P1', 'H4', 30, 1, 70, 0, 700.50)"));
         db_->exec(QStringLiteral(
-            "insert into FP_BDC_ZB (FPHM, FPBM, ZGBM, XMLB, KPBJ, ZFBJ, BLBJ, CZRQ, SBH, JBLSH, CSBJ) values "
-            "(950, 80001, 1, 100, 4, 0, 1, 20240315, 1, 0, 0);"
-            "insert into FP_BDC_PMMX (FPHM, FPBM, ZGBM, XH, XMNM, FCNM, KXXZBM, MJLXSX, MJ, DJ, JE) values "
-            "(950, 80001, 1, 1, 'P1', 'H1', 11, 0, 88.5, 0, 300.00), (950, 80001, 1, 2, 'P1', 'H4', 30, 1, 70, 0, 700.50);"
+            "update FP_BDC_ZB set KPBJ=4, CZRQ=20240315 where FPHM=950;"
             "insert into FP_BDC_JYFXX (FPHM, FPBM, ZGBM, XH, QYNM_FKF, ZJH_FKF, ZJLXBM_FKF, MC, FKFBJ, ZBRBJ, BL) values "
             "(950, 80001, 1, 1, '1', null, null, '本单位', 0, 0, 1), (950, 80001, 1, 2, null, '110', 1, '张三', 1, 0, 1);"));
         ui::ScriptedMessages boxes;

@@ -12,6 +12,7 @@
 #include "messages.h"
 #include "partylists.h"
 #include "testdatabase.h"
+#include "waitformodal.h"
 #include "tfrmcheckbox.h"
 #include "tfrmfkfxz.h"
 #include "tfrmselect.h"
@@ -25,21 +26,6 @@ class TestPartyDialogs : public QObject {
     std::unique_ptr<TDM> dm_;
     QTemporaryDir programDir_;
 
-    template <class Get>
-    static void whenShown(Get get, std::function<void()> act)
-    {
-        auto *timer = new QTimer;
-        timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, [timer, get, act] {
-            QWidget *w = get();
-            if (!w || !w->isVisible() || QApplication::activeModalWidget() != w)
-                return;
-            timer->stop();
-            timer->deleteLater();
-            act();
-        });
-        timer->start();
-    }
     static QString enterprise(const QString &key, const QString &name)
     {
         return QStringLiteral("|QYNM|%1|QYMC|%2|NSRSBH|N-%1").arg(key, name);
@@ -202,9 +188,9 @@ private slots:
         rows->EnterpriseChosen(1, enterprise(QStringLiteral("E\\2"), QStringLiteral("乙")));
         rows->btn2Click();
         QStringList offered;
-        whenShown([] { return frmcheckbox; }, [&] {
+        WhenModal([] { return frmcheckbox; }, [&] {
             frmcheckbox->ChoosePerson(false);
-            whenShown([] { return Frmselect; }, [&] {
+            WhenModal([] { return Frmselect; }, [&] {
                 auto *model = Frmselect->Model();
                 const int col = int(model->FieldNames().indexOf(QStringLiteral("QYNM")));
                 for (int r = 0; r < model->rowCount(); ++r)
