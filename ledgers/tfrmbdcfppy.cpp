@@ -343,10 +343,15 @@ void Tfrmbdcfppy::ShowLoadedInvoice()
         ui->rb1->setChecked(true);
 
     QString payerNames, payerIds, payeeNames, payeeIds;
+    QStringList shownPayerNames;
     try {
         for (const LoadedParty &p : loadedParties_) {
             if (p.FKFBJ == 1) {
-                payerNames += p.MC + QLatin1Char(',');
+                // Every payer row stores all payers' names: shown once.
+                if (!shownPayerNames.contains(p.MC)) {
+                    shownPayerNames << p.MC;
+                    payerNames += p.MC + QLatin1Char(',');
+                }
                 payerIds += (p.QYNM.isEmpty() ? p.ZJH : p.QYNM) + QLatin1Char(',');
             } else if (!p.QYNM.isEmpty()) {
                 payeeNames += GetFieldValue(QStringLiteral("BDC_SWDJZB"), QStringLiteral("QYNM"), p.QYNM,

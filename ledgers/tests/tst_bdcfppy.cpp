@@ -328,6 +328,8 @@ private slots:
         QCOMPARE(form->Lines().size(), 1);
         QCOMPARE(PayerList.size(), 2);
         QCOMPARE(PayerList.at(1).Share, Rate::fromInt(50));
+        QCOMPARE(form->Text("edtFKFMC_BDC"), QStringLiteral("张三,李四"));
+        QCOMPARE(form->Text("edt_NSRSBH_FKF_BDC"), QStringLiteral("110,120"));
         form->dbgrdhWare_BDCColumns6UpdateData(0, QStringLiteral("200"));
         boxes.answer(ui::Answer::Yes);
         form->btnsaveClick();

@@ -128,6 +128,11 @@ private slots:
         QVERIFY(!dialog->Rows()->btn2Click());
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("不允许继续新增多个付款方！")});
         QCOMPARE(dialog->Rows()->RowCount(), 1);
+        // The share takes no sign and two decimals at most.
+        QLineEdit *share = dialog->Rows()->ShareEdit(0);
+        share->clear();
+        QTest::keyClicks(share, QStringLiteral("-12.345"));
+        QCOMPARE(share->text(), QStringLiteral("12.34"));
         dialog->btnquitClick();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!dialog);
