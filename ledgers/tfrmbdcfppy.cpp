@@ -83,7 +83,9 @@ void Tfrmbdcfppy::FormCreate()
         if (widths[c] > 0)
             grid->setColumnWidth(c, widths[c]);
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);
-    connect(grid, &QTableWidget::cellChanged, this, &Tfrmbdcfppy::gridItemChanged);
+    // Queued: the handlers rebuild the grid, which must not happen while the
+    // grid is still finishing the edit.
+    connect(grid, &QTableWidget::cellChanged, this, &Tfrmbdcfppy::gridItemChanged, Qt::QueuedConnection);
     connect(grid, &QTableWidget::cellDoubleClicked, this, &Tfrmbdcfppy::dbgrdhWare_BDCEditButtonClick);
     connect(ui->btn1, &QToolButton::clicked, this, &Tfrmbdcfppy::btn1Click);
     connect(ui->btn2, &QToolButton::clicked, this, &Tfrmbdcfppy::btn2Click);
@@ -482,7 +484,10 @@ void Tfrmbdcfppy::gridItemChanged(int row, int column)
 {
     if (filling_)
         return;
-    const QString text = ui->dbgrdhWare_BDC->item(row, column)->text();
+    const QTableWidgetItem *item = ui->dbgrdhWare_BDC->item(row, column);
+    if (!item)
+        return;
+    const QString text = item->text();
     if (column == ColArea)
         dbgrdhWare_BDCColumns4UpdateData(row, text);
     else if (column == ColAmount)

@@ -425,7 +425,9 @@ private slots:
             Tfrmbdcfppy *form = open(false, true, 0, fphm, QStringLiteral("80001"), QStringLiteral("1"));
             QVERIFY(!(form->Grid()->item(0, 6)->flags() & Qt::ItemIsEditable));
             QVERIFY(form->Grid()->item(0, 4)->flags() & Qt::ItemIsEditable);
-            form->dbgrdhWare_BDCColumns4UpdateData(0, area);
+            form->Grid()->item(0, 4)->setText(area);  // typed into the area cell
+            QCoreApplication::processEvents();
+            QCOMPARE(form->Grid()->item(0, 4)->text(), area);
             boxes.answer(ui::Answer::Yes);
             form->btnsaveClick();
             close(form);
