@@ -245,13 +245,16 @@ bool Tfrmbdcfppy::LoadInvoiceLines(const TInvoiceKeys &k)
     loadedTotal_ = Money();
     try {
         TMySQLQuery q(&DM->mysqlsrvrTotal);
-        q.SetSQL(QStringLiteral("SELECT SUM(JE) AS JE FROM FP_BDC_PMMX WHERE FPHM=:FPHM AND FPBM=:FPBM AND ZGBM=:ZGBM"));
+        q.SetSQL(QStringLiteral("SELECT SUM(JE) AS JE, COUNT(*) AS LINECOUNT FROM FP_BDC_PMMX WHERE FPHM=:FPHM AND "
+                                "FPBM=:FPBM AND ZGBM=:ZGBM"));
         q.SetParam(QStringLiteral("FPHM"), k.FPHM);
         q.SetParam(QStringLiteral("FPBM"), k.FPBM);
         q.SetParam(QStringLiteral("ZGBM"), k.ZGBM);
         q.Open();
-        if (!q.IsEmpty())
+        if (!q.IsEmpty()) {
             loadedTotal_ = Money::parseOrZero(q.FieldByName(QStringLiteral("JE")).AsString());
+            storedLineCount_ = q.FieldByName(QStringLiteral("LINECOUNT")).AsInteger();
+        }
         // A line is shown only when its house, the house's project and its
         // address exist.
         q.SetSQL(QStringLiteral(
@@ -284,6 +287,7 @@ bool Tfrmbdcfppy::LoadInvoiceLines(const TInvoiceKeys &k)
             }
             lines_.append(l);
         }
+        shownLineCount_ = int(lines_.size());
     } catch (const DbError &e) {
         ShowError(SqlErrorText(e));
     }
@@ -756,6 +760,13 @@ void Tfrmbdcfppy::btnsaveClick()
                 ShowInfo(QStringLiteral("票据号码、票据编码、字轨编码不允许为 空 或者 零 ，请重新选择！"));
                 return;
             }
+        }
+        // A replacement writes only the lines on screen: an invoice with
+        // lines that cannot be shown (their house lacks its project or
+        // address) would lose them.
+        if (ModifyMode && SupplementaryMark == 1 && storedLineCount_ > shownLineCount_) {
+            ShowInfo(QStringLiteral("发票有明细无法显示（房产信息不全），不允许修改！"));
+            return;
         }
         // An invoice on its way to the bureau is not changed under it.
         if (ModifyMode && InvoiceTransferState(check, keys()) == 1) {

@@ -87,6 +87,8 @@ private:
     bool editable_ = false;
     bool shown_ = false;
     Money loadedTotal_;
+    int storedLineCount_ = 0;  // lines of the invoice, shown or not
+    int shownLineCount_ = 0;
     int LoadedTransferState = -1;
     QString loadedKindName_;
     QString loadedCode_;

@@ -482,6 +482,14 @@ private slots:
             form->grab().save(qEnvironmentVariable("TAVIMO_SCREENSHOT"));
         QVERIFY(boxes.texts().isEmpty());
         close(form);
+
+        // Replacing it would lose the line not shown.
+        const int before = written();
+        form = open(false, true, 1, QStringLiteral("950"), QStringLiteral("80001"), QStringLiteral("1"));
+        form->btnsaveClick();
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("发票有明细无法显示（房产信息不全），不允许修改！")});
+        QCOMPARE(written(), before);
+        close(form);
     }
 };
 
