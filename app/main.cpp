@@ -3,6 +3,7 @@
 #include "exchangesettings.h"
 #include "declarationsforms.h"
 #include "globals.h"
+#include "ledgersforms.h"
 #include "receiptsforms.h"
 #include "registrationforms.h"
 #include "resources.h"
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
     RegisterDeclarationsForms();
     RegisterConstructionInvoiceForms();
     RegisterRealEstateInvoiceForms();
+    RegisterLedgersForms();
 
     StartupHooks hooks;
     hooks.createMainWindow = [] {

@@ -366,14 +366,16 @@ QString capitalCents(double amount, int integerDigits)
 
 }  // namespace
 
-QString MoneyToCapitalDigits(double amount)
+namespace {
+
+// Every digit of a "0.00" text with its place word, from the highest place.
+QString capitalDigitWords(const QString &text)
 {
     static const QStringList units = {
         QStringLiteral("分"), QStringLiteral("角"), QStringLiteral("元"), QStringLiteral("拾"),
         QStringLiteral("佰"), QStringLiteral("千"), QStringLiteral("万"), QStringLiteral("拾"),
         QStringLiteral("佰"), QStringLiteral("千"), QStringLiteral("亿"), QStringLiteral("十"),
         QStringLiteral("佰"), QStringLiteral("千")};
-    const QString text = capitalCents(amount, 12);
     QString result;
     int k = 0;
     for (qsizetype i = text.size() - 1; i >= 0; --i) {
@@ -385,7 +387,28 @@ QString MoneyToCapitalDigits(double amount)
         result.prepend(kDigits.at(c.digitValue()) + units.at(k));
         ++k;
     }
+    return result;
+}
+
+}  // namespace
+
+QString MoneyToCapitalDigits(double amount)
+{
+    QString result = capitalDigitWords(capitalCents(amount, 12));
     if (amount < 0 && formatCents(amount) != QLatin1String("0.00"))
+        result.prepend(QStringLiteral("负"));
+    return result;
+}
+
+QString MoneyToCapitalDigits(const Money &amount)
+{
+    const Money cents = amount.roundedToCents();
+    QString text = (cents.isNegative() ? -cents : cents).toText();
+    text.truncate(text.indexOf(QLatin1Char('.')) + 3);
+    if (text.indexOf(QLatin1Char('.')) > 12)
+        throw std::out_of_range("您输入的数据太大");
+    QString result = capitalDigitWords(text);
+    if (cents.isNegative())
         result.prepend(QStringLiteral("负"));
     return result;
 }

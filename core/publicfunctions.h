@@ -64,6 +64,7 @@ inline QString IfThenStr(bool flag, const QString &a, const QString &b) { return
 // Both throw std::out_of_range ("您输入的数据太大") beyond their range: more
 // than 12 (MoneyToCapitalDigits) or 13 (MoneyToCapital) digits before the point.
 QString MoneyToCapitalDigits(double amount);
+QString MoneyToCapitalDigits(const Money &amount);  // exact, rounded to cents half away from zero
 QString MoneyToCapital(double amount);
 // The same for an exact amount, rounded to cents half away from zero.
 QString MoneyToCapital(const Money &amount);

@@ -83,6 +83,14 @@ private slots:
         QFETCH(double, amount);
         QFETCH(QString, text);
         QCOMPARE(MoneyToCapitalDigits(amount), text);
+        // The exact amount gives the same words.
+        QCOMPARE(MoneyToCapitalDigits(Money::parse(QString::number(amount, 'f', 2))), text);
+    }
+    void moneyToCapitalDigitsExact()
+    {
+        QCOMPARE(MoneyToCapitalDigits(Money::parse(QStringLiteral("100.005"))), QStringLiteral("壹佰零拾零元零角壹分"));
+        QCOMPARE(MoneyToCapitalDigits(Money::parse(QStringLiteral("-0.0049"))), QStringLiteral("零元零角零分"));
+        QVERIFY_THROWS_EXCEPTION(std::out_of_range, MoneyToCapitalDigits(Money::parse(QStringLiteral("1234567890123"))));
     }
 
     void moneyKey_data()

@@ -27,6 +27,7 @@
 #include "tfrmselect.h"
 #include "importinsert.h"
 #include "importworktable.h"
+#include "partylists.h"
 #include "messages.h"
 #include "tfrmdrbz_qt.h"
 #include "tfrmjdt.h"
@@ -960,28 +961,24 @@ void Tfrmnewdr::PickPayer()
     auto *dialog = qobject_cast<QDialog *>(widget);
     if (!dialog)
         return;
-    // The payer dialog's fields, as properties: at most MaxPayers payers are
-    // chosen into PayerList, each a map of QYNM, NSRSBH, ZJH, ZJLXBM, MC, BL.
+    // The dialog allows MaxPayers payers (a property, as the import does not
+    // know its class) and hands the choice back in PayerList.
     dialog->setProperty("MaxPayers", 1);
-    dialog->setProperty("PayerList", QVariantList());
-    if (dialog->exec() != QDialog::Accepted)
+    PayerList.clear();
+    if (dialog->exec() != QDialog::Accepted || PayerList.isEmpty())
         return;
-    const QVariantList payers = dialog->property("PayerList").toList();
-    if (payers.isEmpty())
-        return;
-    const QVariantMap payer = payers.first().toMap();
-    const QString qynm = payer.value(QStringLiteral("QYNM")).toString();
-    if (!qynm.isEmpty() && qynm != QLatin1String("0")) {
+    const Tkjlist payer = PayerList.first();
+    if (payer.IsEnterprise()) {
         // An enterprise: its key stands in the number column, written as an
         // enterprise party by the insert.
-        PayerIdNo = qynm;
+        PayerIdNo = payer.QYNM;
         PayerTypeCode = QStringLiteral("-1");
     } else {
-        PayerIdNo = payer.value(QStringLiteral("ZJH")).toString();
-        PayerTypeCode = payer.value(QStringLiteral("ZJLXBM")).toString();
+        PayerIdNo = payer.ZJH;
+        PayerTypeCode = QString::number(payer.ZJLXBM);
     }
-    PayerShare = payer.value(QStringLiteral("BL")).toString();
-    ui->Edit3->setText(payer.value(QStringLiteral("MC")).toString());
+    PayerShare = payer.Share.toText(0);
+    ui->Edit3->setText(payer.Name);
 }
 
 void Tfrmnewdr::PickAddress()

@@ -21,6 +21,7 @@
 #include "importmapping.h"
 #include "importworktable.h"
 #include "messages.h"
+#include "partylists.h"
 #include "tfrmdrbz_qt.h"
 #include "tfrmnewdr.h"
 #include "tfrmprogressbar.h"
@@ -635,21 +636,22 @@ private slots:
         closeForm();
     }
 
-    // The payer dialog comes through the opener registry; an enterprise
-    // keeps -1 as its type and its key as its number.
+    // The payer dialog comes through the opener registry and hands its choice
+    // back in PayerList; an enterprise keeps -1 as its type and its key as its
+    // number.
     void payerPicked()
     {
         struct ScriptedPayerDialog : QDialog {
-            QVariantMap payer;
+            Tkjlist payer;
             int exec() override
             {
-                if (property("MaxPayers").toInt() != 1)
+                if (property("MaxPayers").toInt() != 1 || !PayerList.isEmpty())
                     return Rejected;
-                setProperty("PayerList", QVariantList{payer});
+                PayerList = {payer};
                 return Accepted;
             }
         };
-        static QVariantMap next;
+        static Tkjlist next;
         static ScriptedPayerDialog *dialog = nullptr;
         RegisterFormOpener(QStringLiteral("Tfrmfkfxz"), {[]() -> QWidget * { return dialog; },
                                                          [](QWidget *) -> QWidget * {
@@ -658,13 +660,22 @@ private slots:
                                                              return dialog;
                                                          }});
         openForm(QString());
-        next = {{"QYNM", "W001"}, {"NSRSBH", "N-W1"}, {"MC", "门征户甲"}, {"BL", "40"}};
+        next.QYNM = QStringLiteral("W001");
+        next.NSRSBH = QStringLiteral("N-W1");
+        next.Name = QStringLiteral("门征户甲");
+        next.Share = Rate::parse(QStringLiteral("40"));
+        PayerList = {Tkjlist{}};  // left over from an earlier choice
         frmnewdr->PickPayer();
         QCOMPARE(frmnewdr->PayerTypeCode, QStringLiteral("-1"));
         QCOMPARE(frmnewdr->PayerIdNo, QStringLiteral("W001"));
         QCOMPARE(frmnewdr->PayerShare, QStringLiteral("40"));
         QCOMPARE(frmnewdr->findChild<QLineEdit *>("Edit3")->text(), QStringLiteral("门征户甲"));
-        dialog->payer = {{"QYNM", "0"}, {"ZJH", "Z1"}, {"ZJLXBM", 10}, {"MC", "甲"}, {"BL", "60"}};
+        Tkjlist person;
+        person.ZJH = QStringLiteral("Z1");
+        person.ZJLXBM = 10;
+        person.Name = QStringLiteral("甲");
+        person.Share = Rate::parse(QStringLiteral("60"));
+        dialog->payer = person;
         frmnewdr->PickPayer();
         QCOMPARE(frmnewdr->PayerTypeCode, QStringLiteral("10"));
         QCOMPARE(frmnewdr->PayerIdNo, QStringLiteral("Z1"));

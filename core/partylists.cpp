@@ -1,0 +1,4 @@
+#include "partylists.h"
+
+Tkjlistarr PayerList;
+Tkjlistarr PayeeList;
