@@ -1090,6 +1090,14 @@ QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
         r.indexWhenMissing("bdc_kp", "bdc_kp_sph", "`SPH`,`PZBM`,`ZGBM`");
         r.indexWhenMissing("bdc_zsqk", "bdc_zsqk_hm_jkd", "`HM_JKD`");
     });
+    // The upload's write-back finds the tables of the staged invoice headers
+    // and supplementary levy lines by their record types.
+    step([&r] {
+        if (r.rowMissing(QStringLiteral("SELECT 1 FROM bm_dmdyb WHERE DM='700053' ")))
+            r.sql("INSERT INTO bm_dmdyb (dm,bm,fcount,memo,bj) VALUES ('700053','FP_BDC_ZB',0,'发票信息',2)");
+        if (r.rowMissing(QStringLiteral("SELECT 1 FROM bm_dmdyb WHERE DM='700057' ")))
+            r.sql("INSERT INTO bm_dmdyb (dm,bm,fcount,memo,bj) VALUES ('700057','ZS_BDC_FXMNSMX',0,'补录征收信息',2)");
+    });
     // A full download keeps the rows of every fetched task here until the
     // whole batch is applied in one transaction.
     step([&r] {

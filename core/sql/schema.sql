@@ -2494,7 +2494,9 @@ INSERT INTO `bm_dmdyb` (`dm`,`bm`,`fcount`,`fList`,`memo`,`bj`) VALUES
 ('500006','BDC_FCDJB',0,NULL,'房产登记',1),
 ('500007','BDC_ZRRXXB',12,'XM,ZJLXBM,ZJH,XB,JTDZ,SJHM,DWDHHM,GJBM,WHCDBM,JTDH,CSRQ,JYM','自然人信息',1),
 ('500008','BDC_BDCTDDYB',0,NULL,'不动产项目土地对应',1),
-('500009','BDC_FCBGB',0,NULL,'房产变更',1);
+('500009','BDC_FCBGB',0,NULL,'房产变更',1),
+('700053','FP_BDC_ZB',0,NULL,'发票信息',2),
+('700057','ZS_BDC_FXMNSMX',0,NULL,'补录征收信息',2);
 
 -- Download record types of the code tables: the download finds each
 -- type's table here and its columns in the field dictionary. 100050, the

@@ -189,11 +189,7 @@ private slots:
         db_->exec("insert into bm_xtqxkz(MKBM,BLBM,BLM,BLZ) values (700,'dbz_czrq','c','CODE-1'),"
                   "(700,'sb_czrq','d','DECL-1'),(700,'dbz_sbh','s','7'),(700,'sb_sbh','s','8'),"
                   "(700,'sc_bj','b','0'),(700,'sc_qxkz','lock','0');"
-                  "create table hook_rows (id int primary key, state varchar(2));"
-                  // the repair writes back every group, also the invoices and
-                  // levy lines the declarations register
-                  "insert into bm_dmdyb (dm,bm,fcount,bj) values ('700053','FP_BDC_ZB',0,2),"
-                  "('700057','ZS_BDC_FXMNSMX',0,2);");
+                  "create table hook_rows (id int primary key, state varchar(2));");
         NetTaxLoginName = "tester";
         CarrierLine = "TC";
         OperatorId = "101";
