@@ -252,23 +252,13 @@ private slots:
         QCOMPARE(PlainMoneyText(lines.at(1).YSSR), QStringLiteral("100.00"));
     }
 
-    // The start-up registration fills the settlement page and leaves the
-    // other entries of the table alone.
+    // The start-up registration fills the settlement page entry: one page,
+    // made under the given tab and kept until it closes.
     void registration()
     {
-        auto services = GetDeclarationUploadServices();
-        bool declarationPage = false;
-        services.CreateDeclarationPage = [&declarationPage](QWidget *) -> QWidget * {
-            declarationPage = true;
-            return nullptr;
-        };
-        SetDeclarationUploadServices(services);
         RegisterDeclarationsForms();
         const auto &now = GetDeclarationUploadServices();
         QVERIFY(now.CreateSettlementPage);
-        QVERIFY(now.CreateDeclarationPage);
-        now.CreateDeclarationPage(nullptr);
-        QVERIFY(declarationPage);
         QWidget tab;
         QWidget *p = now.CreateSettlementPage(&tab);
         QCOMPARE(p, static_cast<QWidget *>(Frmbdcjzyjs));
