@@ -1,5 +1,6 @@
 #include "mysqlserver.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include <arpa/inet.h>
@@ -112,6 +113,16 @@ QString TMySQLServer::EscapeString(const QString &text) const
 {
     if (!mysql_)
         throw DbError(kClientSideError, QStringLiteral("数据库未连接"));
+    // Only these characters are escaped (GBK's trailing bytes never stand
+    // alone), so other text escapes to itself; it is encoded once, with the
+    // statement, which refuses characters outside GBK as this would. Large
+    // multi-row inserts quote hundreds of thousands of values.
+    const bool plain = std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == 0 || u == u'\n' || u == u'\r' || u == u'\\' || u == u'\'' || u == u'"' || u == 0x1a;
+    });
+    if (plain)
+        return text;
     QString bad;
     const auto bytes = gbk::encode(text, &bad);
     if (!bytes)
