@@ -177,6 +177,27 @@ void saveReceipt(TMySQLQuery &q, const ReceiptRun &run, const ReceiptPaper &pape
                                             "YSSR,SL,KJS,YZSJ,KPRQ,RKRQ,HM_JKD,KPR_JKD,KPRQ_JKD,KPJE,SBJSJ,SBZFRQ,LSBBJ,KPS,DZ"));
         const QVariant total = money(paper.totalYZSJ);
         int n = 0;
+        if (run.fixedAmount) {
+            // Each line is the bureau's record it was loaded from: the record is
+            // marked as receipted and re-keyed to the payer, and the receipt row
+            // names it. A record receipted meanwhile elsewhere matches nothing.
+            for (const TaxLine &l : paper.lines) {
+                ++n;
+                kp.add({n, paper.number, PJBM, ZGBM, KPRQ, time, money(l.YZSJ), l.recordCZRQ.toLongLong(), run.QYNM,
+                        l.recordSBH.toLongLong(), l.XH.toLongLong(), BZ, op, ZT, 2, 0, 0, kOpenDate});
+                const quint64 marked =
+                    exec(q, QStringLiteral("update BDC_ZSQK set CZYBM = :OP, KPRQ = :KPRQ, RKRQ = :TODAY, QYNM = :QYNM "
+                                           "where CZRQ = :CZRQ and QYNM = :DEQYNM and SBH = :SBH and XH = :XH and "
+                                           "RKRQ = :OPEN"),
+                         {{"OP", op}, {"KPRQ", KPRQ}, {"TODAY", clock.today}, {"QYNM", run.QYNM},
+                          {"CZRQ", l.recordCZRQ.toLongLong()}, {"DEQYNM", l.recordQYNM}, {"SBH", l.recordSBH.toLongLong()},
+                          {"XH", l.XH.toLongLong()}, {"OPEN", kOpenDate}});
+                if (marked != 1)
+                    throw RunFailed{};
+            }
+            kp.exec(q);
+            return;
+        }
         for (const TaxLine &l : paper.lines) {
             ++n;
             kp.add({n, paper.number, PJBM, ZGBM, KPRQ, time, money(l.YZSJ), clock.today, run.QYNM, stamp, n, BZ, op, ZT, 2,
@@ -198,9 +219,11 @@ void saveReceipt(TMySQLQuery &q, const ReceiptRun &run, const ReceiptPaper &pape
               {"NSHDZ", paper.ADDR}});
 }
 
-// Ends the run's transaction; a connection that died on the way is made again
-// (the server has rolled its transaction back).
-void rollBack(TMySQLQuery &q)
+QString kindName(const TfrmSPKJ_SPKJke &form) { return form.ui->cbPJLX->currentText(); }
+
+}  // namespace
+
+void RollBackReceiptWork(TMySQLQuery &q)
 {
     try {
         q.Close();
@@ -211,10 +234,6 @@ void rollBack(TMySQLQuery &q)
         ConnectServer(DM->mysqlsrvrSelect);
     }
 }
-
-QString kindName(const TfrmSPKJ_SPKJke &form) { return form.ui->cbPJLX->currentText(); }
-
-}  // namespace
 
 std::function<void(int page)> &ReceiptSavedHook()
 {
@@ -296,6 +315,8 @@ ReceiptRunOutcome SaveReceiptRun(const ReceiptRun &run)
         RunClock clock;
         clock.today = TfrmSPKJ_SPKJke::ReceiptServerTimeText(1).toInt();
         ExecReceiptSql(q, QStringLiteral("begin;"), false);
+        if (run.beforeSave)
+            run.beforeSave(q);
         int page = 0;
         for (const QList<TaxLine> &lines : run.pages) {
             ++page;
@@ -325,6 +346,8 @@ ReceiptRunOutcome SaveReceiptRun(const ReceiptRun &run)
             if (ReceiptSavedHook())
                 ReceiptSavedHook()(page);
         }
+        if (run.afterSave)
+            run.afterSave(q, out.papers);
         ExecReceiptSql(q, QStringLiteral("commit;"), false);
         out.saved = true;
         return out;
@@ -333,7 +356,7 @@ ReceiptRunOutcome SaveReceiptRun(const ReceiptRun &run)
     } catch (const std::exception &e) {
         qWarning() << "receipt run failed:" << e.what();
     }
-    rollBack(q);
+    RollBackReceiptWork(q);
     out.papers.clear();
     return out;
 }
@@ -519,6 +542,12 @@ void IssueReceipts(TfrmSPKJ_SPKJke &form, int kind)
     }
 
     const bool voucher = kind == kPaymentVoucher;
+    // A voucher could mark the assessed records paid without ever being
+    // receipted.
+    if (voucher && form.DEQYBJ == 1 && form.RegisteredPayer == 1) {
+        ShowWarning(QStringLiteral("定额税用户不允许打印缴款单！"));
+        return;
+    }
     const qint64 number = ui->edtSPHM->text().trimmed().toLongLong();
     if (voucher) {
         const qint64 next = GetNextPaymentSlipNo();
@@ -552,6 +581,7 @@ void IssueReceipts(TfrmSPKJ_SPKJke &form, int kind)
     run.ZJLXBM = form.ZJLXBM;
     run.ZJH = form.ZJH;
     run.pages = pages;
+    run.fixedAmount = run.kind == kTaxReceipt && form.Mode == 1 && form.DEQYBJ == 1 && form.RegisteredPayer == 1;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const ReceiptRunOutcome outcome = SaveReceiptRun(run);

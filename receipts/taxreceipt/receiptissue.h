@@ -52,6 +52,14 @@ struct ReceiptRun {
     bool walkIn = false;
     QString ZJLXBM, ZJH;
     QList<QList<TaxLine>> pages;
+    // The lines are a fixed-amount payer's records: each marks its own record
+    // as receipted instead of writing a collection line.
+    bool fixedAmount = false;
+    // Run inside the transaction before the first receipt and after the last
+    // (void-and-reprint voids and links the old receipt there); they throw to
+    // roll the run back.
+    std::function<void(TMySQLQuery &)> beforeSave;
+    std::function<void(TMySQLQuery &, const QList<ReceiptPaper> &)> afterSave;
 };
 
 struct ReceiptRunOutcome {
@@ -64,6 +72,10 @@ struct ReceiptRunOutcome {
 // Saves the run in one transaction on the main connection; on any failure it
 // is rolled back (a lost connection is made again) and nothing of it stays.
 ReceiptRunOutcome SaveReceiptRun(const ReceiptRun &run);
+
+// Rolls back the transaction of q; a connection that died on the way is made
+// again (the server has rolled its transaction back).
+void RollBackReceiptWork(TMySQLQuery &q);
 
 // Called after each receipt of a run is written, inside the transaction
 // (tests use it to break the connection mid-run). Empty by default.

@@ -39,6 +39,9 @@ struct TaxLine {
     int DFJSBJ = 0;
     int JSGSBM = 0;
     Rate BL;
+    // A fixed-amount line: the key of the bureau's record it was loaded from
+    // (with XH), which issuing marks as receipted.
+    QString recordCZRQ, recordQYNM, recordSBH;
 
     bool isMainLine() const { return !XH.isEmpty() && !ZSXH.isEmpty() && XH == ZSXH; }
 };

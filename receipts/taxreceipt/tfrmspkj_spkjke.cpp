@@ -313,6 +313,12 @@ void TfrmSPKJ_SPKJke::edtSPHMChange()
 
 QChar TfrmSPKJ_SPKJke::edtSPHMKeyPress(QChar key)
 {
+    if (Mode == 2) {
+        // A number being typed is no longer the receipt shown.
+        ui->lbl_ZFXX->hide();
+        ui->Panel1->setEnabled(false);
+        ui->btnOK->setEnabled(true);
+    }
     if (key == QChar(kEnter)) {
         if (Mode == 2) {
             runHook(TaxReceiptHooks().ShowVoidReceipt, this);
