@@ -3,6 +3,7 @@
 #include "declarationservices.h"
 #include "declarationuploadservices.h"
 #include "formopeners.h"
+#include "settlementpageupload.h"
 #include "tfrmbdcjzyjs.h"
 #include "tfrmbb.h"
 #include "tfrmdjbbcx.h"
@@ -32,4 +33,5 @@ void RegisterDeclarationsForms()
         return Frmbdcjzyjs;
     };
     SetDeclarationUploadServices(services);
+    RegisterSettlementUploadServices();
 }

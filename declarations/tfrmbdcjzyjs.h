@@ -8,6 +8,8 @@
 #include "settlement.h"
 #include "texthelpers.h"
 
+class TMySQLQuery;
+
 namespace Ui {
 class TFrmbdcjzyjs;
 }
@@ -76,6 +78,13 @@ public:
     void dbgrdhWare_BDCDblClick(const QModelIndex &index);
 
     QWidget *Control(const char *name) const;
+
+    // The upload of the settlement (upload kind 4): stages the lines into
+    // bdc_sjsc_temp; confirms an accepted upload into the levy tables on the
+    // caller's query and transaction; a refused upload changes nothing.
+    bool StageSettlementUpload();
+    bool SaveUploadFailure();
+    bool ApplyConfirmedSettlement(TMySQLQuery &query, QString &message);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -186,13 +186,13 @@ bool TFrmbdctdzzjs_::LoadSheet()
     return true;
 }
 
-void TFrmbdctdzzjs_::OpenSheetGrids()
+QString TFrmbdctdzzjs_::IncomeByHouseTypeSql()
 {
     // Income by house type up to the period's end, by the rules of the
     // computation's income: valid real-estate invoices not void at the end,
     // lines written while the house was for sale, and no pre-sale invoice a
     // valid sale invoice has replaced.
-    const QString incomeSql = QStringLiteral(
+    return QStringLiteral(
         "SELECT h.FCLXBM, h.FCLX, SUM(h.XSMJ + CASE WHEN h.JE > 0 AND h.XSMJ = 0 THEN h.JZMJ ELSE 0 END) AS mj,"
         " SUM(h.JE) AS je"
         " FROM (SELECT f.FCNM, f.FCLXBM, IFNULL(t.FCLX, '') AS FCLX, f.JZMJ, SUM(m.JE) AS JE,"
@@ -207,8 +207,12 @@ void TFrmbdctdzzjs_::OpenSheetGrids()
         "    WHERE y.FPHM_YS = m.FPHM AND y.FPBM_YS = m.FPBM AND y.ZGBM_YS = m.ZGBM AND s.ZFBJ <> 1)"
         "  GROUP BY f.FCNM, f.FCLXBM, t.FCLX, f.JZMJ) h"
         " GROUP BY h.FCLX, h.FCLXBM ORDER BY h.FCLXBM");
+}
+
+void TFrmbdctdzzjs_::OpenSheetGrids()
+{
     filling_ = true;
-    fillGrid(income_, incomeSql, 4, IncomeGrid);
+    fillGrid(income_, IncomeByHouseTypeSql(), 4, IncomeGrid);
     fillGrid(land_,
              QStringLiteral("select KCXMBM, kcxmmc as kcxm, BiLi, je  from temp_tdfxmnsmx_fb where XMNM=:BDCXMNM and flbm = 2  "
                             "order by KCXMBM,kcxmmc"),

@@ -55,6 +55,10 @@ public:
     // What the settlement takes over.
     LatSheetResult Result() const;
 
+    // Income and sold area by house type of the project :BDCXMNM up to the
+    // date :CUTOFF (yyyymmdd as a number); the declaration view shares it.
+    static QString IncomeByHouseTypeSql();
+
     bool LoadSheet();
     void OpenSheetGrids();
     void PrepareSheetHeader();
