@@ -2,6 +2,7 @@
 
 #include "formopeners.h"
 #include "tfrmbdcfppy.h"
+#include "tfrmbdcxmtz.h"
 #include "tfrmfkfxz.h"
 #include "tfrmskfxz.h"
 
@@ -25,5 +26,12 @@ void RegisterLedgersForms()
                                                            if (!frmbdcfppy)
                                                                frmbdcfppy = new Tfrmbdcfppy;
                                                            return frmbdcfppy;
+                                                       }});
+    // The real-estate project ledger: an MDI child of the main window.
+    RegisterFormOpener(QStringLiteral("Tfrmbdcxmtz"), {[]() -> QWidget * { return frmbdcxmtz; },
+                                                       [](QWidget *) -> QWidget * {
+                                                           if (!frmbdcxmtz)
+                                                               frmbdcxmtz = new Tfrmbdcxmtz;
+                                                           return frmbdcxmtz;
                                                        }});
 }

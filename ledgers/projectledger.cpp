@@ -1,0 +1,99 @@
+#include "projectledger.h"
+
+#include <stdexcept>
+
+#include "dictionary.h"
+#include "messages.h"
+#include "money.h"
+#include "projectsave.h"
+#include "selectlist.h"
+#include "servertime.h"
+#include "sysparams.h"
+
+namespace {
+
+// The developer's kind must be one of the unit's: the list is parsed as
+// integers before it enters a statement.
+QString kindCondition()
+{
+    QStringList kinds;
+    for (const QString &part : MzhbjFilterList.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int kind = part.trimmed().toInt(&ok);
+        if (ok)
+            kinds.append(QString::number(kind));
+    }
+    if (kinds.isEmpty())
+        kinds.append(QStringLiteral("NULL"));
+    return QStringLiteral(" and ( EXISTS (select 1 from bdc_swdjzb where QYNM_KFDW=QYNM and MZHBJ in (")
+           + kinds.join(QLatin1Char(',')) + QStringLiteral(")))");
+}
+
+}  // namespace
+
+QString SupplementaryWindowRefusal(const QString &projectCzrq, const QString &days, const QDateTime &now)
+{
+    bool ok = false;
+    const int count = days.toInt(&ok);
+    if (!ok)
+        return QStringLiteral("系统权限补录周期无效！");
+    const QString late = QStringLiteral("当前时间超过补录周期！不允许补录！");
+    QDate start;
+    try {
+        start = StrToDateCompact(projectCzrq.trimmed());
+    } catch (const std::invalid_argument &) {
+        return late;
+    }
+    const QDateTime limit(start.addDays(count), QTime(0, 0));
+    if (!now.isValid() || now > limit)
+        return late;
+    return {};
+}
+
+bool CheckSupplementaryWindow(const TDynamicString &projectRow)
+{
+    QString czrq;
+    GetNamedValue(QStringLiteral("CZRQ"), projectRow, czrq);
+    const QString days = GetSysParam(QStringLiteral("700"), QStringLiteral("blzq"));
+    const QString refusal = SupplementaryWindowRefusal(czrq, days, GetServerNow());
+    if (refusal.isEmpty())
+        return true;
+    ShowWarning(refusal);
+    return false;
+}
+
+QString WanYuanText(const QString &amount)
+{
+    Money value;
+    if (amount.trimmed().isEmpty() || !Money::tryParse(amount.trimmed(), value))
+        return {};
+    return AmountToWanYuan(amount);
+}
+
+void OpenLedgerProjects(TMySQLQuery &query)
+{
+    query.Close();
+    query.SetSQL(QStringLiteral("select BDCXMMC,BDCXMNM,CSBJ from BDC_BDCXMDJB where CSBJ in (0,1,2) and xmztbm<>4")
+                 + kindCondition() + QStringLiteral(" order by BDCXMMC"));
+    query.Open();
+}
+
+void SearchLedgerProjects(TMySQLQuery &query, const QString &text)
+{
+    query.Close();
+    query.SetSQL(QStringLiteral("select BDCXMMC,BDCXMNM,CSBJ from BDC_BDCXMDJB where CSBJ in (0,2)") + kindCondition()
+                 + QStringLiteral(" and BDCXMMC like :BDCXMMC order by BDCXMMC"));
+    query.SetParam(QStringLiteral("BDCXMMC"), LikeContainsPattern(text));
+    query.Open();
+}
+
+void OpenProjectWorks(TMySQLQuery &query, const QString &projectKey)
+{
+    query.Close();
+    query.SetSQL(QStringLiteral(
+        "select a.*,b.QYID,b.NSRSBH,b.QYMC,c.XMZT from BDC_JZXMDJB as a,BDC_SWDJZB as b,BM_XMZT as c where JSXMNM in "
+        "(select DISTINCT JSXMNM from BDC_JSXMDJB where BDCXMNM=:BDCXMNM) and a.QYNM_SGDW=b.QYNM and "
+        "a.XMZTBM=c.XMZTBM order by JZXMMC"));
+    query.SetParam(QStringLiteral("BDCXMNM"), projectKey);
+    query.Open();
+}
