@@ -16,6 +16,8 @@
 #include "sysparams.h"
 #include "testdatabase.h"
 #include "tfrmfpblxg.h"
+#include "tfrmjzfppy.h"
+#include "waitformodal.h"
 
 // The supplementary invoice list: what it lists, and the deletion with its
 // refusals, its questions and what it undoes.
@@ -308,6 +310,31 @@ private slots:
         QCOMPARE(boxes.texts().last(), QStringLiteral("删除错误！"));
         db_->exec(QStringLiteral("update FP_BDC_ZB set CSBJ=0 where FPHM=150;"));
         QCOMPARE(state(), before);
+    }
+
+    // "修改" opens the chosen construction invoice for modification and
+    // reads the list again afterwards.
+    void modifyOpensTheForm()
+    {
+        empty();
+        invoice(201, 30001, 1, 0, 2, today_, QStringLiteral("(1, 'J1', null, null, 10, 3)"));
+        parties(201, 30001, 1, 1);
+        ui::ScriptedMessages boxes;
+        TFrmfpblxg *form = openList(QStringLiteral("100"), QStringLiteral("299"), 1);
+        QVERIFY(form->Control("btnmod")->isEnabled());
+        QString opened;
+        WhenModal([] { return static_cast<QWidget *>(frmjzfppy); }, [&opened] {
+            opened = QStringLiteral("%1:%2:%3:%4:%5")
+                         .arg(frmjzfppy->InvoiceNo, frmjzfppy->InvoiceKind, frmjzfppy->InvoiceSeries)
+                         .arg(int(frmjzfppy->ModifyMode))
+                         .arg(int(frmjzfppy->EntryMode));
+            frmjzfppy->Button3Click();
+        });
+        db_->exec(QStringLiteral("delete from FP_BDC_JYFXX where FPHM=201;"));
+        form->btnmodClick();
+        QCOMPARE(opened, QStringLiteral("201:30001:1:1:0"));
+        QCOMPARE(form->Grid()->rowCount(), 0);  // read again: without parties it is no longer listed
+        close(form);
     }
 };
 
