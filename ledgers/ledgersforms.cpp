@@ -3,7 +3,10 @@
 #include "formopeners.h"
 #include "tfrmbdcfppy.h"
 #include "tfrmbdcxmtz.h"
+#include "tfrmblfpxg.h"
+#include "tfrmfpblxg.h"
 #include "tfrmfkfxz.h"
+#include "tfrmjzfppy.h"
 #include "tfrmskfxz.h"
 
 void RegisterLedgersForms()
@@ -34,4 +37,23 @@ void RegisterLedgersForms()
                                                                frmbdcxmtz = new Tfrmbdcxmtz;
                                                            return frmbdcxmtz;
                                                        }});
+    RegisterFormOpener(QStringLiteral("Tfrmjzfppy"), {[]() -> QWidget * { return frmjzfppy; },
+                                                      [](QWidget *) -> QWidget * {
+                                                          if (!frmjzfppy)
+                                                              frmjzfppy = new Tfrmjzfppy;
+                                                          return frmjzfppy;
+                                                      }});
+    RegisterFormOpener(QStringLiteral("Tfrmblfpxg"), {[]() -> QWidget * { return frmblfpxg; },
+                                                      [](QWidget *) -> QWidget * {
+                                                          if (!frmblfpxg)
+                                                              frmblfpxg = new Tfrmblfpxg;
+                                                          return frmblfpxg;
+                                                      }});
+    // A work-space form, made without owner.
+    RegisterFormOpener(QStringLiteral("TFrmfpblxg"), {[]() -> QWidget * { return Frmfpblxg; },
+                                                      [](QWidget *) -> QWidget * {
+                                                          if (!Frmfpblxg)
+                                                              Frmfpblxg = new TFrmfpblxg;
+                                                          return Frmfpblxg;
+                                                      }});
 }
