@@ -191,6 +191,7 @@ private slots:
         QDir(dir_.filePath("fixtures")).removeRecursively();
         QVERIFY(QDir().mkpath(dir_.filePath("fixtures")));
         db_->exec("delete from xz_rwlb; delete from xz_sjxz_hold; delete from bdc_swdjzb; delete from bdc_bdcxmdjb;"
+                  "delete from bdc_jzxmdjb;"
                   "delete from bdc_djbgqkb; delete from bdc_nmdyb; delete from bdc_sjsc_temp;"
                   "delete from bm_xtqxkz where MKBM=700 and BLBM in "
                   "('dbz_czrq','sb_czrq','sc_bj','sc_qxkz','xz_zlxzrq');");
@@ -315,6 +316,39 @@ private slots:
         download(form, form->chkzlxz);
         QVERIFY(form->DownloadSucceeded);
         QCOMPARE(db_->count("select count(*) from xz_rwlb where CZDM=10501"), 1);
+    }
+
+    // Unit kind 3 with one walk-in account: the pending builders become
+    // temporary enterprises without a dialog.
+    void walkInEnterprises()
+    {
+        QVERIFY(SetSysParam("100", "dwsx", "0001"));
+        db_->exec("insert into BDC_SWDJZB (QYNM, NSRSBH, QYID, DYQYNM, QYMC, DJZCLXBM, DZ, DEQYBJ, CZFPBM, MZHBJ,"
+                  " SWBMBM, CSBJ) values ('W001', 'N-W1', 'D-W1', 'W001', '门征户', 170, '二路', 1, 2, 1, 8, 0);"
+                  "insert into BDC_JZXMDJB (JZXMNM, JZXMMC, XMLXBM, XMZTBM, DZ, CZFPBM, XMYTBM, GCLXBM, CBFSBM,"
+                  " JZXMNM_ZBGC, JZXMNM_SJ, JSFSBM, CZRQ, CZYBM, JSDW, NSRSBH_JSDW, SGDW, NSRSBH_SGDW, CSBJ)"
+                  " values ('J1', '工程', 1, 1, '路', 1, 1, 1, 1, '0', '0', 1, 20240101, 1, '甲建设', 'N-A', '', '', 0)");
+        startSim();
+        TFrmsjxzmsg *form = open();
+        download(form, form->chkzlxz);
+        QVERIFY2(form->DownloadSucceeded, qPrintable(lines(form).join('\n')));
+        QCOMPARE(UnitKind, "3");
+        QVERIFY(boxes_->texts().isEmpty());
+        QCOMPARE(db_->value("select QYMC from BDC_SWDJZB where MZHBJ=2"), "甲建设");
+    }
+
+    // The start-up initialisation's first-use full download.
+    void firstUseFullDownload()
+    {
+        unitFixtures();
+        startSim();
+        QVERIFY(RunFirstUseFullDownload());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!Frmsjxzmsg);
+        QVERIFY(boxes_->texts().isEmpty());
+        QCOMPARE(db_->value("select group_concat(QYNM order by QYNM) from bdc_swdjzb"), "E2,OWN");
+        QCOMPARE(setting(700, "xz_zlxzrq"), GetServerDate());
+        QCOMPARE(setting(700, "sc_qxkz"), "0");
     }
 
     void pendingRegistration()
