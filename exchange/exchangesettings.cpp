@@ -12,6 +12,7 @@
 #include "tfrmhqqx.h"
 #include "tfrmscmessage.h"
 #include "tfrmsjsc.h"
+#include "tfrmsjxzmsg.h"
 #include "tfrmxxjh.h"
 #include "upgrade.h"
 
@@ -279,6 +280,7 @@ void RegisterExchangeServices()
 {
     SetExchangeMessageWindowFactory(CreateExchangeMessageWindow);
     RegisterUploadWindow();
+    RegisterDownloadWindow();
     RegisteredExchangeServices().AcquireOperatingRight = AcquireOperatingRight;
     RegisterFormOpener(QStringLiteral("TfrmXXJH"),
                        {[] { return static_cast<QWidget *>(frmXXJH); },
