@@ -3,6 +3,7 @@
 #include "declarationservices.h"
 #include "declarationuploadservices.h"
 #include "formopeners.h"
+#include "subschedules.h"
 #include "tfrmbdcjzyjs.h"
 #include "tfrmbb.h"
 #include "tfrmdjbbcx.h"
@@ -23,6 +24,7 @@ void RegisterDeclarationsForms()
                                                           return frmdjbbcx;
                                                       }});
     RegisterDeclarationUploadServices();
+    RegisterRealEstateAndWorkSchedules();
     // The settlement page of the upload window (kind 4): one instance,
     // kept in Frmbdcjzyjs until it closes.
     auto services = GetDeclarationUploadServices();
