@@ -269,12 +269,21 @@ private slots:
         QCOMPARE(value(rowsOf), QStringLiteral("100|1|1|1000.0000"));
     }
 
-    // Delete in 1-1 takes the house off the grid only.
+    // The other-income editor refuses a third decimal key by key; Delete in
+    // 1-1 takes the house off the grid only.
     void deleteHouse()
     {
         page_->ShowSchedule(1);
         Frmbdcnsmx->dbgrdhWare_BDCDblClick();
         QTableView *g = grid(Frmbdcnsmxfb);
+        g->edit(g->model()->index(0, 8));
+        auto *editor = g->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->clear();
+        QTest::keyClicks(editor, QStringLiteral("12a.345"));
+        QCOMPARE(editor->text(), QStringLiteral("12.34"));
+        g->closePersistentEditor(g->model()->index(0, 8));
+        g->setFocus();
         g->setCurrentIndex(g->model()->index(0, 8));
         QTest::keyClick(g, Qt::Key_Delete);
         QCOMPARE(g->model()->rowCount(), 0);
