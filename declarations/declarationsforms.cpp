@@ -4,6 +4,7 @@
 #include "declarationuploadservices.h"
 #include "formopeners.h"
 #include "settlementpageupload.h"
+#include "subschedules.h"
 #include "tfrmbdcjzyjs.h"
 #include "tfrmbb.h"
 #include "tfrmdjbbcx.h"
@@ -24,6 +25,7 @@ void RegisterDeclarationsForms()
                                                           return frmdjbbcx;
                                                       }});
     RegisterDeclarationUploadServices();
+    RegisterRealEstateAndWorkSchedules();
     // The settlement page of the upload window (kind 4): one instance,
     // kept in Frmbdcjzyjs until it closes.
     auto services = GetDeclarationUploadServices();

@@ -429,7 +429,7 @@ void TFrmmainshen::btnfb5Click()
     case 8:
     case 10: {
         const bool saved = save();
-        if (!saved && mode != 7)
+        if (!saved)
             return;
         CalcDeclarationSummary(step);
         const int parent = parentSchedule(mode);
