@@ -2,6 +2,7 @@
 
 #include "formopeners.h"
 #include "receiptissue.h"
+#include "summaryforms.h"
 #include "tfrmkpypjdyys.h"
 #include "tfrmpjff.h"
 #include "tfrmpjhx.h"
@@ -46,4 +47,5 @@ void RegisterReceiptsFormOpeners()
                                                                return frmSPKJ_SPKJke;
                                                            }});
     RegisterReceiptIssuing();
+    RegisterSummaryFormOpeners();
 }
