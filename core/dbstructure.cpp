@@ -840,6 +840,37 @@ const char *const kLevyFieldList =
     "c.SL,c.SSKCXS,c.KCS,c.YJS,c.YZSJ,c.JMS,c.DJS,c.CZRQ_ZS,c.QYNM_ZS,c.SBH_ZS,c.XH_ZS,c.JSBJ,c.BLBJ,h.SPH,h.PZBM,h.ZGBM,"
     "h.KPXH,c.fphm,c.fpbm,c.zgbm";
 
+// The record types of the summary upload tables (staged by their own select
+// shapes; the write-backs read their key and issuer columns by position).
+const struct { const char *dm, *bm, *flist, *memo; } kSummaryUploadTypes[] = {
+    {"600001", "BDC_KP",
+     "a.SPH,a.PZBM,a.ZGBM,a.KPXH,a.YHBM,a.YHZH,a.KPRQ,a.KPSJ,a.KPJE,a.KPZFRQ,a.CZRQ,a.QYNM,a.SBH,a.XH,a.SPH_HZJKS,a.PZBM_HZJKS,a.ZGBM_HZJKS,a.HZJKSFS,a.CZYBM_KPY,a.ZT,a.HZBJ,a.SPZFR,a.CDSPDYYSPHM,a.CDSPDYPZBM,a.CDSPDYZGBM,a.LSH,a.JBLSH,a.BZ",
+     "开票信息"},
+    {"600002", "BDC_ZSQK",
+     "b.CZRQ,b.QYNM,b.SBH,b.XH,b.CZYBM,b.DJZCLXBM,b.CZFPBM,b.SSQSRQ,b.SSZZRQ,b.SBXJRQ,b.YYKKRQ,b.SZBM,b.ZSPMBM,b.YSJCBM,b.KXSRLXBM,b.DKDJBM,b.YSSR,b.SBJSJ,b.JCXMS,b.SL,b.KCS,b.KJS,b.YJS,b.YZSJ,b.KPS,b.JMS,b.DJS,b.KPRQ,b.RKRQ,b.DEBJ,b.HM_JKD,b.KPR_JKD,b.KPRQ_JKD,b.KPJE",
+     "征收情况"},
+    {"600003", "BDC_ZSQK_MZ",
+     "c.CZRQ,c.QYNM,c.SBH,c.CZYBM,c.NSHMC,c.NSHDZ,c.ZJLXBM,c.ZJH",
+     "征收情况门诊户"},
+    {"600004", "ZS_BDC_FXMNSMX", kLevyFieldList,
+     "分项目纳税明细"},
+    {"600005", "FP_BDC_ZB",
+     "d.FPHM,d.FPBM,d.ZGBM,d.XMLB,d.KPBJ,d.zfrq,d.ZFR,d.ZFBJ,d.SKM,d.BLBJ,d.CZRQ,d.czybm,d.SBH,d.BZ,d.JBLSH",
+     "发票主表"},
+    {"600006", "FP_BDC_PMMX",
+     "c.FPHM,c.FPBM,c.ZGBM,c.XH,c.xmnm,c.FCNM,c.JSXMBM,c.KXXZBM,c.MJLXSX,c.MJ,c.DJ,c.JE,c.SPH,c.PZBM,c.ZGBM_ZG,c.SE,c.FCSX",
+     "发票品目明细"},
+    {"600007", "FP_BDC_JYFXX",
+     "c.FPHM,c.FPBM,c.ZGBM,c.XH,c.QYNM_FKF,c.ZJH_FKF,c.ZJLXBM_FKF,c.MC,c.FKFBJ,c.ZBRBJ,c.BL",
+     "发票交易方信息"},
+    {"600008", "BDC_YSKZXSDYB",
+     "c.FPHM_XS,c.FPBM_XS,c.ZGBM_XS,c.XH_XS,c.XH,c.FPHM_YS,c.FPBM_YS,c.ZGBM_YS,c.XH_YS,c.JE",
+     "预售款转销售对应"},
+    {"600009", "BDC_KJBGB",
+     "a.SPH,a.PZBM,a.ZGBM,a.XH,a.ZSPMBM,a.SKSRLXBM,a.SSQSRQ,a.SSZZRQ,a.KSSL,a.CZRQ_MX,a.CZYBM_MX,a.SBH_MX,a.XH_MX,a.BH,a.KPRQ,a.NSRSBH,a.NSRMC,a.YSJCBM,a.YSSR,a.SL,a.YZSJ,a.KJS,a.HM_JKD,a.CZYBM,a.FBGCNM,a.ZBGCNM,a.KPR_JKD,a.KPRQ_JKD,a.BZ,a.ZT,a.CZRQ_ZF,a.CZYBM_ZFR",
+     "扣缴报告"},
+};
+
 QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
 {
     const QString v = QStringLiteral("2.0.1");
@@ -1097,6 +1128,14 @@ QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
             r.sql("INSERT INTO bm_dmdyb (dm,bm,fcount,memo,bj) VALUES ('700053','FP_BDC_ZB',0,'发票信息',2)");
         if (r.rowMissing(QStringLiteral("SELECT 1 FROM bm_dmdyb WHERE DM='700057' ")))
             r.sql("INSERT INTO bm_dmdyb (dm,bm,fcount,memo,bj) VALUES ('700057','ZS_BDC_FXMNSMX',0,'补录征收信息',2)");
+        for (const auto &t : kSummaryUploadTypes)
+            if (r.rowMissing(QStringLiteral("SELECT 1 FROM bm_dmdyb WHERE DM='%1' ").arg(QLatin1String(t.dm))))
+                r.sql(QStringLiteral("INSERT INTO bm_dmdyb (dm,bm,fcount,fList,memo,bj) VALUES (:DM,:BM,:N,:F,:M,2)"),
+                      {{QStringLiteral("DM"), QLatin1String(t.dm)},
+                       {QStringLiteral("BM"), QLatin1String(t.bm)},
+                       {QStringLiteral("N"), QString::fromLatin1(t.flist).count(QLatin1Char(',')) + 1},
+                       {QStringLiteral("F"), QLatin1String(t.flist)},
+                       {QStringLiteral("M"), QString::fromUtf8(t.memo)}});
     });
     // A full download keeps the rows of every fetched task here until the
     // whole batch is applied in one transaction.

@@ -8,13 +8,18 @@
 #include "globals.h"
 #include "mysqlquery.h"
 #include "publicfunctions.h"
+#include "summarydocuments.h"
+#include "summaryuploadservices.h"
 #include "sysparams.h"
+#include "tfrmdkdj_hzjks.h"
 #include "tfrmhqqx.h"
 #include "tfrmscmessage.h"
 #include "tfrmsjsc.h"
 #include "tfrmsjxzmsg.h"
+#include "tfrmspkj_hzjks.h"
 #include "tfrmxxjh.h"
 #include "upgrade.h"
+#include "uploadstaging.h"
 
 TExchangeCtrlState ExchangeCtrlState;
 bool OneSidedRepairFlag = false;
@@ -276,12 +281,43 @@ bool CloseExchangeMsgs()
     return true;
 }
 
+namespace {
+
+// The summary forms of the tax receipts as the upload window's pages of kinds
+// 2 and 5; their staging reaches the exchange's stager through the receipts'
+// own registry.
+void RegisterSummaryUploads()
+{
+    SetSummaryStager(StageUploadTable);
+    SummaryUploadServices services;
+    services.AgentSummary.CreatePage = [](QWidget *parent) -> QWidget * {
+        if (!frmSPKJ_HZJKS)
+            frmSPKJ_HZJKS = new TfrmSPKJ_HZJKS(parent);
+        return frmSPKJ_HZJKS;
+    };
+    services.AgentSummary.IsReadyForUpload = [] { return SummaryChosen; };
+    services.AgentSummary.StageUploadRows = StageAgentSummaryRows;
+    services.AgentSummary.WriteBackUploadState = WriteBackAgentSummary;
+    services.Withholding.CreatePage = [](QWidget *parent) -> QWidget * {
+        if (!frmDKDJ_HZJKS)
+            frmDKDJ_HZJKS = new TfrmDKDJ_HZJKS(parent);
+        return frmDKDJ_HZJKS;
+    };
+    services.Withholding.IsReadyForUpload = [] { return frmDKDJ_HZJKS && frmDKDJ_HZJKS->Ready; };
+    services.Withholding.StageUploadRows = StageWithholdingRows;
+    services.Withholding.WriteBackUploadState = WriteBackWithholding;
+    SetSummaryUploadServices(services);
+}
+
+}  // namespace
+
 void RegisterExchangeServices()
 {
     SetExchangeMessageWindowFactory(CreateExchangeMessageWindow);
     RegisterUploadWindow();
     RegisterDownloadWindow();
     RegisteredExchangeServices().AcquireOperatingRight = AcquireOperatingRight;
+    RegisterSummaryUploads();
     RegisterFormOpener(QStringLiteral("TfrmXXJH"),
                        {[] { return static_cast<QWidget *>(frmXXJH); },
                         [](QWidget *owner) { return static_cast<QWidget *>(new TfrmXXJH(owner)); }});

@@ -287,7 +287,8 @@ QString uploadSelect(const QString &table, const QString &fields, const QString 
                withoutOrder(condition) + QLatin1Char(')');
     case 2:
         return select +
-               QStringLiteral(" from ZS_BDC_FXMNSMX c where (c.QYNM_ZS,c.CZRQ_ZS,c.SBH_ZS,c.XH_ZS) in "
+               QStringLiteral(" from ZS_BDC_FXMNSMX c left join BDC_KP h on h.QYNM=c.QYNM_ZS and h.CZRQ=c.CZRQ_ZS "
+                              "and h.SBH=c.SBH_ZS and h.XH=c.XH_ZS where (c.QYNM_ZS,c.CZRQ_ZS,c.SBH_ZS,c.XH_ZS) in "
                               "(select b.QYNM,b.CZRQ,b.SBH,b.XH ") +
                withoutOrder(condition) +
                QStringLiteral(") and not exists (select 1 from FP_BDC_ZB v where v.ZFBJ=1 and "
@@ -369,15 +370,29 @@ void rollbackQuietly(TMySQLQuery &q)
 bool StageUploadTable(const QString &table, const QString &condition, const QString &enterpriseKeys,
                       const QString &houseKeys, const QString &projectKeys, int kind)
 {
-    const TDynamicString row = SplitString(
-        GetRowByKeys(QStringLiteral("bm_dmdyb"), QStringLiteral("bm"), table, QStringLiteral("bj"), QStringLiteral("2")),
-        QStringLiteral("|"));
+    // A table may also carry a write-back registration without a field list
+    // (700053, 700057): the staging takes the row that has one.
     QString recordType, fieldList;
-    if (!GetNamedValue(QStringLiteral("DM"), row, recordType) || !GetNamedValue(QStringLiteral("FLIST"), row, fieldList))
-        return false;
+    {
+        TMySQLQuery reg(&DM->mysqlsrvrTotal);
+        reg.SetSQL(QStringLiteral("set names gbk;select DM, FLIST from bm_dmdyb where bm = :BM and bj = 2 and "
+                                  "ifnull(FLIST, '') <> '' order by ID limit 1"));
+        reg.SetParam(QStringLiteral("BM"), table);
+        reg.Open();
+        if (reg.IsEmpty())
+            return false;
+        recordType = reg.FieldByName(QStringLiteral("DM")).AsString();
+        fieldList = reg.FieldByName(QStringLiteral("FLIST")).AsString();
+    }
     QStringList columns;
-    if (!kindFitsTable(kind, table) || !uploadstaging::TableColumns(DM->mysqlsrvrTotal, table, columns) ||
-        !uploadstaging::FieldListValid(fieldList, columns))
+    if (!kindFitsTable(kind, table) || !uploadstaging::TableColumns(DM->mysqlsrvrTotal, table, columns))
+        return false;
+    // The levy lines' list names the receipt line's number, kind and series
+    // (h, the receipt row the line belongs to).
+    QStringList receiptColumns;
+    if (kind == 2 && uploadstaging::TableColumns(DM->mysqlsrvrTotal, QStringLiteral("BDC_KP"), receiptColumns))
+        columns += receiptColumns;
+    if (!uploadstaging::FieldListValid(fieldList, columns))
         return false;
     TMySQLQuery insert(&DM->mysqlsrvrSelect);
     insert.SetSQL(QStringLiteral("begin;"));

@@ -3,6 +3,7 @@
 #include "formopeners.h"
 #include "receiptissue.h"
 #include "receiptvoid.h"
+#include "summaryforms.h"
 #include "tfrmkpypjdyys.h"
 #include "tfrmpjff.h"
 #include "tfrmpjhx.h"
@@ -48,4 +49,5 @@ void RegisterReceiptsFormOpeners()
                                                            }});
     RegisterReceiptIssuing();
     RegisterReceiptVoiding();
+    RegisterSummaryFormOpeners();
 }

@@ -2498,6 +2498,21 @@ INSERT INTO `bm_dmdyb` (`dm`,`bm`,`fcount`,`fList`,`memo`,`bj`) VALUES
 ('700053','FP_BDC_ZB',0,NULL,'发票信息',2),
 ('700057','ZS_BDC_FXMNSMX',0,NULL,'补录征收信息',2);
 
+-- Upload record types of the summary payment documents and the withholding
+-- lines (staged by their own select shapes): the write-backs read the number,
+-- kind and series in ZD2-ZD4 (600004: the line key in ZD2-ZD5) and the issuer
+-- in ZD21 (600001), ZD13 (600005) and ZD25 (600009).
+INSERT INTO `bm_dmdyb` (`dm`,`bm`,`fcount`,`fList`,`memo`,`bj`) VALUES
+('600001','BDC_KP',28,'a.SPH,a.PZBM,a.ZGBM,a.KPXH,a.YHBM,a.YHZH,a.KPRQ,a.KPSJ,a.KPJE,a.KPZFRQ,a.CZRQ,a.QYNM,a.SBH,a.XH,a.SPH_HZJKS,a.PZBM_HZJKS,a.ZGBM_HZJKS,a.HZJKSFS,a.CZYBM_KPY,a.ZT,a.HZBJ,a.SPZFR,a.CDSPDYYSPHM,a.CDSPDYPZBM,a.CDSPDYZGBM,a.LSH,a.JBLSH,a.BZ','开票信息',2),
+('600002','BDC_ZSQK',34,'b.CZRQ,b.QYNM,b.SBH,b.XH,b.CZYBM,b.DJZCLXBM,b.CZFPBM,b.SSQSRQ,b.SSZZRQ,b.SBXJRQ,b.YYKKRQ,b.SZBM,b.ZSPMBM,b.YSJCBM,b.KXSRLXBM,b.DKDJBM,b.YSSR,b.SBJSJ,b.JCXMS,b.SL,b.KCS,b.KJS,b.YJS,b.YZSJ,b.KPS,b.JMS,b.DJS,b.KPRQ,b.RKRQ,b.DEBJ,b.HM_JKD,b.KPR_JKD,b.KPRQ_JKD,b.KPJE','征收情况',2),
+('600003','BDC_ZSQK_MZ',8,'c.CZRQ,c.QYNM,c.SBH,c.CZYBM,c.NSHMC,c.NSHDZ,c.ZJLXBM,c.ZJH','征收情况门诊户',2),
+('600004','ZS_BDC_FXMNSMX',35,'c.CZRQ,c.CZYBM,c.SBH,c.XH,c.XMLB,c.XMNM,c.ZSPMBM,c.DKDJBM,c.FCLXBM,c.KFDTMJ,c.KSMJ,c.BQWSMJ,c.TDDJBM,c.YSSR,c.ZZL,c.SL,c.SSKCXS,c.KCS,c.YJS,c.YZSJ,c.JMS,c.DJS,c.CZRQ_ZS,c.QYNM_ZS,c.SBH_ZS,c.XH_ZS,c.JSBJ,c.BLBJ,h.SPH,h.PZBM,h.ZGBM,h.KPXH,c.fphm,c.fpbm,c.zgbm','分项目纳税明细',2),
+('600005','FP_BDC_ZB',15,'d.FPHM,d.FPBM,d.ZGBM,d.XMLB,d.KPBJ,d.zfrq,d.ZFR,d.ZFBJ,d.SKM,d.BLBJ,d.CZRQ,d.czybm,d.SBH,d.BZ,d.JBLSH','发票主表',2),
+('600006','FP_BDC_PMMX',17,'c.FPHM,c.FPBM,c.ZGBM,c.XH,c.xmnm,c.FCNM,c.JSXMBM,c.KXXZBM,c.MJLXSX,c.MJ,c.DJ,c.JE,c.SPH,c.PZBM,c.ZGBM_ZG,c.SE,c.FCSX','发票品目明细',2),
+('600007','FP_BDC_JYFXX',11,'c.FPHM,c.FPBM,c.ZGBM,c.XH,c.QYNM_FKF,c.ZJH_FKF,c.ZJLXBM_FKF,c.MC,c.FKFBJ,c.ZBRBJ,c.BL','发票交易方信息',2),
+('600008','BDC_YSKZXSDYB',10,'c.FPHM_XS,c.FPBM_XS,c.ZGBM_XS,c.XH_XS,c.XH,c.FPHM_YS,c.FPBM_YS,c.ZGBM_YS,c.XH_YS,c.JE','预售款转销售对应',2),
+('600009','BDC_KJBGB',32,'a.SPH,a.PZBM,a.ZGBM,a.XH,a.ZSPMBM,a.SKSRLXBM,a.SSQSRQ,a.SSZZRQ,a.KSSL,a.CZRQ_MX,a.CZYBM_MX,a.SBH_MX,a.XH_MX,a.BH,a.KPRQ,a.NSRSBH,a.NSRMC,a.YSJCBM,a.YSSR,a.SL,a.YZSJ,a.KJS,a.HM_JKD,a.CZYBM,a.FBGCNM,a.ZBGCNM,a.KPR_JKD,a.KPRQ_JKD,a.BZ,a.ZT,a.CZRQ_ZF,a.CZYBM_ZFR','扣缴报告',2);
+
 -- Download record types of the code tables: the download finds each
 -- type's table here and its columns in the field dictionary. 100050, the
 -- tax templates, keeps codes the bureau does not send again in use.

@@ -22,6 +22,7 @@
 #include "mysqlquery.h"
 #include "nettaxuser.h"
 #include "registry.h"
+#include "summarydocuments.h"
 #include "summaryuploadservices.h"
 #include "sysparams.h"
 #include "testdatabase.h"
@@ -519,6 +520,45 @@ private slots:
         QCOMPARE(setting("dbz_czrq") != "CODE-1", newCode);
         QCOMPARE(setting("sc_bj"), "0");
         QVERIFY(!form->btn2->isEnabled());
+    }
+
+    // The summary forms' own hooks: a document built over a receipt of today
+    // is staged, sent and written back as accepted.
+    void agentSummaryUpload()
+    {
+        RegisterExchangeServices();
+        const QString today = QDate::currentDate().toString("yyyyMMdd");
+        db_->exec("delete from BDC_KP; delete from BDC_ZSQK; delete from BDC_PJJC;"
+                  "replace into BM_ZSPM (ZSPMBM,ZSPM,SL,NSQXBM,XNJBL,YSJCBM,SZBM,QYBJ) values "
+                  "(1010000,'营业税',0,0,0,1,1010000,1),(1010001,'建筑业',0.03,0,0,1,1010000,1);"
+                  "insert into BDC_KP (KPXH,SPH,PZBM,ZGBM,YHBM,YHZH,KPRQ,KPSJ,KPJE,CZRQ,QYNM,SBH,XH,ZT,HZBJ,CSBJ,"
+                  "CZYBM_KPY) values (1,5,101,5,0,0," + today + ",1,30,"  + today + ",'Q1',1,1,0,0,2,3);"
+                  "insert into BDC_ZSQK (CZRQ,QYNM,SBH,XH,CZYBM,DJZCLXBM,CZFPBM,SSQSRQ,SSZZRQ,ZSPMBM,YSJCBM,DKDJBM,"
+                  "YZSJ,KPS,KPRQ) values (" + today + ",'Q1',1,1,3,0,0,20261101,20261130,1010001,1,2,30,30," + today + ");"
+                  "insert into BDC_PJJC (CKBM,CKLX,PJLX,PJBM,ZGBM,QSHM,JCSJ,ZZHM,CZYBM,CZSJ) values "
+                  "(3,2,2,101,5,1,10,10,1,20200101)");
+        SummaryChoice choice;
+        choice.IssueFrom = choice.IssueTo = QDate::currentDate();
+        TMySQLQuery q(&DM->mysqlsrvrSelect);
+        int count = 0;
+        SummaryListCondition = BuildListCondition(choice);
+        SetSummaryConditions(choice, FindSummaryReceipts(q, SummaryListCondition, count), QDate::currentDate());
+        SummaryReceiptCount = QString::number(count);
+        SummaryChosen = true;
+        q.SetSQL("begin;");
+        q.ExecSQL();
+        const QList<qint64> made = WriteSummaryRows(q, LoadSummaryGroups(q, SummaryListCondition), QDate::currentDate());
+        q.SetSQL("commit;");
+        q.ExecSQL();
+        QCOMPARE(made.size(), 1);
+        startSim();
+        Tfrmsjsc *form = open(2);
+        form->btn2Click();
+        QVERIFY2(lines().contains("数据上传完成！"), qPrintable(lines().join('|')));
+        QCOMPARE(db_->value("select group_concat(concat(SPH,':',ZT,CSBJ) order by PZBM) from BDC_KP"),
+                 "5:01," + QString::number(made.first()) + ":01");
+        QCOMPARE(db_->value("select group_concat(concat(QSHM,'-',ZZHM) order by QSHM) from BDC_PJJC"), "1-4,6-10");
+        SummaryChosen = false;
     }
 
     // The clean-up before the declaration summary: empty income lines go

@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the summary forms with the main menu.
+void RegisterSummaryFormOpeners();
