@@ -11,6 +11,7 @@
 #include "sysparams.h"
 #include "tfrmhqqx.h"
 #include "tfrmscmessage.h"
+#include "tfrmccdkdj.h"
 #include "tfrmsjsc.h"
 #include "tfrmxxjh.h"
 #include "upgrade.h"
@@ -279,6 +280,7 @@ void RegisterExchangeServices()
 {
     SetExchangeMessageWindowFactory(CreateExchangeMessageWindow);
     RegisterUploadWindow();
+    RegisterVehicleTaxWindow();
     RegisteredExchangeServices().AcquireOperatingRight = AcquireOperatingRight;
     RegisterFormOpener(QStringLiteral("TfrmXXJH"),
                        {[] { return static_cast<QWidget *>(frmXXJH); },
