@@ -148,6 +148,8 @@ private slots:
         QVERIFY(ConnectAllServers());
         OperatorId = u"101"_s;
         QVERIFY(QDir().mkpath(ProgramDir + "tuxedo"));
+        db_->exec(u"delete from bm_xtqxkz where MKBM=700 and BLBM in ('dbz_czrq','sc_qxkz');"
+                  "insert into bm_xtqxkz (MKBM,BLBM,BLM,BLZ) values (700,'dbz_czrq','c','0'),(700,'sc_qxkz','l','0')"_s);
         db_->exec(u"DELETE FROM bm_zjlx; DELETE FROM bm_zspm WHERE ZSPMBM BETWEEN 1116000 AND 1117000;"
                   "INSERT INTO bm_zjlx (ZJLXBM, ZJLX, QYBJ) VALUES (1, '组织机构代码', 1), (10, '身份证', 1);"
                   "INSERT INTO bm_zspm (ZSPMBM, ZSPM, SL, NSQXBM, YSJCBM, SZBM, QYBJ) VALUES "
@@ -167,6 +169,7 @@ private slots:
         QVERIFY(ini.WriteString("perigate", "TC", bureau_.address()));
         QVERIFY(ini.WriteString("perigate", "CNC", bureau_.address()));
         QVERIFY(ini.WriteString("perigate", "Default", bureau_.address()));
+        RegisterVehicleTaxWindow();
         SetDocumentOpener([this](const QString &path) {
             opened_ << path;
             return true;
