@@ -13,6 +13,7 @@
 #include "sysparams.h"
 #include "tfrmdkdj_hzjks.h"
 #include "tfrmhqqx.h"
+#include "tfrmccdkdj.h"
 #include "tfrmscmessage.h"
 #include "tfrmsjsc.h"
 #include "tfrmsjxzmsg.h"
@@ -316,6 +317,7 @@ void RegisterExchangeServices()
     SetExchangeMessageWindowFactory(CreateExchangeMessageWindow);
     RegisterUploadWindow();
     RegisterDownloadWindow();
+    RegisterVehicleTaxWindow();
     RegisteredExchangeServices().AcquireOperatingRight = AcquireOperatingRight;
     RegisterSummaryUploads();
     RegisterFormOpener(QStringLiteral("TfrmXXJH"),

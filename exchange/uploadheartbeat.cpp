@@ -66,10 +66,12 @@ void TGXSCZT::run()
     server.DatabaseName = database_;
     server.Options = options_;
 
-    if (write(server, false))  // errors are ignored: the next beat tries again
+    if (!BeatOnEveryWake && write(server, false))  // errors are ignored: the next beat tries again
         ++refreshes_;
     for (;;) {
         stopEvent_.WaitFor(IntervalMs);
+        if (BeatOnEveryWake && write(server, false))
+            ++refreshes_;
         if (stopFlag_) {
             ++releaseAttempts_;
             if (write(server, true) || releaseAttempts_ >= kReleaseAttempts)
@@ -80,7 +82,7 @@ void TGXSCZT::run()
             stopFlag_ = true;
             continue;
         }
-        if (write(server, false))
+        if (!BeatOnEveryWake && write(server, false))
             ++refreshes_;
     }
     server.Disconnect();

@@ -40,6 +40,10 @@ public:
 protected:
     void run() override;
 
+    // Set by a variant before start(): no write at once, and one after every
+    // wake-up (also the one that stops it), before the release.
+    bool BeatOnEveryWake = false;
+
 private:
     bool write(TMySQLServer &server, bool release);
 

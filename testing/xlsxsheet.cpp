@@ -31,10 +31,52 @@ QByteArray zipPart(const QString &path, const QString &member, QString *error)
 
 }  // namespace
 
+namespace {
+
+// The fill colour and number format of each cell style (cellXfs order).
+struct CellStyle {
+    QString fill;
+    QString format;
+};
+
+QList<CellStyle> readStyles(const QByteArray &data)
+{
+    QMap<int, QString> formats{{0, QString()}, {49, QStringLiteral("@")}};
+    QStringList fills;
+    QList<CellStyle> styles;
+    QXmlStreamReader xml(data);
+    enum { None, Fills, CellXfs } section = None;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && (xml.name() == u"fills" || xml.name() == u"cellXfs"))
+            section = None;
+        if (!xml.isStartElement())
+            continue;
+        const auto a = xml.attributes();
+        if (xml.name() == u"numFmt")
+            formats[a.value(QLatin1String("numFmtId")).toInt()] = a.value(QLatin1String("formatCode")).toString();
+        else if (xml.name() == u"fills")
+            section = Fills;
+        else if (xml.name() == u"cellXfs")
+            section = CellXfs;
+        else if (section == Fills && xml.name() == u"fill")
+            fills.append(QString());
+        else if (section == Fills && xml.name() == u"fgColor" && !fills.isEmpty())
+            fills.last() = a.value(QLatin1String("rgb")).toString();
+        else if (section == CellXfs && xml.name() == u"xf")
+            styles.append({fills.value(a.value(QLatin1String("fillId")).toInt()),
+                           formats.value(a.value(QLatin1String("numFmtId")).toInt())});
+    }
+    return styles;
+}
+
+}  // namespace
+
 XlsxSheet ReadXlsxSheet(const QString &path, int sheet)
 {
     XlsxSheet s;
     QStringList shared;
+    const QList<CellStyle> styles = readStyles(zipPart(path, QStringLiteral("xl/styles.xml"), &s.error));
     {
         QXmlStreamReader xml(zipPart(path, QStringLiteral("xl/sharedStrings.xml"), &s.error));
         QString current;
@@ -69,6 +111,13 @@ XlsxSheet ReadXlsxSheet(const QString &path, int sheet)
         if (xml.name() == u"c") {
             ref = a.value(QLatin1String("r")).toString();
             type = a.value(QLatin1String("t")).toString();
+            if (a.hasAttribute(QLatin1String("s"))) {
+                const CellStyle style = styles.value(a.value(QLatin1String("s")).toInt());
+                if (!style.fill.isEmpty())
+                    s.fills[ref] = style.fill;
+                if (!style.format.isEmpty())
+                    s.formats[ref] = style.format;
+            }
         } else if (xml.name() == u"v") {
             const QString v = xml.readElementText();
             s.values[ref] = type == u"s" ? shared.value(v.toInt()) : v;
@@ -79,8 +128,14 @@ XlsxSheet ReadXlsxSheet(const QString &path, int sheet)
         } else if (xml.name() == u"mergeCell") {
             s.merges.append(a.value(QLatin1String("ref")).toString());
         } else if (xml.name() == u"col") {
-            for (int c = a.value(QLatin1String("min")).toInt(); c <= a.value(QLatin1String("max")).toInt(); ++c)
+            const QString format = a.hasAttribute(QLatin1String("style"))
+                                       ? styles.value(a.value(QLatin1String("style")).toInt()).format
+                                       : QString();
+            for (int c = a.value(QLatin1String("min")).toInt(); c <= a.value(QLatin1String("max")).toInt(); ++c) {
                 s.widths[c] = a.value(QLatin1String("width")).toDouble();
+                if (!format.isEmpty())
+                    s.columnFormats[c] = format;
+            }
         }
     }
     if (xml.hasError())

@@ -14,6 +14,11 @@ struct XlsxSheet {
     QMap<QString, bool> strings;    // true for a string cell, false for a number
     QStringList merges;
     QMap<int, double> widths;       // by column number from 1
+    // Cell styles: the solid fill's colour as RGB ("FF0000FF" is blue) and the
+    // number format ("@" text), of the cells and of whole columns (by number from 1).
+    QMap<QString, QString> fills;
+    QMap<QString, QString> formats;
+    QMap<int, QString> columnFormats;
     QString value(const QString &ref) const { return values.value(ref); }
 };
 
