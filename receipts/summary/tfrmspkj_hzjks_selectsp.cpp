@@ -93,6 +93,14 @@ TfrmSPKJ_HZJKS_SelectSP::TfrmSPKJ_HZJKS_SelectSP(QWidget *parent)
         else if (column == ColFirst)
             PickRangeStart(row);
     });
+    // Typed numbers are shown with ten digits like picked ones.
+    connect(ui->dbgrdhPJ, &QTableWidget::itemChanged, this, [](QTableWidgetItem *item) {
+        const QString text = item->text().trimmed();
+        bool number = false;
+        text.toLongLong(&number);
+        if ((item->column() == ColFirst || item->column() == ColLast) && number && text.size() < 10)
+            item->setText(tenDigits(text));
+    });
     // The pick list lives with the dialog when no other window made one.
     if (!frmPopup) {
         frmPopup = new TfrmPopup(this);

@@ -332,6 +332,10 @@ private slots:
         dialog->btnSelectClick();
         QCOMPARE(boxes.texts(), QStringList());
         QCOMPARE(SummaryReceiptCount, QStringLiteral("3"));
+        g->item(0, 4)->setText(QStringLiteral("101"));  // typed
+        QCOMPARE(cell(0, 4), QStringLiteral("0000000101"));
+        dialog->btnSelectClick();
+        QCOMPARE(SummaryReceiptCount, QStringLiteral("2"));
         dialog->btnCancelClick();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!frmPopup);
