@@ -481,18 +481,19 @@ QString TPaperInvoiceForm::pickFromList(const TPickList &list)
     return result == QDialog::Accepted ? SelectParams.Result : QString();
 }
 
-QString TPaperInvoiceForm::projectDate(const QString &result, const QString &table, const QString &keyField,
-                                       const QString &key)
+void TPaperInvoiceForm::takeProject(const QString &result, const QString &table, const QString &nameField,
+                                    const QString &keyField, QString &name, QString &key, QString &date)
 {
-    QString date;
-    if (GetNamedValue(QStringLiteral("CZRQ"), SplitString(result, QStringLiteral("|")), date))
-        return date;
+    const TDynamicString values = SplitString(result, QStringLiteral("|"));
+    GetNamedValue(nameField, values, name);
+    GetNamedValue(keyField, values, key);
+    if (GetNamedValue(QStringLiteral("CZRQ"), values, date))
+        return;
     try {
-        return GetFieldValue(table, keyField, key, QStringLiteral("CZRQ"), QStringLiteral("VARCHAR"));
+        date = GetFieldValue(table, keyField, key, QStringLiteral("CZRQ"), QStringLiteral("VARCHAR"));
     } catch (const DbError &e) {
         ShowError(SqlErrorText(e));
     }
-    return QString();
 }
 
 // ---- Kind and parties --------------------------------------------------------------------

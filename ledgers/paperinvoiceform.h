@@ -2,7 +2,10 @@
 
 #include <functional>
 
+#include <QComboBox>
+#include <QDateEdit>
 #include <QDialog>
+#include <QLineEdit>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -11,19 +14,13 @@
 
 #include "bdcinvoice.h"
 #include "money.h"
+#include "partylists.h"
 
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
 class QDateTime;
-class QFrame;
 class QLabel;
-class QLineEdit;
 class QPushButton;
-class QRadioButton;
 class QTableWidget;
 class QTableWidgetItem;
-class QToolButton;
 class TMySQLQuery;
 
 // What tells the real-estate and the construction paper forms apart beyond
@@ -136,8 +133,34 @@ protected:
     };
     // The selection list's result, empty when nothing was chosen.
     QString pickFromList(const TPickList &list);
-    // A chosen project's registration date: from the result, else its table.
-    QString projectDate(const QString &result, const QString &table, const QString &keyField, const QString &key);
+    // A project chosen for a line: its name and key from the list's result,
+    // its registration date from the result, else from its table.
+    void takeProject(const QString &result, const QString &table, const QString &nameField, const QString &keyField,
+                     QString &name, QString &key, QString &date);
+    // What the kind's checks read from the screen.
+    template <class Input, class Lines>
+    void fillSaveInput(Input &in, const QDateTime &serverNow, const QString &blzq, const Lines &lines) const
+    {
+        in.serverNow = serverNow;
+        in.blzq = blzq;
+        in.lines = lines;
+        in.invoiceDate = dtpkprq_->date();
+        in.payerNames = payerNames_->text();
+        in.payeeNames = payeeNames_->text();
+    }
+    // The invoice to write as it stands on screen.
+    template <class Invoice, class Lines>
+    void fillInvoice(Invoice &inv, const Lines &lines) const
+    {
+        inv.keys = keys();
+        inv.issueIndex = cbbkpbj_->currentIndex();
+        inv.invoiceDate = dtpkprq_->date();
+        inv.lines = lines;
+        inv.payers = PayerList;
+        inv.payees = PayeeList;
+        inv.payerNames = payerNames_->text();
+        inv.payeeNames = payeeNames_->text();
+    }
     // A grid cell; editable only as asked.
     QTableWidgetItem *cell(const QString &text, bool editable, bool rightAligned = false);
     // The picked-column combo box of a line, calling back with the chosen code.

@@ -277,11 +277,9 @@ void Tfrmbdcfppy::ProjectChosen(int row, const QString &result)
 {
     if (row < 0 || row >= lines_.size())
         return;
-    const TDynamicString values = SplitString(result, QStringLiteral("|"));
     TBdcInvoiceLine &l = lines_[row];
-    GetNamedValue(QStringLiteral("BDCXMMC"), values, l.BDCXMMC);
-    GetNamedValue(QStringLiteral("BDCXMNM"), values, l.BDCXMNM);
-    l.XMCZRQ = projectDate(result, QStringLiteral("BDC_BDCXMDJB"), QStringLiteral("BDCXMNM"), l.BDCXMNM);
+    takeProject(result, QStringLiteral("BDC_BDCXMDJB"), QStringLiteral("BDCXMMC"), QStringLiteral("BDCXMNM"),
+                l.BDCXMMC, l.BDCXMNM, l.XMCZRQ);
     l.BDCLPH = QStringLiteral("空");
     l.FCNM = QStringLiteral("0");
     linesChanged_ = true;
@@ -310,17 +308,12 @@ void Tfrmbdcfppy::HouseChosen(int row, const QString &result)
 TSaveRefusal Tfrmbdcfppy::checkForSave(TMySQLQuery &check, const QDateTime &serverNow, const QString &blzq)
 {
     TInvoiceSaveInput in;
-    in.serverNow = serverNow;
-    in.blzq = blzq;
-    in.lines = lines_;
+    fillSaveInput(in, serverNow, blzq, lines_);
     in.issueMark = ui->cbbkpbj->currentText();
     in.entryMode = EntryMode;
     in.modifyMode = ModifyMode;
     in.supplementaryMark = SupplementaryMark;
     in.keys = keys();
-    in.invoiceDate = ui->dtpkprq->date();
-    in.payerNames = ui->edtFKFMC_BDC->text();
-    in.payeeNames = ui->edtSKFMC_BDC->text();
     return CheckInvoiceForSave(check, in);
 }
 
@@ -342,14 +335,7 @@ bool Tfrmbdcfppy::removeInvoice(TMySQLQuery &q)
 bool Tfrmbdcfppy::insertInvoice(TMySQLQuery &q)
 {
     TSupplementaryInvoice inv;
-    inv.keys = keys();
-    inv.issueIndex = ui->cbbkpbj->currentIndex();
-    inv.invoiceDate = ui->dtpkprq->date();
-    inv.lines = lines_;
-    inv.payers = PayerList;
-    inv.payees = PayeeList;
-    inv.payerNames = ui->edtFKFMC_BDC->text();
-    inv.payeeNames = ui->edtSKFMC_BDC->text();
+    fillInvoice(inv, lines_);
     return InsertSupplementaryInvoice(q, inv);
 }
 

@@ -193,11 +193,9 @@ void Tfrmjzfppy::ProjectChosen(int row, const QString &result)
 {
     if (row < 0 || row >= lines_.size())
         return;
-    const TDynamicString values = SplitString(result, QStringLiteral("|"));
     TJzInvoiceLine &l = lines_[row];
-    GetNamedValue(QStringLiteral("JZXMMC"), values, l.JZXMMC);
-    GetNamedValue(QStringLiteral("JZXMNM"), values, l.JZXMNM);
-    l.XMCZRQ = projectDate(result, QStringLiteral("BDC_JZXMDJB"), QStringLiteral("JZXMNM"), l.JZXMNM);
+    takeProject(result, QStringLiteral("BDC_JZXMDJB"), QStringLiteral("JZXMMC"), QStringLiteral("JZXMNM"), l.JZXMMC,
+                l.JZXMNM, l.XMCZRQ);
     refreshGrid();
 }
 
@@ -206,12 +204,7 @@ void Tfrmjzfppy::ProjectChosen(int row, const QString &result)
 TSaveRefusal Tfrmjzfppy::checkForSave(TMySQLQuery &, const QDateTime &serverNow, const QString &blzq)
 {
     TJzSaveInput in;
-    in.serverNow = serverNow;
-    in.blzq = blzq;
-    in.lines = lines_;
-    in.invoiceDate = ui->dtpkprq->date();
-    in.payerNames = ui->edtFKFMC_BDC->text();
-    in.payeeNames = ui->edtSKFMC_BDC->text();
+    fillSaveInput(in, serverNow, blzq, lines_);
     return CheckJzInvoiceForSave(in);
 }
 
@@ -225,14 +218,7 @@ bool Tfrmjzfppy::removeInvoice(TMySQLQuery &q)
 bool Tfrmjzfppy::insertInvoice(TMySQLQuery &q)
 {
     TJzSupplementaryInvoice inv;
-    inv.keys = keys();
-    inv.issueIndex = ui->cbbkpbj->currentIndex();
-    inv.invoiceDate = ui->dtpkprq->date();
-    inv.lines = lines_;
-    inv.payers = PayerList;
-    inv.payees = PayeeList;
-    inv.payerNames = ui->edtFKFMC_BDC->text();
-    inv.payeeNames = ui->edtSKFMC_BDC->text();
+    fillInvoice(inv, lines_);
     inv.primeContractor = ui->ChkZBR->isChecked();
     return InsertJzSupplementaryInvoice(q, inv);
 }

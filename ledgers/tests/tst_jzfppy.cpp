@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPointer>
 #include <QTableWidget>
 
@@ -163,6 +164,32 @@ private slots:
         QCOMPARE(form->Text("edtKPJE_BDC"), QString());
         QVERIFY(!static_cast<QCheckBox *>(form->Control("ChkZBR"))->isChecked());
         close(form);
+        QVERIFY(boxes.texts().isEmpty());
+    }
+
+    // What a modification opens for editing beside a view: new and removed
+    // lines, the amount and the settlement item; never the issue mark.
+    void modifyControls()
+    {
+        empty();
+        invoice(165, 1, 3, 2, QStringLiteral("(1, 'J1', 3, 100)"),
+                QStringLiteral("(1, '1', null, null, '本单位', 0, 0, 1), (2, null, '110', 1, '张三', 1, 0, 1)"));
+        ui::ScriptedMessages boxes;
+        for (const bool modify : {false, true}) {
+            Tfrmjzfppy *form = open(false, modify, QStringLiteral("165"), QStringLiteral("30001"), QStringLiteral("1"));
+            QTableWidget *grid = form->Grid();
+            QCOMPARE(grid->rowCount(), 1);
+            QCOMPARE(form->Control("btnaddmx")->isVisible(), modify);
+            QCOMPARE(form->Control("dtpkprq")->isEnabled(), modify);
+            QVERIFY(!form->Control("cbbkpbj")->isVisible());
+            QVERIFY(!(grid->item(0, 0)->flags() & Qt::ItemIsEditable));
+            QCOMPARE(bool(grid->item(0, 3)->flags() & Qt::ItemIsEditable), modify);
+            auto *item = qobject_cast<QComboBox *>(grid->cellWidget(0, 2));
+            QCOMPARE(item != nullptr, modify);
+            if (item)
+                QCOMPARE(item->currentText(), QStringLiteral("工程款"));
+            close(form);
+        }
         QVERIFY(boxes.texts().isEmpty());
     }
 
