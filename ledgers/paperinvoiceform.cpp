@@ -481,6 +481,12 @@ QString TPaperInvoiceForm::pickFromList(const TPickList &list)
     return result == QDialog::Accepted ? SelectParams.Result : QString();
 }
 
+QString TPaperInvoiceForm::ownUnitProjects(const QString &condition, const QString &unitField)
+{
+    return QStringLiteral("( %1 AND EXISTS (select 1 from bdc_swdjzb where %2=QYNM and MZHBJ in (%3)))")
+        .arg(condition, unitField, MzhbjFilterList);
+}
+
 void TPaperInvoiceForm::takeProject(const QString &result, const QString &table, const QString &nameField,
                                     const QString &keyField, QString &name, QString &key, QString &date)
 {

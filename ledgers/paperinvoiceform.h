@@ -133,6 +133,9 @@ protected:
     };
     // The selection list's result, empty when nothing was chosen.
     QString pickFromList(const TPickList &list);
+    // The condition of a project list: the projects meeting condition whose
+    // unit (unitField) is one of the units kept here.
+    static QString ownUnitProjects(const QString &condition, const QString &unitField);
     // A project chosen for a line: its name and key from the list's result,
     // its registration date from the result, else from its table.
     void takeProject(const QString &result, const QString &table, const QString &nameField, const QString &keyField,

@@ -244,20 +244,17 @@ void Tfrmbdcfppy::dbgrdhWare_BDCEditButtonClick(int row, int column)
 {
     if (!editable() || areaOnly() || row < 0 || row >= lines_.size())
         return;
-    TPickList list;
     if (column == ColProject) {
-        list.title = QStringLiteral("不动产项目列表");
-        list.table = QStringLiteral("BDC_BDCXMDJB");
-        list.captions = QStringLiteral("不动产项目名称");
-        list.fields = QStringLiteral("BDCXMMC,XMDZ,QYNM_KFDW");
-        list.where = QStringLiteral("( BDC_BDCXMDJB.CSBJ=0 AND BDC_BDCXMDJB.XMZTBM<>4 AND  EXISTS (select 1 from "
-                                    "bdc_swdjzb where QYNM_KFDW=QYNM and MZHBJ in (")
-                     + MzhbjFilterList + QStringLiteral(")))");
-        list.pageId = 3001;
-        const QString result = pickFromList(list);
+        const QString result = pickFromList(
+            {QStringLiteral("不动产项目列表"), QStringLiteral("BDC_BDCXMDJB"), QStringLiteral("不动产项目名称"), 1,
+             QStringLiteral("BDCXMMC,XMDZ,QYNM_KFDW"),
+             ownUnitProjects(QStringLiteral("BDC_BDCXMDJB.CSBJ=0 AND BDC_BDCXMDJB.XMZTBM<>4"),
+                             QStringLiteral("QYNM_KFDW")),
+             3001, {}});
         if (!result.isEmpty())
             ProjectChosen(row, result);
     } else if (column == ColHouse) {
+        TPickList list;
         list.title = QStringLiteral("房产列表");
         list.table = QStringLiteral("BDC_FCDJB");
         list.captions = QStringLiteral("房号");

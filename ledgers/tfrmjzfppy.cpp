@@ -174,17 +174,12 @@ void Tfrmjzfppy::dgeWare_BDCEditButtonClick(int row, int column)
 {
     if (!editable() || column != ColProject || row < 0 || row >= lines_.size())
         return;
-    TPickList list;
-    list.title = QStringLiteral("建筑工程项目列表");
-    list.table = QStringLiteral("BDC_JZXMDJB");
-    list.captions = QStringLiteral("建筑项目名称,工程类型");
-    list.searchCount = 2;
-    list.fields = QStringLiteral("JZXMMC,XMDZ,QYNM_SGDW,GCLXBM");
-    list.where = QStringLiteral("( BDC_JZXMDJB.xmztbm <> 4 AND (BDC_JZXMDJB.CSBJ=0 OR BDC_JZXMDJB.GCLXBM=2) AND "
-                                "EXISTS (select 1 from bdc_swdjzb where QYNM_SGDW=QYNM and MZHBJ in (")
-                 + MzhbjFilterList + QStringLiteral(")))");
-    list.pageId = 2001;
-    const QString result = pickFromList(list);
+    const QString result = pickFromList(
+        {QStringLiteral("建筑工程项目列表"), QStringLiteral("BDC_JZXMDJB"), QStringLiteral("建筑项目名称,工程类型"), 2,
+         QStringLiteral("JZXMMC,XMDZ,QYNM_SGDW,GCLXBM"),
+         ownUnitProjects(QStringLiteral("BDC_JZXMDJB.xmztbm <> 4 AND (BDC_JZXMDJB.CSBJ=0 OR BDC_JZXMDJB.GCLXBM=2)"),
+                         QStringLiteral("QYNM_SGDW")),
+         2001, {}});
     if (!result.isEmpty())
         ProjectChosen(row, result);
 }
