@@ -8,6 +8,7 @@
 #include "tfrmbdcjzyjs.h"
 #include "tfrmbb.h"
 #include "tfrmdjbbcx.h"
+#include "tfrmsbcx.h"
 
 void RegisterDeclarationsForms()
 {
@@ -24,6 +25,11 @@ void RegisterDeclarationsForms()
                                                           frmdjbbcx->ProjectCode = RegistrationReportProjectCode;
                                                           return frmdjbbcx;
                                                       }});
+    RegisterFormOpener(QStringLiteral("Tfrmsbcx"), {[] { return static_cast<QWidget *>(frmsbcx); },
+                                                    [](QWidget *owner) -> QWidget * {
+                                                        frmsbcx = new Tfrmsbcx(owner);
+                                                        return frmsbcx;
+                                                    }});
     RegisterDeclarationUploadServices();
     RegisterRealEstateAndWorkSchedules();
     // The settlement page of the upload window (kind 4): one instance,
