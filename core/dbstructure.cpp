@@ -1128,6 +1128,8 @@ QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
             r.sql("INSERT INTO bm_dmdyb (dm,bm,fcount,memo,bj) VALUES ('700053','FP_BDC_ZB',0,'发票信息',2)");
         if (r.rowMissing(QStringLiteral("SELECT 1 FROM bm_dmdyb WHERE DM='700057' ")))
             r.sql("INSERT INTO bm_dmdyb (dm,bm,fcount,memo,bj) VALUES ('700057','ZS_BDC_FXMNSMX',0,'补录征收信息',2)");
+        if (r.rowMissing(QStringLiteral("SELECT 1 FROM bm_dmdyb WHERE DM='800101' ")))
+            r.sql("INSERT INTO bm_dmdyb (dm,bm,fcount,memo,bj) VALUES ('800101','ZS_CCDKDJ',0,'车船税代收代缴',2)");
         for (const auto &t : kSummaryUploadTypes)
             if (r.rowMissing(QStringLiteral("SELECT 1 FROM bm_dmdyb WHERE DM='%1' ").arg(QLatin1String(t.dm))))
                 r.sql(QStringLiteral("INSERT INTO bm_dmdyb (dm,bm,fcount,fList,memo,bj) VALUES (:DM,:BM,:N,:F,:M,2)"),

@@ -12,6 +12,8 @@
 #include "summaryuploadservices.h"
 #include "sysparams.h"
 #include "tfrmccdkdj.h"
+#include "tfrmccdkdj_sc.h"
+#include "tfrmccdkdjhz.h"
 #include "tfrmdkdj_hzjks.h"
 #include "tfrmhqqx.h"
 #include "tfrmscmessage.h"
@@ -318,6 +320,8 @@ void RegisterExchangeServices()
     RegisterUploadWindow();
     RegisterDownloadWindow();
     RegisterVehicleTaxWindow();
+    RegisterVehicleTaxUploadWindow();
+    RegisterVehicleTaxSummaryWindow();
     RegisteredExchangeServices().AcquireOperatingRight = AcquireOperatingRight;
     RegisterSummaryUploads();
     RegisterFormOpener(QStringLiteral("TfrmXXJH"),

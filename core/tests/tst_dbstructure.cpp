@@ -321,7 +321,7 @@ private slots:
             "alter table fp_bdc_zb drop index fp_bdc_zb_sbh; alter table temp_tdfxmnsmx_fb drop index temp_tdfxmnsmx_fb_xm;"
             "alter table bdc_djbgqkb drop index bdc_djbgqkb_bgbm_nm; alter table bdc_swdjzb drop index bdc_swdjzb_dyqynm;"
             "alter table bdc_xmskjhqkb engine=MyISAM; alter table bdc_jzfpdeck engine=MyISAM; alter table bdc_tzydf engine=MyISAM;"
-            "delete from bm_dmdyb where dm in ('700053', '700057');"
+            "delete from bm_dmdyb where dm in ('700053', '700057', '800101');"
             "drop table bm_xqbm, tempkey, xz_sjxz_hold"));
 
         ui::ScriptedMessages messages;
@@ -345,8 +345,8 @@ private slots:
         QVERIFY(TableExists(QStringLiteral("bm_xqbm")));
         QVERIFY(TableExists(QStringLiteral("tempkey")));
         QVERIFY(TableExists(QStringLiteral("xz_sjxz_hold")));
-        QCOMPARE(value(QStringLiteral("select group_concat(concat(dm, bm, bj) order by dm) from bm_dmdyb where dm in ('700053', '700057')")),
-                 QStringLiteral("700053FP_BDC_ZB2,700057ZS_BDC_FXMNSMX2"));
+        QCOMPARE(value(QStringLiteral("select group_concat(concat(dm, bm, bj) order by dm) from bm_dmdyb where dm in ('700053', '700057', '800101')")),
+                 QStringLiteral("700053FP_BDC_ZB2,700057ZS_BDC_FXMNSMX2,800101ZS_CCDKDJ2"));
         QCOMPARE(columnType(QStringLiteral("temp_tdfxmnsmx_result_fb"), QStringLiteral("YNSE")), QStringLiteral("decimal(16,2)"));
         QCOMPARE(columnType(QStringLiteral("temp_tdfxmnsmx_result_fb"), QStringLiteral("ZZL")), QStringLiteral("decimal(16,2)"));
         QCOMPARE(columnType(QStringLiteral("temp_tdfxmnsmx_fb"), QStringLiteral("KCXMHJ")), QStringLiteral("decimal(16,2)"));
