@@ -40,37 +40,10 @@ enum Tab { kProjectTab = 0, kHousesTab = 1, kWorksTab = 2, kLevyTab = 3, kPlanTa
 const QString kValidDate = QStringLiteral("99991231");
 const QString kAbandonChanges = QStringLiteral("数据已经被修改,是否放弃修改！");
 
-// A name list moved in step with its hidden code list.
-void selectByCode(QComboBox *nameCombo, QComboBox *codeCombo, const QString &code)
-{
-    const int index = code.trimmed().isEmpty() ? -1 : codeCombo->findText(code.trimmed());
-    nameCombo->setCurrentIndex(index);
-    codeCombo->setCurrentIndex(index);
-}
-
-void showDate(TepDateTimePickerForNull *box, const QString &value)
-{
-    try {
-        SetNullDatePicker(box, value);
-    } catch (const std::invalid_argument &) {
-        box->setDate(QDate::currentDate());
-        box->setChecked(false);
-    }
-}
-
-QString named(const TDynamicString &row, const char *name)
-{
-    QString value;
-    GetNamedValue(QLatin1String(name), row, value);
-    return value;
-}
-
-QTableWidgetItem *cell(const QString &text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
-{
-    auto *item = new QTableWidgetItem(text);
-    item->setTextAlignment(align);
-    return item;
-}
+using ledger::cell;
+using ledger::named;
+using ledger::selectByCode;
+using ledger::showDate;
 
 void setHeaders(QTableWidget *grid, const QStringList &titles)
 {
