@@ -116,6 +116,13 @@ class TestInitSystem : public QObject {
         }
         return tasks;
     }
+    // The boxes shown, without those of the structure steps a migration runs.
+    QStringList texts()
+    {
+        QStringList shown = boxes_->texts();
+        shown.removeIf([](const QString &t) { return t.startsWith("升级数据库版本"); });
+        return shown;
+    }
     bool runInit()
     {
         const bool result = InitSystem();
@@ -127,7 +134,7 @@ class TestInitSystem : public QObject {
     void unitFixtures()
     {
         writeFixture("download-10101.txt",
-                     {record("000001", {"0101"}), enterprise("OWN", "5"), record("100061", {"01", "残疾人专用车", "1", ""}),
+                     {enterprise("OWN", "5"), record("100061", {"01", "残疾人专用车", "1", ""}),
                       record("100061", {"02", "新能源车", "1", ""})});
         writeFixture("download-10301.txt", {enterprise("E2", "0")});
     }
@@ -361,7 +368,7 @@ private slots:
         setSetting(700, "xz_zlxzrq", "20200101");
         startSim();
         QVERIFY2(runInit(), qPrintable(boxes_->texts().join('\n')));
-        QCOMPARE(boxes_->texts(), QStringList{"系统将进行全量下载\r"});
+        QCOMPARE(texts(), QStringList{"系统将进行全量下载\r"});
         QCOMPARE(identityShown_, 2);
         const QStringList trans = transCodes();
         QVERIFY2(trans.contains("1336421"), qPrintable(trans.join(' ')));
@@ -402,7 +409,7 @@ private slots:
         QTest::newRow("mapping fails")
             << kOwn << "demo" << QStringList{"--fault-after", "1", "--fault-times", "1", "--fault-code", "0009"} << true
             << QStringList{"下载项目对应关系失败！", "系统将进行全量下载\r"};
-        QTest::newRow("history refused") << kOwn << "demo" << QStringList{"--reply-code", "2", "--fault-message", "拒收"}
+        QTest::newRow("history refused") << kOwn << "demo" << QStringList{"--fault-after", "3", "--fault-times", "1", "--reply-code", "2"}
                                          << true
                                          << QStringList{"上传历史数据失败！请全量下载后重新补开！",
                                                         "系统将进行全量下载\r"};
@@ -421,8 +428,8 @@ private slots:
         setSetting(800, "scyx", "1");
         password_ = password;
         startSim(faults);
-        QCOMPARE(runInit(), result);
-        QCOMPARE(boxes_->texts(), boxes);
+        QVERIFY2(runInit() == result, qPrintable(boxes_->texts().join('\n')));
+        QCOMPARE(texts(), boxes);
         if (!result) {
             QVERIFY(!transCodes().contains("1336421"));
             QCOMPARE(setting(800, "scyx"), "1");
