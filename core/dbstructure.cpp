@@ -1156,6 +1156,16 @@ QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
                                 QStringLiteral("  PRIMARY KEY (`id`),\n  KEY `xz_sjxz_hold_task` (`GUID`,`RWID`)\n"
                                                ") ENGINE=InnoDB DEFAULT CHARSET=gbk"));
     });
+    // The relief items of the vehicle tax, refilled by the download (type 100061).
+    step([&r] {
+        r.createWhenMissing("bm_yhxm", QStringLiteral("CREATE TABLE `bm_yhxm` (\n"
+                                                      "  `YHXMBM` varchar(20) NOT NULL COMMENT '优惠项目编码',\n"
+                                                      "  `YHXM` varchar(200) DEFAULT NULL COMMENT '优惠项目',\n"
+                                                      "  `QYBJ` tinyint(4) NOT NULL DEFAULT '1' COMMENT '启用标记',\n"
+                                                      "  `JYM` varchar(32) DEFAULT NULL COMMENT '校验码',\n"
+                                                      "  PRIMARY KEY (`YHXMBM`)\n"
+                                                      ") ENGINE=InnoDB DEFAULT CHARSET=gbk COMMENT='车船税减免优惠项目'"));
+    });
     return steps;
 }
 

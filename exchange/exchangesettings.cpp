@@ -6,10 +6,12 @@
 #include "exchangelock.h"
 #include "formopeners.h"
 #include "globals.h"
+#include "initsystem.h"
 #include "mysqlquery.h"
 #include "publicfunctions.h"
 #include "summarydocuments.h"
 #include "summaryuploadservices.h"
+#include "startup.h"
 #include "sysparams.h"
 #include "tfrmccdkdj.h"
 #include "tfrmccdkdj_sc.h"
@@ -323,6 +325,7 @@ void RegisterExchangeServices()
     RegisterVehicleTaxUploadWindow();
     RegisterVehicleTaxSummaryWindow();
     RegisteredExchangeServices().AcquireOperatingRight = AcquireOperatingRight;
+    SetInitSystemHandler(InitExchangeAtStart);
     RegisterSummaryUploads();
     RegisterFormOpener(QStringLiteral("TfrmXXJH"),
                        {[] { return static_cast<QWidget *>(frmXXJH); },

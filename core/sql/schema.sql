@@ -3124,6 +3124,15 @@ CREATE TABLE `bm_zjlx` (
   PRIMARY KEY (`ZJLXBM`)
 ) ENGINE=InnoDB DEFAULT CHARSET=gbk COMMENT='证件类型';
 
+DROP TABLE IF EXISTS `bm_yhxm`;
+CREATE TABLE `bm_yhxm` (
+  `YHXMBM` varchar(20) NOT NULL COMMENT '优惠项目编码',
+  `YHXM` varchar(200) DEFAULT NULL COMMENT '优惠项目',
+  `QYBJ` tinyint(4) NOT NULL DEFAULT '1' COMMENT '启用标记',
+  `JYM` varchar(32) DEFAULT NULL COMMENT '校验码',
+  PRIMARY KEY (`YHXMBM`)
+) ENGINE=InnoDB DEFAULT CHARSET=gbk COMMENT='车船税减免优惠项目';
+
 DROP TABLE IF EXISTS `bm_zspm`;
 CREATE TABLE `bm_zspm` (
   `ZSPMBM` int(11) NOT NULL COMMENT '征收品目编码',
