@@ -20,6 +20,7 @@
 #include "formopeners.h"
 #include "globals.h"
 #include "ledgerhouses.h"
+#include "levytab.h"
 #include "messages.h"
 #include "planeditor.h"
 #include "projectledger.h"
@@ -36,8 +37,6 @@ Tfrmjzxmtz *frmjzxmtz = nullptr;
 namespace {
 
 enum Tab { kInvestmentTab = 0, kContractorTab, kSubContractTab, kInvoiceTab, kLevyTab, kPlanTab };
-
-const QString kAbandonChanges = QStringLiteral("数据已经被修改,是否放弃修改！");
 
 using ledger::cell;
 using ledger::named;
@@ -70,6 +69,9 @@ Tfrmjzxmtz::Tfrmjzxmtz(QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     plan_ = std::make_unique<LedgerPlanEditor>(LedgerPlanEditor::Controls{
         ui->DBGridEh1, ui->edt2, ui->DateTimePickerfkrq, ui->btn14, ui->btn15, ui->btn17});
+    levy_ = new TLevyTab(LevyTabSettings::Construction(), ui->ts3);
+    ui->layts3->addWidget(levy_);
+    connect(levy_, &TLevyTab::Changed, this, [this] { ui->btnsave->setEnabled(true); });
 
     ui->dbgrdhjzxmqk->Columns = {{QStringLiteral("JZXMMC"), QStringLiteral("项目名称"), {}, {}},
                                  {QStringLiteral("GCLX"), QStringLiteral("工程类型"), {}, {}}};
@@ -183,6 +185,7 @@ void Tfrmjzxmtz::FormShow()
         ShowError(SqlErrorText(e));
     }
     FillPanelLists();
+    levy_->FillLists();
     enterEmptyMode();
     try {
         OpenConstructionProjects(projectQuery_);
@@ -269,9 +272,12 @@ void Tfrmjzxmtz::dbgrdhjzxmqkCellClick(int row)
     const QString key = projects_.RowFieldValue(row + 1, QStringLiteral("JZXMNM")).toString();
     if (key == currentProjectKey_)
         return;
-    if (ui->pgc1->currentIndex() == kLevyTab && levyPending() && !ConfirmYesNo(kAbandonChanges)) {
-        putListOn(currentProjectKey_);
-        return;
+    if (ui->pgc1->currentIndex() == kLevyTab) {
+        ui->btncan->setFocus();
+        if (!levy_->ConfirmLeave()) {
+            putListOn(currentProjectKey_);
+            return;
+        }
     }
     try {
         currentProjectRow_ = rowByKey("BDC_JZXMDJB", "JZXMNM", key);
@@ -405,7 +411,7 @@ void Tfrmjzxmtz::btn10Click()
     try {
         OpenSubContracts(tabQuery_, currentProjectKey_);
         showSubContracts();
-        reloadLevy();
+        levy_->SetProject(currentProjectKey_, currentProjectRow_);
         invoiceTotal_ = ReadInvoiceTotal(tabQuery_, currentProjectKey_);
         OpenConstructionInvoiceLines(tabQuery_, currentProjectKey_);
         showInvoiceLines();
@@ -523,7 +529,7 @@ void Tfrmjzxmtz::btnsaveClick()
     }
     // Records the levy save did not write stay pending: the click never
     // reports a save it did not make.
-    if (saveLevy() != LevySave::NothingPending)
+    if (!saveLevy())
         return;
     if (!ConfirmYesNo(QStringLiteral("是否确认保存数据?")))
         return;
@@ -533,6 +539,7 @@ void Tfrmjzxmtz::btnsaveClick()
         ShowError(SqlErrorText(e));
         return;
     }
+    levy_->SetProjectRow(currentProjectRow_);
     ShowInfo(QStringLiteral("保存成功！"));
     reopenProjects();
     ui->btnsave->setEnabled(false);
@@ -552,11 +559,8 @@ void Tfrmjzxmtz::reopenProjects()
 
 void Tfrmjzxmtz::btncanClick()
 {
-    if (ui->pgc1->currentIndex() == kLevyTab && levyPending()) {
-        if (ConfirmYesNo(QStringLiteral("是否放弃修改！")))
-            dropLevy();
+    if (ui->pgc1->currentIndex() == kLevyTab && !levy_->CancelClick())
         return;
-    }
     ClearProjectPanels();
     if (!currentProjectRow_.isEmpty() && ledgerMode_ != 1)
         ShowProject();
@@ -572,11 +576,9 @@ bool Tfrmjzxmtz::pgc1Changing(int from)
 {
     if (from != kLevyTab)
         return true;
-    if (levyPending()) {
-        if (!ConfirmYesNo(kAbandonChanges))
-            return false;
-        dropLevy();
-    }
+    ui->btncan->setFocus();
+    if (!levy_->ConfirmLeave())
+        return false;
     ui->btnsave->setEnabled(false);
     ui->btnadd->setEnabled(false);
     return true;
@@ -598,6 +600,7 @@ void Tfrmjzxmtz::tabChanged(int index)
 void Tfrmjzxmtz::showTab(int index)
 {
     if (index == kLevyTab) {
+        levy_->TabShown();
         ui->btnsave->setEnabled(true);
         ui->btnadd->setEnabled(true);
     } else if (index == kPlanTab) {
@@ -605,23 +608,30 @@ void Tfrmjzxmtz::showTab(int index)
     }
 }
 
-// ---- Levy tab hooks: the levy records plug in here ------------------------------------
+// ---- Levy tab ---------------------------------------------------------------------------
 
-bool Tfrmjzxmtz::levyPending()
+bool Tfrmjzxmtz::saveLevy()
 {
-    return false;
+    if (ui->pgc1->currentIndex() != kLevyTab)
+        return true;
+    switch (levy_->SaveLevyLines()) {
+    case LevySave::Nothing:
+        return true;
+    case LevySave::Saved:
+        ShowInfo(QStringLiteral("保存成功！"));
+        return false;
+    default:
+        // Declined, incomplete or refused: the lines stay pending and the
+        // click reports no save it did not make.
+        return false;
+    }
 }
 
-Tfrmjzxmtz::LevySave Tfrmjzxmtz::saveLevy()
+void Tfrmjzxmtz::levyAddClick()
 {
-    return LevySave::NothingPending;
+    if (ui->pgc1->currentIndex() == kLevyTab && levy_->btnaddClick())
+        ledgerMode_ = 3;
 }
-
-void Tfrmjzxmtz::dropLevy() {}
-
-void Tfrmjzxmtz::reloadLevy() {}
-
-void Tfrmjzxmtz::levyAddClick() {}
 
 // ---- Payment plan ---------------------------------------------------------------------
 

@@ -14,6 +14,7 @@ namespace Ui {
 class Tfrmjzxmtz;
 }
 class LedgerPlanEditor;
+class TLevyTab;
 
 // "建筑项目台帐": one construction works project whole, read-only: its
 // registration data, its investment project and contractor, its
@@ -63,6 +64,7 @@ public:
     int LastPlanLineNo() const;
     TClientDataSet &Projects() { return projects_; }
     TClientDataSet &PlanLines();
+    TLevyTab *Levy() const { return levy_; }
     QWidget *Control(const char *name) const;
 
 protected:
@@ -82,16 +84,13 @@ private:
     void putListOn(const QString &key);
     QString rowValue(const char *name) const;
 
-    // The levy tab: what its records need from the window's guards.
-    enum class LevySave { NothingPending, Applied, NotApplied };
-    bool levyPending();
-    LevySave saveLevy();
-    void dropLevy();
-    void reloadLevy();
+    // The levy part of 保存: true when the click goes on to its own step.
+    bool saveLevy();
     void levyAddClick();
 
     Ui::Tfrmjzxmtz *ui;
     std::unique_ptr<LedgerPlanEditor> plan_;
+    TLevyTab *levy_ = nullptr;
     TMySQLQuery projectQuery_;
     TMySQLQuery tabQuery_;
     TMySQLQuery planQuery_;

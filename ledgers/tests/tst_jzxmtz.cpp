@@ -11,7 +11,9 @@
 #include "datamodule.h"
 #include "globals.h"
 #include "ledgersforms.h"
+#include "levytab.h"
 #include "messages.h"
+#include "sysparams.h"
 #include "tepdatetimepickerfornull.h"
 #include "testdatabase.h"
 #include "tfrmaddqy_auot.h"
@@ -333,6 +335,47 @@ private slots:
         QCOMPARE(form->CurrentProjectKey(), project);
         if (!project.isEmpty())
             QCOMPARE(form->Projects().FieldString(QStringLiteral("JZXMNM")), project);
+        close(form);
+    }
+
+    // The levy tab with the construction settings, wired to the window's
+    // 新增, 保存, 取消 and tab guard: pending lines are never reported saved.
+    void levyTab()
+    {
+        db_->exec(QStringLiteral("update BDC_JZXMDJB set CZRQ = date_format(now(), '%Y%m%d') where JZXMNM = 'JA';"
+                                 "delete from BM_DKDJBM; insert into BM_DKDJBM (DKDJBM, DKDJ, QYBJ) values (1, '代开', 1)"));
+        QVERIFY(SetSysParam(QStringLiteral("700"), QStringLiteral("blzq"), QStringLiteral("30")));
+        ui::ScriptedMessages boxes;
+        Tfrmjzxmtz *form = open();
+        choose(form, QStringLiteral("JA"));
+        auto *tabs = static_cast<QTabWidget *>(form->Control("pgc1"));
+        tabs->setCurrentIndex(4);
+        QVERIFY(form->Levy() && form->Control("ts3")->isAncestorOf(form->Levy()));
+        static_cast<QPushButton *>(form->Control("btnadd"))->click();
+        QCOMPARE(boxes.texts(), QStringList());
+        QCOMPARE(form->LedgerMode(), 3);
+        QCOMPARE(form->Levy()->Lines().RowFieldValue(1, QStringLiteral("XMLB")).toString(), QStringLiteral("200"));
+
+        // Leaving the tab with the line pending: No stays.
+        boxes.answer(ui::Answer::No);
+        tabs->setCurrentIndex(5);
+        QCOMPARE(tabs->currentIndex(), 4);
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("数据已经被修改,是否放弃修改！")});
+        // 保存 stops at the incomplete line.
+        boxes.clear();
+        form->btnsaveClick();
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("代扣代缴不允许为空！")});
+        QVERIFY(form->Levy()->Pending());
+        // 取消 drops it after its question; 保存 then goes its own way.
+        boxes.clear();
+        boxes.answer(ui::Answer::Yes);
+        form->btncanClick();
+        QVERIFY(!form->Levy()->Pending());
+        boxes.clear();
+        boxes.answer(ui::Answer::Yes);
+        form->btnsaveClick();
+        QCOMPARE(boxes.texts(), (QStringList{QStringLiteral("是否确认保存数据?"), QStringLiteral("保存成功！")}));
+        QCOMPARE(db_->count("select count(*) from ZS_BDC_FXMNSMX where XMNM = 'JA'"), 0);
         close(form);
     }
 
