@@ -2,9 +2,11 @@
 
 #include "declarationservices.h"
 #include "declarationuploadservices.h"
+#include "entryforms.h"
 #include "formopeners.h"
 #include "settlementpageupload.h"
 #include "subschedules.h"
+#include "taxbasepages.h"
 #include "tfrmbdcjzyjs.h"
 #include "tfrmbb.h"
 #include "tfrmdjbbcx.h"
@@ -32,6 +34,8 @@ void RegisterDeclarationsForms()
                                                     }});
     RegisterDeclarationUploadServices();
     RegisterRealEstateAndWorkSchedules();
+    RegisterProjectSchedules();
+    RegisterEntryForms();
     // The settlement page of the upload window (kind 4): one instance,
     // kept in Frmbdcjzyjs until it closes.
     auto services = GetDeclarationUploadServices();

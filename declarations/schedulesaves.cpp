@@ -15,62 +15,9 @@
 
 namespace {
 
-// Runs a statement whose parameters are bound after its text; false after
-// a database error (shown).
-bool exec(TMySQLQuery &q, const QString &sql, const QList<std::pair<QString, QVariant>> &params = {})
-{
-    q.SetSQL(sql);
-    for (const auto &[name, value] : params)
-        q.SetParam(name, value);
-    return ExecSqlNoRollback(q, sql);
-}
-
-void rollback(TMySQLQuery &q)
-{
-    try {
-        ExecSqlNoRollback(q, QStringLiteral("rollback;"), false);
-    } catch (const DbError &) {
-        // The connection is gone: the server drops the transaction itself.
-    }
-}
-
-// The first value of a count on the save's connection; raises DbError.
-int count(TMySQLQuery &q, const QString &sql, const QList<std::pair<QString, QVariant>> &params)
-{
-    TMySQLQuery c(q.Server());
-    c.SetSQL(sql);
-    for (const auto &[name, value] : params)
-        c.SetParam(name, value);
-    c.Open();
-    return c.Fields(0).AsString().toInt();
-}
-
 QString trimmed(const TClientDataSet &ds, int recNo, const QString &field)
 {
     return ds.RowFieldValue(recNo, field).toString().trimmed();
-}
-
-// Runs body inside "begin;" .. "commit"; any failure rolls back.
-template <typename Body>
-bool inTransaction(TMySQLQuery &q, Body body)
-{
-    if (!ExecSqlNoRollback(q, QStringLiteral("begin;")))
-        return false;
-    try {
-        if (!body() || !ExecSqlNoRollback(q, QStringLiteral("commit;"))) {
-            rollback(q);
-            return false;
-        }
-    } catch (const DbError &e) {
-        ShowWarning(SqlErrorText(e));
-        rollback(q);
-        return false;
-    } catch (const std::exception &) {
-        ShowWarning(QStringLiteral("出现异常！"));
-        rollback(q);
-        return false;
-    }
-    return true;
 }
 
 struct WorkTable {
@@ -93,6 +40,54 @@ const QStringList kKeyFields{QStringLiteral("CZYBM"), QStringLiteral("CZRQ"), QS
 
 }  // namespace
 
+bool ExecBound(TMySQLQuery &q, const QString &sql, const QList<std::pair<QString, QVariant>> &params)
+{
+    q.SetSQL(sql);
+    for (const auto &[name, value] : params)
+        q.SetParam(name, value);
+    return ExecSqlNoRollback(q, sql);
+}
+
+int CountBound(TMySQLQuery &q, const QString &sql, const QList<std::pair<QString, QVariant>> &params)
+{
+    TMySQLQuery c(q.Server());
+    c.SetSQL(sql);
+    for (const auto &[name, value] : params)
+        c.SetParam(name, value);
+    c.Open();
+    return c.Fields(0).AsString().toInt();
+}
+
+void RollbackSave(TMySQLQuery &q)
+{
+    try {
+        ExecSqlNoRollback(q, QStringLiteral("rollback;"), false);
+    } catch (const DbError &) {
+        // The connection is gone: the server drops the transaction itself.
+    }
+}
+
+bool RunSaveTransaction(TMySQLQuery &q, const std::function<bool()> &body)
+{
+    if (!ExecSqlNoRollback(q, QStringLiteral("begin;")))
+        return false;
+    try {
+        if (!body() || !ExecSqlNoRollback(q, QStringLiteral("commit;"))) {
+            RollbackSave(q);
+            return false;
+        }
+    } catch (const DbError &e) {
+        ShowWarning(SqlErrorText(e));
+        RollbackSave(q);
+        return false;
+    } catch (const std::exception &) {
+        ShowWarning(QStringLiteral("出现异常！"));
+        RollbackSave(q);
+        return false;
+    }
+    return true;
+}
+
 void ToggleDeclaredMark(TClientDataSet &ds, int recNo)
 {
     if (recNo < 1 || recNo > ds.RecordCount())
@@ -105,10 +100,10 @@ void ToggleDeclaredMark(TClientDataSet &ds, int recNo)
 
 bool SaveDeclaredMarks(TMySQLQuery &query, TClientDataSet &ds)
 {
-    return inTransaction(query, [&] {
+    return RunSaveTransaction(query, [&] {
         for (int r = 1; r <= ds.RecordCount(); ++r) {
             const bool declared = ds.RowFieldValue(r, QStringLiteral("sbbj")).toString() == QStringLiteral("√");
-            if (!exec(query, QStringLiteral("update BDCJZY_XM_TMP set FLAG = :FLAG where XMNM = :XMNM and XMLBBM < 200"),
+            if (!ExecBound(query, QStringLiteral("update BDCJZY_XM_TMP set FLAG = :FLAG where XMNM = :XMNM and XMLBBM < 200"),
                       {{QStringLiteral("FLAG"), declared ? 1 : 0},
                        {QStringLiteral("XMNM"), ds.RowFieldValue(r, QStringLiteral("xmnm"))}}))
                 return false;
@@ -147,7 +142,7 @@ int CheckOtherIncome(const TClientDataSet &ds)
 
 bool SaveOtherIncome(TMySQLQuery &query, TClientDataSet &ds)
 {
-    return inTransaction(query, [&] {
+    return RunSaveTransaction(query, [&] {
         for (int r = 1; r <= ds.RecordCount(); ++r) {
             const auto v = [&](const char *field) { return ds.RowFieldValue(r, QString::fromLatin1(field)); };
             const QList<std::pair<QString, QVariant>> house{{QStringLiteral("XMNM"), v("xmnm")},
@@ -155,8 +150,8 @@ bool SaveOtherIncome(TMySQLQuery &query, TClientDataSet &ds)
             const QString where = QStringLiteral("XMSRLXBM = 3 and XMLBBM < 200 and XMNM = :XMNM and FCNM = :FCNM");
             const QString amount = Money::parse(v("qtwkpsr").toString()).toText();
             bool ok;
-            if (count(query, QStringLiteral("select count(*) from BDC_FPDYB_TMP where ") + where, house) == 0)
-                ok = exec(query,
+            if (CountBound(query, QStringLiteral("select count(*) from BDC_FPDYB_TMP where ") + where, house) == 0)
+                ok = ExecBound(query,
                           QStringLiteral("insert into BDC_FPDYB_TMP (XMNM, XMLBBM, FCNM, FCLXBM, DZBM, JE, XMSRLXBM, "
                                          "FPHM, FPBM, ZGBM, XH) values (:XMNM, :XMLBBM, :FCNM, :FCLXBM, :DZBM, :JE, 3, "
                                          "0, 0, 0, 0)"),
@@ -167,7 +162,7 @@ bool SaveOtherIncome(TMySQLQuery &query, TClientDataSet &ds)
                            {QStringLiteral("DZBM"), v("dzbm")},
                            {QStringLiteral("JE"), amount}});
             else
-                ok = exec(query,
+                ok = ExecBound(query,
                           QStringLiteral("update BDC_FPDYB_TMP set JE = :JE where ") + where +
                               QStringLiteral(" and JE <> CAST(:JE AS DECIMAL(20, 4))"),
                           {{QStringLiteral("JE"), amount}, house[0], house[1]});
@@ -253,7 +248,7 @@ bool SaveWorkRows(TMySQLQuery &query, TClientDataSet &ds, WorkRows kind, const Q
     // The keys the rows carry once this save is through; given to the buffer
     // only after the commit.
     QList<QStringList> keys;
-    const bool saved = inTransaction(query, [&] {
+    const bool saved = RunSaveTransaction(query, [&] {
         const QString operatorId = OperatorId;
         const QString date = GetServerDate();
         const QString stamp = GetServerTimeMs();
@@ -282,14 +277,14 @@ bool SaveWorkRows(TMySQLQuery &query, TClientDataSet &ds, WorkRows kind, const Q
                 assignments << QStringLiteral("%1 = :%1").arg(name);
                 names << name;
             }
-            if (count(query, QStringLiteral("select count(*) from %1 where ").arg(t.table) + keyWhere, keyParams(key)) == 0) {
+            if (CountBound(query, QStringLiteral("select count(*) from %1 where ").arg(t.table) + keyWhere, keyParams(key)) == 0) {
                 key = QStringList{operatorId, date, stamp, QString::number(next++)};
-                if (!exec(query,
+                if (!ExecBound(query,
                           QStringLiteral("insert into %1 (CZYBM, CZRQ, SBH, XH, %2) values (:CZYBM, :CZRQ, :SBH, :XH, :%3)")
                               .arg(t.table, names.join(QStringLiteral(", ")), names.join(QStringLiteral(", :"))),
                           keyParams(key) + values))
                     return false;
-            } else if (!exec(query,
+            } else if (!ExecBound(query,
                              QStringLiteral("update %1 set %2 where ").arg(t.table, assignments.join(QStringLiteral(", "))) +
                                  keyWhere,
                              values + keyParams(key))) {
@@ -309,7 +304,7 @@ bool SaveWorkRows(TMySQLQuery &query, TClientDataSet &ds, WorkRows kind, const Q
         QString sql = QStringLiteral("delete from %1 where JZXMNM = :PROJECT").arg(t.table);
         if (!kept.isEmpty())
             sql += QStringLiteral(" and (CZYBM, CZRQ, SBH, XH) not in (%1)").arg(kept.join(QStringLiteral(", ")));
-        return exec(query, sql, params);
+        return ExecBound(query, sql, params);
     });
     if (!saved)
         return false;

@@ -1,9 +1,24 @@
 #pragma once
 
+#include <functional>
+#include <utility>
+
+#include <QList>
 #include <QString>
+#include <QVariant>
 
 class TClientDataSet;
 class TMySQLQuery;
+
+// The statements of a schedule save. Each runs on the save's query with its
+// values bound after the text; false after its database error was shown.
+bool ExecBound(TMySQLQuery &q, const QString &sql, const QList<std::pair<QString, QVariant>> &params = {});
+// The first value of a count on the save's connection; raises DbError.
+int CountBound(TMySQLQuery &q, const QString &sql, const QList<std::pair<QString, QVariant>> &params);
+void RollbackSave(TMySQLQuery &q);
+// Runs body inside "begin;" .. "commit;"; a false body, a failing commit or
+// an exception rolls back and gives false.
+bool RunSaveTransaction(TMySQLQuery &q, const std::function<bool()> &body);
 
 // What the real-estate and construction sub-schedules change in their edit
 // buffers and write back into the declaration's work tables. Each save is one

@@ -412,7 +412,9 @@ void TFrmmainshen::btnfb5Click()
     case 2:
     case 3:
     case 5:
-        save();
+        // A refused or failed save keeps the schedule shown with what was typed.
+        if (!save())
+            return;
         [[fallthrough]];
     case 4:
         if (mode != 4) {

@@ -1,0 +1,108 @@
+// Saving 1,000 new client-supplied material rows from the entry form's buffer,
+// next to 1,000 bare parameterised INSERTs in one transaction. The save counts
+// each row's key before it inserts, so it costs about two statements a row.
+//
+// Needs a server as the tests use it: TAVIMO_TEST_DB_PORT and
+// TAVIMO_TEST_DB_PASSWORD (scripts/db.sh start DIR prints the port).
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include <QCoreApplication>
+
+#include "clientdataset.h"
+#include "datamodule.h"
+#include "entryrows.h"
+#include "globals.h"
+#include "messages.h"
+#include "mysqlquery.h"
+#include "testdatabase.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+constexpr int kRows = 1000;
+constexpr int kRuns = 5;
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    ui::ScriptedMessages messages;
+
+    TestDatabase db;
+    if (!db.ok()) {
+        std::fprintf(stderr, "no database: %s\n", qPrintable(db.error()));
+        return 1;
+    }
+    db.exec(QStringLiteral("insert into bdc_jzxmdjb (JZXMNM, JZXMMC, XMLXBM, XMZTBM, DZ, CZFPBM, XMYTBM, GCLXBM, CBFSBM, "
+                           "JZXMNM_ZBGC, JZXMNM_SJ, JSFSBM, CZRQ, CZYBM) values ('J1', 'J1', 1, 1, 'a', 1, 1, 1, 1, 'J1', "
+                           "'J1', 1, 20240101, 1)"));
+    db.exportToProgram(DbHost, DbPort, DbName);
+    TDM dm;
+    if (!ConnectAllServers()) {
+        std::fprintf(stderr, "cannot connect\n");
+        return 1;
+    }
+
+    std::vector<double> bare, save;
+    for (int run = 0; run < kRuns; ++run) {
+        db.exec(QStringLiteral("delete from zs_bdc_jgcmxb_tmp"));
+        TMySQLQuery q(&DM->mysqlsrvrSelect);
+        auto start = Clock::now();
+        q.SetSQL(QStringLiteral("begin;"));
+        q.ExecSQL();
+        const QString insert = QStringLiteral("insert into ZS_BDC_JGCMXB_TMP (CZRQ, CZYBM, SBH, XH, JZXMNM, CLMC, JE) "
+                                              "values (20260101, 1, 1, :XH, 'J1', :CLMC, :JE)");
+        for (int i = 1; i <= kRows; ++i) {
+            q.SetSQL(insert);
+            q.SetParam(QStringLiteral("XH"), i);
+            q.SetParam(QStringLiteral("CLMC"), QStringLiteral("料%1").arg(i));
+            q.SetParam(QStringLiteral("JE"), QStringLiteral("%1.25").arg(i));
+            q.ExecSQL();
+        }
+        q.SetSQL(QStringLiteral("commit;"));
+        q.ExecSQL();
+        bare.push_back(msSince(start));
+
+        db.exec(QStringLiteral("delete from zs_bdc_jgcmxb_tmp"));
+        TClientDataSet rows;
+        QSet<QString> responsible;
+        LoadEntryRows(DM->mysqlsrvrSelect, rows, EntryKind::Materials, responsible);
+        for (int i = 1; i <= kRows; ++i) {
+            rows.Append();
+            rows.SetFieldValue(QStringLiteral("jzxmnm"), QStringLiteral("J1"));
+            rows.SetFieldValue(QStringLiteral("jzxmmc"), QStringLiteral("J1"));
+            rows.SetFieldValue(QStringLiteral("clmc"), QStringLiteral("料%1").arg(i));
+            rows.SetFieldValue(QStringLiteral("je"), QStringLiteral("%1.25").arg(i));
+            rows.Post();
+            CompleteEntryRow(rows, i, EntryKind::Materials, QStringLiteral("123456789"));
+        }
+        start = Clock::now();
+        if (!SaveEntryRows(DM->mysqlsrvrSelect, rows, EntryKind::Materials, QStringLiteral("20260102"),
+                           QStringLiteral("7"), QStringLiteral("123456789"), responsible)) {
+            std::fprintf(stderr, "save failed: %s\n", qPrintable(messages.texts().join(QLatin1Char(' '))));
+            return 1;
+        }
+        save.push_back(msSince(start));
+    }
+    std::printf("bare: %d prepared INSERTs in one transaction: %8.1f ms (median of %d)\n", kRows, median(bare), kRuns);
+    std::printf("entry form save of %d new rows:             %8.1f ms (median of %d)\n", kRows, median(save), kRuns);
+    std::printf("ratio: %.1f\n", median(save) / std::max(0.001, median(bare)));
+    return 0;
+}
