@@ -96,7 +96,7 @@ private slots:
         createWith(" 第三单位 ", name);
         QCOMPARE(boxes.texts(), QStringList{"新增单位完成！程序退出后请重新进入选择新的单位"});
         QCOMPARE(terminations, 1);
-        QCOMPARE(db_->count("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" + name + "'"), 133);
+        QCOMPARE(db_->count("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = '" + name + "'"), 134);
         QCOMPARE(countIn(name, "bm_xtqxkz"), 56);
         QCOMPARE(db_->value(QString("SELECT BLM FROM `%1`.bm_xtqxkz WHERE MKBM = 100 AND BLBM = 'zxbfrq'").arg(name)),
                  QString("最新备份日期"));
