@@ -158,7 +158,13 @@ QString TfrmSPKJ_HZJKS_SelectSP::rangeCode(int row, int column) const
     return item ? item->data(Qt::UserRole).toString() : QString();
 }
 
-void TfrmSPKJ_HZJKS_SelectSP::PickRangeKind(int row)
+// The stock codes of one column of a range row in the pick list, narrowed
+// by the row's code of the other column when it has one (an empty grid gets
+// its first row); true with the code and name chosen.
+bool TfrmSPKJ_HZJKS_SelectSP::pickRangeCode(int &row, int column, QString sql, const QString &narrowing,
+                                            const QString &narrowingParam, const std::array<QString, 2> &fields,
+                                            const std::array<QString, 2> &captions, const std::array<int, 2> &widths,
+                                            std::array<QString, 2> &values)
 {
     QTableWidget *g = ui->dbgrdhPJ;
     if (g->rowCount() == 0) {
@@ -166,57 +172,48 @@ void TfrmSPKJ_HZJKS_SelectSP::PickRangeKind(int row)
         row = 0;
     }
     if (row < 0 || row >= g->rowCount())
-        return;
-    const QString series = rangeCode(row, ColSeries);
-    QString sql = QStringLiteral(" select  distinct  a.PJBM,b.PJMC from BDC_PJJC  a  , BM_PJBM  b  where   a.PJBM = "
-                                 "b.PJBM and a.PJLX =2 and a.PJLX = b.PJLX  and b.QYBJ = 1 ");
-    if (!series.isEmpty())
-        sql += QStringLiteral(" and a.ZGBM = :ZGBM");
+        return false;
+    const QString other = rangeCode(row, column == ColKind ? ColSeries : ColKind);
+    if (!other.isEmpty())
+        sql += narrowing;
     TMySQLQuery q(&DM->mysqlsrvrSelect);
     q.SetSQL(sql);
-    if (!series.isEmpty())
-        q.SetParam(QStringLiteral("ZGBM"), series.toLongLong());
+    if (!other.isEmpty())
+        q.SetParam(narrowingParam, other.toLongLong());
     if (OpenSql(q, sql) == 0)
-        return;
-    std::array<QString, 2> values{rangeCode(row, ColKind), QString()};
+        return false;
+    values = {rangeCode(row, column), QString()};
     TfrmPopup *list = pickList();
     PickListLease lease(list);
-    if (!list->SelectTwo(g->viewport(), q, {QStringLiteral("PJBM"), QStringLiteral("PJMC")},
-                         {QStringLiteral("票据编码"), QStringLiteral("票据名称")}, {64, 160}, values, false) ||
-        values[0].isEmpty() || row >= g->rowCount())
+    return list->SelectTwo(g->viewport(), q, fields, captions, widths, values, false) && !values[0].isEmpty() &&
+           row < g->rowCount();
+}
+
+void TfrmSPKJ_HZJKS_SelectSP::PickRangeKind(int row)
+{
+    std::array<QString, 2> values;
+    if (!pickRangeCode(row, ColKind,
+                       QStringLiteral(" select  distinct  a.PJBM,b.PJMC from BDC_PJJC  a  , BM_PJBM  b  where   a.PJBM = "
+                                      "b.PJBM and a.PJLX =2 and a.PJLX = b.PJLX  and b.QYBJ = 1 "),
+                       QStringLiteral(" and a.ZGBM = :ZGBM"), QStringLiteral("ZGBM"),
+                       {QStringLiteral("PJBM"), QStringLiteral("PJMC")},
+                       {QStringLiteral("票据编码"), QStringLiteral("票据名称")}, {64, 160}, values))
         return;
     setRangeCode(row, ColKind, values[0], values[1]);
     setRangeCode(row, ColSeries, QString(), QString());
     for (int c : {ColCount, ColFirst, ColLast})
-        g->setItem(row, c, rangeCell(c, QString()));
+        ui->dbgrdhPJ->setItem(row, c, rangeCell(c, QString()));
 }
 
 void TfrmSPKJ_HZJKS_SelectSP::PickRangeSeries(int row)
 {
-    QTableWidget *g = ui->dbgrdhPJ;
-    if (g->rowCount() == 0) {
-        AppendEmptyRange();
-        row = 0;
-    }
-    if (row < 0 || row >= g->rowCount())
-        return;
-    const QString kind = rangeCode(row, ColKind);
-    QString sql = QStringLiteral(" select distinct a.ZGBM, b.PJZGMC from BDC_PJJC a, BM_PZZGB b where a.PJLX = 2 and "
-                                 "b.PJLXBM = a.PJLX and b.PJBM = a.PJBM and b.PJZGBM = a.ZGBM");
-    if (!kind.isEmpty())
-        sql += QStringLiteral(" and a.PJBM = :PJBM");
-    TMySQLQuery q(&DM->mysqlsrvrSelect);
-    q.SetSQL(sql);
-    if (!kind.isEmpty())
-        q.SetParam(QStringLiteral("PJBM"), kind.toLongLong());
-    if (OpenSql(q, sql) == 0)
-        return;
-    std::array<QString, 2> values{rangeCode(row, ColSeries), QString()};
-    TfrmPopup *list = pickList();
-    PickListLease lease(list);
-    if (!list->SelectTwo(g->viewport(), q, {QStringLiteral("ZGBM"), QStringLiteral("PJZGMC")},
-                         {QStringLiteral("字轨编码"), QStringLiteral("字轨")}, {64, 120}, values, false) ||
-        values[0].isEmpty() || row >= g->rowCount())
+    std::array<QString, 2> values;
+    if (!pickRangeCode(row, ColSeries,
+                       QStringLiteral(" select distinct a.ZGBM, b.PJZGMC from BDC_PJJC a, BM_PZZGB b where a.PJLX = 2 "
+                                      "and b.PJLXBM = a.PJLX and b.PJBM = a.PJBM and b.PJZGBM = a.ZGBM"),
+                       QStringLiteral(" and a.PJBM = :PJBM"), QStringLiteral("PJBM"),
+                       {QStringLiteral("ZGBM"), QStringLiteral("PJZGMC")},
+                       {QStringLiteral("字轨编码"), QStringLiteral("字轨")}, {64, 120}, values))
         return;
     setRangeCode(row, ColSeries, values[0], values[1]);
 }

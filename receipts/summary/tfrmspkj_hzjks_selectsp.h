@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include <QDialog>
 
 #include "summarydocuments.h"
@@ -47,6 +49,9 @@ private:
     TfrmPopup *pickList();
     void setRangeCode(int row, int column, const QString &code, const QString &name);
     QString rangeCode(int row, int column) const;
+    bool pickRangeCode(int &row, int column, QString sql, const QString &narrowing, const QString &narrowingParam,
+                       const std::array<QString, 2> &fields, const std::array<QString, 2> &captions,
+                       const std::array<int, 2> &widths, std::array<QString, 2> &values);
 
     bool invoicesWaiting_ = false;
     bool ownsPickList_ = false;
