@@ -1,0 +1,217 @@
+#include <memory>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "bureaulauncher.h"
+#include "datamodule.h"
+#include "declarationsforms.h"
+#include "exchangesettings.h"
+#include "formopeners.h"
+#include "globals.h"
+#include "inifile.h"
+#include "mainsheetmodel.h"
+#include "messages.h"
+#include "nettaxuser.h"
+#include "registry.h"
+#include "sysparams.h"
+#include "testdatabase.h"
+#include "tfrmmainshen.h"
+#include "tfrmscmessage.h"
+#include "tfrmsjsc.h"
+#include "uploadsteps.h"
+
+// The operator's monthly road: the declaration page in the upload window,
+// prepared from last month's invoices and the entered client-supplied
+// materials, sent to the simulated bureau and written back as levy rows.
+namespace {
+
+const QString kEnterprise = QStringLiteral("330100000001");
+
+// The own unit Q, registered and sent. A monthly period code (deadline the
+// 15th). Template 1: business tax 5 % with its 7 % surcharge; template 4 the
+// construction business tax at 3 %. Real-estate project R1 with houses H1 and
+// H2, construction project C1 with two entered materials. %1 is last month's
+// last day, when invoice 500 sold both houses.
+const char *const kFixture =
+    "insert into bdc_swdjzb (QYNM, NSRSBH, QYMC, DYQYNM, DJZCLXBM, DZ, MZHBJ, CSBJ) values "
+    "('Q', '9100', '本单位', 'DYQ-9', 160, '一街', 5, 0);"
+    "insert into bdc_nsqxb (NSQXBM, NSQX, NSBJ, NSQXR, QXXZ, QYBJ, NSQXRXXBJ) values "
+    "(1, '月', '111111111111', 15, 1, 1, 0);"
+    "insert into bm_zspm (ZSPMBM, ZSPM, SL, NSQXBM, YSJCBM, SZBM) values (1020000, '营业税', 0, 1, 31, 1020000),"
+    "(1020001, '销售不动产', 0.05, 1, 31, 1020000), (1020401, '建筑业', 0.03, 1, 31, 1020000),"
+    "(1040000, '城市维护建设税', 0, 1, 31, 1040000), (1040001, '市区', 0.07, 1, 31, 1040000);"
+    "insert into bm_hymb (MBBM, XH, ZSPMBM, YSJCBM, DKDJBJ, SL, JSGSBM, DFJSBJ, ZSXH, FSXH, NSQXBM, BL, QYBJ) values "
+    "(1, '1', 1020001, 31, 0, 0.05, 0, 1, '1', '0', 1, 1, 1), (1, '2', 1040001, 31, 0, 0.07, 1, 0, '1', '1', 1, 1, 1),"
+    "(4, '1', 1020401, 31, 0, 0.03, 0, 1, '1', '0', 1, 1, 1);"
+    "insert into bdc_bdcxmdjb (BDCXMNM, BDCXMMC, XMDZ, XMLXBM, XMZTBM, QYNM_KFDW, XMYTBM, CZFPBM, JZMJ, KSMJ, CZRQ, CZYBM,"
+    " XMMBBM, DTYZBJ, BDCXMBM_CZRQ_DS, BDCXMBM_CZYBM_DS, BDCXMBM_SBH_DS, CSBJ) values "
+    "('R1', '一期', 'a', 1, 1, 'Q', 1, 1, 1, 100, 20240101, 1, 1, 0, 20240102, 88, '777', 0);"
+    "insert into bdc_fcdjb (FCNM, FCLXBM, DZBM, FH, JZMJ, CZYBM, CZRQ, BDCXMNM, FCSX, CSBJ) values "
+    "('H1', 1, 1, '101', 90, 1, 20240101, 'R1', 1, 0), ('H2', 1, 1, '102', 80, 1, 20240101, 'R1', 1, 0);"
+    "insert into fp_bdc_zb (FPHM, FPBM, ZGBM, XMLB, KPBJ, ZFBJ, zfrq, BLBJ, CZRQ, czybm, SBH, JBLSH, CSBJ) values "
+    "(500, 1, 1, 100, 3, 0, 99991231, 0, %1, '7', 1, 0, 0);"
+    "insert into fp_bdc_pmmx (FPHM, FPBM, ZGBM, XH, xmnm, FCNM, KXXZBM, MJ, JE, FCSX) values "
+    "(500, 1, 1, 1, 'R1', 'H1', 30, 90, 300000, 1), (500, 1, 1, 2, 'R1', 'H2', 30, 80, 250000, 1);"
+    "insert into bdc_jzxmdjb (JZXMNM, JZXMMC, XMLXBM, XMZTBM, DZ, CZFPBM, XMYTBM, GCLXBM, CBFSBM, JZXMNM_ZBGC, JZXMNM_SJ,"
+    " JSFSBM, CZRQ, CZYBM, QYNM_SGDW, XMMBBM, JZXMBM_CZRQ_DS, JZXMBM_CZYBM_DS, JZXMBM_SBH_DS, CSBJ) values "
+    "('C1', '主楼', 1, 1, 'a', 1, 1, 1, 1, '', '', 1, 20240101, 1, 'Q', 4, 20240103, 89, '778', 0);"
+    "insert into zs_bdc_jgcmxb_tmp (CZRQ, CZYBM, SBH, XH, JZXMNM, XH_ZS, CLMC, JE) values "
+    "(20240101, 1, 1, 1, 'C1', NULL, '钢材', 200), (20240101, 1, 1, 2, 'C1', NULL, '水泥', 300)";
+
+QString ymd(const QDate &d) { return d.toString(QStringLiteral("yyyyMMdd")); }
+
+}  // namespace
+
+class TestDeclarationRoad : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDatabase> db_;
+    std::unique_ptr<TDM> dm_;
+    QTemporaryDir dir_;
+    BureauLauncher sim_;
+    QDate lastMonthEnd_;
+
+    QString value(const QString &sql) { return db_->value(sql); }
+    QStringList messages() const
+    {
+        return frmscmessage ? frmscmessage->Memo1->toPlainText().split('\n', Qt::SkipEmptyParts) : QStringList();
+    }
+    // "综合申报": the upload window of kind 3, shown with its page.
+    Tfrmsjsc *openWindow()
+    {
+        UploadKind = 3;
+        auto *form = static_cast<Tfrmsjsc *>(FindFormOpener(QStringLiteral("Tfrmsjsc"))->create(nullptr));
+        form->VerifyIdentity = [] { return true; };
+        form->show();
+        return form;
+    }
+    void closeWindow(Tfrmsjsc *form)
+    {
+        form->btn4->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("TAVIMO_PERIGATE_INI", dir_.filePath("perigate.ini").toLocal8Bit());
+        qputenv("TAVIMO_UPLOAD_TRACE_DIR", dir_.filePath("trace").toLocal8Bit());
+        qputenv("TAVIMO_UPLOAD_PAUSE_MS", "0");
+        qputenv("TAVIMO_REGISTRY_DIR", dir_.filePath("registry").toLocal8Bit());
+        qputenv("TAVIMO_EDITION_QUERY_OFFICE", "330100");
+        QVERIFY(QDir().mkpath(dir_.filePath("fixtures")));
+        QVERIFY(QDir().mkpath(dir_.filePath("program")));
+        InitProgramDir(dir_.filePath("program"));
+        ConfigSection = "DATEBASE_1";
+        db_ = std::make_unique<TestDatabase>();
+        TAVIMO_REQUIRE_DB(*db_);
+        db_->exportToProgram(DbHost, DbPort, DbName);
+        dm_ = std::make_unique<TDM>();
+        QVERIFY(ConnectAllServers());
+        RegisterExchangeServices();
+        RegisterDeclarationsForms();
+        SetTerminateHandler([] { QFAIL("the upload window ended the program"); });
+        QVERIFY(SetSysParam("100", "swjbm", "33010000"));
+        QVERIFY(SetSysParam("100", "bdwdsbm", "3301000001"));
+        QVERIFY(SetSysParam("100", "dyqynm", kEnterprise));
+        db_->exec("insert into bm_xtqxkz(MKBM,BLBM,BLM,BLZ) values (700,'dbz_czrq','c','CODE-1'),"
+                  "(700,'sb_czrq','d','DECL-1'),(700,'dbz_sbh','s','7'),(700,'sb_sbh','s','8'),"
+                  "(700,'sc_bj','b','0'),(700,'sc_qxkz','lock','0');");
+        const QDate today = QDate::fromString(value("select date_format(now(), '%Y%m%d')"), QStringLiteral("yyyyMMdd"));
+        lastMonthEnd_ = QDate(today.year(), today.month(), 1).addDays(-1);
+        db_->exec(QString::fromUtf8(kFixture).arg(ymd(lastMonthEnd_)));
+        NetTaxLoginName = "tester";
+        CarrierLine = "TC";
+        OperatorId = "101";
+        OperatorName = "测试员";
+
+        QFile state(dir_.filePath("bureau-state.jsonl"));
+        QVERIFY(state.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        state.write(QJsonDocument(QJsonObject{{"enterprise", kEnterprise}, {"code", "CODE-1"}, {"previous", ""},
+                                              {"declare", "DECL-1"}})
+                        .toJson(QJsonDocument::Compact)
+                    + '\n');
+        state.close();
+        QFile edition(dir_.filePath("fixtures/edition.txt"));
+        QVERIFY(edition.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        edition.write("1");
+    }
+    void cleanupTestCase() { sim_.stop(); }
+
+    // Prepared on show, sent, written back; shown again the page takes only
+    // what was entered or issued since.
+    void monthlyDeclaration()
+    {
+        QVERIFY2(sim_.start(QStringList{"--state", dir_.filePath("bureau-state.jsonl"), "--fixtures",
+                                        dir_.filePath("fixtures")}),
+                 qPrintable(sim_.errorString()));
+        TIniFile ini(dir_.filePath("perigate.ini"));
+        QVERIFY(ini.WriteString("perigate", "TC", sim_.address()));
+        QVERIFY(ini.WriteString("perigate", "Default", sim_.address()));
+        TRegistry reg(RegistryHive::CurrentUser);
+        QVERIFY(reg.OpenKey("\\Software\\NvdsOrlent\\Environment", true));
+        reg.WriteString("WSNADDR", sim_.address());
+
+        ui::ScriptedMessages boxes;
+        QString holder;
+        QVERIFY(GetUploadRight(holder, 1));
+        Tfrmsjsc *form = openWindow();
+        QVERIFY(Frmmainshen && form->ts4->isAncestorOf(Frmmainshen));
+        // The preparation ran on show: both houses' sale and the materials.
+        QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join('\n')));
+        QCOMPARE(value("select group_concat(concat(XMNM, ':', XMSRLXBM, ':', cast(JE as decimal(18, 2)))"
+                       " order by XMNM, FCNM, XMSRLXBM separator ' ') from bdc_fpdyb_tmp where JE <> 0"),
+                 QStringLiteral("C1:8:500.00 R1:1:300000.00 R1:1:250000.00"));
+        QCOMPARE(Frmmainshen->Model->rowCount(), 3);
+
+        form->btn2->click();
+        const QStringList shown = messages();
+        QVERIFY2(shown.contains(QStringLiteral("综合申报信息数据开始上传..."))
+                     && shown.last() == QStringLiteral("数据上传完成！"),
+                 qPrintable(shown.join('\n')));
+        QVERIFY(!DeclarationEditable);
+        QVERIFY(value("select BLZ from bm_xtqxkz where MKBM=700 and BLBM='dbz_czrq'") != QStringLiteral("CODE-1"));
+
+        // The levy rows: one per main line, the project lines under them, the
+        // invoice lines and the materials, all as sent.
+        QCOMPARE(value("select group_concat(concat_ws('|', ZSPMBM, YSSR, YZSJ, LSBBJ, CSBJ) order by ZSPMBM, SL) "
+                       "from bdc_zsqk"),
+                 QStringLiteral("1020001|550000.00|27500.00|0|0,1020401|500.00|15.00|0|0,1040001|27500.00|1925.00|0|0"));
+        QCOMPARE(value("select group_concat(concat_ws('|', XMNM, ZSPMBM, YSSR, YZSJ, CSBJ) order by XMNM, ZSPMBM) "
+                       "from zs_bdc_fxmnsmx"),
+                 QStringLiteral("C1|1020401|500.00|15.00|0,R1|1020001|550000.00|27500.00|0,R1|1040001|27500.00|1925.00|0"));
+        QCOMPARE(value("select group_concat(concat_ws('|', FPHM, XH_FP, FCNM, XMSRLXBM, JE) order by FPHM, XH_FP) "
+                       "from zs_bdc_yys_fb where JE <> 0"),
+                 QStringLiteral("0|0|0|8|500.00,500|1|H1|1|300000.00,500|2|H2|1|250000.00"));
+        QCOMPARE(value("select group_concat(concat_ws('|', JZXMNM, XH, CLMC, JE) order by XH) from zs_bdc_jgcmxb"),
+                 QStringLiteral("C1|1|钢材|200.00,C1|2|水泥|300.00"));
+        QCOMPARE(value("select group_concat(concat(XH, '=', XH_ZS) order by XH) from zs_bdc_jgcmxb_tmp"),
+                 QStringLiteral("1=1,2=2"));
+        closeWindow(form);
+        sim_.stop();
+
+        // Since then: a third material and another invoice of last month.
+        db_->exec(QStringLiteral("insert into zs_bdc_jgcmxb_tmp (CZRQ, CZYBM, SBH, XH, JZXMNM, XH_ZS, CLMC, JE) values "
+                                 "(20240101, 1, 1, 3, 'C1', NULL, '砂', 40);"
+                                 "insert into fp_bdc_zb (FPHM, FPBM, ZGBM, XMLB, KPBJ, ZFBJ, zfrq, BLBJ, CZRQ, czybm, SBH, "
+                                 "JBLSH, CSBJ) values (501, 1, 1, 100, 3, 0, 99991231, 0, %1, '7', 1, 0, 0);"
+                                 "insert into fp_bdc_pmmx (FPHM, FPBM, ZGBM, XH, xmnm, FCNM, KXXZBM, MJ, JE, FCSX) values "
+                                 "(501, 1, 1, 1, 'R1', 'H1', 30, 90, 1000, 1)")
+                      .arg(ymd(lastMonthEnd_)));
+        form = openWindow();
+        QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join('\n')));
+        QCOMPARE(value("select group_concat(concat(XMNM, ':', FPHM, ':', XMSRLXBM, ':', cast(JE as decimal(18, 2)))"
+                       " order by XMNM, FCNM, FPHM separator ' ') from bdc_fpdyb_tmp where JE <> 0"),
+                 QStringLiteral("C1:0:8:40.00 R1:501:1:1000.00"));
+        QCOMPARE(value("select group_concat(concat(JZXMNM, XH) order by XH) from jzy_jgc_tmp"), QStringLiteral("C13"));
+        QCOMPARE(value("select group_concat(concat(XH, '=', XH_ZS) order by XH) from zs_bdc_jgcmxb_tmp"),
+                 QStringLiteral("1=1,2=2,3=99991231"));
+        closeWindow(form);
+    }
+};
+
+QTEST_MAIN(TestDeclarationRoad)
+#include "tst_declarationroad.moc"
