@@ -610,22 +610,8 @@ void TFrmCCDKDJ::btnUploadClick()
             return;
         }
         ClearExchangeMsgs();
-        ShowExchangeMsg(u"测试与服务器连接..."_s);
-        QString text;
-        if (RequestServer(text, 9, u"1336411"_s) < 0) {
-            ShowExchangeMsg(u"服务器连接失败！"_s);
+        if (!TestConnectionAndStage(q, [this] { return StageBatch(); }))
             return;
-        }
-        ShowExchangeMsg(u"服务器连接成功！"_s);
-        q.Close();
-        q.SetSQL(u"delete from bdc_sjsc_temp"_s);
-        q.ExecSQL();
-        ShowExchangeMsg(u"准备数据开始..."_s);
-        if (!StageBatch()) {
-            ShowExchangeMsg(u"准备数据失败！"_s);
-            return;
-        }
-        ShowExchangeMsg(u"准备数据成功！"_s);
         ShowExchangeMsg(u"开始上传数据..."_s);
         QString result;
         if (!UploadStagedRows(u"0"_s, result, q, u"1336501"_s)) {

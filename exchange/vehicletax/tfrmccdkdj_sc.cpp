@@ -74,22 +74,9 @@ void TFrmCCDKDJ_SC::btnUploadClick()
 void TFrmCCDKDJ_SC::upload()
 {
     try {
-        ShowExchangeMsg(u"测试与服务器连接..."_s);
-        QString text;
-        if (RequestServer(text, 9, u"1336411"_s) < 0) {
-            ShowExchangeMsg(u"服务器连接失败！"_s);
-            return;
-        }
-        ShowExchangeMsg(u"服务器连接成功！"_s);
         TMySQLQuery q(&DM->mysqlsrvrSelect);
-        q.SetSQL(u"delete from bdc_sjsc_temp"_s);
-        q.ExecSQL();
-        ShowExchangeMsg(u"准备数据开始..."_s);
-        if (!StageUnsentRows()) {
-            ShowExchangeMsg(u"准备数据失败！"_s);
+        if (!TestConnectionAndStage(q, [this] { return StageUnsentRows(); }))
             return;
-        }
-        ShowExchangeMsg(u"准备数据成功！"_s);
         ShowExchangeMsg(u"开始上传数据..."_s);
         QString result;
         if (!UploadStagedRowsD(result, q, u"6501"_s)) {

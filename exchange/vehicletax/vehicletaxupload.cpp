@@ -4,6 +4,7 @@
 #include <QVariant>
 
 #include "datamodule.h"
+#include "downloads.h"
 #include "exchangesettings.h"
 #include "mysqlquery.h"
 #include "uploadsteps.h"
@@ -43,6 +44,30 @@ QString errorText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
+// A write-back in one transaction, the busy flag set around it so that the
+// lock monitor does not take the lock away meanwhile: the writes all or none.
+template <typename F>
+bool inWriteBack(TMySQLQuery &query, QString &message, F &&writes)
+{
+    SetUploadBusyFlag(1);
+    bool done = false;
+    try {
+        BeginWork(query);
+        if (writes()) {
+            CommitWork(query);
+            done = true;
+        } else {
+            RollbackWork(query);
+        }
+    } catch (const std::exception &e) {
+        RollbackWork(query);
+        if (message.isEmpty())
+            message = errorText(e);
+    }
+    SetUploadBusyFlag(0);
+    return done;
+}
+
 }  // namespace
 
 QString VehicleTaxGatewaySelect(const VehicleTaxUnit &unit)
@@ -71,6 +96,27 @@ QString VehicleTaxPeriodEnd(TMySQLQuery &query, const QString &czrq, const QStri
     return periodBound(query, "max(SSZZRQ)", czrq, czybm, sbh);
 }
 
+bool TestConnectionAndStage(TMySQLQuery &query, const std::function<bool()> &stage)
+{
+    ShowExchangeMsg(u"测试与服务器连接..."_s);
+    QString text;
+    if (RequestServer(text, 9, u"1336411"_s) < 0) {
+        ShowExchangeMsg(u"服务器连接失败！"_s);
+        return false;
+    }
+    ShowExchangeMsg(u"服务器连接成功！"_s);
+    query.Close();
+    query.SetSQL(u"delete from bdc_sjsc_temp"_s);
+    query.ExecSQL();
+    ShowExchangeMsg(u"准备数据开始..."_s);
+    if (!stage()) {
+        ShowExchangeMsg(u"准备数据失败！"_s);
+        return false;
+    }
+    ShowExchangeMsg(u"准备数据成功！"_s);
+    return true;
+}
+
 bool IsSendFailure(const QString &result) { return result.section(QLatin1Char(' '), 0, 0) == u"-1"_s; }
 
 bool WriteBackVehicleTaxBatch(TMySQLQuery &query, const QString &result, const QString &czrq,
@@ -80,11 +126,7 @@ bool WriteBackVehicleTaxBatch(TMySQLQuery &query, const QString &result, const Q
     const QStringList fields = result.split(QLatin1Char(','));
     const QString start = VehicleTaxPeriodStart(query, czrq, batchCzybm, sbh);
     const QString end = VehicleTaxPeriodEnd(query, czrq, batchCzybm, sbh);
-    // From the reply until the write-back has ended the lock monitor must not
-    // take the lock away.
-    SetUploadBusyFlag(1);
-    try {
-        BeginWork(query);
+    return inWriteBack(query, message, [&] {
         query.SetSQL(u"set names gbk;insert into zs_ccdkdjscjg (CZRQ,CZYBM,SBH,NSRSBH,SBRQ,NSRMC,KHYH,YHZH,QSRQ,ZZRQ) "
                      "values (:CZRQ,:CZYBM,:SBH,:NSRSBH,:SBRQ,:NSRMC,:KHYH,:YHZH,:QSRQ,:ZZRQ)"_s);
         query.SetParam(u"CZRQ"_s, czrq);
@@ -97,41 +139,13 @@ bool WriteBackVehicleTaxBatch(TMySQLQuery &query, const QString &result, const Q
         query.SetParam(u"ZZRQ"_s, orNull(end));
         query.ExecSQL();
         query.Close();
-        if (!MarkVehicleTaxUploaded(&query, QLatin1String(kVehicleTaxRecordType), sbh, batchCzybm, czrq, message)) {
-            RollbackWork(query);
-            SetUploadBusyFlag(0);
-            return false;
-        }
-        CommitWork(query);
-    } catch (const std::exception &e) {
-        RollbackWork(query);
-        SetUploadBusyFlag(0);
-        if (message.isEmpty())
-            message = errorText(e);
-        return false;
-    }
-    SetUploadBusyFlag(0);
-    return true;
+        return MarkVehicleTaxUploaded(&query, QLatin1String(kVehicleTaxRecordType), sbh, batchCzybm, czrq, message);
+    });
 }
 
 bool WriteBackVehicleTaxRelay(TMySQLQuery &query, QString &message)
 {
-    SetUploadBusyFlag(1);
-    try {
-        BeginWork(query);
-        if (!MarkUploadedByType(&query, QLatin1String(kVehicleTaxRecordType), QString(), u"0"_s, message)) {
-            RollbackWork(query);
-            SetUploadBusyFlag(0);
-            return false;
-        }
-        CommitWork(query);
-    } catch (const std::exception &e) {
-        RollbackWork(query);
-        SetUploadBusyFlag(0);
-        if (message.isEmpty())
-            message = errorText(e);
-        return false;
-    }
-    SetUploadBusyFlag(0);
-    return true;
+    return inWriteBack(query, message, [&] {
+        return MarkUploadedByType(&query, QLatin1String(kVehicleTaxRecordType), QString(), u"0"_s, message);
+    });
 }

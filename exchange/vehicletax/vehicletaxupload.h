@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 #include "vehicletaxbatch.h"
@@ -34,6 +36,11 @@ bool WriteBackVehicleTaxBatch(TMySQLQuery &query, const QString &result, const Q
 // The relay road's write-back: every staged 800101 row's table row to CSBJ 0,
 // in one transaction. False with message after the rollback.
 bool WriteBackVehicleTaxRelay(TMySQLQuery &query, QString &message);
+
+// The steps both roads begin with, each with its progress lines: the
+// connection test "1336411", the staging table emptied, then stage. False
+// when a step failed (its line shown).
+bool TestConnectionAndStage(TMySQLQuery &query, const std::function<bool()> &stage);
 
 // The part of an upload failure's text before its first blank is "-1": the
 // send itself failed, and the staged rows are kept for the next try.
