@@ -760,10 +760,10 @@ public:
     void sql(const char *utf8) { exec(update_, u(utf8)); }
 
     // Row changes that stand or fall together.
-    void transaction(const char *utf8)
+    void transaction(const QString &statements)
     {
         try {
-            sql(QStringLiteral("begin; ") + u(utf8) + QStringLiteral("; commit;"));
+            sql(QStringLiteral("begin; ") + statements + QStringLiteral("; commit;"));
         } catch (const DbError &) {
             try {
                 sql(QStringLiteral("rollback;"));
@@ -1301,12 +1301,18 @@ QList<Step> upgradeSteps(StructureRun &r)
         r.sql("update bm_xtcd set CDMC = '  总包代征开票' where CDBM = '3200'; "
               "update bm_xtcd set CDMC = '  总包代征申报' where CDBM = '5201'");
         // The setting and its template row go in together: with only the
-        // first in place the guard would never add the second.
-        if (r.rowMissing(QStringLiteral("select 1 from bm_xtqxkz where MKBM = 800 and BLBM = 'qx_zbdz'")))
-            r.transaction("insert into bm_xtqxkz (MKBM, BLBM, SWJBM, BLM, BLZ, BMLX, BMSM, YXXGBJ, QYBJ, JYM) values "
-                          "('800', 'qx_zbdz', '0', '是否允许总包代征', '0', null, null, '1', '1', null); "
-                          "insert into bm_xtqxkz_temp (RecordID, MKBM, BLBM, SWJBM, BLM, BLZ, BMLX, BMSM, YXXGBJ, QYBJ, JYM) values "
-                          "('45', '800', 'qx_zbdz', '0', '是否允许总包代征', '', '1', null, '1', '1', null)");
+        // first in place the guard would never add the second. The template
+        // row is already there in every database made from the full schema,
+        // so it has a guard of its own; a place 45 held by another row still
+        // fails the step rather than being overwritten.
+        if (r.rowMissing(QStringLiteral("select 1 from bm_xtqxkz where MKBM = 800 and BLBM = 'qx_zbdz'"))) {
+            QString rows = u("insert into bm_xtqxkz (MKBM, BLBM, SWJBM, BLM, BLZ, BMLX, BMSM, YXXGBJ, QYBJ, JYM) values "
+                             "('800', 'qx_zbdz', '0', '是否允许总包代征', '0', null, null, '1', '1', null)");
+            if (r.rowMissing(QStringLiteral("select 1 from bm_xtqxkz_temp where MKBM = 800 and BLBM = 'qx_zbdz'")))
+                rows += u("; insert into bm_xtqxkz_temp (RecordID, MKBM, BLBM, SWJBM, BLM, BLZ, BMLX, BMSM, YXXGBJ, QYBJ, JYM) "
+                          "values ('45', '800', 'qx_zbdz', '0', '是否允许总包代征', '', '1', null, '1', '1', null)");
+            r.transaction(rows);
+        }
     }});
 
     steps.append({QStringLiteral("1.0.5"), [&r] {

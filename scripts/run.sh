@@ -62,17 +62,33 @@ PY
   # settings), as the unit database form runs it; nothing when it exists.
   "$bin/newunit" 127.0.0.1 "$port" bdcjzy
   # A demonstration unit until a download from the bureau brings the real
-  # identity: a real-estate unit (100/dwsx "01000") with the local tax code
-  # 44010001 (100/bdwdsbm), both in the settings table's scrambled form, the
-  # row of its menu list (100/bdkzkqx, filled by the structure check at every
-  # start) and its own enterprise row. Nothing already there is replaced.
+  # identity: a real-estate unit (100/dwsx "01000") with the codes of the
+  # bureau simulator's account "demo": tax office 33010000 (100/swjbm), own
+  # local tax code 3301000001 (100/bdwdsbm) and enterprise code 330100000001
+  # (100/dyqynm), all in the settings table's scrambled form, the row of its
+  # menu list (100/bdkzkqx, filled by the structure check at every start) and
+  # its own enterprise row. The unit creation has made the settings rows with
+  # empty values, so the codes are written over them; a value counts as unset
+  # when empty, the scrambled empty text or the scrambled "0" (what a failed
+  # first download leaves), as the start-up initialisation reads them. The
+  # three codes are written only together and only while all three are unset,
+  # and the unit attribute only while it is unset: an identity already there
+  # (from a download) is never replaced.
   mariadb --no-defaults "${sock[@]}" -uroot -p"$TAVIMO_DB_PASSWORD" --default-character-set=utf8mb4 bdcjzy <<'SQL'
 SET SESSION sql_mode='';
-INSERT IGNORE INTO bm_xtqxkz(MKBM,BLBM,BLM,BLZ) VALUES (100,'dwsx','单位属性','Z[qM)'),
-  (100,'bdwdsbm','本单位地税编码','0kqr)d@A'), (100,'bdkzkqx','不动产自开票权限','0');
+BEGIN;
+SELECT COUNT(*) INTO @codes_set FROM bm_xtqxkz WHERE MKBM=100
+  AND BLBM IN ('swjbm','bdwdsbm','dyqynm') AND BLZ NOT IN ('','TGZFW._h_Vb(ja=','Z') FOR UPDATE;
+INSERT INTO bm_xtqxkz(MKBM,BLBM,BLM,BLZ) VALUES (100,'swjbm','税务局编码','jFqr)d@{'),
+  (100,'bdwdsbm','本单位地税编码','jFqr)d@{WX'), (100,'dyqynm','本单位对应地税企业内码','jFqr)d@{W3no')
+  ON DUPLICATE KEY UPDATE BLZ=IF(@codes_set=0, VALUES(BLZ), BLZ);
+INSERT INTO bm_xtqxkz(MKBM,BLBM,BLM,BLZ) VALUES (100,'dwsx','单位属性','Z[qM)')
+  ON DUPLICATE KEY UPDATE BLZ=IF(BLZ IN ('','TGZFW._h_Vb(ja=','Z'), VALUES(BLZ), BLZ);
+INSERT IGNORE INTO bm_xtqxkz(MKBM,BLBM,BLM,BLZ) VALUES (100,'bdkzkqx','不动产自开票权限','0');
 INSERT INTO bdc_swdjzb(QYNM,NSRSBH,QYID,QYMC,MZHBJ)
-  SELECT 'DEMO0000000000001','440100000000001','4401000001','示例单位',5 FROM DUAL
+  SELECT '330100000001','330100000000001','3301000001','示例单位',5 FROM DUAL
   WHERE NOT EXISTS (SELECT 1 FROM bdc_swdjzb WHERE MZHBJ=5);
+COMMIT;
 SQL
 else
   port=$(ini_get DATEBASE_1 DBPort)

@@ -563,6 +563,26 @@ private slots:
         QVERIFY(messages.texts().isEmpty());
     }
 
+    // A database made from the full schema already holds the template rows
+    // that the steps would add (its settings rows come with a new unit): the
+    // steps complete around them, and no template row is lost or changed.
+    void upgradeOverRowsAlreadyThere()
+    {
+        QVERIFY(fresh());
+        exec(QStringLiteral("insert into xt_sj (GUID, XH, FILENAME, Version, DBVersion) values ('{A}', 1, 'tavimo.exe', '0.0.0', '1.0.0')"));
+        const QString templatesQuery = QStringLiteral(
+            "select group_concat(concat_ws(':', RecordID, MKBM, BLBM, BLM, BLZ, BMLX) order by RecordID separator '|') "
+            "from bm_xtqxkz_temp");
+        const QString templates = value(templatesQuery);
+        ui::ScriptedMessages messages;
+        QVERIFY(UpgradeDatabaseSteps());
+        QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join('\n')));
+        QCOMPARE(storedVersion(), QStringLiteral("1.0.8"));
+        QCOMPARE(value(templatesQuery), templates);
+        QCOMPARE(value(QStringLiteral("select group_concat(concat(BLBM, '=', BLZ) order by BLBM) from bm_xtqxkz where MKBM = 800")),
+                 QStringLiteral("KFQJFYBL=0.02,LXZCBL=0.05,QQGCKBL=0.03,qx_zbdz=0"));
+    }
+
     void failedStepStopsTheUpgrade()
     {
         QVERIFY(fresh());

@@ -116,13 +116,6 @@ class TestInitSystem : public QObject {
         }
         return tasks;
     }
-    // The boxes shown, without those of the structure steps a migration runs.
-    QStringList texts()
-    {
-        QStringList shown = boxes_->texts();
-        shown.removeIf([](const QString &t) { return t.startsWith("升级数据库版本"); });
-        return shown;
-    }
     bool runInit()
     {
         const bool result = InitSystem();
@@ -368,7 +361,7 @@ private slots:
         setSetting(700, "xz_zlxzrq", "20200101");
         startSim();
         QVERIFY2(runInit(), qPrintable(boxes_->texts().join('\n')));
-        QCOMPARE(texts(), QStringList{"系统将进行全量下载\r"});
+        QCOMPARE(boxes_->texts(), QStringList{"系统将进行全量下载\r"});
         QCOMPARE(identityShown_, 2);
         const QStringList trans = transCodes();
         QVERIFY2(trans.contains("1336421"), qPrintable(trans.join(' ')));
@@ -429,7 +422,7 @@ private slots:
         password_ = password;
         startSim(faults);
         QVERIFY2(runInit() == result, qPrintable(boxes_->texts().join('\n')));
-        QCOMPARE(texts(), boxes);
+        QCOMPARE(boxes_->texts(), boxes);
         if (!result) {
             QVERIFY(!transCodes().contains("1336421"));
             QCOMPARE(setting(800, "scyx"), "1");
