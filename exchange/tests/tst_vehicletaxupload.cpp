@@ -24,6 +24,7 @@
 #include "tfrmccdkdj.h"
 #include "tfrmccdkdj_sc.h"
 #include "tfrmccdkdjhz.h"
+#include "tfrmccdkdjhzsheet.h"
 #include "vehicletaxsummary.h"
 
 using namespace Qt::StringLiterals;
@@ -373,8 +374,23 @@ private slots:
         QCOMPARE(form->windowTitle(), u"车船税代收代缴汇总"_s);
         QCOMPARE(form->lblNsrsbh->text(), u"9133BUREAU"_s);
         QCOMPARE(form->lblZzrq->text(), u"20251231"_s);
+        // Each grid row lies beside its caption, each figure column under its title.
+        const auto besideCell = [](VehicleTaxSheet *sheet, QTableWidget *grid, int row, int column, QPoint shift) {
+            const QRect cell = grid->visualRect(grid->model()->index(row, column));
+            return sheet->TextAt(grid->viewport()->mapTo(sheet, cell.center()) +
+                                 QPoint(shift.x() * cell.width(), shift.y() * cell.height()));
+        };
+        const QPoint left(-1, 0), above(0, -1);
         QCOMPARE(form->gridTax->rowCount(), 17);
-        QCOMPARE(form->gridTax->item(16, 0)->text(), u"合  计"_s);
+        const QList<std::pair<int, QString>> taxRows{
+            {0, u"1.0升(含)以下乘用车"_s}, {7, u"小  计"_s}, {10, u"货车"_s}, {15, u"摩托车"_s}, {16, u"合  计"_s}};
+        for (const auto &[row, caption] : taxRows)
+            QCOMPARE(besideCell(form->sheetTax, form->gridTax, row, 0, left), caption);
+        QCOMPARE(besideCell(form->sheetTax, form->gridTax, 0, 1, above), u"整备质量"_s);
+        QCOMPARE(besideCell(form->sheetTax, form->gridTax, 0, 6, above), u"滞纳金"_s);
+        QCOMPARE(besideCell(form->sheetRelief, form->gridRelief, 5, 0, left), u"城市农村公交车辆"_s);
+        QCOMPARE(besideCell(form->sheetRelief, form->gridRelief, 7, 0, left), u"合  计"_s);
+        QCOMPARE(besideCell(form->sheetRelief, form->gridRelief, 0, 3, above), u"减免合计"_s);
         QVERIFY(form->btnPrint->isEnabled());
         form->show();
 
@@ -390,7 +406,9 @@ private slots:
         form->btnPrintClick();
         QCOMPARE(messages.texts(), QStringList({u"是否确认打印？"_s, u"是否确认打印？"_s}));
         const QString text = PdfText(pdf);
-        for (const QString &expected : {u"车船税代收代缴报告表"_s, u"9133BUREAU"_s, u"局方名称"_s, u"20261205"_s})
+        for (const QString &expected : {u"车船税代收代缴报告表"_s, u"9133BUREAU"_s, u"局方名称"_s, u"20261205"_s,
+                                         u"乘用车"_s, u"商用车"_s, u"应税数量(计税依据)"_s, u"减免类型"_s,
+                                         u"财务负责人:"_s})
             QVERIFY2(text.contains(expected), qPrintable(expected + u" not in: "_s + text));
         QCOMPARE(form->size(), size);
         QCOMPARE(form->pnlReport->pos(), report);

@@ -5,7 +5,6 @@
 
 #include <QDate>
 #include <QLayout>
-#include <QHeaderView>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -19,6 +18,7 @@
 #include "mysqlquery.h"
 #include "qbrender.h"
 #include "tfrmccdkdj.h"
+#include "tfrmccdkdjhzsheet.h"
 #include "ui_tfrmccdkdjhz.h"
 
 using namespace Qt::StringLiterals;
@@ -39,22 +39,84 @@ const char16_t *const kReliefRows[] = {u"军警及港澳台车辆", u"使用新�
                                        u"其他需减免车辆", u"合  计"};
 constexpr int kReliefRowCount = 8;
 
+// Tracks of the ruled tables, in pixels of the dialog.
+constexpr int kRowHeight = 22;
+constexpr int kTaxHeaderRows = 2, kTaxFigureColumn = 3;
+constexpr int kReliefHeaderRows = 1, kReliefFigureColumn = 2;
+
 void setCell(QTableWidget *grid, int row, int column, const QString &text)
 {
     auto *item = new QTableWidgetItem(text);
     item->setFlags(Qt::ItemIsEnabled);
+    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid->setItem(row, column, item);
 }
 
-void prepareGrid(QTableWidget *grid, const QStringList &titles, int rows)
+// The tax table: vehicle kind captions under their group titles, the figure
+// columns under their two-level titles. Subtotals, motorcycles and the total
+// span the group and caption columns.
+void layTaxSheet(VehicleTaxSheet *sheet)
 {
-    grid->clear();
-    grid->setColumnCount(titles.size());
-    grid->setHorizontalHeaderLabels(titles);
-    grid->setRowCount(rows);
-    grid->verticalHeader()->setVisible(false);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    sheet->SetTracks({24, 56, 300, 70, 85, 85, 85, 85, 95, 75}, QList<int>(kTaxHeaderRows + kTaxRowCount, kRowHeight));
+    sheet->AddCell(0, 0, 2, 3, u"车辆类型"_s);
+    sheet->AddCell(0, 3, 1, 2, u"应税数量(计税依据)"_s);
+    sheet->AddCell(1, 3, 1, 1, u"辆数"_s);
+    sheet->AddCell(1, 4, 1, 1, u"整备质量"_s);
+    const QString spanning[] = {u"年税额标准"_s, u"当年应缴"_s, u"抵补税额"_s, u"实际代收税额"_s, u"滞纳金"_s};
+    for (int c = 0; c < 5; ++c)
+        sheet->AddCell(0, 5 + c, 2, 1, spanning[c]);
+    const int top = kTaxHeaderRows;
+    sheet->AddCell(top, 0, kTaxRowCount, 1, u"完税车辆"_s, Qt::AlignCenter, true);
+    // Group title and first row, row count of each group of kinds.
+    const struct {
+        const char16_t *title;
+        int first, rows;
+    } groups[] = {{u"乘用车", 0, 7}, {u"商用车", 8, 3}, {u"其他\n车辆", 12, 3}};
+    QList<bool> grouped(kTaxRowCount, false);
+    for (const auto &g : groups) {
+        sheet->AddCell(top + g.first, 1, g.rows, 1, QString::fromUtf16(g.title));
+        for (int r = g.first; r < g.first + g.rows; ++r)
+            grouped[r] = true;
+    }
+    for (int r = 0; r < kTaxRowCount; ++r) {
+        const QString caption = QString::fromUtf16(kTaxRows[r]);
+        if (grouped.at(r))
+            sheet->AddCell(top + r, 2, 1, 1, caption, Qt::AlignLeft | Qt::AlignVCenter);
+        else
+            sheet->AddCell(top + r, 1, 1, 2, caption);
+    }
+    sheet->AddBlank(top, kTaxFigureColumn, kTaxRowCount, 7);
+}
+
+void layReliefSheet(VehicleTaxSheet *sheet)
+{
+    sheet->SetTracks({24, 336, 145, 145, 145, 165}, QList<int>(kReliefHeaderRows + kReliefRowCount, kRowHeight));
+    sheet->AddCell(0, 0, 1, 2, u"减免类型"_s);
+    const QString titles[] = {u"辆数"_s, u"减征税额"_s, u"免征税额"_s, u"减免合计"_s};
+    for (int c = 0; c < 4; ++c)
+        sheet->AddCell(0, kReliefFigureColumn + c, 1, 1, titles[c]);
+    const int top = kReliefHeaderRows;
+    sheet->AddCell(top, 0, kReliefRowCount, 1, u"减免车辆"_s, Qt::AlignCenter, true);
+    for (int r = 0; r < kReliefRowCount; ++r)
+        sheet->AddCell(top + r, 1, 1, 1, QString::fromUtf16(kReliefRows[r]),
+                       r == kReliefRowCount - 1 ? Qt::Alignment(Qt::AlignCenter) : Qt::AlignLeft | Qt::AlignVCenter);
+    sheet->AddBlank(top, kReliefFigureColumn, kReliefRowCount, 4);
+}
+
+// The declaration under the tables: the agent's statement beside the
+// signature lines of the agent and of a proxy filing for it.
+void layDeclarationSheet(VehicleTaxSheet *sheet)
+{
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    sheet->SetTracks({320, 320, 320}, QList<int>(4, kRowHeight + 2));
+    sheet->AddCell(0, 0, 4, 1, u"扣缴义务人或代理人声明：本表所填\n数据真实、完整，愿意承担法律责任。"_s, left);
+    sheet->AddCell(0, 1, 1, 1, u"如扣缴义务人填报，由扣缴义务人填写以下各栏："_s, left);
+    sheet->AddCell(1, 1, 1, 1, u"办税人员:"_s, left);
+    sheet->AddCell(2, 1, 2, 1, u"财务负责人:"_s, Qt::AlignLeft | Qt::AlignTop);
+    sheet->AddCell(0, 2, 1, 1, u"如委托代理人填报，由代理人填写以下各栏："_s, left);
+    sheet->AddCell(1, 2, 1, 1, u"代理人名称"_s, left);
+    sheet->AddCell(2, 2, 1, 1, u"经办人"_s, left);
+    sheet->AddCell(3, 2, 1, 1, u"财务负责人:"_s, left);
 }
 
 }  // namespace
@@ -74,8 +136,16 @@ TFrmCCDKDJHZ::TFrmCCDKDJHZ(QWidget *parent) : QDialog(parent), ui(new Ui::TFrmCC
     lblYhzh = ui->lblYhzh;
     lblQsrq = ui->lblQsrq;
     lblZzrq = ui->lblZzrq;
+    sheetTax = ui->sheetTax;
+    sheetRelief = ui->sheetRelief;
+    sheetDeclaration = ui->sheetDeclaration;
     gridTax = ui->gridTax;
     gridRelief = ui->gridRelief;
+    layTaxSheet(sheetTax);
+    sheetTax->FitGrid(gridTax, kTaxHeaderRows, kTaxFigureColumn, kTaxRowCount, 7);
+    layReliefSheet(sheetRelief);
+    sheetRelief->FitGrid(gridRelief, kReliefHeaderRows, kReliefFigureColumn, kReliefRowCount, 4);
+    layDeclarationSheet(sheetDeclaration);
     setFixedSize(size());
     connect(btnClose, &QPushButton::clicked, this, &TFrmCCDKDJHZ::btnCloseClick);
     connect(btnPrint, &QPushButton::clicked, this, &TFrmCCDKDJHZ::btnPrintClick);
@@ -92,16 +162,8 @@ TFrmCCDKDJHZ::~TFrmCCDKDJHZ()
 void TFrmCCDKDJHZ::FormShow()
 {
     const VehicleTaxSummaryKey key{{UnitQYID, UnitQYNM, UnitSWJBM}, BatchCZRQ, BatchSBH};
-    prepareGrid(gridTax,
-                {u"车辆类型"_s, u"辆数"_s, u"整备质量"_s, u"年税额标准"_s, u"当年应缴"_s, u"抵补税额"_s,
-                 u"实际代收税额"_s, u"滞纳金"_s},
-                kTaxRowCount);
-    prepareGrid(gridRelief, {u"减免类型"_s, u"辆数"_s, u"减征税额"_s, u"免征税额"_s, u"减免合计"_s},
-                kReliefRowCount);
-    for (int r = 0; r < kTaxRowCount; ++r)
-        setCell(gridTax, r, 0, QString::fromUtf16(kTaxRows[r]));
-    for (int r = 0; r < kReliefRowCount; ++r)
-        setCell(gridRelief, r, 0, QString::fromUtf16(kReliefRows[r]));
+    gridTax->clearContents();
+    gridRelief->clearContents();
     btnPrint->setEnabled(false);
     try {
         TMySQLQuery select(&DM->mysqlsrvrSelect);
@@ -119,7 +181,7 @@ void TFrmCCDKDJHZ::FormShow()
             const VehicleTaxLine &l = lines.at(r);
             const QString values[] = {l.count, l.weight, l.rate, l.due, l.offset, l.collected, l.lateFee};
             for (int c = 0; c < 7; ++c)
-                setCell(gridTax, r, c + 1, values[c]);
+                setCell(gridTax, r, c, values[c]);
         }
         TMySQLQuery update(&DM->mysqlsrvrUpdate);
         const QList<VehicleTaxReliefLine> relief = LoadVehicleTaxReliefLines(update, key);
@@ -127,7 +189,7 @@ void TFrmCCDKDJHZ::FormShow()
             const VehicleTaxReliefLine &l = relief.at(r);
             const QString values[] = {l.count, l.reduced, l.exempt, l.total};
             for (int c = 0; c < 4; ++c)
-                setCell(gridRelief, r, c + 1, values[c]);
+                setCell(gridRelief, r, c, values[c]);
         }
     } catch (const DbError &e) {
         ShowError(e.Message());

@@ -8,6 +8,7 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class QTableWidget;
+class VehicleTaxSheet;
 
 namespace Ui {
 class TFrmCCDKDJHZ;
@@ -30,6 +31,8 @@ public:
     QPushButton *btnPrint = nullptr;
     QLabel *lblNsrsbh = nullptr, *lblMc = nullptr, *lblSbrq = nullptr, *lblKhyh = nullptr, *lblYhzh = nullptr;
     QLabel *lblQsrq = nullptr, *lblZzrq = nullptr;
+    // The ruled tables with their captions; each grid lies over its figures.
+    VehicleTaxSheet *sheetTax = nullptr, *sheetRelief = nullptr, *sheetDeclaration = nullptr;
     QTableWidget *gridTax = nullptr;
     QTableWidget *gridRelief = nullptr;
 
