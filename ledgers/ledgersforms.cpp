@@ -4,8 +4,10 @@
 #include "tfrmbdcfppy.h"
 #include "tfrmbdcxmtz.h"
 #include "tfrmblfpxg.h"
+#include "tfrmfpbl.h"
 #include "tfrmfpblxg.h"
 #include "tfrmfkfxz.h"
+#include "tfrmjzfpbl.h"
 #include "tfrmjzfppy.h"
 #include "tfrmjzxmtz.h"
 #include "tfrmskfxz.h"
@@ -63,5 +65,18 @@ void RegisterLedgersForms()
                                                           if (!Frmfpblxg)
                                                               Frmfpblxg = new TFrmfpblxg;
                                                           return Frmfpblxg;
+                                                      }});
+    // The flat supplementary entry forms: modal, owned by their opener.
+    RegisterFormOpener(QStringLiteral("Tfrmfpbl"), {[]() -> QWidget * { return frmfpbl; },
+                                                    [](QWidget *owner) -> QWidget * {
+                                                        if (!frmfpbl)
+                                                            frmfpbl = new Tfrmfpbl(owner);
+                                                        return frmfpbl;
+                                                    }});
+    RegisterFormOpener(QStringLiteral("Tfrmjzfpbl"), {[]() -> QWidget * { return frmjzfpbl; },
+                                                      [](QWidget *owner) -> QWidget * {
+                                                          if (!frmjzfpbl)
+                                                              frmjzfpbl = new Tfrmjzfpbl(owner);
+                                                          return frmjzfpbl;
                                                       }});
 }

@@ -277,7 +277,10 @@ void TPartyRows::btnskfcxClick(int index)
         frmcheckbox = new Tfrmcheckbox(window());
     const bool person = frmcheckbox->exec() == QDialog::Accepted;
     // The parties already listed are not offered again.
-    const TBoundCondition exclusion = PartyExclusion(Parties(), person);
+    Tkjlistarr listed = Parties();
+    if (Peer)
+        listed += Peer->Parties();
+    const TBoundCondition exclusion = PartyExclusion(listed, person);
     SelectParams.ShowTempHouse = 0;
     SelectParams.KeepAddButton = 0;
     SelectParams.Where = exclusion.where;
@@ -297,7 +300,7 @@ void TPartyRows::btnskfcxClick(int index)
     }
     if (!Frmselect)
         Frmselect = new TFrmselect(window());
-    Frmselect->PageId = person ? 100101 : 100102;
+    Frmselect->PageId = person ? PersonPageId : EnterprisePageId;
     const QWidget *box = rows_.at(index).box;
     const int result = ShowSelectForm();
     SelectParams.WhereValues.clear();

@@ -75,6 +75,12 @@ public:
     // "+" would pass it.
     int MaxRows = 0;
     QString LimitMessage;
+    // The rows of the other side on the same form: their parties are kept out
+    // of this side's selection list as well.
+    const TPartyRows *Peer = nullptr;
+    // The selection list's page for persons and for enterprises.
+    int PersonPageId = 100101;
+    int EnterprisePageId = 100102;
 
     // Shows the parties (an empty list: one empty row at 100).
     void SetParties(const Tkjlistarr &parties);
