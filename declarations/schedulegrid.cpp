@@ -10,6 +10,7 @@
 #include "gridexport.h"
 #include "money.h"
 #include "scheduleloaders.h"
+#include "tfrmprogressbar.h"
 
 QString ScheduleAmountText(const QString &text)
 {
@@ -153,4 +154,21 @@ void SetUpScheduleGrid(QTableView *grid, QTableWidget *footer, ScheduleGridModel
     QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionResized, footer,
                      [footer](int column, int, int size) { footer->setColumnWidth(column, size); });
     RefreshScheduleFooter(footer, model);
+}
+
+void ExportBusinessTaxSchedule(QWidget *owner, QTableView *grid, const ScheduleGridModel *model)
+{
+    if (!FrmProgressBar)
+        FrmProgressBar = new TFrmProgressBar(owner);
+    FrmProgressBar->Para.Titles[0] = QStringLiteral("Norvask省地方税（费）纳税综合申报-营业税");
+    FrmProgressBar->Para.Alignments[0] = 2;
+    FrmProgressBar->Para.FontSizes[0] = 16;
+    FrmProgressBar->Para.Titles[1] = QStringLiteral(" ");
+    FrmProgressBar->Para.Alignments[1] = 1;
+    QStringList footer;
+    for (int c = 0; c < model->columnCount(); ++c)
+        if (!grid->isColumnHidden(c))
+            footer << model->FooterText(c);
+    FrmProgressBar->Grid = {grid, 2, footer};
+    FrmProgressBar->exec();
 }

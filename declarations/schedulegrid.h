@@ -82,3 +82,7 @@ public:
 void SetUpScheduleGrid(QTableView *grid, QTableWidget *footer, ScheduleGridModel *model);
 // Rewrites the footer row from the model.
 void RefreshScheduleFooter(QTableWidget *footer, const ScheduleGridModel *model);
+
+// "EXCEL导出" of the business-tax schedules: the grid's shown columns under
+// the declaration's title, with the footer sums, through the export dialog.
+void ExportBusinessTaxSchedule(QWidget *owner, QTableView *grid, const ScheduleGridModel *model);

@@ -9,7 +9,6 @@
 #include "scheduleloaders.h"
 #include "schedulesaves.h"
 #include "tfrmmainshen.h"
-#include "tfrmprogressbar.h"
 #include "ui_tfrmbdcnsmx.h"
 
 TFrmbdcnsmx *Frmbdcnsmx = nullptr;
@@ -117,19 +116,7 @@ void TFrmbdcnsmx::dbgrdhWare_BDCDblClick()
 
 void TFrmbdcnsmx::btn1Click()
 {
-    if (!FrmProgressBar)
-        FrmProgressBar = new TFrmProgressBar(this);
-    FrmProgressBar->Para.Titles[0] = QStringLiteral("Norvask省地方税（费）纳税综合申报-营业税");
-    FrmProgressBar->Para.Alignments[0] = 2;
-    FrmProgressBar->Para.FontSizes[0] = 16;
-    FrmProgressBar->Para.Titles[1] = QStringLiteral(" ");
-    FrmProgressBar->Para.Alignments[1] = 1;
-    QStringList footer;
-    for (int c = 0; c < Model->columnCount(); ++c)
-        if (!ui->dbgrdhWare_BDC->isColumnHidden(c))
-            footer << Model->FooterText(c);
-    FrmProgressBar->Grid = {ui->dbgrdhWare_BDC, 2, footer};
-    FrmProgressBar->exec();
+    ExportBusinessTaxSchedule(this, ui->dbgrdhWare_BDC, Model);
 }
 
 void TFrmbdcnsmx::SaveSchedule()
