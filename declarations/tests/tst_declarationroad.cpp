@@ -148,12 +148,7 @@ private slots:
         QVERIFY2(sim_.start(QStringList{"--state", dir_.filePath("bureau-state.jsonl"), "--fixtures",
                                         dir_.filePath("fixtures")}),
                  qPrintable(sim_.errorString()));
-        TIniFile ini(dir_.filePath("perigate.ini"));
-        QVERIFY(ini.WriteString("perigate", "TC", sim_.address()));
-        QVERIFY(ini.WriteString("perigate", "Default", sim_.address()));
-        TRegistry reg(RegistryHive::CurrentUser);
-        QVERIFY(reg.OpenKey("\\Software\\NvdsOrlent\\Environment", true));
-        reg.WriteString("WSNADDR", sim_.address());
+        QVERIFY(sim_.PointClientsHere(dir_.filePath("perigate.ini")));
 
         ui::ScriptedMessages boxes;
         QString holder;

@@ -70,12 +70,7 @@ class TestDownloadWindow : public QObject {
     {
         QVERIFY2(sim_.start(QStringList{"--state", stateFile(), "--fixtures", dir_.filePath("fixtures")} + switches),
                  qPrintable(sim_.errorString()));
-        TIniFile ini(dir_.filePath("perigate.ini"));
-        QVERIFY(ini.WriteString("perigate", "TC", sim_.address()));
-        QVERIFY(ini.WriteString("perigate", "Default", sim_.address()));
-        TRegistry reg(RegistryHive::CurrentUser);
-        QVERIFY(reg.OpenKey("\\Software\\NvdsOrlent\\Environment", true));
-        reg.WriteString("WSNADDR", sim_.address());
+        QVERIFY(sim_.PointClientsHere(dir_.filePath("perigate.ini")));
     }
     QString setting(int module, const QString &key)
     {

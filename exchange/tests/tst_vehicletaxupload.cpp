@@ -63,12 +63,7 @@ class TestVehicleTaxUpload : public QObject {
     void startBureau(const QStringList &faults = {})
     {
         QVERIFY2(bureau_.start(faults), qPrintable(bureau_.errorString()));
-        TIniFile ini(dir_.filePath("perigate.ini"));
-        for (const char *line : {"TC", "CNC", "Default"})
-            QVERIFY(ini.WriteString("perigate", line, bureau_.address()));
-        TRegistry reg(RegistryHive::CurrentUser);
-        QVERIFY(reg.OpenKey("\\Software\\NvdsOrlent\\Environment", true));
-        reg.WriteString("WSNADDR", bureau_.address());
+        QVERIFY(bureau_.PointClientsHere(dir_.filePath("perigate.ini")));
     }
     QList<QJsonObject> requests(const QString &transCode)
     {
