@@ -3,11 +3,14 @@
 #include "declarationservices.h"
 #include "declarationuploadservices.h"
 #include "formopeners.h"
+#include "housestock.h"
 #include "settlementpageupload.h"
 #include "subschedules.h"
+#include "taxreceiptquery.h"
 #include "tfrmbdcjzyjs.h"
 #include "tfrmbb.h"
 #include "tfrmdjbbcx.h"
+#include "tfrmfpkjqkcx.h"
 
 void RegisterDeclarationsForms()
 {
@@ -24,6 +27,25 @@ void RegisterDeclarationsForms()
                                                           frmdjbbcx->ProjectCode = RegistrationReportProjectCode;
                                                           return frmdjbbcx;
                                                       }});
+    // The three queries of the statistics menu: MDI children made without owner.
+    RegisterFormOpener(QStringLiteral("Tfrmfpkjqkcx"), {[] { return static_cast<QWidget *>(frmfpkjqkcx); },
+                                                        [](QWidget *) -> QWidget * {
+                                                            if (!frmfpkjqkcx)
+                                                                frmfpkjqkcx = new Tfrmfpkjqkcx;
+                                                            return frmfpkjqkcx;
+                                                        }});
+    RegisterFormOpener(QStringLiteral("TFormFYQKCX"), {[] { return static_cast<QWidget *>(FormFYQKCX); },
+                                                       [](QWidget *) -> QWidget * {
+                                                           if (!FormFYQKCX)
+                                                               FormFYQKCX = new TFormFYQKCX;
+                                                           return FormFYQKCX;
+                                                       }});
+    RegisterFormOpener(QStringLiteral("TFormDKDJ"), {[] { return static_cast<QWidget *>(FormDKDJ); },
+                                                     [](QWidget *) -> QWidget * {
+                                                         if (!FormDKDJ)
+                                                             FormDKDJ = new TFormDKDJ;
+                                                         return FormDKDJ;
+                                                     }});
     RegisterDeclarationUploadServices();
     RegisterRealEstateAndWorkSchedules();
     // The settlement page of the upload window (kind 4): one instance,
