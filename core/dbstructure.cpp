@@ -1128,6 +1128,8 @@ QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
             r.sql("INSERT INTO bm_dmdyb (dm,bm,fcount,memo,bj) VALUES ('700053','FP_BDC_ZB',0,'发票信息',2)");
         if (r.rowMissing(QStringLiteral("SELECT 1 FROM bm_dmdyb WHERE DM='700057' ")))
             r.sql("INSERT INTO bm_dmdyb (dm,bm,fcount,memo,bj) VALUES ('700057','ZS_BDC_FXMNSMX',0,'补录征收信息',2)");
+        if (r.rowMissing(QStringLiteral("SELECT 1 FROM bm_dmdyb WHERE DM='800101' ")))
+            r.sql("INSERT INTO bm_dmdyb (dm,bm,fcount,memo,bj) VALUES ('800101','ZS_CCDKDJ',0,'车船税代收代缴',2)");
         for (const auto &t : kSummaryUploadTypes)
             if (r.rowMissing(QStringLiteral("SELECT 1 FROM bm_dmdyb WHERE DM='%1' ").arg(QLatin1String(t.dm))))
                 r.sql(QStringLiteral("INSERT INTO bm_dmdyb (dm,bm,fcount,fList,memo,bj) VALUES (:DM,:BM,:N,:F,:M,2)"),
@@ -1153,6 +1155,16 @@ QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
                                 columns +
                                 QStringLiteral("  PRIMARY KEY (`id`),\n  KEY `xz_sjxz_hold_task` (`GUID`,`RWID`)\n"
                                                ") ENGINE=InnoDB DEFAULT CHARSET=gbk"));
+    });
+    // The relief items of the vehicle tax, refilled by the download (type 100061).
+    step([&r] {
+        r.createWhenMissing("bm_yhxm", QStringLiteral("CREATE TABLE `bm_yhxm` (\n"
+                                                      "  `YHXMBM` varchar(20) NOT NULL COMMENT '优惠项目编码',\n"
+                                                      "  `YHXM` varchar(200) DEFAULT NULL COMMENT '优惠项目',\n"
+                                                      "  `QYBJ` tinyint(4) NOT NULL DEFAULT '1' COMMENT '启用标记',\n"
+                                                      "  `JYM` varchar(32) DEFAULT NULL COMMENT '校验码',\n"
+                                                      "  PRIMARY KEY (`YHXMBM`)\n"
+                                                      ") ENGINE=InnoDB DEFAULT CHARSET=gbk COMMENT='车船税减免优惠项目'"));
     });
     return steps;
 }

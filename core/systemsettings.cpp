@@ -130,3 +130,17 @@ QString EditionQueryOfficeCode()
 {
     return setting("TAVIMO_EDITION_QUERY_OFFICE", QStringLiteral("EditionQueryOfficeCode"), QStringLiteral("000000"));
 }
+
+QString PreviousEditionHost()
+{
+    const QString host = setting("TAVIMO_PREVIOUS_EDITION_HOST", QStringLiteral("PreviousEditionHost"), QString());
+    return host.isEmpty() ? DbHost : host;
+}
+
+int PreviousEditionPort()
+{
+    bool ok = false;
+    const int port =
+        setting("TAVIMO_PREVIOUS_EDITION_PORT", QStringLiteral("PreviousEditionPort"), QStringLiteral("3306")).toInt(&ok);
+    return ok && port > 0 ? port : 3306;
+}

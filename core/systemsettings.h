@@ -35,3 +35,7 @@ QString UploadTraceSetting();
 int UploadPacketPauseMs();
 // The six-digit tax office code the edition query goes to (000000).
 QString EditionQueryOfficeCode();
+// The database server of the previous edition, whose operators and import
+// mark the edition migration settles (host empty: the unit's own host; 3306).
+QString PreviousEditionHost();
+int PreviousEditionPort();

@@ -11,6 +11,7 @@
 #include "tfrmbb.h"
 #include "tfrmdjbbcx.h"
 #include "tfrmfpkjqkcx.h"
+#include "tfrmsbcx.h"
 
 void RegisterDeclarationsForms()
 {
@@ -46,6 +47,11 @@ void RegisterDeclarationsForms()
                                                              FormDKDJ = new TFormDKDJ;
                                                          return FormDKDJ;
                                                      }});
+    RegisterFormOpener(QStringLiteral("Tfrmsbcx"), {[] { return static_cast<QWidget *>(frmsbcx); },
+                                                    [](QWidget *owner) -> QWidget * {
+                                                        frmsbcx = new Tfrmsbcx(owner);
+                                                        return frmsbcx;
+                                                    }});
     RegisterDeclarationUploadServices();
     RegisterRealEstateAndWorkSchedules();
     // The settlement page of the upload window (kind 4): one instance,

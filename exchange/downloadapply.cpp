@@ -547,3 +547,23 @@ bool ApplyPaymentPlanDownload(TMySQLQuery &query)
         throw std::runtime_error(DownloadErrorText(e).toStdString());
     }
 }
+
+bool ApplyReliefItemsDownload(TMySQLQuery &query)
+{
+    try {
+        if (!stagedRowsExist(query, kReliefItemsType))
+            return true;
+        query.Close();
+        query.SetSQL(QStringLiteral(
+            "DELETE FROM BM_YHXM; "
+            "INSERT INTO BM_YHXM (YHXMBM, YHXM, QYBJ, JYM) "
+            "SELECT b.zd2, b.zd3, COALESCE(NULLIF(b.zd4, ''), '1'), b.zd5 FROM bdc_sjxz_temp b "
+            "WHERE b.zd1 = :T AND b.zd2 <> '' ORDER BY b.id "
+            "ON DUPLICATE KEY UPDATE YHXM = VALUES(YHXM), QYBJ = VALUES(QYBJ), JYM = VALUES(JYM)"));
+        query.SetParam(QStringLiteral("T"), QString::number(kReliefItemsType));
+        query.ExecSQL();
+        return true;
+    } catch (const std::exception &e) {
+        throw std::runtime_error(DownloadErrorText(e).toStdString());
+    }
+}

@@ -51,6 +51,12 @@ bool ApplyCollectionDownload(TMySQLQuery &query, QString &Message);
 // project named are replaced. Raises on failure; true otherwise.
 bool ApplyPaymentPlanDownload(TMySQLQuery &query);
 
+// The relief items of the vehicle tax (type 100061): when the task brought
+// any, BM_YHXM is replaced by them; otherwise it stays as it is. Raises on
+// failure; true otherwise.
+inline constexpr int kReliefItemsType = 100061;
+bool ApplyReliefItemsDownload(TMySQLQuery &query);
+
 // ---- shared by the code-table step and the task runner ---------------------
 
 // The text of a failure: the server's message for a database error.

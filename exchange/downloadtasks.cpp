@@ -101,6 +101,9 @@ bool ApplyTaskData(const QString &mode, TMySQLQuery &query, QString &Message, bo
     if (!s.run([&](QString &m) { return ApplyCodeTableRange(kFirstCodeTable, kLastCodeTable, m, query); }, QString(),
                true, Lines::Separate))
         return false;
+    if (!s.run([&](QString &) { return ApplyReliefItemsDownload(query); }, QStringLiteral("业务数据写入数据库失败！"), true,
+               Lines::HeadOnly))
+        return false;
     if (!s.run([&](QString &m) { return ApplyRegistrationDownload(query, m); }, QStringLiteral("业务数据写入数据库失败！"),
                true, Lines::HeadOnly))
         return false;

@@ -17,9 +17,9 @@ using AfterRegistrationStep = std::function<bool(QString &message)>;
 
 // The application of one task's staged rows, by download mode:
 // "0" full and "2" incremental: unit control, code tables 100001-100060,
-// registrations and invoices, [afterRegistration], payment plans, levy
+// relief items, registrations and invoices, [afterRegistration], payment plans, levy
 // details, form stock, collections; "1" basic: unit attribute, code tables,
-// registrations. Any other mode applies nothing (true); the mapping
+// relief items, registrations. Any other mode applies nothing (true); the mapping
 // download's statements (mode "3") are the download window's.
 // Runs on the caller's query inside the caller's transaction: it never begins
 // or commits. Progress and failure lines go to the download log; on failure

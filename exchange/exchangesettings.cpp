@@ -6,12 +6,16 @@
 #include "exchangelock.h"
 #include "formopeners.h"
 #include "globals.h"
+#include "initsystem.h"
 #include "mysqlquery.h"
 #include "publicfunctions.h"
 #include "summarydocuments.h"
 #include "summaryuploadservices.h"
+#include "startup.h"
 #include "sysparams.h"
 #include "tfrmccdkdj.h"
+#include "tfrmccdkdj_sc.h"
+#include "tfrmccdkdjhz.h"
 #include "tfrmdkdj_hzjks.h"
 #include "tfrmhqqx.h"
 #include "tfrmscmessage.h"
@@ -318,7 +322,10 @@ void RegisterExchangeServices()
     RegisterUploadWindow();
     RegisterDownloadWindow();
     RegisterVehicleTaxWindow();
+    RegisterVehicleTaxUploadWindow();
+    RegisterVehicleTaxSummaryWindow();
     RegisteredExchangeServices().AcquireOperatingRight = AcquireOperatingRight;
+    SetInitSystemHandler(InitExchangeAtStart);
     RegisterSummaryUploads();
     RegisterFormOpener(QStringLiteral("TfrmXXJH"),
                        {[] { return static_cast<QWidget *>(frmXXJH); },

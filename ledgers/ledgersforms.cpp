@@ -7,6 +7,7 @@
 #include "tfrmfpblxg.h"
 #include "tfrmfkfxz.h"
 #include "tfrmjzfppy.h"
+#include "tfrmjzxmtz.h"
 #include "tfrmskfxz.h"
 
 void RegisterLedgersForms()
@@ -37,6 +38,13 @@ void RegisterLedgersForms()
                                                                frmbdcxmtz = new Tfrmbdcxmtz;
                                                            return frmbdcxmtz;
                                                        }});
+    // The construction project ledger: an MDI child of the main window.
+    RegisterFormOpener(QStringLiteral("Tfrmjzxmtz"), {[]() -> QWidget * { return frmjzxmtz; },
+                                                      [](QWidget *) -> QWidget * {
+                                                          if (!frmjzxmtz)
+                                                              frmjzxmtz = new Tfrmjzxmtz;
+                                                          return frmjzxmtz;
+                                                      }});
     RegisterFormOpener(QStringLiteral("Tfrmjzfppy"), {[]() -> QWidget * { return frmjzfppy; },
                                                       [](QWidget *) -> QWidget * {
                                                           if (!frmjzfppy)

@@ -2,6 +2,9 @@
 
 #include <stdexcept>
 
+#include <QComboBox>
+#include <QTableWidgetItem>
+
 #include "dictionary.h"
 #include "messages.h"
 #include "money.h"
@@ -9,27 +12,19 @@
 #include "selectlist.h"
 #include "servertime.h"
 #include "sysparams.h"
+#include "tepdatetimepickerfornull.h"
 
-namespace {
-
-// The developer's kind must be one of the unit's: the list is parsed as
-// integers before it enters a statement.
-QString kindCondition()
+QString EnterpriseKindCondition(const QString &enterpriseColumn)
 {
-    QStringList kinds;
-    for (const QString &part : MzhbjFilterList.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const int kind = part.trimmed().toInt(&ok);
-        if (ok)
-            kinds.append(QString::number(kind));
-    }
-    if (kinds.isEmpty())
-        kinds.append(QStringLiteral("NULL"));
-    return QStringLiteral(" and ( EXISTS (select 1 from bdc_swdjzb where QYNM_KFDW=QYNM and MZHBJ in (")
-           + kinds.join(QLatin1Char(',')) + QStringLiteral(")))");
+    // The list enters the statement only as one of the two lists the unit
+    // setting can yield; anything else matches no enterprise.
+    QString kinds = QStringLiteral("NULL");
+    for (const char *known : {"4,2,1", "5,1,2"})
+        if (MzhbjFilterList.trimmed() == QLatin1String(known))
+            kinds = QLatin1String(known);
+    return QStringLiteral(" and ( EXISTS (select 1 from bdc_swdjzb where ") + enterpriseColumn
+           + QStringLiteral("=QYNM and MZHBJ in (") + kinds + QStringLiteral(")))");
 }
-
-}  // namespace
 
 QString SupplementaryWindowRefusal(const QString &projectCzrq, const QString &days, const QDateTime &now)
 {
@@ -74,14 +69,14 @@ void OpenLedgerProjects(TMySQLQuery &query)
 {
     query.Close();
     query.SetSQL(QStringLiteral("select BDCXMMC,BDCXMNM,CSBJ from BDC_BDCXMDJB where CSBJ in (0,1,2) and xmztbm<>4")
-                 + kindCondition() + QStringLiteral(" order by BDCXMMC"));
+                 + EnterpriseKindCondition(QStringLiteral("QYNM_KFDW")) + QStringLiteral(" order by BDCXMMC"));
     query.Open();
 }
 
 void SearchLedgerProjects(TMySQLQuery &query, const QString &text)
 {
     query.Close();
-    query.SetSQL(QStringLiteral("select BDCXMMC,BDCXMNM,CSBJ from BDC_BDCXMDJB where CSBJ in (0,2)") + kindCondition()
+    query.SetSQL(QStringLiteral("select BDCXMMC,BDCXMNM,CSBJ from BDC_BDCXMDJB where CSBJ in (0,2)") + EnterpriseKindCondition(QStringLiteral("QYNM_KFDW"))
                  + QStringLiteral(" and BDCXMMC like :BDCXMMC order by BDCXMMC"));
     query.SetParam(QStringLiteral("BDCXMMC"), LikeContainsPattern(text));
     query.Open();
@@ -97,3 +92,38 @@ void OpenProjectWorks(TMySQLQuery &query, const QString &projectKey)
     query.SetParam(QStringLiteral("BDCXMNM"), projectKey);
     query.Open();
 }
+
+namespace ledger {
+
+QString named(const TDynamicString &row, const char *name)
+{
+    QString value;
+    GetNamedValue(QLatin1String(name), row, value);
+    return value;
+}
+
+void selectByCode(QComboBox *nameCombo, QComboBox *codeCombo, const QString &code)
+{
+    const int index = code.trimmed().isEmpty() ? -1 : codeCombo->findText(code.trimmed());
+    nameCombo->setCurrentIndex(index);
+    codeCombo->setCurrentIndex(index);
+}
+
+void showDate(TepDateTimePickerForNull *box, const QString &value)
+{
+    try {
+        SetNullDatePicker(box, value);
+    } catch (const std::invalid_argument &) {
+        box->setDate(QDate::currentDate());
+        box->setChecked(false);
+    }
+}
+
+QTableWidgetItem *cell(const QString &text, Qt::Alignment align)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setTextAlignment(align);
+    return item;
+}
+
+}  // namespace ledger

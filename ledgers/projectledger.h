@@ -3,9 +3,15 @@
 #include <QDateTime>
 #include <QString>
 
+#include <Qt>
+
 #include "clientdataset.h"
 #include "mysqlquery.h"
 #include "texthelpers.h"
+
+class QComboBox;
+class QTableWidgetItem;
+class TepDateTimePickerForNull;
 
 // The rules behind the real-estate project ledger, testable without a window.
 
@@ -32,6 +38,11 @@ bool CheckSupplementaryWindow(const TDynamicString &projectRow);
 // that is no number.
 QString WanYuanText(const QString &amount);
 
+// " and (EXISTS ...)": the enterprise named by enterpriseColumn (a constant
+// column of the caller's statement) is of one of the unit's enterprise kinds
+// (MzhbjFilterList).
+QString EnterpriseKindCondition(const QString &enterpriseColumn);
+
 // The project list of the ledger: projects of transfer state 0, 1 or 2, not
 // deleted, whose developer is of one of the unit's enterprise kinds
 // (MzhbjFilterList), by name. Throws DbError.
@@ -42,3 +53,18 @@ void SearchLedgerProjects(TMySQLQuery &query, const QString &text);
 // The construction works linked to a project, with their builder and state
 // names, by name. Throws DbError.
 void OpenProjectWorks(TMySQLQuery &query, const QString &projectKey);
+
+// ---- Read-only panels of the ledgers -------------------------------------------
+namespace ledger {
+
+// A value of a row as GetRowByKeys gives it (empty when the field is missing).
+QString named(const TDynamicString &row, const char *name);
+// A code shown as its name: the name list moves in step with its hidden code
+// list; a code that is not among the items leaves both without selection.
+void selectByCode(QComboBox *nameCombo, QComboBox *codeCombo, const QString &code);
+// A yyyymmdd value in a null-date box; a value that is no date shows today unticked.
+void showDate(TepDateTimePickerForNull *box, const QString &value);
+// A read-only grid cell.
+QTableWidgetItem *cell(const QString &text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
+
+}  // namespace ledger

@@ -40,37 +40,10 @@ enum Tab { kProjectTab = 0, kHousesTab = 1, kWorksTab = 2, kLevyTab = 3, kPlanTa
 const QString kValidDate = QStringLiteral("99991231");
 const QString kAbandonChanges = QStringLiteral("数据已经被修改,是否放弃修改！");
 
-// A name list moved in step with its hidden code list.
-void selectByCode(QComboBox *nameCombo, QComboBox *codeCombo, const QString &code)
-{
-    const int index = code.trimmed().isEmpty() ? -1 : codeCombo->findText(code.trimmed());
-    nameCombo->setCurrentIndex(index);
-    codeCombo->setCurrentIndex(index);
-}
-
-void showDate(TepDateTimePickerForNull *box, const QString &value)
-{
-    try {
-        SetNullDatePicker(box, value);
-    } catch (const std::invalid_argument &) {
-        box->setDate(QDate::currentDate());
-        box->setChecked(false);
-    }
-}
-
-QString named(const TDynamicString &row, const char *name)
-{
-    QString value;
-    GetNamedValue(QLatin1String(name), row, value);
-    return value;
-}
-
-QTableWidgetItem *cell(const QString &text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
-{
-    auto *item = new QTableWidgetItem(text);
-    item->setTextAlignment(align);
-    return item;
-}
+using ledger::cell;
+using ledger::named;
+using ledger::selectByCode;
+using ledger::showDate;
 
 void setHeaders(QTableWidget *grid, const QStringList &titles)
 {
@@ -88,6 +61,8 @@ Tfrmbdcxmtz::Tfrmbdcxmtz(QWidget *parent)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    levy_ = new TLevyTab(LevyTabSettings::RealEstate(), ui->ts4);
+    ui->layts4->addWidget(levy_);
     houses_.TableName = QStringLiteral("BDC_FCDJB");
     houses_.KeyFields = {QStringLiteral("FCNM")};
 
@@ -116,6 +91,8 @@ Tfrmbdcxmtz::Tfrmbdcxmtz(QWidget *parent)
     connect(ui->btnsave, &QPushButton::clicked, this, &Tfrmbdcxmtz::btnsaveClick);
     connect(ui->btncan, &QPushButton::clicked, this, &Tfrmbdcxmtz::btncanClick);
     connect(ui->btnquit, &QPushButton::clicked, this, &Tfrmbdcxmtz::btnquitClick);
+    connect(ui->btnadd, &QPushButton::clicked, this, &Tfrmbdcxmtz::btnaddClick);
+    connect(levy_, &TLevyTab::Changed, this, [this] { ui->btnsave->setEnabled(true); });
     connect(ui->pgc1, &QTabWidget::currentChanged, this, &Tfrmbdcxmtz::tabChanged);
     connect(ui->btn11, &QPushButton::clicked, this, &Tfrmbdcxmtz::btn11Click);
     connect(ui->dbgrdhfc, &QAbstractItemView::clicked, this,
@@ -175,6 +152,7 @@ void Tfrmbdcxmtz::FormShow()
     }
     ui->dbgrdhbdcxm->Refresh();
     FillLists();
+    levy_->FillLists();
     ui->btnsave->setEnabled(false);
     showTab(ui->pgc1->currentIndex());
 }
@@ -246,6 +224,13 @@ void Tfrmbdcxmtz::dbgrdhbdcxmCellClick(int row)
     if (ui->pgc1->currentIndex() == kHousesTab && housesPending() && !ConfirmYesNo(kAbandonChanges)) {
         stayOnCurrent();
         return;
+    }
+    if (ui->pgc1->currentIndex() == kLevyTab) {
+        ui->btncan->setFocus();
+        if (!levy_->ConfirmLeave()) {
+            stayOnCurrent();
+            return;
+        }
     }
     projects_.SetRecNo(row + 1);
     loadProject(key);
@@ -362,6 +347,7 @@ void Tfrmbdcxmtz::ShowProject()
     }
     refreshHouseGrid();
     ui->dbgrdhfpxx->setRowCount(0);
+    levy_->SetProject(currentProjectKey_, currentProjectRow_);
     ui->btnsave->setEnabled(false);
 }
 
@@ -412,6 +398,7 @@ void Tfrmbdcxmtz::btnsaveClick()
             currentProjectRow_ = SplitString(GetRowByKeys(QStringLiteral("BDC_BDCXMDJB"), QStringLiteral("BDCXMNM"),
                                                           currentProjectKey_),
                                              QStringLiteral("|"));
+            levy_->SetProjectRow(currentProjectRow_);
         }
         ShowInfo(QStringLiteral("保存成功！"));
         const int recNo = projects_.RecNo();
@@ -430,7 +417,14 @@ void Tfrmbdcxmtz::btnsaveClick()
 
 bool Tfrmbdcxmtz::SaveLevyLines()
 {
-    return true;
+    const LevySave outcome = levy_->SaveLevyLines();
+    return outcome == LevySave::Nothing || outcome == LevySave::Saved;
+}
+
+void Tfrmbdcxmtz::btnaddClick()
+{
+    if (ui->pgc1->currentIndex() == kLevyTab)
+        levy_->btnaddClick();
 }
 
 void Tfrmbdcxmtz::btncanClick()
@@ -449,6 +443,11 @@ void Tfrmbdcxmtz::btncanClick()
         }
         refreshHouseGrid();
         ClearHouseDetail();
+        break;
+    case kLevyTab:
+        levy_->CancelClick();
+        levy_->SetLevyEditorsVisible(false);
+        levy_->SetLevyEditorsEnabled(false);
         break;
     case kProjectTab:
         ClearProjectPanel();
@@ -479,8 +478,11 @@ bool Tfrmbdcxmtz::pgc1Changing(int from)
         refreshHouseGrid();
         ui->btnsave->setEnabled(false);
     } else if (from == kLevyTab) {
-        ui->btnsave->setEnabled(false);
+        ui->btncan->setFocus();
         ui->btnadd->setEnabled(false);
+        if (!levy_->ConfirmLeave())
+            return false;
+        ui->btnsave->setEnabled(false);
     }
     return true;
 }
@@ -531,6 +533,7 @@ void Tfrmbdcxmtz::ts4Show()
     ui->btnfpbl->setVisible(false);
     ui->btnsave->setEnabled(true);
     ui->btnadd->setEnabled(true);
+    levy_->TabShown();
 }
 
 void Tfrmbdcxmtz::ts5Show()

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "clientdataset.h"
+#include "levytab.h"
 #include "mysqlquery.h"
 #include "texthelpers.h"
 
@@ -47,8 +48,9 @@ public:
     void dbgrdhfcCellClick(int row);  // chooses a house
     void ClearHouseDetail();
     bool SaveHouseList();
-    // Levy tab: nothing to save until levy records are entered here.
+    // Levy tab: its lines written in one transaction; false stops the save.
     bool SaveLevyLines();
+    void btnaddClick();  // 新增 (levy tab)
     // Plan tab.
     void LoadPlanLines(const QString &key);
     void ResetPlanEditor();
@@ -66,6 +68,7 @@ public:
     TClientDataSet &Projects() { return projects_; }
     TClientDataSet &Houses() { return houses_; }
     TClientDataSet &PlanLines() { return plan_; }
+    TLevyTab *Levy() const { return levy_; }
     QWidget *Control(const char *name) const;
 
 protected:
@@ -86,6 +89,7 @@ private:
     QString rowValue(const char *name) const;
 
     Ui::Tfrmbdcxmtz *ui;
+    TLevyTab *levy_;
     TMySQLQuery projectQuery_;
     TMySQLQuery worksQuery_;
     TMySQLQuery houseQuery_;

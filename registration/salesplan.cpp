@@ -41,16 +41,25 @@ int LoadSalesPlan(TMySQLQuery &query, TClientDataSet &plan, const QString &key)
 void AppendPlanLine(TClientDataSet &plan, const TDynamicString &projectRow, int xh, const QString &amount,
                     const QDate &paymentDate)
 {
+    AppendPlanLine(plan,
+                   PlanLineProject{named(projectRow, "BDCXMNM"), named(projectRow, "XMLBBM"), named(projectRow, "BDCXMBM_CZRQ_DS"),
+                    named(projectRow, "BDCXMBM_CZYBM_DS"), named(projectRow, "BDCXMBM_SBH_DS")},
+                   xh, amount, paymentDate);
+}
+
+void AppendPlanLine(TClientDataSet &plan, const PlanLineProject &project, int xh, const QString &amount,
+                    const QDate &paymentDate)
+{
     const QString date = GetServerDate();
     const QString stamp = GetServerTimeMs();
     const QString je = amount.trimmed().isEmpty() ? QStringLiteral("0") : amount.trimmed();
     plan.Append();
-    plan.SetFieldValue(QStringLiteral("xmnm"), named(projectRow, "BDCXMNM"));
+    plan.SetFieldValue(QStringLiteral("xmnm"), project.key);
     plan.SetFieldValue(QStringLiteral("xh"), xh);
-    plan.SetFieldValue(QStringLiteral("czrq_ds"), orNull(named(projectRow, "BDCXMBM_CZRQ_DS")));
-    plan.SetFieldValue(QStringLiteral("czybm_ds"), orNull(named(projectRow, "BDCXMBM_CZYBM_DS")));
-    plan.SetFieldValue(QStringLiteral("sbh_ds"), orNull(named(projectRow, "BDCXMBM_SBH_DS")));
-    plan.SetFieldValue(QStringLiteral("xmlbbm"), orNull(named(projectRow, "XMLBBM")));
+    plan.SetFieldValue(QStringLiteral("czrq_ds"), orNull(project.czrqDs));
+    plan.SetFieldValue(QStringLiteral("czybm_ds"), orNull(project.czybmDs));
+    plan.SetFieldValue(QStringLiteral("sbh_ds"), orNull(project.sbhDs));
+    plan.SetFieldValue(QStringLiteral("xmlbbm"), orNull(project.xmlbbm));
     plan.SetFieldValue(QStringLiteral("je"), je);
     plan.SetFieldValue(QStringLiteral("fkrq"), paymentDate.toString(QStringLiteral("yyyyMMdd")).toInt());
     plan.SetFieldValue(QStringLiteral("czrq"), date.toInt());

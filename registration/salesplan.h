@@ -24,6 +24,19 @@ int LoadSalesPlan(TMySQLQuery &query, TClientDataSet &plan, const QString &key);
 void AppendPlanLine(TClientDataSet &plan, const TDynamicString &projectRow, int xh, const QString &amount,
                     const QDate &paymentDate);
 
+// The project a new line belongs to: its key and class, and the tax-side key
+// columns (empty: NULL; construction projects leave them to the bureau).
+struct PlanLineProject {
+    QString key;
+    QString xmlbbm;
+    QString czrqDs;
+    QString czybmDs;
+    QString sbhDs;
+};
+// The same for any project.
+void AppendPlanLine(TClientDataSet &plan, const PlanLineProject &project, int xh, const QString &amount,
+                    const QDate &paymentDate);
+
 // Whether the current line is valid (zxrq 99991231).
 bool PlanLineValid(const TClientDataSet &plan);
 // Cancels a valid current line (zxrq the given date, zxrbm the operator) or

@@ -90,10 +90,11 @@ QString PlanAmountText(const QString &amount)
 }
 
 Tfrmbdcxmdj::Tfrmbdcxmdj(QWidget *parent)
-    : QWidget(parent), ui(new Ui::Tfrmbdcxmdj), qryDz_(&DM->mysqlsrvrSelect), qryFclx_(&DM->mysqlsrvrSelect),
+    : RegistrationForm(parent), ui(new Ui::Tfrmbdcxmdj), qryDz_(&DM->mysqlsrvrSelect), qryFclx_(&DM->mysqlsrvrSelect),
       planQuery_(&DM->mysqlsrvrUpdate)
 {
     ui->setupUi(this);
+    saveButton_ = ui->btnsave;
     setAttribute(Qt::WA_DeleteOnClose);
     // The houses tab brings its own grid, panel and filter; the form's button
     // bar drives it while its page is shown.
@@ -160,24 +161,10 @@ Tfrmbdcxmdj::~Tfrmbdcxmdj()
     delete ui;
 }
 
-QWidget *Tfrmbdcxmdj::Control(const char *name) const
-{
-    return findChild<QWidget *>(QLatin1String(name));
-}
-
 void Tfrmbdcxmdj::FormCreate()
 {
     LoadMzhbjFilters();
     askOnClose_ = true;
-}
-
-void Tfrmbdcxmdj::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (!shown_) {
-        shown_ = true;
-        FormShow();
-    }
 }
 
 QString Tfrmbdcxmdj::rowValue(const char *name) const
@@ -185,12 +172,6 @@ QString Tfrmbdcxmdj::rowValue(const char *name) const
     QString value;
     GetNamedValue(QLatin1String(name), CurrentRow, value);
     return value;
-}
-
-void Tfrmbdcxmdj::setModified(bool modified)
-{
-    Modified = modified;
-    ui->btnsave->setEnabled(modified);
 }
 
 void Tfrmbdcxmdj::edtxmmcChange()

@@ -6,6 +6,7 @@
 #include "clientdataset.h"
 #include "mysqlquery.h"
 #include "projectsave.h"
+#include "registrationform.h"
 #include "texthelpers.h"
 
 namespace Ui {
@@ -20,14 +21,13 @@ class THousesTab;
 // written by the same "保存"; the invoice tab lists the project's invoice
 // lines; the sales plan tab keeps its dated expected receipts. Created once into
 // Frmbdcxmdj by the menu; frees itself when closed.
-class Tfrmbdcxmdj : public QWidget {
+class Tfrmbdcxmdj : public RegistrationForm<QWidget> {
     Q_OBJECT
 public:
     explicit Tfrmbdcxmdj(QWidget *parent = nullptr);  // runs FormCreate
     ~Tfrmbdcxmdj() override;
 
     int EditMode = 1;            // 1 new project, 2 existing project
-    bool Modified = false;       // enables "保存"
     bool ConfirmSave = true;     // saves ask "是否确认保存数据?" first
     TDynamicString CurrentRow;   // the current project's fields and values
     QString CurrentKey;          // BDCXMNM of the current project
@@ -36,7 +36,7 @@ public:
     int PlanMaxXh = 0;           // line counter of the sales plan
     TClientDataSet ClientDataSet1;  // the sales plan lines
 
-    void FormShow();
+    void FormShow() override;
     void btnaddClick();
     void btncanClick();
     void btnsaveClick();
@@ -83,20 +83,17 @@ public:
     void Button5Click();  // 注销 / 反注销
     void Button6Click();  // 保存
 
-    QWidget *Control(const char *name) const;
     // The queries the houses tab reads its address and house-type lists from.
     TMySQLQuery &AddressQuery() { return qryDz_; }
     TMySQLQuery &HouseTypeQuery() { return qryFclx_; }
     THousesTab *Houses() const { return houses_; }
 
 protected:
-    void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormCreate();
-    void setModified(bool modified);
     void discardProjectChanges();  // what "取消" does once it may
     void refreshPlanGrid();
     void showPlanLine(int row);
@@ -115,8 +112,6 @@ private:
     TMySQLQuery qryFclx_;
     TMySQLQuery planQuery_;
     bool guard_ = false;       // the change guard: changes count only while on
-    bool askOnClose_ = false;  // the close-query flag
-    bool shown_ = false;
     int currentTab_ = 0;
     bool switchingTab_ = false;
 };

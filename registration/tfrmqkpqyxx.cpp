@@ -17,18 +17,17 @@
 
 TFrmqKPQYXX *FrmqKPQYXX = nullptr;
 
-TFrmqKPQYXX::TFrmqKPQYXX(QWidget *parent) : QDialog(parent), ui(new Ui::TFrmqKPQYXX)
+TFrmqKPQYXX::TFrmqKPQYXX(QWidget *parent) : RegistrationForm(parent), ui(new Ui::TFrmqKPQYXX)
 {
     ui->setupUi(this);
+    saveButton_ = ui->btnsave;
+    askOnClose_ = true;
     setAttribute(Qt::WA_DeleteOnClose);
     fields_ = new EnterpriseFields(this);
     connect(ui->btnsave, &QPushButton::clicked, this, &TFrmqKPQYXX::btnsaveClick);
     connect(ui->btnquit, &QPushButton::clicked, this, &TFrmqKPQYXX::btnquitClick);
     connect(ui->btn5, &QPushButton::clicked, this, &TFrmqKPQYXX::btn5Click);
-    for (QLineEdit *e : findChildren<QLineEdit *>()) {
-        connect(e, &QLineEdit::textChanged, this, &TFrmqKPQYXX::inputChanged);
-        e->installEventFilter(this);
-    }
+    WatchInputs(false);
     // the construction qualification alone does not count as a change
     for (QComboBox *c : {fields_->cbbkfzz, fields_->cbbkfzzpzjg, fields_->cbbjazzpzjg})
         connect(c, &QComboBox::currentIndexChanged, this, &TFrmqKPQYXX::inputChanged);
@@ -42,41 +41,15 @@ TFrmqKPQYXX::~TFrmqKPQYXX()
     delete ui;
 }
 
-QWidget *TFrmqKPQYXX::Control(const char *name) const
-{
-    return findChild<QWidget *>(QLatin1String(name));
-}
-
-void TFrmqKPQYXX::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    if (!shown_) {
-        shown_ = true;
-        FormShow();
-    }
-}
-
-void TFrmqKPQYXX::setModified(bool modified)
-{
-    Modified = modified;
-    ui->btnsave->setEnabled(modified);
-}
-
-void TFrmqKPQYXX::inputChanged()
-{
-    if (!loading_)
-        setModified(true);
-}
-
 void TFrmqKPQYXX::FormShow()
 {
-    loading_ = true;
+    filling_ = true;
     try {
         fields_->ClearFields();
     } catch (const DbError &e) {
         ShowError(SqlErrorText(e));
     }
-    loading_ = false;
+    filling_ = false;
     EditMode = 1;
     fields_->SetReadOnly(false);
     setModified(false);
@@ -104,13 +77,13 @@ void TFrmqKPQYXX::btn5Click()
 void TFrmqKPQYXX::WalkInChosen(const QString &result)
 {
     CurrentRow = SplitString(result, QStringLiteral("|"));
-    loading_ = true;
+    filling_ = true;
     try {
         fields_->ShowEnterprise(CurrentRow);
     } catch (const DbError &e) {
         ShowError(SqlErrorText(e));
     }
-    loading_ = false;
+    filling_ = false;
     setModified(true);
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "enterprisefields.h"
+#include "registrationform.h"
 #include "texthelpers.h"
 
 namespace Ui {
@@ -15,7 +16,7 @@ class TFrmqKPQYXX;
 // AddedPartyName and AddedPartyAddress (read only after Accepted). The new row
 // is marked for upload by its own state; no change-log row. Frees itself when
 // closed and clears FrmqKPQYXX.
-class TFrmqKPQYXX : public QDialog {
+class TFrmqKPQYXX : public RegistrationForm<QDialog> {
     Q_OBJECT
 public:
     explicit TFrmqKPQYXX(QWidget *parent = nullptr);
@@ -23,9 +24,8 @@ public:
 
     int EditMode = 1;
     TDynamicString CurrentRow;
-    bool Modified = false;
 
-    void FormShow();
+    void FormShow() override;
     void btnsaveClick();
     void btnquitClick();
     void btn5Click();
@@ -33,23 +33,15 @@ public:
     void WalkInChosen(const QString &result);
 
     EnterpriseFields &Fields() { return *fields_; }
-    QWidget *Control(const char *name) const;
 
 protected:
-    void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void reject() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void inputChanged();
-    void setModified(bool modified);
-
     Ui::TFrmqKPQYXX *ui;
     EnterpriseFields *fields_ = nullptr;
-    bool loading_ = false;
-    bool askOnClose_ = true;
-    bool shown_ = false;
 };
 
 extern TFrmqKPQYXX *FrmqKPQYXX;

@@ -30,9 +30,10 @@ void showDbError(const QString &what, const DbError &e)
 
 }  // namespace
 
-TFrmqydj::TFrmqydj(QWidget *parent) : QWidget(parent), ui(new Ui::TFrmqydj)
+TFrmqydj::TFrmqydj(QWidget *parent) : RegistrationForm(parent), ui(new Ui::TFrmqydj)
 {
     ui->setupUi(this);
+    saveButton_ = ui->btnsave;
     setAttribute(Qt::WA_DeleteOnClose);
     fields_ = new EnterpriseFields(this);
     connect(ui->btnadd, &QPushButton::clicked, this, &TFrmqydj::btnaddClick);
@@ -42,10 +43,7 @@ TFrmqydj::TFrmqydj(QWidget *parent) : QWidget(parent), ui(new Ui::TFrmqydj)
     connect(ui->btn5, &QPushButton::clicked, this, &TFrmqydj::btn5Click);
     connect(ui->btnmodi, &QPushButton::clicked, this, &TFrmqydj::btnmodiClick);
     connect(ui->btn7, &QPushButton::clicked, this, &TFrmqydj::btn7Click);
-    for (QLineEdit *e : findChildren<QLineEdit *>()) {
-        connect(e, &QLineEdit::textChanged, this, &TFrmqydj::inputChanged);
-        e->installEventFilter(this);
-    }
+    WatchInputs(false);
     for (QComboBox *c : {fields_->cbbzclx, fields_->cbbczfp, fields_->cbbkfzzpzjg, fields_->cbbjazzpzjg})
         connect(c, &QComboBox::currentIndexChanged, this, &TFrmqydj::inputChanged);
     connect(fields_->cbbkfzz, &QComboBox::currentIndexChanged, this, &TFrmqydj::cbbkfzzChange);
@@ -61,52 +59,26 @@ TFrmqydj::~TFrmqydj()
     delete ui;
 }
 
-QWidget *TFrmqydj::Control(const char *name) const
-{
-    return findChild<QWidget *>(QLatin1String(name));
-}
-
 void TFrmqydj::FormCreate()
 {
     askOnClose_ = true;
     LoadMzhbjFilters();
 }
 
-void TFrmqydj::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (!shown_) {
-        shown_ = true;
-        FormShow();
-    }
-}
-
-void TFrmqydj::setModified(bool modified)
-{
-    Modified = modified;
-    ui->btnsave->setEnabled(modified);
-}
-
-void TFrmqydj::inputChanged()
-{
-    if (!loading_)
-        setModified(true);
-}
-
 void TFrmqydj::ClearFields()
 {
-    loading_ = true;
+    filling_ = true;
     try {
         fields_->ClearFields();
     } catch (const DbError &e) {
         ShowError(SqlErrorText(e));
     }
-    loading_ = false;
+    filling_ = false;
 }
 
 void TFrmqydj::ShowEnterprise()
 {
-    loading_ = true;
+    filling_ = true;
     GetNamedValue(QStringLiteral("QYNM"), CurrentRow, CurrentQynm);
     try {
         fields_->ShowEnterprise(CurrentRow);
@@ -118,7 +90,7 @@ void TFrmqydj::ShowEnterprise()
     cbbkfzzChange();
     cbbjazzChange();
     btn7Click();
-    loading_ = false;
+    filling_ = false;
 }
 
 void TFrmqydj::FormShow()
@@ -242,10 +214,10 @@ void TFrmqydj::btnaddClick()
     EditMode = 1;
     CurrentRow.clear();
     ClearFields();
-    loading_ = true;
+    filling_ = true;
     cbbkfzzChange();
     cbbjazzChange();
-    loading_ = false;
+    filling_ = false;
     fields_->SetReadOnly(false);
     setModified(false);
 }

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "enterprisefields.h"
+#include "registrationform.h"
 #include "texthelpers.h"
 
 namespace Ui {
@@ -14,7 +15,7 @@ class TFrmqydj;
 // an enterprise's kind allows, and adds enterprises based on a walk-in
 // account. Every save is one transaction with its change-log row. Created once
 // into Frmqydj by the menu; frees itself when closed.
-class TFrmqydj : public QWidget {
+class TFrmqydj : public RegistrationForm<QWidget> {
     Q_OBJECT
 public:
     explicit TFrmqydj(QWidget *parent = nullptr);  // runs FormCreate
@@ -23,9 +24,8 @@ public:
     int EditMode = 0;  // 0 nothing open, 1 add, 2 modify
     TDynamicString CurrentRow;
     QString CurrentQynm;
-    bool Modified = false;
 
-    void FormShow();
+    void FormShow() override;
     void btnaddClick();
     void btnsaveClick();
     void btncancelClick();
@@ -39,10 +39,8 @@ public:
     void EnterpriseChosen(const QString &result);
 
     EnterpriseFields &Fields() { return *fields_; }
-    QWidget *Control(const char *name) const;
 
 protected:
-    void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -50,15 +48,10 @@ private:
     void FormCreate();
     void ClearFields();
     void ShowEnterprise();
-    void setModified(bool modified);
-    void inputChanged();
     bool saveToDatabase();
 
     Ui::TFrmqydj *ui;
     EnterpriseFields *fields_ = nullptr;
-    bool loading_ = false;
-    bool askOnClose_ = false;
-    bool shown_ = false;
 };
 
 extern TFrmqydj *Frmqydj;

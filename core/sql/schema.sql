@@ -2496,7 +2496,8 @@ INSERT INTO `bm_dmdyb` (`dm`,`bm`,`fcount`,`fList`,`memo`,`bj`) VALUES
 ('500008','BDC_BDCTDDYB',0,NULL,'不动产项目土地对应',1),
 ('500009','BDC_FCBGB',0,NULL,'房产变更',1),
 ('700053','FP_BDC_ZB',0,NULL,'发票信息',2),
-('700057','ZS_BDC_FXMNSMX',0,NULL,'补录征收信息',2);
+('700057','ZS_BDC_FXMNSMX',0,NULL,'补录征收信息',2),
+('800101','ZS_CCDKDJ',0,NULL,'车船税代收代缴',2);
 
 -- Upload record types of the summary payment documents and the withholding
 -- lines (staged by their own select shapes): the write-backs read the number,
@@ -3122,6 +3123,15 @@ CREATE TABLE `bm_zjlx` (
   `JYM` varchar(32) DEFAULT NULL COMMENT '校验码',
   PRIMARY KEY (`ZJLXBM`)
 ) ENGINE=InnoDB DEFAULT CHARSET=gbk COMMENT='证件类型';
+
+DROP TABLE IF EXISTS `bm_yhxm`;
+CREATE TABLE `bm_yhxm` (
+  `YHXMBM` varchar(20) NOT NULL COMMENT '优惠项目编码',
+  `YHXM` varchar(200) DEFAULT NULL COMMENT '优惠项目',
+  `QYBJ` tinyint(4) NOT NULL DEFAULT '1' COMMENT '启用标记',
+  `JYM` varchar(32) DEFAULT NULL COMMENT '校验码',
+  PRIMARY KEY (`YHXMBM`)
+) ENGINE=InnoDB DEFAULT CHARSET=gbk COMMENT='车船税减免优惠项目';
 
 DROP TABLE IF EXISTS `bm_zspm`;
 CREATE TABLE `bm_zspm` (

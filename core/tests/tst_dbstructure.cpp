@@ -152,8 +152,8 @@ private slots:
     void schemaScript()
     {
         QVERIFY(fresh());
-        QCOMPARE(count(QStringLiteral("select 1 from information_schema.TABLES where TABLE_SCHEMA = database()")), 133);
-        QCOMPARE(count(QStringLiteral("select 1 from information_schema.COLUMNS where TABLE_SCHEMA = database()")), 1832);
+        QCOMPARE(count(QStringLiteral("select 1 from information_schema.TABLES where TABLE_SCHEMA = database()")), 134);
+        QCOMPARE(count(QStringLiteral("select 1 from information_schema.COLUMNS where TABLE_SCHEMA = database()")), 1836);
         QCOMPARE(value(QStringLiteral("select group_concat(distinct INDEX_NAME order by INDEX_NAME) from information_schema.STATISTICS "
                                       "where TABLE_SCHEMA = database() and INDEX_NAME <> 'PRIMARY'")),
                  QStringLiteral("bdc_djbgqkb_bgbm_nm,bdc_fcdjb_01,bdc_fcdjb_02,bdc_kp_sph,bdc_sjxz_temp_01,bdc_swdjzb_dyqynm,bdc_zsqk_hm_jkd,fp_bdc_pmmx_01,fp_bdc_pmmx_02,fp_bdc_zb_sbh,temp_tdfxmnsmx_fb_xm,xz_sjxz_hold_task,xz_temp_key_01,zs_bdc_yys_fb_fp"));
@@ -321,7 +321,7 @@ private slots:
             "alter table fp_bdc_zb drop index fp_bdc_zb_sbh; alter table temp_tdfxmnsmx_fb drop index temp_tdfxmnsmx_fb_xm;"
             "alter table bdc_djbgqkb drop index bdc_djbgqkb_bgbm_nm; alter table bdc_swdjzb drop index bdc_swdjzb_dyqynm;"
             "alter table bdc_xmskjhqkb engine=MyISAM; alter table bdc_jzfpdeck engine=MyISAM; alter table bdc_tzydf engine=MyISAM;"
-            "delete from bm_dmdyb where dm in ('700053', '700057');"
+            "delete from bm_dmdyb where dm in ('700053', '700057', '800101');"
             "drop table bm_xqbm, tempkey, xz_sjxz_hold"));
 
         ui::ScriptedMessages messages;
@@ -345,8 +345,8 @@ private slots:
         QVERIFY(TableExists(QStringLiteral("bm_xqbm")));
         QVERIFY(TableExists(QStringLiteral("tempkey")));
         QVERIFY(TableExists(QStringLiteral("xz_sjxz_hold")));
-        QCOMPARE(value(QStringLiteral("select group_concat(concat(dm, bm, bj) order by dm) from bm_dmdyb where dm in ('700053', '700057')")),
-                 QStringLiteral("700053FP_BDC_ZB2,700057ZS_BDC_FXMNSMX2"));
+        QCOMPARE(value(QStringLiteral("select group_concat(concat(dm, bm, bj) order by dm) from bm_dmdyb where dm in ('700053', '700057', '800101')")),
+                 QStringLiteral("700053FP_BDC_ZB2,700057ZS_BDC_FXMNSMX2,800101ZS_CCDKDJ2"));
         QCOMPARE(columnType(QStringLiteral("temp_tdfxmnsmx_result_fb"), QStringLiteral("YNSE")), QStringLiteral("decimal(16,2)"));
         QCOMPARE(columnType(QStringLiteral("temp_tdfxmnsmx_result_fb"), QStringLiteral("ZZL")), QStringLiteral("decimal(16,2)"));
         QCOMPARE(columnType(QStringLiteral("temp_tdfxmnsmx_fb"), QStringLiteral("KCXMHJ")), QStringLiteral("decimal(16,2)"));

@@ -112,19 +112,27 @@ bool LoadDeclarationHeader(DeclarationHeader &header)
     else if (!q.Active())
         return false;
 
-    const QString banks = QStringLiteral("select YHMC, YHZH from bdc_qyyhzh where QYNM = :QYNM order by XH, BXH");
-    q.SetSQL(QStringLiteral("set names gbk;") + banks);
-    q.SetParam(QStringLiteral("QYNM"), UnitInfo.QYNM);
-    OpenSqlGbk(q, banks);
+    return LoadUnitBankTexts(UnitInfo.QYNM, header.banks, header.accounts);
+}
+
+bool LoadUnitBankTexts(const QString &QYNM, QString &banks, QString &accounts)
+{
+    banks.clear();
+    accounts.clear();
+    TMySQLQuery q(&DM->mysqlsrvrSelect);
+    const QString sql = QStringLiteral("select YHMC, YHZH from bdc_qyyhzh where QYNM = :QYNM order by XH, BXH");
+    q.SetSQL(QStringLiteral("set names gbk;") + sql);
+    q.SetParam(QStringLiteral("QYNM"), QYNM);
+    OpenSqlGbk(q, sql);
     if (!q.Active())
         return false;
-    QStringList names, accounts;
+    QStringList names, numbers;
     for (q.First(); !q.Eof(); q.Next()) {
         names << q.FieldByName(QStringLiteral("YHMC")).AsString();
-        accounts << q.FieldByName(QStringLiteral("YHZH")).AsString();
+        numbers << q.FieldByName(QStringLiteral("YHZH")).AsString();
     }
-    header.banks = names.join(QLatin1Char(','));
-    header.accounts = accounts.join(QLatin1Char(','));
+    banks = names.join(QLatin1Char(','));
+    accounts = numbers.join(QLatin1Char(','));
     return true;
 }
 

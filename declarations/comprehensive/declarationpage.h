@@ -51,6 +51,9 @@ struct DeclarationHeader {
 };
 // False after the query's error box.
 bool LoadDeclarationHeader(DeclarationHeader &header);
+// The bank names and account numbers of an enterprise's BDC_QYYHZH rows in
+// their order, each list joined by ",". False after the query's error box.
+bool LoadUnitBankTexts(const QString &QYNM, QString &banks, QString &accounts);
 
 // ---- Exports -----------------------------------------------------------------
 

@@ -272,7 +272,8 @@ private slots:
         stage(2);
         QString text;
         QVERIFY(UploadStagedRows("0", text, DM->mysqlqryscxz, "1336501"));
-        QCOMPARE(text, "0," + readState(stateFile()).code + ",");
+        QCOMPARE(text, QStringLiteral("0,913301007000000001,20261217,演示财产保险股份有限公司,中国工商银行杭州分行,"
+                                      "1202000009000000001,"));
         QCOMPARE(ExchangeCtrlState.CtrlCode, kOldCode);
         QVERIFY(UploadStagedRows("0", text, DM->mysqlqryscxz, "1336421"));
         const QString code = readState(stateFile()).code;

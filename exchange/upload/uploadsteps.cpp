@@ -135,7 +135,11 @@ OneSidedRepair RepairOneSidedAccount(const QString &newCode, const QString &newD
     }
 }
 
-bool UploadRegistrationGroups(const RegistrationGroupFlags &selected, TMySQLQuery &query, QString &message)
+namespace {
+
+// stageGroupTwoAs: the group staged in place of group 2 (2, or 7 for the
+// migration's history).
+bool uploadGroups(const RegistrationGroupFlags &selected, TMySQLQuery &query, QString &message, int stageGroupTwoAs)
 {
     const QString failed = QStringLiteral("数据上传失败：");
     try {
@@ -144,7 +148,7 @@ bool UploadRegistrationGroups(const RegistrationGroupFlags &selected, TMySQLQuer
                 continue;
             execText(query, QStringLiteral("delete from bdc_sjsc_temp;"));
             ShowExchangeMsg(QString::fromUtf8(kGroupBanners[group]));
-            if (!StageRegistrationGroup(group, message, &query)) {
+            if (!StageRegistrationGroup(group == 2 ? stageGroupTwoAs : group, message, &query)) {
                 ShowExchangeMsg(QStringLiteral("数据准备失败！"));
                 return false;
             }
@@ -178,4 +182,20 @@ bool UploadRegistrationGroups(const RegistrationGroupFlags &selected, TMySQLQuer
         ShowExchangeMsg(failed + message);
         return false;
     }
+}
+
+}  // namespace
+
+bool UploadRegistrationGroups(const RegistrationGroupFlags &selected, TMySQLQuery &query, QString &message)
+{
+    return uploadGroups(selected, query, message, 2);
+}
+
+bool UploadRegistrationHistory(TMySQLQuery &query, QString &message, bool skip)
+{
+    RegistrationGroupFlags all;
+    all.fill(1);
+    if (skip)
+        all[3] = all[4] = all[6] = 0;
+    return uploadGroups(all, query, message, skip ? 7 : 2);
 }

@@ -49,6 +49,11 @@ OneSidedRepair RepairOneSidedAccount(const QString &newCode, const QString &newD
 // confirmed); message holds the reason.
 bool UploadRegistrationGroups(const RegistrationGroupFlags &selected, TMySQLQuery &query, QString &message);
 
+// The history upload of the edition migration: every group 0-6 as above;
+// with skip, groups 3, 4 and 6 are passed over and group 2 goes as the
+// sporadic works with their houses (group 7).
+bool UploadRegistrationHistory(TMySQLQuery &query, QString &message, bool skip);
+
 // "begin;", "commit;", "rollback;" on query (the rollback never throws).
 void BeginWork(TMySQLQuery &query);
 void CommitWork(TMySQLQuery &query);

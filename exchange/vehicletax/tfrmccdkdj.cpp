@@ -16,11 +16,13 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTableView>
+#include <QThread>
 
 #include "checkworkbook.h"
 #include "datamodule.h"
 #include "exchangesettings.h"
 #include "formopeners.h"
+#include "globals.h"
 #include "messages.h"
 #include "mysqlquery.h"
 #include "nettaxuser.h"
@@ -28,10 +30,14 @@
 #include "sysparams.h"
 #include "texthelpers.h"
 #include "tfrmsjdr.h"
+#include "downloads.h"
 #include "tfrmxxjh.h"
 #include "ui_tfrmccdkdj.h"
+#include "uploadpackets.h"
+#include "uploadstaging.h"
 #include "vehicletaxheartbeat.h"
 #include "vehicletaxrows.h"
+#include "vehicletaxupload.h"
 
 using namespace Qt::StringLiterals;
 
@@ -188,6 +194,7 @@ TFrmCCDKDJ::TFrmCCDKDJ(QWidget *parent) : QWidget(parent), ui(new Ui::TFrmCCDKDJ
     connect(btnCancel, &QPushButton::clicked, this, &TFrmCCDKDJ::btnCancelClick);
     connect(btnDelete, &QPushButton::clicked, this, &TFrmCCDKDJ::btnDeleteClick);
     connect(btnQuery, &QPushButton::clicked, this, &TFrmCCDKDJ::btnQueryClick);
+    connect(btnUpload, &QPushButton::clicked, this, &TFrmCCDKDJ::btnUploadClick);
     connect(btnSummary, &QPushButton::clicked, this, &TFrmCCDKDJ::btnSummaryClick);
     connect(btnExit, &QPushButton::clicked, this, &TFrmCCDKDJ::btnExitClick);
     connect(BtnRst, &QPushButton::clicked, this, &TFrmCCDKDJ::BtnRstClick);
@@ -551,6 +558,102 @@ void TFrmCCDKDJ::btnSummaryClick()
         form = opener->create(this);
     if (auto *dialog = qobject_cast<QDialog *>(form))
         dialog->exec();
+}
+
+bool TFrmCCDKDJ::StageBatch()
+{
+    return StageQueryRows(VehicleTaxGatewaySelect(Unit), QLatin1String(kVehicleTaxRecordType), QString(), QString(),
+                          QString());
+}
+
+namespace {
+QString firstRowField(TClientDataSet &rows, const QString &name)
+{
+    rows.First();
+    return rows.Eof() ? QString() : rows.FieldString(name);
+}
+}  // namespace
+
+QString TFrmCCDKDJ::BatchPeriodStart()
+{
+    TMySQLQuery q(&DM->mysqlsrvrSelect);
+    return VehicleTaxPeriodStart(q, firstRowField(Rows, u"CZRQ"_s), firstRowField(Rows, u"CZYBM"_s),
+                                 firstRowField(Rows, u"SBH"_s));
+}
+
+QString TFrmCCDKDJ::BatchPeriodEnd()
+{
+    TMySQLQuery q(&DM->mysqlsrvrSelect);
+    return VehicleTaxPeriodEnd(q, firstRowField(Rows, u"CZRQ"_s), firstRowField(Rows, u"CZYBM"_s),
+                               firstRowField(Rows, u"SBH"_s));
+}
+
+bool TFrmCCDKDJ::MarkBatchUploaded(const QString &result, QString &message)
+{
+    if (Rows.RecordCount() == 0)
+        return false;
+    TMySQLQuery q(&DM->mysqlsrvrSelect);
+    return WriteBackVehicleTaxBatch(q, result, firstRowField(Rows, u"CZRQ"_s), firstRowField(Rows, u"CZYBM"_s),
+                                    firstRowField(Rows, u"SBH"_s), OperatorId, message);
+}
+
+void TFrmCCDKDJ::btnUploadClick()
+{
+    try {
+        LoadRows(2);
+        ExchangeCtrlState.EnterpriseCode = GetSysParam(100, u"dyqynm"_s);
+        ExchangeCtrlState.CtrlCode = GetSysParamPlain(700, u"dbz_czrq"_s);
+        ExchangeCtrlState.DbzSbh = GetSysParamPlain(700, u"dbz_sbh"_s);
+        TMySQLQuery q(&DM->mysqlsrvrSelect);
+        if (!HasUnsentBatch(q, &Unit)) {
+            ShowInfo(u"没有需要上传数据！"_s);
+            return;
+        }
+        ClearExchangeMsgs();
+        ShowExchangeMsg(u"测试与服务器连接..."_s);
+        QString text;
+        if (RequestServer(text, 9, u"1336411"_s) < 0) {
+            ShowExchangeMsg(u"服务器连接失败！"_s);
+            return;
+        }
+        ShowExchangeMsg(u"服务器连接成功！"_s);
+        q.Close();
+        q.SetSQL(u"delete from bdc_sjsc_temp"_s);
+        q.ExecSQL();
+        ShowExchangeMsg(u"准备数据开始..."_s);
+        if (!StageBatch()) {
+            ShowExchangeMsg(u"准备数据失败！"_s);
+            return;
+        }
+        ShowExchangeMsg(u"准备数据成功！"_s);
+        ShowExchangeMsg(u"开始上传数据..."_s);
+        QString result;
+        if (!UploadStagedRows(u"0"_s, result, q, u"1336501"_s)) {
+            if (IsSendFailure(result)) {
+                // Nothing may have arrived: the staged rows wait for the next try.
+                ShowExchangeMsg(u"上传数据失败,请尝试重新上传！"_s);
+                ShowExchangeMsg(u"错误信息："_s + result);
+                return;
+            }
+            QThread::msleep(100);
+            ShowExchangeMsg(u"错误信息："_s + result);
+            q.Close();
+            q.SetSQL(u"delete from bdc_sjsc_temp;commit;"_s);
+            q.ExecSQL();
+            return;
+        }
+        QString message;
+        if (!MarkBatchUploaded(result, message)) {
+            ShowExchangeMsg(u"上传数据回写失败！"_s + message);
+            return;
+        }
+        ShowExchangeMsg(u"上传数据成功！"_s);
+        SetButtons(ButtonSet::Idle);
+        btnSummary->setEnabled(true);
+        LoadRows(2);
+    } catch (const std::exception &e) {
+        ShowExchangeMsg(u"错误信息："_s + errorText(e));
+    }
 }
 
 void TFrmCCDKDJ::btnExitClick() { close(); }

@@ -9,6 +9,7 @@
 #include "clientdataset.h"
 #include "manualresetevent.h"
 #include "vehicletaxbatch.h"
+#include "vehicletaxsummary.h"
 
 class QComboBox;
 class QFrame;
@@ -41,10 +42,6 @@ private:
 };
 
 // What the batch summary window is handed before it is made.
-struct VehicleTaxSummaryKey {
-    VehicleTaxUnit unit;
-    QString CZRQ, SBH;
-};
 extern VehicleTaxSummaryKey VehicleTaxSummaryRequest;
 
 // "车船代扣代缴导入": an insurer's withheld vehicle taxes, imported from a
@@ -97,6 +94,13 @@ public:
     bool SaveRows();
     bool WriteCheckWorkbook(const QString &fileName, const QStringList &entries);
     QString CheckWorkbookPath() const;
+
+    // The upload of the window's batch through the gateway, and its steps.
+    bool StageBatch();
+    QString BatchPeriodStart();
+    QString BatchPeriodEnd();
+    bool MarkBatchUploaded(const QString &result, QString &message);
+    void btnUploadClick();
 
     void btnImportClick();
     void btnSaveClick();

@@ -9,13 +9,8 @@
 #include <QTableWidget>
 
 #include "bdcinvoice.h"
-#include "datamodule.h"
-#include "globals.h"
-#include "ledgersforms.h"
 #include "messages.h"
-#include "partylists.h"
-#include "sysparams.h"
-#include "testdatabase.h"
+#include "paperformtest.h"
 #include "waitformodal.h"
 #include "tfrmbdcfppy.h"
 #include "tfrmselect.h"
@@ -23,39 +18,13 @@
 // The real-estate invoice drawn as the paper form: a new supplementary
 // invoice, its refusals, its replacement, the area correction of another
 // invoice and the view.
-class TestBdcfppy : public QObject {
+class TestBdcfppy : public QObject, TPaperFormTest {
     Q_OBJECT
-    std::unique_ptr<TestDatabase> db_;
-    std::unique_ptr<TDM> dm_;
-    QTemporaryDir programDir_;
-    QString today_;
 
     Tfrmbdcfppy *open(bool entry, bool modify, int mark, const QString &fphm = QStringLiteral("0"),
                       const QString &fpbm = QStringLiteral("0"), const QString &zgbm = QStringLiteral("0"))
     {
-        frmbdcfppy = new Tfrmbdcfppy;
-        frmbdcfppy->InvoiceNo = fphm;
-        frmbdcfppy->InvoiceKind = fpbm;
-        frmbdcfppy->InvoiceSeries = zgbm;
-        frmbdcfppy->EntryMode = entry;
-        frmbdcfppy->ModifyMode = modify;
-        frmbdcfppy->SupplementaryMark = mark;
-        frmbdcfppy->show();
-        return frmbdcfppy;
-    }
-    static void close(Tfrmbdcfppy *form)
-    {
-        form->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    static Tkjlist person(const QString &name, const QString &number, const QString &share)
-    {
-        Tkjlist p;
-        p.ZJLXBM = 1;
-        p.ZJH = number;
-        p.Name = name;
-        p.Share = Rate::parse(share);
-        return p;
+        return showForm(frmbdcfppy, entry, modify, fphm, fpbm, zgbm, mark);
     }
     void line(Tfrmbdcfppy *form, const QString &house, const QString &fh, const QString &nature, const QString &amount)
     {
@@ -73,15 +42,9 @@ class TestBdcfppy : public QObject {
     Tfrmbdcfppy *validEntry(const QString &number)
     {
         Tfrmbdcfppy *form = open(true, false, 0);
-        form->KindChosen(QStringLiteral("|PJBM|80001|PJMC|不动产发票"));
-        static_cast<QComboBox *>(form->Control("cbbfpdm"))->setCurrentIndex(0);
-        static_cast<QLineEdit *>(form->Control("edtFPHM"))->setText(number);
-        static_cast<QComboBox *>(form->Control("cbbkpbj"))->setCurrentIndex(1);
-        static_cast<QDateEdit *>(form->Control("dtpkprq"))->setDate(QDate::fromString(today_, "yyyyMMdd"));
+        newHeader(form, QStringLiteral("|PJBM|80001|PJMC|不动产发票"), number);
         line(form, QStringLiteral("H1"), QStringLiteral("101"), QStringLiteral("30"), QStringLiteral("100.01"));
-        PayerList = {person(QStringLiteral("张三"), QStringLiteral("110"), QStringLiteral("50")),
-                     person(QStringLiteral("李四"), QStringLiteral("120"), QStringLiteral("50"))};
-        form->ShowParties(true);
+        twoPersonPayers(form);
         return form;
     }
     // Another invoice of kind 80001, series 1, dated today, with its lines
@@ -129,28 +92,13 @@ class TestBdcfppy : public QObject {
 private slots:
     void initTestCase()
     {
-        InitProgramDir(programDir_.path());
-        db_ = std::make_unique<TestDatabase>();
-        TAVIMO_REQUIRE_DB(*db_);
-        db_->exportToProgram(DbHost, DbPort, DbName);
-        dm_ = std::make_unique<TDM>();
-        QVERIFY(ConnectAllServers());
-        RegisterLedgersForms();
-        OperatorId = QStringLiteral("7");
-        today_ = db_->value(QStringLiteral("select date_format(now(), '%Y%m%d')"));
-        QVERIFY(SetSysParam(QStringLiteral("700"), QStringLiteral("blzq"), QStringLiteral("30")));
+        QVERIFY2(startProgram(QStringLiteral("80001"), QStringLiteral("不动产发票"), QStringLiteral("D81")),
+                 qPrintable(db_->error()));
         db_->exec(QStringLiteral(
-                      "delete from BDC_SWDJZB; delete from BM_PJBM; delete from BM_PZZGB; delete from BDC_LSFPLY;"
-                      "delete from BM_KXXZ; delete from BDC_BDCXMDJB; delete from BM_DZ; delete from BDC_ZRRXXB;"
-                      "insert into BDC_SWDJZB (QYNM, QYID, NSRSBH, QYMC, MZHBJ) values (1, 'ID1', 'OWN1', '本单位', 5);"
-                      "insert into BM_PJBM (PJLX, PJBM, PJMC, QYBJ) values (1, 80001, '不动产发票', 1);"
-                      "insert into BM_PZZGB (PJLXBM, PJBM, PJZGBM, PJZGMC, PJDM, QYBJ) values (1, 80001, 1, '甲', 'D81', 1);"
-                      "insert into BDC_LSFPLY (GUID, FPBM, ZGBM, QSHM, ZZHM) values ('G1', 80001, 1, 100, 199);"
+                      "delete from BM_KXXZ; delete from BDC_BDCXMDJB; delete from BM_DZ;"
                       "insert into BM_KXXZ (KXXZBM, KXXZDM, KXXZ, QYBJ) values (10, '1', '预售定金', 1), "
                       "(11, '11', '补开', 1), (20, '2', '预售购房款', 1), (30, '3', '售房款', 1);"
                       "insert into BM_DZ (DZBM, DZ, DZCJBM, DZBM_SJ, ZDCBJ, CJBJ, QYBJ) values (1, '一路', 1, 0, 1, 1, 1);"
-                      "insert into BDC_ZRRXXB (XM, ZJLXBM, ZJH, XB, GJBM, WHCDBM, CSRQ) values "
-                      "('张三', 1, '110', 1, 1, 1, 1), ('李四', 1, '120', 1, 1, 1, 1);"
                       "insert into BDC_BDCXMDJB (BDCXMNM, BDCXMMC, XMDZ, XMLXBM, XMZTBM, QYNM_KFDW, XMYTBM, CZFPBM, "
                       "JZMJ, CZRQ, CZYBM, CSBJ) values ('P1', '项目一', '一路', 1, 1, '1', 1, 1, 1000, %1, 1, 0);")
                       .arg(today_));

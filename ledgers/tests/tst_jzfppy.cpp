@@ -3,71 +3,33 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QLineEdit>
 #include <QPointer>
 #include <QTableWidget>
 
-#include "datamodule.h"
-#include "globals.h"
-#include "ledgersforms.h"
 #include "messages.h"
-#include "partylists.h"
-#include "sysparams.h"
-#include "testdatabase.h"
+#include "paperformtest.h"
 #include "tfrmjzfppy.h"
 
 // The construction invoice drawn as the paper form: a new supplementary
 // invoice, its refusals, the view and the replacement of a supplementary
 // invoice.
-class TestJzfppy : public QObject {
+class TestJzfppy : public QObject, TPaperFormTest {
     Q_OBJECT
-    std::unique_ptr<TestDatabase> db_;
-    std::unique_ptr<TDM> dm_;
-    QTemporaryDir programDir_;
-    QString today_;
 
     Tfrmjzfppy *open(bool entry, bool modify, const QString &fphm = QStringLiteral("0"),
                      const QString &fpbm = QStringLiteral("0"), const QString &zgbm = QStringLiteral("0"))
     {
-        frmjzfppy = new Tfrmjzfppy;
-        frmjzfppy->InvoiceNo = fphm;
-        frmjzfppy->InvoiceKind = fpbm;
-        frmjzfppy->InvoiceSeries = zgbm;
-        frmjzfppy->EntryMode = entry;
-        frmjzfppy->ModifyMode = modify;
-        frmjzfppy->show();
-        return frmjzfppy;
-    }
-    static void close(Tfrmjzfppy *form)
-    {
-        form->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    static Tkjlist person(const QString &name, const QString &number, const QString &share)
-    {
-        Tkjlist p;
-        p.ZJLXBM = 1;
-        p.ZJH = number;
-        p.Name = name;
-        p.Share = Rate::parse(share);
-        return p;
+        return showForm(frmjzfppy, entry, modify, fphm, fpbm, zgbm);
     }
     // A new invoice ready to save: one line on J1 of 1000, two person payers.
     Tfrmjzfppy *validEntry(const QString &number)
     {
         Tfrmjzfppy *form = open(true, false);
-        form->KindChosen(QStringLiteral("|PJBM|30001|PJMC|建筑业发票"));
-        static_cast<QComboBox *>(form->Control("cbbfpdm"))->setCurrentIndex(0);
-        static_cast<QLineEdit *>(form->Control("edtFPHM"))->setText(number);
-        static_cast<QComboBox *>(form->Control("cbbkpbj"))->setCurrentIndex(1);
-        static_cast<QDateEdit *>(form->Control("dtpkprq"))->setDate(QDate::fromString(today_, "yyyyMMdd"));
+        newHeader(form, QStringLiteral("|PJBM|30001|PJMC|建筑业发票"), number);
         form->btnaddmxClick();
         form->ProjectChosen(0, QStringLiteral("|JZXMNM|J1|JZXMMC|工程一|CZRQ|") + today_);
         form->dgeWare_BDCColumns3UpdateData(0, QStringLiteral("1,000"));
-        PayerList = {person(QStringLiteral("张三"), QStringLiteral("110"), QStringLiteral("50")),
-                     person(QStringLiteral("李四"), QStringLiteral("120"), QStringLiteral("50"))};
-        form->ShowParties(true);
+        twoPersonPayers(form);
         return form;
     }
     // A stored construction invoice of kind 30001, series 1.
@@ -104,28 +66,13 @@ class TestJzfppy : public QObject {
 private slots:
     void initTestCase()
     {
-        InitProgramDir(programDir_.path());
-        db_ = std::make_unique<TestDatabase>();
-        TAVIMO_REQUIRE_DB(*db_);
-        db_->exportToProgram(DbHost, DbPort, DbName);
-        dm_ = std::make_unique<TDM>();
-        QVERIFY(ConnectAllServers());
-        RegisterLedgersForms();
-        OperatorId = QStringLiteral("7");
-        today_ = db_->value(QStringLiteral("select date_format(now(), '%Y%m%d')"));
-        QVERIFY(SetSysParam(QStringLiteral("700"), QStringLiteral("blzq"), QStringLiteral("30")));
+        QVERIFY2(startProgram(QStringLiteral("30001"), QStringLiteral("建筑业发票"), QStringLiteral("D31")),
+                 qPrintable(db_->error()));
         const QString works = QStringLiteral(
             "('%1', '%2', 1, 1, '一路', 1, 1, 1, 1, '%3', '%3', '1', 1, %4, 1, 0)");
         db_->exec(QStringLiteral(
-                      "delete from BDC_SWDJZB; delete from BM_PJBM; delete from BM_PZZGB; delete from BDC_LSFPLY;"
-                      "delete from BM_JSXM; delete from BDC_JZXMDJB; delete from BDC_ZRRXXB;"
-                      "insert into BDC_SWDJZB (QYNM, QYID, NSRSBH, QYMC, MZHBJ) values (1, 'ID1', 'OWN1', '本单位', 5);"
-                      "insert into BM_PJBM (PJLX, PJBM, PJMC, QYBJ) values (1, 30001, '建筑业发票', 1);"
-                      "insert into BM_PZZGB (PJLXBM, PJBM, PJZGBM, PJZGMC, PJDM, QYBJ) values (1, 30001, 1, '甲', 'D31', 1);"
-                      "insert into BDC_LSFPLY (GUID, FPBM, ZGBM, QSHM, ZZHM) values ('G1', 30001, 1, 100, 199);"
+                      "delete from BM_JSXM; delete from BDC_JZXMDJB;"
                       "insert into BM_JSXM (JSXMBM, JSXMDM, JSXM, QYBJ) values (1, '1', '材料款', 1), (3, '3', '工程款', 1);"
-                      "insert into BDC_ZRRXXB (XM, ZJLXBM, ZJH, XB, GJBM, WHCDBM, CSRQ) values "
-                      "('张三', 1, '110', 1, 1, 1, 1), ('李四', 1, '120', 1, 1, 1, 1);"
                       "insert into BDC_JZXMDJB (JZXMNM, JZXMMC, XMLXBM, XMZTBM, DZ, CZFPBM, XMYTBM, GCLXBM, CBFSBM, "
                       "JZXMNM_ZBGC, JZXMNM_SJ, QYNM_SGDW, JSFSBM, CZRQ, CZYBM, CSBJ) values ")
                   + works.arg("J1", "工程一", "J1", today_) + QLatin1Char(',')
@@ -217,6 +164,32 @@ private slots:
         QCOMPARE(form->Text("edtKPJE_BDC"), QString());
         QVERIFY(!static_cast<QCheckBox *>(form->Control("ChkZBR"))->isChecked());
         close(form);
+        QVERIFY(boxes.texts().isEmpty());
+    }
+
+    // What a modification opens for editing beside a view: new and removed
+    // lines, the amount and the settlement item; never the issue mark.
+    void modifyControls()
+    {
+        empty();
+        invoice(165, 1, 3, 2, QStringLiteral("(1, 'J1', 3, 100)"),
+                QStringLiteral("(1, '1', null, null, '本单位', 0, 0, 1), (2, null, '110', 1, '张三', 1, 0, 1)"));
+        ui::ScriptedMessages boxes;
+        for (const bool modify : {false, true}) {
+            Tfrmjzfppy *form = open(false, modify, QStringLiteral("165"), QStringLiteral("30001"), QStringLiteral("1"));
+            QTableWidget *grid = form->Grid();
+            QCOMPARE(grid->rowCount(), 1);
+            QCOMPARE(form->Control("btnaddmx")->isVisible(), modify);
+            QCOMPARE(form->Control("dtpkprq")->isEnabled(), modify);
+            QVERIFY(!form->Control("cbbkpbj")->isVisible());
+            QVERIFY(!(grid->item(0, 0)->flags() & Qt::ItemIsEditable));
+            QCOMPARE(bool(grid->item(0, 3)->flags() & Qt::ItemIsEditable), modify);
+            auto *item = qobject_cast<QComboBox *>(grid->cellWidget(0, 2));
+            QCOMPARE(item != nullptr, modify);
+            if (item)
+                QCOMPARE(item->currentText(), QStringLiteral("工程款"));
+            close(form);
+        }
         QVERIFY(boxes.texts().isEmpty());
     }
 

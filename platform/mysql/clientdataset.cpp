@@ -263,6 +263,9 @@ void TClientDataSet::ApplyUpdates(TMySQLServer &server)
                 if (insertRows.size() >= kRowsPerInsert)
                     flushInserts();
             } else {
+                // a row edited back to what was loaded has nothing to write
+                if (names.isEmpty())
+                    continue;
                 flushInserts();
                 QStringList sets;
                 for (int i = 0; i < names.size(); ++i)

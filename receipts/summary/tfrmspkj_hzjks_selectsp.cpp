@@ -1,10 +1,15 @@
 #include "tfrmspkj_hzjks_selectsp.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
 
 #include "datamodule.h"
 #include "publicfunctions.h"
 #include "summarygrid.h"
+#include "tfrmpopup.h"
 #include "ui_tfrmspkj_hzjks_selectsp.h"
 
 namespace {
@@ -14,6 +19,50 @@ QString tenDigits(const QString &n)
 {
     return n.trimmed().isEmpty() ? QString() : n.trimmed().rightJustified(10, QLatin1Char('0'));
 }
+
+// The count of a range takes digits only (Enter ends the edit).
+class CountDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
+    {
+        auto *edit = new QLineEdit(parent);
+        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), edit));
+        return edit;
+    }
+};
+
+// A cell of the range grid; kind and series are picked, never typed.
+QTableWidgetItem *rangeCell(int column, const QString &text, const QString &code = {})
+{
+    auto *item = new QTableWidgetItem(text);
+    if (column == ColKind || column == ColSeries) {
+        item->setData(Qt::UserRole, code);
+        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    }
+    return item;
+}
+
+// The shared pick list taken over while this modal dialog picks: a list
+// another window made would be blocked by the dialog, so it is made modal for
+// the pick and given back as it was.
+class PickListLease {
+public:
+    explicit PickListLease(TfrmPopup *list) : list_(list), modality_(list->windowModality())
+    {
+        if (!list_->isVisible())
+            list_->setWindowModality(Qt::ApplicationModal);
+    }
+    ~PickListLease()
+    {
+        if (list_ && !list_->isVisible())
+            list_->setWindowModality(modality_);
+    }
+
+private:
+    QPointer<TfrmPopup> list_;
+    Qt::WindowModality modality_;
+};
 }  // namespace
 
 TfrmSPKJ_HZJKS_SelectSP::TfrmSPKJ_HZJKS_SelectSP(QWidget *parent)
@@ -30,7 +79,33 @@ TfrmSPKJ_HZJKS_SelectSP::TfrmSPKJ_HZJKS_SelectSP(QWidget *parent)
     ui->dbgrdhPJ->setHorizontalHeaderLabels({QStringLiteral("票据名称"), QStringLiteral("字轨"), QStringLiteral("份数"),
                                              QStringLiteral("起始号码"), QStringLiteral("终止号码")});
     ui->dbgrdhPJ->setRowCount(0);
+    ui->dbgrdhPJ->setItemDelegateForColumn(ColCount, new CountDelegate(ui->dbgrdhPJ));
+    // A double click opens the column's pick list rather than the editor.
+    ui->dbgrdhPJ->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
+                                  QAbstractItemView::SelectedClicked);
     ui->dbgrdhPJ->installEventFilter(this);
+    ui->dbgrdhPJ->viewport()->installEventFilter(this);
+    connect(ui->dbgrdhPJ, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
+        if (column == ColKind)
+            PickRangeKind(row);
+        else if (column == ColSeries)
+            PickRangeSeries(row);
+        else if (column == ColFirst)
+            PickRangeStart(row);
+    });
+    // Typed numbers are shown with ten digits like picked ones.
+    connect(ui->dbgrdhPJ, &QTableWidget::itemChanged, this, [](QTableWidgetItem *item) {
+        const QString text = item->text().trimmed();
+        bool number = false;
+        text.toLongLong(&number);
+        if ((item->column() == ColFirst || item->column() == ColLast) && number && text.size() < 10)
+            item->setText(tenDigits(text));
+    });
+    // The pick list lives with the dialog when no other window made one.
+    if (!frmPopup) {
+        frmPopup = new TfrmPopup(this);
+        ownsPickList_ = true;
+    }
     ui->btnOK->setEnabled(false);
     ui->lblBC->setVisible(false);
     connect(ui->btnSelect, &QPushButton::clicked, this, &TfrmSPKJ_HZJKS_SelectSP::btnSelectClick);
@@ -49,16 +124,153 @@ void TfrmSPKJ_HZJKS_SelectSP::AddRange(const SummaryStockRange &range, const QSt
     QTableWidget *g = ui->dbgrdhPJ;
     const int r = g->rowCount();
     g->setRowCount(r + 1);
-    auto *kind = new QTableWidgetItem(kindName.isEmpty() ? range.PJBM : kindName);
-    kind->setData(Qt::UserRole, range.PJBM);
-    auto *series = new QTableWidgetItem(seriesName.isEmpty() ? range.ZGBM : seriesName);
-    series->setData(Qt::UserRole, range.ZGBM);
-    g->setItem(r, ColKind, kind);
-    g->setItem(r, ColSeries, series);
+    g->setItem(r, ColKind, rangeCell(ColKind, kindName.isEmpty() ? range.PJBM : kindName, range.PJBM));
+    g->setItem(r, ColSeries, rangeCell(ColSeries, seriesName.isEmpty() ? range.ZGBM : seriesName, range.ZGBM));
     const qint64 first = range.QSHM.toLongLong(), last = range.ZZHM.toLongLong();
     g->setItem(r, ColCount, new QTableWidgetItem(first > 0 && last >= first ? QString::number(last - first + 1) : QString()));
     g->setItem(r, ColFirst, new QTableWidgetItem(tenDigits(range.QSHM)));
     g->setItem(r, ColLast, new QTableWidgetItem(tenDigits(range.ZZHM)));
+}
+
+void TfrmSPKJ_HZJKS_SelectSP::AppendEmptyRange()
+{
+    AddRange({});
+    ui->dbgrdhPJ->setCurrentCell(ui->dbgrdhPJ->rowCount() - 1, ColKind);
+}
+
+TfrmPopup *TfrmSPKJ_HZJKS_SelectSP::pickList()
+{
+    if (!frmPopup) {
+        frmPopup = new TfrmPopup(this);
+        ownsPickList_ = true;
+    }
+    return frmPopup;
+}
+
+void TfrmSPKJ_HZJKS_SelectSP::setRangeCode(int row, int column, const QString &code, const QString &name)
+{
+    ui->dbgrdhPJ->setItem(row, column, rangeCell(column, name, code));
+}
+
+QString TfrmSPKJ_HZJKS_SelectSP::rangeCode(int row, int column) const
+{
+    const QTableWidgetItem *item = ui->dbgrdhPJ->item(row, column);
+    return item ? item->data(Qt::UserRole).toString() : QString();
+}
+
+void TfrmSPKJ_HZJKS_SelectSP::PickRangeKind(int row)
+{
+    QTableWidget *g = ui->dbgrdhPJ;
+    if (g->rowCount() == 0) {
+        AppendEmptyRange();
+        row = 0;
+    }
+    if (row < 0 || row >= g->rowCount())
+        return;
+    const QString series = rangeCode(row, ColSeries);
+    QString sql = QStringLiteral(" select  distinct  a.PJBM,b.PJMC from BDC_PJJC  a  , BM_PJBM  b  where   a.PJBM = "
+                                 "b.PJBM and a.PJLX =2 and a.PJLX = b.PJLX  and b.QYBJ = 1 ");
+    if (!series.isEmpty())
+        sql += QStringLiteral(" and a.ZGBM = :ZGBM");
+    TMySQLQuery q(&DM->mysqlsrvrSelect);
+    q.SetSQL(sql);
+    if (!series.isEmpty())
+        q.SetParam(QStringLiteral("ZGBM"), series.toLongLong());
+    if (OpenSql(q, sql) == 0)
+        return;
+    std::array<QString, 2> values{rangeCode(row, ColKind), QString()};
+    TfrmPopup *list = pickList();
+    PickListLease lease(list);
+    if (!list->SelectTwo(g->viewport(), q, {QStringLiteral("PJBM"), QStringLiteral("PJMC")},
+                         {QStringLiteral("票据编码"), QStringLiteral("票据名称")}, {64, 160}, values, false) ||
+        values[0].isEmpty() || row >= g->rowCount())
+        return;
+    setRangeCode(row, ColKind, values[0], values[1]);
+    setRangeCode(row, ColSeries, QString(), QString());
+    for (int c : {ColCount, ColFirst, ColLast})
+        g->setItem(row, c, rangeCell(c, QString()));
+}
+
+void TfrmSPKJ_HZJKS_SelectSP::PickRangeSeries(int row)
+{
+    QTableWidget *g = ui->dbgrdhPJ;
+    if (g->rowCount() == 0) {
+        AppendEmptyRange();
+        row = 0;
+    }
+    if (row < 0 || row >= g->rowCount())
+        return;
+    const QString kind = rangeCode(row, ColKind);
+    QString sql = QStringLiteral(" select distinct a.ZGBM, b.PJZGMC from BDC_PJJC a, BM_PZZGB b where a.PJLX = 2 and "
+                                 "b.PJLXBM = a.PJLX and b.PJBM = a.PJBM and b.PJZGBM = a.ZGBM");
+    if (!kind.isEmpty())
+        sql += QStringLiteral(" and a.PJBM = :PJBM");
+    TMySQLQuery q(&DM->mysqlsrvrSelect);
+    q.SetSQL(sql);
+    if (!kind.isEmpty())
+        q.SetParam(QStringLiteral("PJBM"), kind.toLongLong());
+    if (OpenSql(q, sql) == 0)
+        return;
+    std::array<QString, 2> values{rangeCode(row, ColSeries), QString()};
+    TfrmPopup *list = pickList();
+    PickListLease lease(list);
+    if (!list->SelectTwo(g->viewport(), q, {QStringLiteral("ZGBM"), QStringLiteral("PJZGMC")},
+                         {QStringLiteral("字轨编码"), QStringLiteral("字轨")}, {64, 120}, values, false) ||
+        values[0].isEmpty() || row >= g->rowCount())
+        return;
+    setRangeCode(row, ColSeries, values[0], values[1]);
+}
+
+void TfrmSPKJ_HZJKS_SelectSP::PickRangeStart(int row)
+{
+    QTableWidget *g = ui->dbgrdhPJ;
+    if (row < 0 || row >= g->rowCount())
+        return;
+    const QString kind = rangeCode(row, ColKind), series = rangeCode(row, ColSeries);
+    if (kind.isEmpty() && series.isEmpty())
+        return;
+    QString sql = QStringLiteral(
+        " select a.QSHM, a.ZZHM, a.PJBM, b.PJMC, a.ZGBM, c.PJZGMC from BDC_PJJC a left join BM_PJBM b on b.PJLX = "
+        "a.PJLX and b.PJBM = a.PJBM left join BM_PZZGB c on c.PJLXBM = a.PJLX and c.PJBM = a.PJBM and c.PJZGBM = "
+        "a.ZGBM where a.PJLX = 2");
+    if (!kind.isEmpty())
+        sql += QStringLiteral(" and a.PJBM = :PJBM");
+    if (!series.isEmpty())
+        sql += QStringLiteral(" and a.ZGBM = :ZGBM");
+    sql += QStringLiteral(" order by a.PJBM, a.ZGBM, a.QSHM");
+    TMySQLQuery q(&DM->mysqlsrvrSelect);
+    q.SetSQL(sql);
+    if (!kind.isEmpty())
+        q.SetParam(QStringLiteral("PJBM"), kind.toLongLong());
+    if (!series.isEmpty())
+        q.SetParam(QStringLiteral("ZGBM"), series.toLongLong());
+    if (OpenSql(q, sql) == 0)
+        return;
+    const QTableWidgetItem *first = g->item(row, ColFirst);
+    std::array<QString, 4> values{first ? QString::number(first->text().toLongLong()) : QString()};
+    TfrmPopup *list = pickList();
+    PickListLease lease(list);
+    if (!list->SelectFour(g->viewport(), q,
+                          {QStringLiteral("QSHM"), QStringLiteral("ZZHM"), QStringLiteral("PJMC"), QStringLiteral("PJZGMC")},
+                          {QStringLiteral("起始号码"), QStringLiteral("终止号码"), QStringLiteral("票据名称"),
+                           QStringLiteral("字轨")},
+                          {80, 80, 120, 80}, {true, true, true, true}, values) ||
+        values[0].isEmpty() || row >= g->rowCount())
+        return;
+    // A row picked by one code alone takes the other from the range, or the
+    // range would be left out of the conditions.
+    if (kind.isEmpty())
+        setRangeCode(row, ColKind, q.FieldByName(QStringLiteral("PJBM")).AsString(),
+                     q.FieldByName(QStringLiteral("PJMC")).AsString());
+    if (series.isEmpty())
+        setRangeCode(row, ColSeries, q.FieldByName(QStringLiteral("ZGBM")).AsString(),
+                     q.FieldByName(QStringLiteral("PJZGMC")).AsString());
+    const qint64 start = values[0].toLongLong();
+    g->setItem(row, ColFirst, rangeCell(ColFirst, tenDigits(QString::number(start))));
+    const QTableWidgetItem *count = g->item(row, ColCount);
+    const qint64 n = count ? count->text().toLongLong() : 0;
+    if (n > 0)
+        g->setItem(row, ColLast, rangeCell(ColLast, tenDigits(QString::number(start + n - 1))));
 }
 
 QList<SummaryStockRange> TfrmSPKJ_HZJKS_SelectSP::Ranges() const
@@ -158,12 +370,36 @@ void TfrmSPKJ_HZJKS_SelectSP::btnCancelClick()
 
 bool TfrmSPKJ_HZJKS_SelectSP::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->dbgrdhPJ && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete && ui->dbgrdhPJ->currentRow() >= 0) {
-        ui->dbgrdhPJ->removeRow(ui->dbgrdhPJ->currentRow());
+    QTableWidget *g = ui->dbgrdhPJ;
+    if (watched == g && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const int row = g->currentRow();
+        if (key == Qt::Key_Delete && row >= 0) {
+            g->removeRow(row);
+            return true;
+        }
+        // A new range below the last one, or in an empty grid.
+        if (key == Qt::Key_Insert || (key == Qt::Key_Down && row == g->rowCount() - 1)) {
+            AppendEmptyRange();
+            return true;
+        }
+    }
+    if (watched == g->viewport() && event->type() == QEvent::MouseButtonDblClick && g->rowCount() == 0) {
+        AppendEmptyRange();
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void TfrmSPKJ_HZJKS_SelectSP::done(int result)
+{
+    if (ownsPickList_ && frmPopup) {
+        frmPopup->Cancel();
+        frmPopup->deleteLater();
+        frmPopup = nullptr;
+    }
+    ownsPickList_ = false;
+    QDialog::done(result);
 }
 
 bool SelectSummaryConditions()

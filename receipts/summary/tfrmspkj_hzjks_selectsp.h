@@ -7,6 +7,7 @@
 namespace Ui {
 class TfrmSPKJ_HZJKS_SelectSP;
 }
+class TfrmPopup;
 
 // The conditions of a summary: issue dates, an optional tax period and stock
 // ranges; "查询(&S)" lists the receipts, "汇总(&H)" confirms the choice.
@@ -22,6 +23,15 @@ public:
     SummaryChoice Choice() const;
     bool InvoicesWaiting() const { return invoicesWaiting_; }
 
+    // The range grid's pick lists on a row: a receipt kind in stock (clears
+    // the row's series, count and numbers), a series of receipt stock, a
+    // stock range whose start number the row takes (the end too when the
+    // count is set). A row is appended when the grid has none.
+    void PickRangeKind(int row);
+    void PickRangeSeries(int row);
+    void PickRangeStart(int row);
+    void AppendEmptyRange();
+
     bool BuildConditions();
     void btnSelectClick();
     void btnOKClick();
@@ -31,9 +41,15 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void done(int result) override;
 
 private:
+    TfrmPopup *pickList();
+    void setRangeCode(int row, int column, const QString &code, const QString &name);
+    QString rangeCode(int row, int column) const;
+
     bool invoicesWaiting_ = false;
+    bool ownsPickList_ = false;
 };
 
 // Shows the dialog modally; whether a choice was confirmed.

@@ -50,9 +50,10 @@ std::optional<QDate> dateOf(const TepDateTimePickerForNull *box)
 
 }  // namespace
 
-Tfrmjsxmdj::Tfrmjsxmdj(QWidget *parent) : QWidget(parent), ui(new Ui::Tfrmjsxmdj)
+Tfrmjsxmdj::Tfrmjsxmdj(QWidget *parent) : RegistrationForm(parent), ui(new Ui::Tfrmjsxmdj)
 {
     ui->setupUi(this);
+    saveButton_ = ui->btnsave;
     setAttribute(Qt::WA_DeleteOnClose);
     connect(ui->btnadd, &QPushButton::clicked, this, &Tfrmjsxmdj::btnaddClick);
     connect(ui->btnsave, &QPushButton::clicked, this, &Tfrmjsxmdj::btnsaveClick);
@@ -74,14 +75,7 @@ Tfrmjsxmdj::Tfrmjsxmdj(QWidget *parent) : QWidget(parent), ui(new Ui::Tfrmjsxmdj
         PaintComboText(c);
         connect(c, &QComboBox::currentIndexChanged, this, &Tfrmjsxmdj::inputChanged);
     }
-    for (QLineEdit *e : findChildren<QLineEdit *>()) {
-        connect(e, &QLineEdit::textChanged, this, &Tfrmjsxmdj::inputChanged);
-        e->installEventFilter(this);
-    }
-    for (TepDateTimePickerForNull *d : findChildren<TepDateTimePickerForNull *>()) {
-        connect(d, &QDateEdit::dateChanged, this, &Tfrmjsxmdj::inputChanged);
-        connect(d, &TepDateTimePickerForNull::checkedChanged, this, &Tfrmjsxmdj::inputChanged);
-    }
+    WatchInputs(true);
     ui->edtdybdcxm->setToolTip(QStringLiteral("提示：按退格(Backspacr)键删除当前选择条件！"));
     FormCreate();
 }
@@ -99,35 +93,9 @@ void Tfrmjsxmdj::FormCreate()
     askOnClose_ = true;
 }
 
-QWidget *Tfrmjsxmdj::Control(const char *name) const
-{
-    return findChild<QWidget *>(QLatin1String(name));
-}
-
 QTableWidget *Tfrmjsxmdj::WorksList() const
 {
     return ui->dbgrdhjzxm;
-}
-
-void Tfrmjsxmdj::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (!shown_) {
-        shown_ = true;
-        FormShow();
-    }
-}
-
-void Tfrmjsxmdj::setModified(bool modified)
-{
-    Modified = modified;
-    ui->btnsave->setEnabled(modified);
-}
-
-void Tfrmjsxmdj::inputChanged()
-{
-    if (!filling_)
-        setModified(true);
 }
 
 void Tfrmjsxmdj::FormShow()

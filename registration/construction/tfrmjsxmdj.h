@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "registrationform.h"
 #include "texthelpers.h"
 
 namespace Ui {
@@ -14,7 +15,7 @@ class QTableWidget;
 // per approved project, with the construction works that belong to it.
 // Amounts are entered in 万元. No deletion. Created once into frmjsxmdj;
 // frees itself when closed.
-class Tfrmjsxmdj : public QWidget {
+class Tfrmjsxmdj : public RegistrationForm<QWidget> {
     Q_OBJECT
 public:
     explicit Tfrmjsxmdj(QWidget *parent = nullptr);  // runs FormCreate
@@ -24,9 +25,8 @@ public:
     TDynamicString CurrentRow;
     QString CurrentKey;  // "-1" while a new record is entered
     TDynamicString OwnerRow;  // the construction unit's BDC_SWDJZB row
-    bool Modified = false;
 
-    void FormShow();
+    void FormShow() override;
     void btnaddClick();
     void btncanClick();
     void btnsaveClick();
@@ -43,11 +43,9 @@ public:
     void OwnerPicked(const QString &result);
     void ContactPicked(const QString &result);
 
-    QWidget *Control(const char *name) const;
     QTableWidget *WorksList() const;
 
 protected:
-    void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -56,15 +54,10 @@ private:
     void reset();
     void showRow();
     void refreshWorks();
-    void setModified(bool modified);
-    void inputChanged();
     bool pick(const QString &title, const QString &table, const QString &captions, const QString &fields,
               const QString &where, int pageId);
 
     Ui::Tfrmjsxmdj *ui;
-    bool filling_ = false;
-    bool askOnClose_ = false;
-    bool shown_ = false;
 };
 
 extern Tfrmjsxmdj *frmjsxmdj;

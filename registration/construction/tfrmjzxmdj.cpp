@@ -67,9 +67,10 @@ void setDate(TepDateTimePickerForNull *box, const QString &text)
 
 }  // namespace
 
-Tfrmjzxmdj::Tfrmjzxmdj(QWidget *parent) : QWidget(parent), ui(new Ui::Tfrmjzxmdj)
+Tfrmjzxmdj::Tfrmjzxmdj(QWidget *parent) : RegistrationForm(parent), ui(new Ui::Tfrmjzxmdj)
 {
     ui->setupUi(this);
+    saveButton_ = ui->btnsave;
     setAttribute(Qt::WA_DeleteOnClose);
     sporadic_ = SporadicWorksMode == 1;
     connect(ui->btnadd, &QPushButton::clicked, this, &Tfrmjzxmdj::btnaddClick);
@@ -102,14 +103,7 @@ Tfrmjzxmdj::Tfrmjzxmdj(QWidget *parent) : QWidget(parent), ui(new Ui::Tfrmjzxmdj
         PaintComboText(name);
         connect(name, &QComboBox::currentIndexChanged, this, &Tfrmjzxmdj::inputChanged);
     }
-    for (QLineEdit *e : findChildren<QLineEdit *>()) {
-        connect(e, &QLineEdit::textChanged, this, &Tfrmjzxmdj::inputChanged);
-        e->installEventFilter(this);
-    }
-    for (TepDateTimePickerForNull *d : findChildren<TepDateTimePickerForNull *>()) {
-        connect(d, &QDateEdit::dateChanged, this, &Tfrmjzxmdj::inputChanged);
-        connect(d, &TepDateTimePickerForNull::checkedChanged, this, &Tfrmjzxmdj::inputChanged);
-    }
+    WatchInputs(true);
     ui->edtcsjsxm->setToolTip(QStringLiteral("提示：按退格(Backspacr)键删除当前选择条件！"));
     FormCreate();
 }
@@ -127,11 +121,6 @@ void Tfrmjzxmdj::FormCreate()
     askOnClose_ = true;
 }
 
-QWidget *Tfrmjzxmdj::Control(const char *name) const
-{
-    return findChild<QWidget *>(QLatin1String(name));
-}
-
 QTableWidget *Tfrmjzxmdj::ProjectList() const
 {
     return ui->dbgrdhjzxm;
@@ -140,27 +129,6 @@ QTableWidget *Tfrmjzxmdj::ProjectList() const
 bool Tfrmjzxmdj::TemplateMode() const
 {
     return sporadic_ || DwsxFirstFlag == QLatin1String("1");
-}
-
-void Tfrmjzxmdj::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    if (!shown_) {
-        shown_ = true;
-        FormShow();
-    }
-}
-
-void Tfrmjzxmdj::setModified(bool modified)
-{
-    Modified = modified;
-    ui->btnsave->setEnabled(modified);
-}
-
-void Tfrmjzxmdj::inputChanged()
-{
-    if (!filling_)
-        setModified(true);
 }
 
 void Tfrmjzxmdj::fillCombos()

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "registrationform.h"
 #include "texthelpers.h"
 
 namespace Ui {
@@ -16,7 +17,7 @@ class QTableWidget;
 // when the form is made (the menu sets it just before). Template mode
 // (sporadic works, or DwsxFirstFlag "1") enters and stores the levy template.
 // Created once into frmjzxmdj; frees itself when closed.
-class Tfrmjzxmdj : public QWidget {
+class Tfrmjzxmdj : public RegistrationForm<QWidget> {
     Q_OBJECT
 public:
     explicit Tfrmjzxmdj(QWidget *parent = nullptr);  // runs FormCreate
@@ -27,12 +28,11 @@ public:
     QString CurrentKey;
     TDynamicString OwnerRow;    // the construction unit's BDC_SWDJZB row
     TDynamicString BuilderRow;  // the builder's BDC_SWDJZB row
-    bool Modified = false;
 
     bool Sporadic() const { return sporadic_; }
     bool TemplateMode() const;
 
-    void FormShow();
+    void FormShow() override;
     void btnaddClick();
     void btncanClick();
     void btnsaveClick();
@@ -53,11 +53,9 @@ public:
     void OwnerPicked(const QString &result);
     void BuilderPicked(const QString &result, bool showPage);
 
-    QWidget *Control(const char *name) const;
     QTableWidget *ProjectList() const;
 
 protected:
-    void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -71,16 +69,11 @@ private:
     void refreshSubContracts();
     void openProjectList(bool nameFilter);
     void locateInList(const QString &key);
-    void setModified(bool modified);
-    void inputChanged();
     bool pick(const QString &title, const QString &table, const QString &captions, const QString &fields,
               const QString &where, int pageId);
 
     Ui::Tfrmjzxmdj *ui;
     bool sporadic_ = false;
-    bool filling_ = false;
-    bool askOnClose_ = false;
-    bool shown_ = false;
     QStringList listKeys_;
 };
 

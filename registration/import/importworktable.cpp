@@ -83,11 +83,13 @@ public:
     }
 
     // Type 1 and 12: the code of the row whose name is the cell's text.
-    void addLookup(const ImportColumn &c)
+    void addLookup(const ImportColumn &c, const QString &operatorId)
     {
         const QString code = checkedName(server_, c.joinedTable, c.joinedField);
         const QString name = checkedName(server_, c.joinedTable, c.showField);
         const QString table = TMySQLServer::QuoteIdentifier(c.joinedTable);
+        if (addFewNames(c, code, name, table, operatorId))
+            return;
         const QString alias = QStringLiteral("j%1").arg(joins_.size() + 1);
         joins_.append(QStringLiteral(" LEFT JOIN (SELECT %1 AS nm, MIN(%2) AS code, 1 AS hit FROM %3 WHERE %1 IS NOT NULL "
                                      "GROUP BY %1) %4 ON %4.nm = %5 AND ifnull(%5,'')<>''")
@@ -122,12 +124,11 @@ public:
 
     void flush(const QString &operatorId)
     {
-        if (sets_.isEmpty())
-            return;
-        exec(server_,
-             QStringLiteral("UPDATE temp_dr t%1 SET %2 WHERE t.czyid=:czyid")
-                 .arg(joins_.join(QString()), sets_.join(QStringLiteral(", "))),
-             operatorId);
+        if (!sets_.isEmpty())
+            exec(server_,
+                 QStringLiteral("UPDATE temp_dr t%1 SET %2 WHERE t.czyid=:czyid")
+                     .arg(joins_.join(QString()), sets_.join(QStringLiteral(", "))),
+                 operatorId);
         joins_.clear();
         sets_.clear();
         sources_.clear();
@@ -135,6 +136,46 @@ public:
     }
 
 private:
+    // A code column holds a few names many times over (certificate types,
+    // countries): their codes are read once and written as a CASE, which
+    // spares the statement a grouped look-up table joined to every row. The
+    // CASE compares under the cell's collation as the join does, and a name
+    // the look-up lacks leaves its cell as the join would.
+    bool addFewNames(const ImportColumn &c, const QString &code, const QString &name, const QString &table,
+                     const QString &operatorId)
+    {
+        TMySQLQuery cells(&server_);
+        cells.SetSQL(QStringLiteral("SELECT DISTINCT %1 FROM temp_dr t WHERE t.czyid=:czyid AND ifnull(%1,'')<>'' LIMIT %2")
+                         .arg(zd(c.number))
+                         .arg(kFewNames + 1));
+        cells.SetParam(QStringLiteral("czyid"), operatorId);
+        cells.Open();
+        if (cells.RecordCount() > kFewNames)
+            return false;
+        QStringList names;
+        for (cells.First(); !cells.Eof(); cells.Next())
+            names.append(server_.QuoteString(cells.Fields(0).AsString()));
+        sources_.insert(c.number);
+        targets_.insert(c.dataZD);
+        if (names.isEmpty())
+            return true;
+        TMySQLQuery codes(&server_);
+        codes.SetSQL(QStringLiteral("SELECT %1, MIN(%2) FROM %3 WHERE %1 IN (%4) AND %1<>'' GROUP BY %1")
+                         .arg(name, code, table, names.join(QLatin1Char(','))));
+        codes.Open();
+        QString cases;
+        for (codes.First(); !codes.Eof(); codes.Next())
+            cases += QStringLiteral(" WHEN %1 THEN %2")
+                         .arg(server_.QuoteString(codes.Fields(0).AsString()),
+                              codes.Fields(1).IsNull() ? QStringLiteral("NULL")
+                                                       : server_.QuoteString(codes.Fields(1).AsString()));
+        if (!cases.isEmpty())
+            sets_.append(QStringLiteral("%1 = CASE %2%3 ELSE %1 END").arg(zd(c.dataZD), zd(c.number), cases));
+        return true;
+    }
+
+    static constexpr int kFewNames = 64;
+
     void add(const ImportColumn &c, const QString &set)
     {
         sets_.append(set);
@@ -326,7 +367,7 @@ void ConvertCodes(TMySQLServer &server, const QString &kind, const QList<ImportC
             switch (c.checkType) {
             case 1:
             case 12:
-                batch.addLookup(c);
+                batch.addLookup(c, operatorId);
                 break;
             case 5:
                 convertInvoice(server, kind, c, columns, operatorId);

@@ -111,7 +111,13 @@ BureauReply UploadService::upload(const BureauRequest &request)
     Enterprise &e = enterprises_[enterprise];
     take(e, enterprise, records);
     QString answer;
-    if (header.at(8) == QLatin1String("0"))
+    if (header.at(8) == QLatin1String("0") && request.transCode() == "1336501") {
+        // The vehicle-tax batch: the agent's heading for its paper report.
+        newCode(e, enterprise, header.at(7));
+        QStringList fields{QStringLiteral("0")};
+        fields << fixtures_.text(QStringLiteral("vehicle-tax-reply.txt")).trimmed().split(kField);
+        answer = reply(fields);
+    } else if (header.at(8) == QLatin1String("0"))
         answer = reply({QStringLiteral("0"), newCode(e, enterprise, header.at(7))}) + renumbering();
     else
         answer = reply({QStringLiteral("0"), QString()});

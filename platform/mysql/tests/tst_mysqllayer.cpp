@@ -280,6 +280,21 @@ private slots:
         QCOMPARE(cds.ChangeCount(), 2);
         q.Open();
         QCOMPARE(q.Fields(0).AsString(), QStringLiteral("1a壹',3cthree,4d默认"));
+
+        // A row edited and then set back to what was loaded has nothing to write.
+        TClientDataSet again;
+        q.SetSQL(QStringLiteral("select * from e order by k1"));
+        q.Open();
+        again.LoadFrom(q);
+        again.TableName = QStringLiteral("e");
+        again.KeyFields = QStringList{"k1", "k2"};
+        again.First();
+        again.SetFieldValue("v", QStringLiteral("x"));
+        again.Post();
+        again.SetFieldValue("v", QStringLiteral("壹'"));
+        again.Post();
+        again.ApplyUpdates(server_);
+        QCOMPARE(again.ChangeCount(), 0);
     }
 
     // Inside a save's transaction the buffer joins it: the log row written

@@ -9,9 +9,12 @@
 #include "testdatabase.h"
 #include "tfrmdkdj_hzjks.h"
 #include "tfrmspkj_hzjks.h"
+#include "tfrmpopup.h"
 #include "tfrmspkj_hzjks_selectsp.h"
+#include "tfrmxxjh_spxxjh.h"
 #include "ui_tfrmspkj_hzjks.h"
 #include "ui_tfrmspkj_hzjks_selectsp.h"
+#include "ui_tfrmxxjh_spxxjh.h"
 
 // Summary payment documents of agent-collected receipts and the withholding
 // summary: building, the dialog's conditions, the upload hooks' write-backs.
@@ -22,6 +25,68 @@ constexpr int kKind = 101, kSeries = 5, kItemA = 1010001, kItemB = 1010002, kZer
 QString today()
 {
     return QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+}
+
+// Picks, once the shared pick list waits, the row whose field holds value;
+// rows counts the rows offered.
+void pickWhere(const QString &field, const QString &value, int *rows = nullptr)
+{
+    QTimer::singleShot(0, frmPopup, [field, value, rows] {
+        QVERIFY(frmPopup->Waiting());
+        TPopupListModel *m = frmPopup->Model();
+        if (rows)
+            *rows = m->rowCount();
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->Value(r, field) == value) {
+                frmPopup->SetCurrentRow(r);
+                frmPopup->Pick();
+                return;
+            }
+        frmPopup->Cancel();
+    });
+}
+
+QStringList columnTexts(const QTableWidget *grid, int column)
+{
+    QStringList out;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        out << (grid->item(r, column) ? grid->item(r, column)->text() : QString());
+    return out;
+}
+
+// What the detail view shows once it is up: the receipts' numbers and
+// amounts, the lines of the first receipt and of the second after a click,
+// and the count; then it is closed.
+struct DetailSeen {
+    QStringList numbers, amounts, firstLines, secondLines;
+    QString count;
+};
+void readDetailView(DetailSeen *seen)
+{
+    QTimer::singleShot(0, [seen] {
+        auto *view = qobject_cast<TFrmXXJH_SPXXJH *>(QApplication::activeModalWidget());
+        if (!view) {
+            if (QWidget *other = QApplication::activeModalWidget())
+                other->close();
+            return;
+        }
+        seen->numbers = columnTexts(view->ui->dbgrdhSP, 0);
+        seen->amounts = columnTexts(view->ui->dbgrdhSP, 7);
+        seen->count = view->ui->lblZS->text();
+        const auto lines = [view] {
+            QStringList out;
+            for (int r = 0; r < view->ui->dbgrdhMX->rowCount(); ++r)
+                out << view->ui->dbgrdhMX->item(r, 0)->text() + QLatin1Char(':') + view->ui->dbgrdhMX->item(r, 2)->text() +
+                           QLatin1Char(':') + view->ui->dbgrdhMX->item(r, 8)->text();
+            return out;
+        };
+        seen->firstLines = lines();
+        if (view->ui->dbgrdhSP->rowCount() > 1) {
+            emit view->ui->dbgrdhSP->cellClicked(1, 0);
+            seen->secondLines = lines();
+        }
+        view->ui->btnExit->click();
+    });
 }
 
 }  // namespace
@@ -196,6 +261,117 @@ private slots:
         dialog.btnSelectClick();
         QCOMPARE(SummaryReceiptCount, QStringLiteral("3"));
         QCOMPARE(dialog.ui->dbgrdhEh_SP->rowCount(), 3);
+    }
+
+    void rangeGridPicksFromStock()
+    {
+        db_->exec(QStringLiteral(
+            "replace into BM_PJBM (PJLX, PJBM, PJMC, QYBJ) values (2, 101, '完税证', 1), (2, 102, '专用完税证', 1);"
+            "replace into BM_PZZGB (PJLXBM, PJBM, PJZGBM, PJZGMC, PJDM, QYBJ) values (2, 102, 6, 'B', '1', 1);"
+            "insert into BDC_PJJC (CKBM, CKLX, PJLX, PJBM, ZGBM, QSHM, JCSJ, ZZHM, CZYBM, CZSJ) values "
+            "(3, 2, 2, 101, 5, 100, 100, 199, 1, 20200101), (3, 2, 2, 102, 6, 500, 100, 599, 1, 20200101)"));
+        for (qint64 n : {99, 100, 101, 102, 103})
+            addReceipt(n, kItemA, 1, QStringLiteral("1.00"));
+        ui::ScriptedMessages boxes;
+        auto *dialog = new TfrmSPKJ_HZJKS_SelectSP;
+        QTableWidget *g = dialog->ui->dbgrdhPJ;
+        QVERIFY(frmPopup);
+        const auto cell = [g](int r, int c) { return g->item(r, c) ? g->item(r, c)->text() : QString(); };
+
+        // The series first (a row appears in the empty grid), then the kind
+        // limited to that series, which clears the series again.
+        int offered = 0;
+        pickWhere(QStringLiteral("ZGBM"), QStringLiteral("5"), &offered);
+        dialog->PickRangeSeries(0);
+        QCOMPARE(offered, 2);
+        QCOMPARE(g->rowCount(), 1);
+        QCOMPARE(cell(0, 1), QStringLiteral("A"));
+        pickWhere(QStringLiteral("PJBM"), QStringLiteral("101"), &offered);
+        dialog->PickRangeKind(0);
+        QCOMPARE(offered, 1);
+        QCOMPARE(cell(0, 0), QStringLiteral("完税证"));
+        QCOMPARE(cell(0, 1), QString());
+        pickWhere(QStringLiteral("ZGBM"), QStringLiteral("5"), &offered);
+        dialog->PickRangeSeries(0);
+        QCOMPARE(offered, 1);
+
+        // The count takes digits only; kind and series take no typing.
+        g->setCurrentCell(0, 2);
+        g->editItem(g->item(0, 2));
+        auto *editor = g->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("a3-"));
+        QCOMPARE(editor->text(), QStringLiteral("3"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(cell(0, 2), QStringLiteral("3"));  // the edit is committed queued
+        g->setCurrentCell(0, 0);
+        QTest::keyClicks(g, QStringLiteral("7"));
+        QCOMPARE(cell(0, 0), QStringLiteral("完税证"));
+
+        // The start of the picked stock range, the end from the count.
+        pickWhere(QStringLiteral("QSHM"), QStringLiteral("100"), &offered);
+        dialog->PickRangeStart(0);
+        QCOMPARE(offered, 1);
+        QCOMPARE(cell(0, 3), QStringLiteral("0000000100"));
+        QCOMPARE(cell(0, 4), QStringLiteral("0000000102"));
+
+        // A row with only its series takes the kind from the picked range;
+        // Delete removes the current row.
+        g->setCurrentCell(0, 0);
+        QTest::keyClick(g, Qt::Key_Down);
+        QCOMPARE(g->rowCount(), 2);
+        pickWhere(QStringLiteral("ZGBM"), QStringLiteral("6"));
+        dialog->PickRangeSeries(1);
+        pickWhere(QStringLiteral("QSHM"), QStringLiteral("500"));
+        dialog->PickRangeStart(1);
+        QCOMPARE(cell(1, 0) + QLatin1Char('/') + cell(1, 3), QStringLiteral("专用完税证/0000000500"));
+        g->setCurrentCell(1, 0);
+        QTest::keyClick(g, Qt::Key_Delete);
+        QCOMPARE(g->rowCount(), 1);
+
+        dialog->btnSelectClick();
+        QCOMPARE(boxes.texts(), QStringList());
+        QCOMPARE(SummaryReceiptCount, QStringLiteral("3"));
+        g->item(0, 4)->setText(QStringLiteral("101"));  // typed
+        QCOMPARE(cell(0, 4), QStringLiteral("0000000101"));
+        dialog->btnSelectClick();
+        QCOMPARE(SummaryReceiptCount, QStringLiteral("2"));
+        dialog->btnCancelClick();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!frmPopup);
+        delete dialog;
+    }
+
+    void detailViewListsWhatTheUploadSends()
+    {
+        addReceipt(1, kItemA, 1, QStringLiteral("60.00"));
+        addReceipt(2, kItemB, 1, QStringLiteral("50.00"));
+        addReceipt(3, kItemA, 1, QStringLiteral("9.00"), today(), 0, 1);  // not agent-collected
+        ui::ScriptedMessages boxes;
+        chooseToday();
+        DetailSeen agent;
+        readDetailView(&agent);
+        QVERIFY(ShowSummaryReceipts(1));
+        QCOMPARE(agent.numbers, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+        QCOMPARE(agent.amounts, (QStringList{QStringLiteral("60.00"), QStringLiteral("50.00")}));
+        QCOMPARE(agent.firstLines, QStringList{QStringLiteral("1:建筑业:60.00")});
+        QCOMPARE(agent.secondLines, QStringList{QStringLiteral("1:销售不动产:50.00")});
+        QCOMPARE(agent.count, QStringLiteral("2"));
+
+        // Withholding receipts: up to the end of last month, all lines of one
+        // receipt, its amount over its rows.
+        addWithholding(11, 1, QStringLiteral("20261130"), QStringLiteral("10.00"));
+        addWithholding(11, 2, QStringLiteral("20261130"), QStringLiteral("5.00"));
+        addWithholding(12, 1, QStringLiteral("20261201"), QStringLiteral("7.00"));
+        WithholdingCondition = WithholdingConditionFor(QDate(2026, 11, 30));
+        DetailSeen withheld;
+        readDetailView(&withheld);
+        QVERIFY(ShowSummaryReceipts(2, QStringLiteral("1")));
+        QCOMPARE(withheld.numbers, QStringList{QStringLiteral("11")});
+        QCOMPARE(withheld.amounts, QStringList{QStringLiteral("15.00")});
+        QCOMPARE(withheld.firstLines, (QStringList{QStringLiteral("1:建筑业:10.00"), QStringLiteral("2:建筑业:5.00")}));
+        QCOMPARE(withheld.count, QStringLiteral("1"));
+        QCOMPARE(boxes.texts(), QStringList());
     }
 
     void invoiceWaitingForSupplementAllowsEmptySummary()

@@ -434,6 +434,34 @@ private slots:
         QCOMPARE(column(1, QStringLiteral("8")), QStringLiteral("身份证"));
     }
 
+    // Code columns of a few names and of many get the same codes: the
+    // collation's spaces and case, empty cells and unknown names alike.
+    void codesOfFewAndManyNames_data()
+    {
+        QTest::addColumn<int>("fillers");
+        QTest::newRow("few names") << 0;
+        QTest::newRow("many names") << 80;
+    }
+    void codesOfFewAndManyNames()
+    {
+        QFETCH(int, fillers);
+        TMySQLServer &server = DM->mysqlsrvrUpdate;
+        WorkbookSheet sheet;
+        sheet.columnCount = 11;
+        const QStringList types{"身份证", "护照 ", "", "军官证", "身份证"};
+        for (const QString &t : types)
+            sheet.rows.append({t, "N", "甲", "", "", "", "", "中国", "大学", "", "20080101"});
+        for (int i = 0; i < fillers; ++i)
+            sheet.rows.append({QStringLiteral("类型%1").arg(i), "N", "甲", "", "", "", "", "中国", "", "", "20080101"});
+        LoadSheetRows(server, QStringLiteral("7"), sheet);
+        TMySQLQuery columns(&server);
+        OpenSheetColumns(columns, QStringLiteral("自然人信息导入"));
+        ConvertCodes(server, QStringLiteral("自然人信息导入"), ImportColumnsOf(columns), QStringLiteral("7"));
+        QCOMPARE(column(12).split(QLatin1Char('|')).mid(0, 5).join(QLatin1Char('|')), QStringLiteral("10|20|~|~|10"));
+        QCOMPARE(db().count(QStringLiteral("select count(*) from temp_dr where czyid=7 and zd12 is not null")), 3);
+        QCOMPARE(db().count(QStringLiteral("select count(*) from temp_dr where czyid=7 and zd13='156'")), 5 + fillers);
+    }
+
     void renumberedLines()
     {
         TMySQLServer &server = DM->mysqlsrvrUpdate;

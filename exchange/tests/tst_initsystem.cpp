@@ -1,0 +1,498 @@
+#include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include "bureaulauncher.h"
+#include "datamodule.h"
+#include "downloadapply.h"
+#include "exchangelock.h"
+#include "exchangesettings.h"
+#include "formopeners.h"
+#include "globals.h"
+#include "inifile.h"
+#include "initsystem.h"
+#include "messages.h"
+#include "mysqlquery.h"
+#include "nettaxuser.h"
+#include "registry.h"
+#include "startup.h"
+#include "sysparams.h"
+#include "systemsettings.h"
+#include "testdatabase.h"
+#include "tfrmsjxzmsg.h"
+
+// The start-up initialisation against the simulated bureau: normal start,
+// first use and the edition migration.
+namespace {
+
+const QString kSep = QStringLiteral("~|~");
+// The simulator's built-in account "demo" / "demo".
+const QString kTaxOffice = QStringLiteral("33010000");
+const QString kOwn = QStringLiteral("3301000001");
+const QString kEnterprise = QStringLiteral("330100000001");
+
+QString record(const QString &type, const QStringList &fields) { return (QStringList{type} + fields).join(kSep); }
+
+QString enterprise(const QString &key, const QString &mark)
+{
+    QStringList f{"NSR-" + key, "QY-" + key, key, "企业" + key};
+    while (f.size() < 14)
+        f << QString();
+    f << mark;
+    return record("200001", f);
+}
+
+}  // namespace
+
+class TestInitSystem : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestDatabase> db_;
+    std::unique_ptr<TDM> dm_;
+    QTemporaryDir dir_;
+    BureauLauncher sim_;
+    std::unique_ptr<ui::ScriptedMessages> boxes_;
+    int identityShown_ = 0;
+    bool identityOk_ = true;
+    QString password_ = "demo";
+
+    QString stateFile() const { return dir_.filePath("bureau-state.jsonl"); }
+    void writeFixture(const QString &name, const QStringList &lines)
+    {
+        QFile f(dir_.filePath("fixtures/" + name));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write((lines.join('\n') + '\n').toUtf8());
+    }
+    void startSim(const QStringList &switches = {})
+    {
+        QVERIFY2(sim_.start(QStringList{"--state", stateFile(), "--fixtures", dir_.filePath("fixtures")} + switches),
+                 qPrintable(sim_.errorString()));
+        TIniFile ini(dir_.filePath("perigate.ini"));
+        QVERIFY(ini.WriteString("perigate", "TC", sim_.address()));
+        QVERIFY(ini.WriteString("perigate", "Default", sim_.address()));
+        TRegistry reg(RegistryHive::CurrentUser);
+        QVERIFY(reg.OpenKey("\\Software\\NvdsOrlent\\Environment", true));
+        reg.WriteString("WSNADDR", sim_.address());
+    }
+    QString setting(int module, const QString &key)
+    {
+        return db_->value(QStringLiteral("select BLZ from bm_xtqxkz where MKBM=%1 and BLBM='%2'").arg(module).arg(key));
+    }
+    void setSetting(int module, const QString &key, const QString &value)
+    {
+        db_->exec(QStringLiteral("delete from bm_xtqxkz where MKBM=%1 and BLBM='%2';"
+                                 "insert into bm_xtqxkz(MKBM,BLBM,BLM,BLZ) values (%1,'%2','t','%3')")
+                      .arg(module)
+                      .arg(key, value));
+    }
+    void setCodes(const QString &own, const QString &enterprise, const QString &office)
+    {
+        QVERIFY(SetSysParam("100", "bdwdsbm", own));
+        QVERIFY(SetSysParam("100", "dyqynm", enterprise));
+        QVERIFY(SetSysParam("100", "swjbm", office));
+    }
+    QStringList codes()
+    {
+        return {GetSysParam(100, "bdwdsbm"), GetSysParam(100, "dyqynm"), GetSysParam(100, "swjbm")};
+    }
+    QStringList transCodes()
+    {
+        QStringList codes;
+        for (const QJsonObject &r : sim_.requests())
+            codes << r.value("transCode").toString();
+        return codes;
+    }
+    // The download tasks asked for, in order.
+    QStringList taskRequests()
+    {
+        QStringList tasks;
+        for (const QJsonObject &r : sim_.requests()) {
+            const QStringList f = r.value("body").toString().section("~@~", 0, 0).split(kSep);
+            if (r.value("transCode").toString() == "1336411" && f.size() > 7 && f.at(2).toInt() >= 10101)
+                tasks << f.at(2);
+        }
+        return tasks;
+    }
+    // The boxes shown, without those of the structure steps a migration runs.
+    QStringList texts()
+    {
+        QStringList shown = boxes_->texts();
+        shown.removeIf([](const QString &t) { return t.startsWith("升级数据库版本"); });
+        return shown;
+    }
+    bool runInit()
+    {
+        const bool result = InitSystem();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return result;
+    }
+    // The unit as the bureau serves it: the own unit, relief items and the
+    // unit attribute in the basic task.
+    void unitFixtures()
+    {
+        writeFixture("download-10101.txt",
+                     {enterprise("OWN", "5"), record("100061", {"01", "残疾人专用车", "1", ""}),
+                      record("100061", {"02", "新能源车", "1", ""})});
+        writeFixture("download-10301.txt", {enterprise("E2", "0")});
+    }
+    // A database of the previous edition: the own unit, payer E1, project P1
+    // with house H1, an unsent invoice on H1 and an unsent receipt.
+    void previousEditionData()
+    {
+        db_->exec(
+            "insert into bdc_swdjzb (QYNM,NSRSBH,QYMC,DYQYNM,MZHBJ,CSBJ) values "
+            "('OWN','NSR-OWN','本单位','330100000001',5,0),('E1','NSR-ENEW','付款企业','E1',0,0);"
+            "insert into bdc_bdcxmdjb (BDCXMNM,BDCXMMC,QYNM_KFDW,BDCXMBM_CZRQ_DS,BDCXMBM_CZYBM_DS,BDCXMBM_SBH_DS,CSBJ)"
+            " values ('P1','项目','OWN',20200101,7,11,0);"
+            "insert into bdc_fcdjb (FCNM,FCBM_CZRQ_DS,FCBM_CZYBM_DS,FCBM_SBH_DS,BDCXMNM,CSBJ)"
+            " values ('H1',20200101,7,12,'P1',0);"
+            "insert into FP_BDC_ZB (FPHM,FPBM,ZGBM,XMLB,KPBJ,ZFBJ,CZRQ,czybm,SBH,CSBJ) "
+            " values ('00000001','1','1',1,1,0,20200102,7,1,2);"
+            "insert into fp_bdc_pmmx (FPHM,FPBM,ZGBM,XH,xmnm,FCNM,JE) values ('00000001','1','1',1,'P1','H1',100);"
+            "insert into FP_BDC_JYFXX (FPHM,FPBM,ZGBM,XH,QYNM_FKF,MC,FKFBJ) values ('00000001','1','1',1,'E1','付款企业',1);"
+            "insert into BDC_KP (KPXH,SPH,PZBM,ZGBM,QYNM,KPRQ,ZT,CSBJ) values (1,2580000001,1,1,'OWN',20200103,0,2);"
+            "insert into BDC_KJBGB (SPH,PZBM,ZGBM,XH,KPRQ,FBGCNM,ZBGCNM,CSBJ) "
+            " values (2580000001,1,1,1,20200103,'0','0',2);");
+    }
+    void mappingFixture()
+    {
+        writeFixture("download-11301.txt", {record("200038", {"100", "20200101", "7", "11", "OWN", "PNEW"}),
+                                            record("200038", {"110", "20200101", "7", "12", "OWN", "HNEW"}),
+                                            enterprise("ENEW", "0")});
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("TAVIMO_PERIGATE_INI", dir_.filePath("perigate.ini").toLocal8Bit());
+        qputenv("TAVIMO_UPLOAD_TRACE_DIR", dir_.filePath("trace").toLocal8Bit());
+        qputenv("TAVIMO_UPLOAD_PAUSE_MS", "0");
+        qputenv("TAVIMO_REGISTRY_DIR", dir_.filePath("registry").toLocal8Bit());
+        qputenv("TAVIMO_PREVIOUS_EDITION_PORT", "1");  // nobody listens: the step is passed over
+        QVERIFY(QDir().mkpath(dir_.filePath("program")));
+        InitProgramDir(dir_.filePath("program"));
+        ConfigSection = "DATEBASE_1";
+        db_ = std::make_unique<TestDatabase>();
+        TAVIMO_REQUIRE_DB(*db_);
+        db_->exportToProgram(DbHost, DbPort, DbName);
+        dm_ = std::make_unique<TDM>();
+        QVERIFY(ConnectAllServers());
+        RegisterExchangeServices();
+        RegisteredExchangeServices().AcquireOperatingRight = [] { return true; };
+        StartupIdentityDialog = [this] {
+            ++identityShown_;
+            NetTaxLoginName = "demo";
+            NetTaxPassword = password_;
+            CarrierLine = "TC";
+            return identityOk_;
+        };
+    }
+    void init()
+    {
+        boxes_ = std::make_unique<ui::ScriptedMessages>();
+        identityShown_ = 0;
+        identityOk_ = true;
+        password_ = "demo";
+        OperatorId.clear();
+        OperatorName = "系统";
+        ExchangeCtrlState = TExchangeCtrlState{};
+        UnitKind.clear();
+        QFile state(stateFile());
+        QVERIFY(state.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        state.write(QJsonDocument(QJsonObject{{"enterprise", kEnterprise}, {"code", ""}, {"previous", ""},
+                                              {"declare", ""}})
+                        .toJson(QJsonDocument::Compact)
+                    + '\n');
+        state.close();
+        QDir(dir_.filePath("fixtures")).removeRecursively();
+        QVERIFY(QDir().mkpath(dir_.filePath("fixtures")));
+        db_->exec("delete from xz_rwlb; delete from xz_sjxz_hold; delete from bdc_swdjzb; delete from bdc_bdcxmdjb;"
+                  "delete from bdc_fcdjb; delete from bdc_fcbgb; delete from FP_BDC_ZB; delete from fp_bdc_pmmx;"
+                  "delete from FP_BDC_JYFXX; delete from BDC_KP; delete from BDC_KJBGB; delete from bdc_kp_qy;"
+                  "delete from bdc_kjbgb_qy; delete from tempkey; delete from bm_yhxm; delete from bdc_nmdyb;"
+                  "delete from bdc_djbgqkb; delete from bdc_sjsc_temp;");
+        for (const char *key : {"dbz_czrq", "sb_czrq", "sc_bj", "xz_zlxzrq"})
+            setSetting(700, key, "0");
+        setSetting(700, "sc_qxkz", "0");
+        setSetting(800, "drbj", "0");
+        setSetting(800, "scyx", "0");
+        QVERIFY(SetSysParam("100", "dwsx", "0101"));
+        QVERIFY(SetSysParam("100", "zxbfrq", "0"));
+        setCodes("0", "0", "0");
+    }
+    void cleanup()
+    {
+        sim_.stop();
+        boxes_.reset();
+    }
+
+    // Known codes start without exchange; a partial set is refused at once.
+    void normalAndPartial_data()
+    {
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<bool>("result");
+        QTest::newRow("all set") << QStringList{kOwn, kEnterprise, kTaxOffice} << true;
+        QTest::newRow("one set") << QStringList{"0", "0", kTaxOffice} << false;
+    }
+    void normalAndPartial()
+    {
+        QFETCH(QStringList, codes);
+        QFETCH(bool, result);
+        startSim();
+        setCodes(codes[0], codes[1], codes[2]);
+        QCOMPARE(runInit(), result);
+        QVERIFY(sim_.requests().isEmpty());
+        QCOMPARE(identityShown_, 0);
+        QVERIFY(boxes_->texts().isEmpty());
+        QCOMPARE(setting(700, "sc_qxkz"), "0");
+    }
+
+    void firstUseCancelled()
+    {
+        startSim();
+        identityOk_ = false;
+        QVERIFY(!runInit());
+        QCOMPARE(boxes_->texts(), QStringList{"系统将进行全量下载\r"});
+        QVERIFY(sim_.requests().isEmpty());
+        QCOMPARE(codes(), (QStringList{"0", "0", "0"}));
+        QCOMPARE(setting(700, "sc_qxkz"), "0");
+    }
+
+    void firstUseDownload()
+    {
+        unitFixtures();
+        startSim();
+        QVERIFY2(runInit(), qPrintable(boxes_->texts().join('\n')));
+        QCOMPARE(boxes_->texts(), QStringList{"系统将进行全量下载\r"});
+        QCOMPARE(codes(), (QStringList{kOwn, kEnterprise, kTaxOffice}));
+        QVERIFY(setting(100, "bdwdsbm") != kOwn);  // stored scrambled
+        QCOMPARE(setting(800, "drbj"), "2");
+        QCOMPARE(OperatorId, SystemOperatorCode());
+        QCOMPARE(db_->value("select group_concat(concat(YHXMBM,YHXM) order by YHXMBM) from bm_yhxm"),
+                 "01残疾人专用车,02新能源车");
+        QCOMPARE(db_->value("select group_concat(QYNM order by QYNM) from bdc_swdjzb"), "E2,OWN");
+        QCOMPARE(taskRequests().count("10101"), 1);
+        QVERIFY(!Frmsjxzmsg);
+        QCOMPARE(setting(700, "sc_qxkz"), "0");
+
+        // A later task without relief items leaves them; one with them replaces them.
+        db_->exec("delete from bdc_sjxz_temp; insert into bm_yhxm (YHXMBM,YHXM) values ('99','旧项目')");
+        QVERIFY(ApplyReliefItemsDownload(DM->mysqlqryscxz));
+        QCOMPARE(db_->count("select count(*) from bm_yhxm"), 3);
+        db_->exec("insert into bdc_sjxz_temp (zd1,zd2,zd3,zd4,zd5) values ('100061','03','老年代步车','0','')");
+        QVERIFY(ApplyReliefItemsDownload(DM->mysqlqryscxz));
+        QCOMPARE(db_->value("select group_concat(concat(YHXMBM,YHXM,QYBJ)) from bm_yhxm"), "03老年代步车0");
+        QVERIFY(runInit());  // the codes are known now: a normal start
+        QCOMPARE(taskRequests().count("10101"), 1);
+    }
+
+    // The 3rd download task refused: the codes go back to "0", nothing local
+    // changes, and the next start tries again.
+    void firstUseDownloadRefused()
+    {
+        unitFixtures();
+        db_->exec("insert into bdc_swdjzb (QYNM,NSRSBH,QYMC,MZHBJ,CSBJ) values ('OLD','N-OLD','旧',0,0)");
+        // identity, connection test, permission, 10101, 10301, then the 3rd task.
+        startSim({"--fault-after", "5", "--fault-times", "1", "--fault-code", "0009", "--fault-message", "拒绝"});
+        QVERIFY(!runInit());
+        QCOMPARE(boxes_->texts(), (QStringList{"系统将进行全量下载\r", "下载数据失败！"}));
+        QCOMPARE(codes(), (QStringList{"0", "0", "0"}));
+        QCOMPARE(db_->value("select group_concat(QYNM) from bdc_swdjzb"), "OLD");
+        QCOMPARE(db_->count("select count(*) from bm_yhxm"), 0);
+        QCOMPARE(setting(800, "drbj"), "0");
+
+        boxes_->clear();
+        startSim();
+        QVERIFY(runInit());
+        QCOMPARE(codes(), (QStringList{kOwn, kEnterprise, kTaxOffice}));
+    }
+
+    void identityQueryFails()
+    {
+        startSim();
+        password_ = "wrong";
+        QVERIFY(!runInit());
+        QCOMPARE(transCodes(), QStringList{"1300001"});
+        QCOMPARE(codes(), (QStringList{"0", "0", "0"}));
+    }
+
+    // Another live workstation holds the exchange lock: nothing is asked.
+    void lockHeldElsewhere()
+    {
+        startSim();
+        db_->exec("update bm_xtqxkz set BLZ=concat('7|10.9.9.9|'," + LockStampDateSql() + ",'|'," + LockStampTimeSql()
+                  + ",'|1') where MKBM=700 and BLBM='sc_qxkz'");
+        const QString holder = setting(700, "sc_qxkz");
+        QVERIFY(!runInit());
+        QCOMPARE(boxes_->texts().size(), 1);
+        QVERIFY(boxes_->texts().first().contains(holder));
+        QVERIFY(sim_.requests().isEmpty());
+        QCOMPARE(identityShown_, 0);
+        QCOMPARE(setting(700, "sc_qxkz"), holder);
+    }
+
+    // The keys of the unsent invoice and receipt, and their re-keying once
+    // the mapping is in.
+    void migrationKeys()
+    {
+        previousEditionData();
+        FillMigrationKeys();
+        QCOMPARE(db_->value("select group_concat(concat(dm,':',nm,':',ifnull(nm1,''),'/',ifnull(nm2,''),'/',"
+                            "ifnull(nm3,'')) order by dm, nm separator ' ') from tempkey"),
+                 "500002:E1:NSR-ENEW/0/ 500002:OWN:NSR-OWN/5/ 500003:P1:20200101/7/11 500006:H1:20200101/7/12");
+        db_->exec("insert into bdc_nmdyb (XMNM,XMLB,CZRQ,CZYBM,SBH,QYNM) values "
+                  "('PNEW',100,20200101,7,11,'OWN'),('HNEW',110,20200101,7,12,'OWN'),('NSR-ENEW',900,0,0,0,'ENEW');"
+                  "insert into bdc_swdjzb (QYNM,NSRSBH,QYMC,DYQYNM,MZHBJ,CSBJ) values ('W1','NSR-W','门征户','W9',1,0),"
+                  "('B1','NSR-B','临时','B1',2,0)");
+        RekeyAfterMapping();
+        QCOMPARE(db_->value("select concat(xmnm,'/',FCNM) from fp_bdc_pmmx"), "PNEW/HNEW");
+        QCOMPARE(db_->value("select concat(FCNM,'/',CSBJ) from bdc_fcdjb"), "HNEW/2");
+        QCOMPARE(db_->value("select xnm from tempkey where nm='E1'"), "ENEW");
+        // The own unit (no new key of its own) is neither re-marked nor re-coded.
+        QCOMPARE(db_->value("select concat(MZHBJ,'/',CSBJ,'/',DYQYNM) from bdc_swdjzb where QYNM='OWN'"),
+                 "5/0/330100000001");
+    }
+
+    // The whole migration: history uploaded under the new keys, the receipt
+    // parked across the full download and back afterwards.
+    void migration()
+    {
+        previousEditionData();
+        mappingFixture();
+        unitFixtures();
+        setCodes(kOwn, kEnterprise, kTaxOffice);
+        setSetting(800, "scyx", "1");
+        setSetting(700, "xz_zlxzrq", "20200101");
+        startSim();
+        QVERIFY2(runInit(), qPrintable(boxes_->texts().join('\n')));
+        QCOMPARE(texts(), QStringList{"系统将进行全量下载\r"});
+        QCOMPARE(identityShown_, 2);
+        const QStringList trans = transCodes();
+        QVERIFY2(trans.contains("1336421"), qPrintable(trans.join(' ')));
+        QVERIFY(trans.indexOf("1336421") < trans.lastIndexOf("1300001"));  // history before the full download
+        QCOMPARE(taskRequests().first(), "11301");
+        QCOMPARE(db_->value("select group_concat(dm order by dm) from tempkey where xnm<>''"), "500002,500003,500006");
+        QCOMPARE(db_->value("select concat(QYNM,'/',CSBJ) from bdc_kp"), "330100000001/2");
+        QCOMPARE(db_->count("select count(*) from bdc_kjbgb where SPH=2580000001"), 1);
+        QCOMPARE(db_->count("select count(*) from bdc_kp_qy") + db_->count("select count(*) from bdc_kjbgb_qy"), 0);
+        QCOMPARE(setting(800, "scyx"), "0");
+        QCOMPARE(setting(800, "drbj"), "2");
+        QCOMPARE(setting(700, "sc_qxkz"), "0");
+    }
+
+    void migrationWithoutInvoices()
+    {
+        unitFixtures();
+        setCodes(kOwn, kEnterprise, kTaxOffice);
+        setSetting(800, "scyx", "1");
+        startSim();
+        QVERIFY(runInit());
+        QCOMPARE(identityShown_, 1);
+        QVERIFY(!taskRequests().contains("11301"));
+        QVERIFY(!transCodes().contains("1336421"));
+        QCOMPARE(setting(800, "scyx"), "0");
+    }
+
+    void migrationFailures_data()
+    {
+        QTest::addColumn<QString>("own");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QStringList>("faults");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow("another unit") << "3301000009" << "demo" << QStringList() << false
+                                      << QStringList{"网税用户不是本单位！"};
+        QTest::newRow("identity query fails") << kOwn << "wrong" << QStringList() << false << QStringList();
+        QTest::newRow("mapping fails")
+            << kOwn << "demo" << QStringList{"--fault-after", "1", "--fault-times", "1", "--fault-code", "0009"} << true
+            << QStringList{"下载项目对应关系失败！", "系统将进行全量下载\r"};
+        QTest::newRow("history refused") << kOwn << "demo" << QStringList{"--fault-after", "3", "--fault-times", "1", "--reply-code", "2"}
+                                         << true
+                                         << QStringList{"上传历史数据失败！请全量下载后重新补开！",
+                                                        "系统将进行全量下载\r"};
+    }
+    void migrationFailures()
+    {
+        QFETCH(QString, own);
+        QFETCH(QString, password);
+        QFETCH(QStringList, faults);
+        QFETCH(bool, result);
+        QFETCH(QStringList, boxes);
+        previousEditionData();
+        mappingFixture();
+        unitFixtures();
+        setCodes(own, kEnterprise, kTaxOffice);
+        setSetting(800, "scyx", "1");
+        password_ = password;
+        startSim(faults);
+        QVERIFY2(runInit() == result, qPrintable(boxes_->texts().join('\n')));
+        QCOMPARE(texts(), boxes);
+        if (!result) {
+            QVERIFY(!transCodes().contains("1336421"));
+            QCOMPARE(setting(800, "scyx"), "1");
+            QCOMPARE(GetSysParam(100, "bdwdsbm"), own);
+        } else {
+            QCOMPARE(setting(800, "scyx"), "0");
+        }
+    }
+
+    // The previous edition's own server: its operators are locked out and its
+    // import mark set, on a connection of its own.
+    void previousEditionServer()
+    {
+        const QString script = qEnvironmentVariable("TAVIMO_SOURCE_DIR") + "/scripts/db.sh";
+        const bool serverProgram = !QStandardPaths::findExecutable("mariadbd", {"/usr/sbin", "/usr/bin"}).isEmpty()
+                                   || !QStandardPaths::findExecutable("mysqld", {"/usr/sbin", "/usr/bin"}).isEmpty();
+        if (!QFileInfo::exists(script) || !serverProgram)
+            QSKIP("no database server program for a second server");
+        const QString dir = dir_.filePath("previous");
+        QProcess db;
+        db.start(script, {"start", dir});
+        QVERIFY(db.waitForFinished(240000));
+        QVERIFY2(db.exitCode() == 0, db.readAllStandardError().constData());
+        const int port = QString::fromUtf8(db.readAllStandardOutput()).trimmed().split('\n').last().toInt();
+        QVERIFY(port > 0);
+        auto stopServer = qScopeGuard([&] { QProcess::execute(script, {"stop", dir}); });
+        qputenv("TAVIMO_PREVIOUS_EDITION_PORT", QByteArray::number(port));
+        auto restorePort = qScopeGuard([] { qputenv("TAVIMO_PREVIOUS_EDITION_PORT", "1"); });
+
+        TMySQLServer old;
+        old.Host = "127.0.0.1";
+        old.Port = port;
+        old.UserName = "root";
+        old.Password = DbPassword();
+        old.Connect();
+        TMySQLQuery q(&old);
+        q.SetSQL(QStringLiteral("CREATE DATABASE `%1` DEFAULT CHARACTER SET gbk;"
+                                "CREATE TABLE `%1`.bm_czy (CZYID varchar(20) primary key, PWD varchar(128));"
+                                "INSERT INTO `%1`.bm_czy VALUES ('1','111'),('2','111'),('3','222');"
+                                "CREATE TABLE `%1`.bm_xtqxkz (MKBM int, BLBM varchar(20), BLZ varchar(100));"
+                                "INSERT INTO `%1`.bm_xtqxkz VALUES (800,'drbj','0')")
+                     .arg(DbName));
+        q.ExecSQL();
+
+        QVERIFY(ClosePreviousEdition());
+        const auto oldValue = [&](const QString &sql) {
+            TMySQLQuery r(&old);
+            r.SetSQL(sql.arg(DbName));
+            r.Open();
+            return r.Fields(0).AsString();
+        };
+        QCOMPARE(oldValue("select BLZ from `%1`.bm_xtqxkz where MKBM=800 and BLBM='drbj'"), "2");
+        QCOMPARE(oldValue("select count(distinct PWD) from `%1`.bm_czy"), "3");
+        QCOMPARE(oldValue(QStringLiteral("select count(*) from `%1`.bm_czy where PWD in ('111','222','','%2','%3')")
+                              .arg("%1", DbPassword(), AdminDefaultPassword())),
+                 "0");
+        // The program's own connections still reach the unit's server.
+        TMySQLQuery unit(&DM->mysqlsrvrSelect);
+        unit.SetSQL("select database()");
+        unit.Open();
+        QCOMPARE(unit.Fields(0).AsString(), db_->name());
+    }
+};
+
+QTEST_MAIN(TestInitSystem)
+#include "tst_initsystem.moc"

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDialog>
+
+#include "vehicletaxsummary.h"
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace Ui {
+class TFrmCCDKDJHZ;
+}
+
+// "车船税代收代缴汇总": a batch's withholding report laid out as the paper
+// form, printed as the dialog itself. Only an uploaded batch prints. Frees
+// itself when closed.
+class TFrmCCDKDJHZ : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFrmCCDKDJHZ(QWidget *parent = nullptr);
+    ~TFrmCCDKDJHZ() override;
+
+    QString UnitQYID, UnitQYNM, UnitSWJBM, BatchCZRQ, BatchSBH;
+
+    QFrame *pnlReport = nullptr;
+    QFrame *pnlButtons = nullptr;
+    QPushButton *btnClose = nullptr;
+    QPushButton *btnPrint = nullptr;
+    QLabel *lblNsrsbh = nullptr, *lblMc = nullptr, *lblSbrq = nullptr, *lblKhyh = nullptr, *lblYhzh = nullptr;
+    QLabel *lblQsrq = nullptr, *lblZzrq = nullptr;
+    QTableWidget *gridTax = nullptr;
+    QTableWidget *gridRelief = nullptr;
+
+    static constexpr int kPrintShift = 45;
+
+    void FormShow();
+    void btnPrintClick();
+    void btnCloseClick();
+    // Draws the dialog onto the printer (a PDF under the print-to-file
+    // setting); false with error when it could not.
+    bool PrintForm(QString &error);
+
+private:
+    Ui::TFrmCCDKDJHZ *ui;
+};
+
+extern TFrmCCDKDJHZ *FrmCCDKDJHZ;
+
+void RegisterVehicleTaxSummaryWindow();
