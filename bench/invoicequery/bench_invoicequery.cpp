@@ -1,7 +1,7 @@
 // The invoice issuing query on 100,000 invoices of three lines each, with
 // one or two payers: the summary by number runs and the detail per payer,
-// without filter and for one project over a month, next to the bare SELECT of
-// the same lines and sums.
+// without filter, over a month and for one project over a month, next to
+// the bare SELECT of the same lines and sums.
 //
 // Needs a server as the tests use it: TAVIMO_TEST_DB_PORT and
 // TAVIMO_TEST_DB_PASSWORD (scripts/db.sh start DIR prints the port).
@@ -108,9 +108,10 @@ int main(int argc, char **argv)
     InvoiceQueryFilter all;
     all.dateFrom = 20260101;
     all.dateTo = 20261231;
-    InvoiceQueryFilter project = all;
-    project.dateFrom = 20260301;
-    project.dateTo = 20260331;
+    InvoiceQueryFilter month = all;
+    month.dateFrom = 20260301;
+    month.dateTo = 20260331;
+    InvoiceQueryFilter project = month;
     project.projectKey = QStringLiteral("P17");
 
     const auto report = [&](const char *what, InvoiceQueryMode mode, const InvoiceQueryFilter &f) {
@@ -131,6 +132,11 @@ int main(int argc, char **argv)
          QStringLiteral("select z.FPHM, j.XH, sum(m.JE) from FP_BDC_ZB z join FP_BDC_PMMX m on m.FPHM = z.FPHM "
                         "and m.FPBM = z.FPBM and m.ZGBM = z.ZGBM join fp_bdc_jyfxx j on j.FPHM = z.FPHM "
                         "and j.FPBM = z.FPBM and j.ZGBM = z.ZGBM and j.FKFBJ = 1 group by z.FPHM, z.FPBM, z.ZGBM, j.XH"));
+    report("detail, one month", InvoiceQueryMode::Detail, month);
+    bare("  bare: the month's lines with sums",
+         QStringLiteral("select z.FPHM, sum(m.JE) from FP_BDC_ZB z join FP_BDC_PMMX m on m.FPHM = z.FPHM "
+                        "and m.FPBM = z.FPBM and m.ZGBM = z.ZGBM where z.CZRQ between 20260301 and 20260331 "
+                        "group by z.FPHM"));
     report("summary, one project, one month", InvoiceQueryMode::Summary, project);
     report("detail, one project, one month", InvoiceQueryMode::Detail, project);
     bare("  bare: the project's lines of the month",

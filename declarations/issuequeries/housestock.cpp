@@ -245,7 +245,7 @@ void TFormFCLXFYQK::btnQueryClick()
     q.SetParam(QStringLiteral("FCLXBM"), TypeCode);
     q.SetParam(QStringLiteral("FH"), ContainsPattern(ui->edtfh->text()));
     const QString state = ui->ComboBox1->currentText();
-    q.SetParam(QStringLiteral("XSBJ"), state == QLatin1String("全部") ? QVariant() : QVariant(state));
+    q.SetParam(QStringLiteral("XSBJ"), state == QStringLiteral("全部") ? QVariant() : QVariant(state));
     loadGrid(q, Model, ui->DBGridEh1, ui->Footer);
 }
 

@@ -22,6 +22,7 @@
 #include "taxreceiptquery.h"
 #include "testdatabase.h"
 #include "tfrmfpkjqkcx.h"
+#include "tfrmprogressbar.h"
 #include "tfrmselect.h"
 #include "ui_tformdkdj.h"
 #include "ui_tformfclxfyqk.h"
@@ -439,8 +440,11 @@ private slots:
 
         // The chain: project -> house types -> houses of a type. The windows
         // only record what they show; the checks follow once all are closed.
-        QString typeTitle, listTitle, typeLabel;
-        QStringList types, prices;
+        QString typeTitle, listTitle, typeLabel, houseFooter;
+        QStringList types, prices, houses, states, amounts, literal, sold;
+        std::array<QString, 6> exportTitles;
+        QStringList exportFooter;
+        bool exportsShownGrid = false;
         WhenModal([] { return static_cast<QWidget *>(FormFYQK); }, [&] {
             QueryRowsModel *t = FormFYQK->Model;
             typeTitle = FormFYQK->windowTitle();
@@ -450,6 +454,26 @@ private slots:
                 auto *h = FormFCLXFYQK;
                 listTitle = h->windowTitle();
                 typeLabel = h->ui->lblType->text();
+                houses = column(h->Model, "FH");
+                states = column(h->Model, "XSBJ");
+                amounts.clear();
+                for (int r = 0; r < h->Model->Rows(); ++r)
+                    amounts << h->Model->data(h->Model->index(r, 4), Qt::DisplayRole).toString();
+                houseFooter = h->Model->FooterText(1);
+                WhenModal([] { return static_cast<QWidget *>(FrmProgressBar); }, [&, h] {
+                    exportTitles = FrmProgressBar->Para.Titles;
+                    exportFooter = FrmProgressBar->Grid.footer;
+                    exportsShownGrid = FrmProgressBar->Grid.view == h->ui->DBGridEh1;
+                    FrmProgressBar->close();
+                });
+                h->btnExportClick();
+                h->ui->edtfh->setText(QStringLiteral("1%"));
+                h->btnQueryClick();
+                literal = column(h->Model, "FH");
+                h->ui->edtfh->clear();
+                h->ui->ComboBox1->setCurrentText(QStringLiteral("已售"));
+                h->btnQueryClick();
+                sold = column(h->Model, "FH");
                 h->close();
                 FormFYQK->close();
             });
@@ -462,6 +486,18 @@ private slots:
         QCOMPARE(prices, (QStringList{"1.94", "0.00"}));  // 350.01 / 180; no sold area
         QCOMPARE(listTitle, QStringLiteral("滨江花园房源情况"));
         QCOMPARE(typeLabel, QStringLiteral("房产类型：住宅"));
+        // H1 on valid invoices, H2 sold, H4 whose lines cancel out: unsold at 0.
+        QCOMPARE(houses, (QStringList{"1%01", "1101", "2101"}));
+        QCOMPARE(states, (QStringList{"已售", "已售", "未售"}));
+        QCOMPARE(amounts, (QStringList{"150.01", "200.00", "0.00"}));
+        QCOMPARE(houseFooter, QStringLiteral("3套"));
+        QCOMPARE(literal, QStringList{"1%01"});  // not 1101 or 2101
+        QCOMPARE(sold, (QStringList{"1%01", "1101"}));
+        // "导出" hands the grid with its footer and the title lines over.
+        QVERIFY(exportsShownGrid);
+        QCOMPARE(exportTitles[0], QStringLiteral("滨江花园房源情况"));
+        QVERIFY(exportTitles[2].startsWith(QStringLiteral("房产类型： 住宅  截至日期： ")));
+        QCOMPARE(exportFooter, (QStringList{"合计", "3套", "230.00", "", "350.01"}));
         // The house only on a void invoice: unsold, no amount.
         TMySQLQuery q(&db_->admin());
         q.SetSQL(HouseListSql());
