@@ -111,7 +111,10 @@ int main(int argc, char **argv)
     InvoiceQueryFilter month = all;
     month.dateFrom = 20260301;
     month.dateTo = 20260331;
-    InvoiceQueryFilter project = month;
+    // Project 17's houses sell in January, May and September.
+    InvoiceQueryFilter project = all;
+    project.dateFrom = 20260501;
+    project.dateTo = 20260531;
     project.projectKey = QStringLiteral("P17");
 
     const auto report = [&](const char *what, InvoiceQueryMode mode, const InvoiceQueryFilter &f) {
@@ -142,6 +145,6 @@ int main(int argc, char **argv)
     bare("  bare: the project's lines of the month",
          QStringLiteral("select z.FPHM, sum(m.JE) from BDC_FCDJB f join FP_BDC_PMMX m on m.FCNM = f.FCNM "
                         "join FP_BDC_ZB z on z.FPHM = m.FPHM and z.FPBM = m.FPBM and z.ZGBM = m.ZGBM "
-                        "where f.BDCXMNM = 'P17' and z.CZRQ between 20260301 and 20260331 group by z.FPHM"));
+                        "where f.BDCXMNM = 'P17' and z.CZRQ between 20260501 and 20260531 group by z.FPHM"));
     return 0;
 }
