@@ -1065,6 +1065,9 @@ QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
     // The registration upload lists join each table with the change log by
     // table name and row key.
     step([&r] { r.indexWhenMissing("bdc_djbgqkb", "bdc_djbgqkb_bgbm_nm", "`BGBM`,`NM`"); });
+    // The invoice queries pick a period's invoices by issue date; without
+    // this index a month of a large unit reads every invoice.
+    step([&r] { r.indexWhenMissing("fp_bdc_zb", "fp_bdc_zb_czrq", "`CZRQ`"); });
     // The insurers' vehicle-tax rows: the workbook's columns the table lacked,
     // certificate numbers as texts (an int clamps a long one), a default for
     // the columns an import leaves out, and InnoDB so that a batch is saved

@@ -4,12 +4,15 @@
 #include "declarationuploadservices.h"
 #include "entryforms.h"
 #include "formopeners.h"
+#include "housestock.h"
 #include "settlementpageupload.h"
 #include "subschedules.h"
 #include "taxbasepages.h"
+#include "taxreceiptquery.h"
 #include "tfrmbdcjzyjs.h"
 #include "tfrmbb.h"
 #include "tfrmdjbbcx.h"
+#include "tfrmfpkjqkcx.h"
 #include "tfrmsbcx.h"
 
 void RegisterDeclarationsForms()
@@ -27,6 +30,25 @@ void RegisterDeclarationsForms()
                                                           frmdjbbcx->ProjectCode = RegistrationReportProjectCode;
                                                           return frmdjbbcx;
                                                       }});
+    // The three queries of the statistics menu: MDI children made without owner.
+    RegisterFormOpener(QStringLiteral("Tfrmfpkjqkcx"), {[] { return static_cast<QWidget *>(frmfpkjqkcx); },
+                                                        [](QWidget *) -> QWidget * {
+                                                            if (!frmfpkjqkcx)
+                                                                frmfpkjqkcx = new Tfrmfpkjqkcx;
+                                                            return frmfpkjqkcx;
+                                                        }});
+    RegisterFormOpener(QStringLiteral("TFormFYQKCX"), {[] { return static_cast<QWidget *>(FormFYQKCX); },
+                                                       [](QWidget *) -> QWidget * {
+                                                           if (!FormFYQKCX)
+                                                               FormFYQKCX = new TFormFYQKCX;
+                                                           return FormFYQKCX;
+                                                       }});
+    RegisterFormOpener(QStringLiteral("TFormDKDJ"), {[] { return static_cast<QWidget *>(FormDKDJ); },
+                                                     [](QWidget *) -> QWidget * {
+                                                         if (!FormDKDJ)
+                                                             FormDKDJ = new TFormDKDJ;
+                                                         return FormDKDJ;
+                                                     }});
     RegisterFormOpener(QStringLiteral("Tfrmsbcx"), {[] { return static_cast<QWidget *>(frmsbcx); },
                                                     [](QWidget *owner) -> QWidget * {
                                                         frmsbcx = new Tfrmsbcx(owner);

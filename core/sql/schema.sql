@@ -3275,7 +3275,8 @@ CREATE TABLE `fp_bdc_zb` (
   `CSBJ` tinyint(4) NOT NULL DEFAULT '2' COMMENT '传送标记',
   `JYM` varchar(32) DEFAULT NULL COMMENT '校验码',
   PRIMARY KEY (`FPHM`,`FPBM`,`ZGBM`),
-  KEY `fp_bdc_zb_sbh` (`SBH`,`CZRQ`)
+  KEY `fp_bdc_zb_sbh` (`SBH`,`CZRQ`),
+  KEY `fp_bdc_zb_czrq` (`CZRQ`)
 ) ENGINE=InnoDB DEFAULT CHARSET=gbk COMMENT='不动产、建筑业发票主表';
 
 DROP TABLE IF EXISTS `jc_wtlrd_bd`;

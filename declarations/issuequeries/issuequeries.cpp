@@ -1,0 +1,562 @@
+#include "issuequeries.h"
+
+#include <QHeaderView>
+#include <QDialog>
+#include <QTableView>
+#include <QTableWidget>
+
+#include "formopeners.h"
+
+#include "mysqlquery.h"
+#include "publicfunctions.h"
+
+// ---- QueryRowsModel -----------------------------------------------------------
+
+void QueryRowsModel::SetColumns(const QList<QueryColumn> &columns)
+{
+    beginResetModel();
+    columns_ = columns;
+    endResetModel();
+}
+
+void QueryRowsModel::Load(TMySQLQuery &query)
+{
+    beginResetModel();
+    fields_.clear();
+    rows_.clear();
+    for (int c = 0; c < query.FieldCount(); ++c)
+        fields_ << query.FieldName(c).toUpper();
+    for (query.First(); !query.Eof(); query.Next()) {
+        QStringList row;
+        row.reserve(fields_.size());
+        for (int c = 0; c < fields_.size(); ++c)
+            row << query.Fields(c).AsString();
+        rows_ << row;
+    }
+    endResetModel();
+}
+
+void QueryRowsModel::Clear()
+{
+    beginResetModel();
+    rows_.clear();
+    endResetModel();
+}
+
+bool QueryRowsModel::HasField(const QString &field) const { return fields_.contains(field.toUpper()); }
+
+QString QueryRowsModel::Value(int row, const QString &field) const
+{
+    const int c = fields_.indexOf(field.toUpper());
+    if (c < 0 || row < 0 || row >= rows_.size())
+        return QString();
+    return rows_[row][c];
+}
+
+Money QueryRowsModel::Sum(const QString &field) const
+{
+    Money sum;
+    for (int r = 0; r < rows_.size(); ++r)
+        sum += Money::parseOrZero(Value(r, field));
+    return sum;
+}
+
+QString QueryRowsModel::FooterText(int column) const
+{
+    const QueryColumn &col = columns_.value(column);
+    switch (col.footer) {
+    case QueryColumn::Footer::None:
+        return QString();
+    case QueryColumn::Footer::Text:
+        return col.footerText;
+    case QueryColumn::Footer::Count:
+        return col.footerText.arg(rows_.size());
+    case QueryColumn::Footer::Sum:
+        return GroupedMoneyText(Sum(col.field));
+    }
+    return QString();
+}
+
+QString QueryRowsModel::cellText(int row, int column) const
+{
+    const QueryColumn &col = columns_[column];
+    const QString v = Value(row, col.field);
+    if (col.amount && !v.isEmpty()) {
+        Money m;
+        if (Money::tryParse(v, m))
+            return GroupedMoneyText(m);
+    }
+    if (col.rate && v.contains(QLatin1Char('.'))) {
+        QString t = v;
+        while (t.endsWith(QLatin1Char('0')))
+            t.chop(1);
+        if (t.endsWith(QLatin1Char('.')))
+            t.chop(1);
+        return t;
+    }
+    return v;
+}
+
+QStringList QueryRowsModel::ShownTitles() const
+{
+    QStringList out;
+    for (const QueryColumn &c : columns_)
+        if (!c.hidden)
+            out << c.title;
+    return out;
+}
+
+QList<QStringList> QueryRowsModel::ShownRows() const
+{
+    QList<QStringList> out;
+    for (int r = 0; r < rows_.size(); ++r) {
+        QStringList row;
+        for (int c = 0; c < columns_.size(); ++c)
+            if (!columns_[c].hidden)
+                row << cellText(r, c);
+        out << row;
+    }
+    return out;
+}
+
+int QueryRowsModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : rows_.size(); }
+int QueryRowsModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : columns_.size(); }
+
+QVariant QueryRowsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (role == Qt::DisplayRole)
+        return cellText(index.row(), index.column());
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(columns_[index.column()].align | Qt::AlignVCenter);
+    return {};
+}
+
+QVariant QueryRowsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= columns_.size())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == Qt::DisplayRole)
+        return columns_[section].title;
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::AlignCenter);
+    return {};
+}
+
+void SetUpQueryGrid(QTableView *grid, QueryRowsModel *model)
+{
+    if (grid->model() != model)
+        grid->setModel(model);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    const auto &cols = model->Columns();
+    for (int c = 0; c < cols.size(); ++c) {
+        grid->setColumnHidden(c, cols[c].hidden);
+        grid->setColumnWidth(c, cols[c].width);
+    }
+}
+
+// ---- Invoice issuing query ---------------------------------------------------
+
+namespace {
+
+QVariant nullable(const QString &text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+const char *kInvoiceJoins =
+    "JOIN bm_pzzgb p ON p.PJBM = z.FPBM AND p.PJZGBM = z.ZGBM AND p.PJLXBM = 1 "
+    "JOIN bm_pjbm b ON b.PJBM = z.FPBM AND b.PJLX = 1 ";
+
+// The conditions every kind and mode shares. A null parameter leaves its
+// condition out; the layer puts the values into the text, so the server
+// folds "NULL IS NULL" away and keeps the indexes usable.
+const char *kInvoiceConditions =
+    "WHERE z.BLBJ = CASE WHEN :BLBJ = 2 THEN z.BLBJ ELSE :BLBJ END "
+    "AND z.CZRQ BETWEEN :QSRQ AND :ZZRQ "
+    "AND z.FPHM BETWEEN :QSHM AND :ZZHM "
+    "AND (:CZYBM IS NULL OR z.czybm = :CZYBM) ";
+
+}  // namespace
+
+QString InvoiceQuerySql(InvoiceQueryMode mode, InvoiceKind kind)
+{
+    const bool realEstate = kind == InvoiceKind::RealEstate;
+    QString sql;
+    if (mode == InvoiceQueryMode::Summary) {
+        // Runs of consecutive numbers: within one void state, kind and series,
+        // numbers without a gap share fphm minus their row number. The runs
+        // are formed over the whole table, before the filters.
+        sql = QStringLiteral(
+            "SELECT z.FPBM, MIN(p.PJDM) AS PJDM, MIN(z.FPHM) AS S_NUM, MAX(z.FPHM) AS E_NUM, "
+            "MAX(z.FPHM) - MIN(z.FPHM) + 1 AS FS, CAST(SUM(m.JE) AS DECIMAL(20,2)) AS JE, b.PJMC, z.CLLX "
+            "FROM (SELECT r.FPHM, r.FPBM, r.ZGBM, r.BLBJ, r.CZRQ, r.czybm, r.XMLB, r.ZFBJ, "
+            "IF(r.ZFBJ = 1, '作废', '正常') AS CLLX, "
+            "CAST(r.FPHM AS SIGNED) - ROW_NUMBER() OVER (PARTITION BY r.ZFBJ, r.FPBM, r.ZGBM ORDER BY r.FPHM) AS CC "
+            "FROM FP_BDC_ZB r) z "
+            "JOIN FP_BDC_PMMX m ON m.FPHM = z.FPHM AND m.FPBM = z.FPBM AND m.ZGBM = z.ZGBM ");
+        if (realEstate)
+            sql += QStringLiteral("JOIN BDC_FCDJB f ON f.FCNM = m.FCNM ");
+        sql += QLatin1String(kInvoiceJoins);
+        sql += QLatin1String(kInvoiceConditions);
+        if (realEstate)
+            sql += QStringLiteral("AND (:XMNM IS NULL OR f.BDCXMNM = :XMNM) AND (:FCNM IS NULL OR m.FCNM = :FCNM) ");
+        else
+            sql += QStringLiteral("AND z.XMLB = 200 AND (:XMNM IS NULL OR m.xmnm = :XMNM) ");
+        sql += QStringLiteral("GROUP BY z.FPBM, z.ZGBM, b.PJMC, z.CC, z.CLLX "
+                              "ORDER BY z.FPBM, z.ZGBM, MIN(z.ZFBJ), S_NUM");
+        return sql;
+    }
+
+    sql = QStringLiteral(
+        "SELECT MIN(m.KXXZBM) AS KXXZBM, z.CZRQ, ");
+    sql += realEstate ? QStringLiteral("x.BDCXMMC, x.BDCXMNM, MIN(f.FH) AS FH, ")
+                      : QStringLiteral("x.JZXMMC, x.JZXMNM, ");
+    sql += QStringLiteral(
+        "z.FPHM, z.ZGBM, z.FPBM, j.MC AS FKFMC, "
+        "IF(IFNULL(j.QYNM_FKF, '') IN ('', '0'), r.XM, s.QYMC) AS FKFMC1, "
+        "IF(IFNULL(j.QYNM_FKF, '') IN ('', '0'), r.ZJH, s.NSRSBH) AS FKFBM, "
+        "p.PJDM, z.FPHM AS S_NUM, z.FPHM AS E_NUM, 1 AS FS, CAST(SUM(m.JE) AS DECIMAL(20,2)) AS JE, b.PJMC, "
+        "IF(z.ZFBJ = 1, '作废', '正常') AS CLLX, ");
+    sql += realEstate ? QStringLiteral("IF(MIN(m.KXXZBM) >= 30, '销售款', '预售款') AS KXXZ ")
+                      : QStringLiteral("CASE MIN(m.JSXMBM) WHEN 1 THEN '材料款' WHEN 2 THEN '人工费' "
+                                       "WHEN 3 THEN '工程款' ELSE '其他' END AS JSXM ");
+    sql += QStringLiteral(
+        "FROM FP_BDC_ZB z "
+        "JOIN FP_BDC_PMMX m ON m.FPHM = z.FPHM AND m.FPBM = z.FPBM AND m.ZGBM = z.ZGBM "
+        "JOIN fp_bdc_jyfxx j ON j.FPHM = z.FPHM AND j.FPBM = z.FPBM AND j.ZGBM = z.ZGBM AND j.FKFBJ = 1 ");
+    sql += realEstate ? QStringLiteral("JOIN BDC_FCDJB f ON f.FCNM = m.FCNM "
+                                       "JOIN BDC_BDCXMDJB x ON x.BDCXMNM = f.BDCXMNM ")
+                      : QStringLiteral("JOIN BDC_JZXMDJB x ON x.JZXMNM = m.xmnm ");
+    sql += QLatin1String(kInvoiceJoins);
+    sql += QStringLiteral(
+        "LEFT JOIN bdc_zrrxxb r ON r.ZJH = j.ZJH_FKF AND r.ZJLXBM = j.ZJLXBM_FKF "
+        "LEFT JOIN bdc_swdjzb s ON s.QYNM = j.QYNM_FKF ");
+    sql += QLatin1String(kInvoiceConditions);
+    sql += realEstate ? QStringLiteral("AND (:XMNM IS NULL OR f.BDCXMNM = :XMNM) AND (:FCNM IS NULL OR m.FCNM = :FCNM) ")
+                      : QStringLiteral("AND (:XMNM IS NULL OR m.xmnm = :XMNM) ");
+    sql += QStringLiteral(
+        "AND (:QYNM IS NULL OR IFNULL(j.QYNM_FKF, '') = :QYNM) "
+        "AND (:ZJH IS NULL OR IFNULL(j.ZJH_FKF, '') = :ZJH) "
+        "AND (:ZJLXBM IS NULL OR IFNULL(j.ZJLXBM_FKF, '') = :ZJLXBM) "
+        "GROUP BY z.FPHM, z.FPBM, z.ZGBM, b.PJMC, CLLX, j.ZJH_FKF, j.ZJLXBM_FKF, j.QYNM_FKF "
+        "ORDER BY z.CZRQ, z.FPBM, z.ZGBM, z.FPHM");
+    return sql;
+}
+
+QList<QueryColumn> InvoiceQueryColumns(InvoiceQueryMode mode, InvoiceKind kind)
+{
+    using A = Qt::Alignment;
+    const QList<QueryColumn> common = {
+        {QStringLiteral("PJDM"), QStringLiteral("发票代码"), 90, A(Qt::AlignRight)},
+        {QStringLiteral("PJMC"), QStringLiteral("发票名称"), 200, A(Qt::AlignLeft)},
+        {QStringLiteral("CLLX"), QStringLiteral("处理类型"), 55, A(Qt::AlignHCenter)},
+        {QStringLiteral("FS"), QStringLiteral("份数"), 50, A(Qt::AlignHCenter)},
+        {QStringLiteral("S_NUM"), QStringLiteral("开始号码"), 80, A(Qt::AlignLeft)},
+        {QStringLiteral("E_NUM"), QStringLiteral("结束号码"), 80, A(Qt::AlignLeft)},
+        {QStringLiteral("JE"), QStringLiteral("金额"), 85, A(Qt::AlignRight), true},
+    };
+    if (mode == InvoiceQueryMode::Summary)
+        return common;
+    QList<QueryColumn> cols;
+    if (kind == InvoiceKind::RealEstate) {
+        cols << QueryColumn{QStringLiteral("BDCXMMC"), QStringLiteral("项目名称"), 120, A(Qt::AlignLeft)}
+             << QueryColumn{QStringLiteral("FH"), QStringLiteral("房号"), 90, A(Qt::AlignLeft)};
+    } else {
+        cols << QueryColumn{QStringLiteral("JZXMMC"), QStringLiteral("项目名称"), 120, A(Qt::AlignLeft)};
+    }
+    cols << QueryColumn{QStringLiteral("FKFMC"), QStringLiteral("付款方名称"), 80, A(Qt::AlignLeft)}
+         << QueryColumn{QStringLiteral("FKFBM"), QStringLiteral("付款方编码"), 90, A(Qt::AlignRight)};
+    cols << common;
+    cols << QueryColumn{QStringLiteral("CZRQ"), QStringLiteral("开票日期"), 80, A(Qt::AlignHCenter)};
+    if (kind == InvoiceKind::RealEstate)
+        cols << QueryColumn{QStringLiteral("KXXZ"), QStringLiteral("款项性质"), 80, A(Qt::AlignHCenter)};
+    else
+        cols << QueryColumn{QStringLiteral("JSXM"), QStringLiteral("结算项目"), 80, A(Qt::AlignHCenter)};
+    return cols;
+}
+
+void PrepareInvoiceQuery(TMySQLQuery &query, InvoiceQueryMode mode, InvoiceKind kind, const InvoiceQueryFilter &filter)
+{
+    query.Close();
+    query.SetSQL(InvoiceQuerySql(mode, kind));
+    query.SetParam(QStringLiteral("BLBJ"), filter.blbj);
+    query.SetParam(QStringLiteral("QSRQ"), filter.dateFrom);
+    query.SetParam(QStringLiteral("ZZRQ"), filter.dateTo);
+    // Only digits reach the edits; a number compares as a number.
+    query.SetParam(QStringLiteral("QSHM"), filter.numberFrom.isEmpty() ? qint64(0) : filter.numberFrom.toLongLong());
+    query.SetParam(QStringLiteral("ZZHM"),
+                   filter.numberTo.isEmpty() ? qint64(2099999999) : filter.numberTo.toLongLong());
+    query.SetParam(QStringLiteral("CZYBM"), nullable(filter.operatorCode));
+    query.SetParam(QStringLiteral("XMNM"), nullable(filter.projectKey));
+    if (kind == InvoiceKind::RealEstate)
+        query.SetParam(QStringLiteral("FCNM"), nullable(filter.houseKey));
+    if (mode == InvoiceQueryMode::Detail) {
+        query.SetParam(QStringLiteral("QYNM"), nullable(filter.payerQynm));
+        query.SetParam(QStringLiteral("ZJH"), nullable(filter.payerZjh));
+        query.SetParam(QStringLiteral("ZJLXBM"), nullable(filter.payerZjlxbm));
+    }
+}
+
+int MarkInvoiceForReupload(TMySQLQuery &query, const QString &fphm, const QString &fpbm, const QString &zgbm)
+{
+    query.Close();
+    query.SetSQL(QStringLiteral("Update FP_BDC_ZB SET CSBJ=:CSBJ WHERE FPHM=:FPHM AND FPBM=:FPBM AND ZGBM=:ZGBM;"));
+    query.SetParam(QStringLiteral("CSBJ"), QStringLiteral("2"));
+    query.SetParam(QStringLiteral("FPHM"), fphm);
+    query.SetParam(QStringLiteral("FPBM"), fpbm);
+    query.SetParam(QStringLiteral("ZGBM"), zgbm);
+    query.ExecSQL();
+    if (query.RowsAffected() > 0)
+        return int(query.RowsAffected());
+    // The server counts changed rows only: an invoice already marked is
+    // found, not missing.
+    query.SetSQL(QStringLiteral("SELECT COUNT(*) FROM FP_BDC_ZB WHERE FPHM=:FPHM AND FPBM=:FPBM AND ZGBM=:ZGBM"));
+    query.SetParam(QStringLiteral("FPHM"), fphm);
+    query.SetParam(QStringLiteral("FPBM"), fpbm);
+    query.SetParam(QStringLiteral("ZGBM"), zgbm);
+    query.Open();
+    return query.Fields(0).AsInteger();
+}
+
+// ---- House stock ---------------------------------------------------------------
+
+namespace {
+
+// A house with its sales amount: the sum of its lines on invoices that are
+// not void (NULL when there is none). Cancelled houses are left out.
+const char *kHouseSales =
+    "(SELECT f.FCNM, f.BDCXMNM, f.FCLXBM, f.DZBM, f.FH, f.JZMJ, "
+    "(SELECT SUM(m.JE) FROM FP_BDC_PMMX m JOIN FP_BDC_ZB v ON v.FPHM = m.FPHM AND v.FPBM = m.FPBM "
+    "AND v.ZGBM = m.ZGBM AND v.ZFBJ = 0 WHERE m.FCNM = f.FCNM) AS XSJE "
+    "FROM BDC_FCDJB f WHERE f.ZXRQ >= 99991231 %1) h ";
+
+}  // namespace
+
+QString ProjectStockSql()
+{
+    return QStringLiteral(
+               "SELECT x.BDCXMNM, x.BDCXMMC, '征收情况' AS ZSQK, COUNT(*) AS KSTS, MAX(x.KSMJ) AS KSMJ, "
+               "SUM(IFNULL(h.XSJE, 0) > 0) AS YSTS, SUM(IF(IFNULL(h.XSJE, 0) > 0, h.JZMJ, 0)) AS YSMJ, "
+               "SUM(IFNULL(h.XSJE, 0)) AS XSJE, SUM(IFNULL(h.XSJE, 0) <= 0) AS KCTS, "
+               "SUM(IFNULL(h.XSJE, 0) <= 0) AS CLTS, SUM(IF(IFNULL(h.XSJE, 0) > 0, 0, h.JZMJ)) AS CLMJ "
+               "FROM BDC_BDCXMDJB x JOIN ")
+        + QString::fromLatin1(kHouseSales).arg(QString())
+        + QStringLiteral("ON h.BDCXMNM = x.BDCXMNM WHERE x.XMZTBM <> 4 "
+                         "GROUP BY x.BDCXMMC, x.BDCXMNM ORDER BY x.BDCXMMC");
+}
+
+QString HouseTypeStockSql()
+{
+    return QStringLiteral(
+               "SELECT t.FCLX, COUNT(*) AS KSTS, SUM(h.JZMJ) AS KSMJ, "
+               "SUM(IFNULL(h.XSJE, 0) > 0) AS YSTS, SUM(IF(IFNULL(h.XSJE, 0) > 0, h.JZMJ, 0)) AS YSMJ, "
+               "SUM(IFNULL(h.XSJE, 0)) AS XSJE, "
+               "CAST(IF(SUM(IF(IFNULL(h.XSJE, 0) > 0, h.JZMJ, 0)) > 0, "
+               "SUM(IFNULL(h.XSJE, 0)) / SUM(IF(IFNULL(h.XSJE, 0) > 0, h.JZMJ, 0)), 0) AS DECIMAL(20,2)) AS XSJJ, "
+               "SUM(IFNULL(h.XSJE, 0) <= 0) AS CLTS, SUM(IF(IFNULL(h.XSJE, 0) > 0, 0, h.JZMJ)) AS CLMJ, t.FCLXBM "
+               "FROM ")
+        + QString::fromLatin1(kHouseSales).arg(QStringLiteral("AND f.BDCXMNM = :BDCXMNM"))
+        + QStringLiteral("JOIN BM_FCLX t ON t.FCLXBM = h.FCLXBM GROUP BY t.FCLXBM, t.FCLX ORDER BY t.FCLXBM");
+}
+
+QString HouseListSql()
+{
+    return QStringLiteral("SELECT * FROM (SELECT h.FCNM, d.DZ, h.FH, h.JZMJ, "
+                          "IF(IFNULL(h.XSJE, 0) > 0, '已售', '未售') AS XSBJ, h.XSJE FROM ")
+        + QString::fromLatin1(kHouseSales).arg(QStringLiteral("AND f.BDCXMNM = :BDCXMNM AND f.FCLXBM = :FCLXBM"))
+        + QStringLiteral("LEFT JOIN BM_DZ d ON d.DZBM = h.DZBM) s "
+                         "WHERE s.FH LIKE :FH ESCAPE '!' AND (:XSBJ IS NULL OR s.XSBJ = :XSBJ) ORDER BY s.DZ, s.FH");
+}
+
+QString ContainsPattern(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('!'), QStringLiteral("!!"));
+    t.replace(QLatin1Char('%'), QStringLiteral("!%"));
+    t.replace(QLatin1Char('_'), QStringLiteral("!_"));
+    return QLatin1Char('%') + t + QLatin1Char('%');
+}
+
+QList<QueryColumn> ProjectStockColumns()
+{
+    using F = QueryColumn::Footer;
+    const auto num = Qt::Alignment(Qt::AlignRight);
+    return {
+        {QStringLiteral("BDCXMMC"), QStringLiteral("项目名称"), 200, Qt::AlignLeft, false, F::Text, QStringLiteral("合计")},
+        {QStringLiteral("KSTS"), QStringLiteral("可售套数"), 80, num, false, F::Sum},
+        {QStringLiteral("KSMJ"), QStringLiteral("可售面积"), 100, num, true, F::Sum},
+        {QStringLiteral("YSTS"), QStringLiteral("已售套数"), 80, num, false, F::Sum},
+        {QStringLiteral("YSMJ"), QStringLiteral("已售面积"), 100, num, true, F::Sum},
+        {QStringLiteral("XSJE"), QStringLiteral("销售金额"), 110, num, true, F::Sum},
+        {QStringLiteral("CLTS"), QStringLiteral("存量套数"), 80, num, false, F::Sum},
+        {QStringLiteral("CLMJ"), QStringLiteral("存量面积"), 100, num, true, F::Sum},
+        {QStringLiteral("BDCXMNM"), QString(), 0, Qt::AlignLeft, false, F::None, QString(), true},
+    };
+}
+
+QList<QueryColumn> HouseTypeStockColumns()
+{
+    using F = QueryColumn::Footer;
+    const auto num = Qt::Alignment(Qt::AlignRight);
+    return {
+        {QStringLiteral("FCLX"), QStringLiteral("房产类型"), 120, Qt::AlignLeft, false, F::Text, QStringLiteral("合计")},
+        {QStringLiteral("KSTS"), QStringLiteral("可售套数"), 80, num, true, F::Sum},
+        {QStringLiteral("KSMJ"), QStringLiteral("可售面积"), 90, num, true},
+        {QStringLiteral("YSTS"), QStringLiteral("已售套数"), 80, num, true, F::Sum},
+        {QStringLiteral("YSMJ"), QStringLiteral("已售面积"), 90, num, true},
+        {QStringLiteral("XSJE"), QStringLiteral("销售金额"), 110, num, true, F::Sum},
+        {QStringLiteral("XSJJ"), QStringLiteral("销售均价"), 80, num, true},
+        {QStringLiteral("CLTS"), QStringLiteral("存量套数"), 80, num, true},
+        {QStringLiteral("CLMJ"), QStringLiteral("存量面积"), 90, num, true, F::Sum},
+        {QStringLiteral("FCLXBM"), QString(), 0, Qt::AlignLeft, false, F::None, QString(), true},
+    };
+}
+
+QList<QueryColumn> HouseListColumns()
+{
+    using F = QueryColumn::Footer;
+    return {
+        {QStringLiteral("DZ"), QStringLiteral("房屋坐落"), 220, Qt::AlignLeft, false, F::Text, QStringLiteral("合计")},
+        {QStringLiteral("FH"), QStringLiteral("房号"), 100, Qt::AlignLeft, false, F::Count, QStringLiteral("%1套")},
+        {QStringLiteral("JZMJ"), QStringLiteral("面积"), 90, Qt::AlignRight, true, F::Sum},
+        {QStringLiteral("XSBJ"), QStringLiteral("状态"), 60, Qt::AlignHCenter},
+        {QStringLiteral("XSJE"), QStringLiteral("已收房款"), 110, Qt::AlignRight, true, F::Sum},
+    };
+}
+
+// ---- Tax receipts -------------------------------------------------------------
+
+ReceiptNumberFilter ParseReceiptNumber(const QString &text)
+{
+    ReceiptNumberFilter f;
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return f;
+    f.set = true;
+    bool ok = false;
+    f.value = t.toLongLong(&ok);
+    f.valid = ok && f.value >= 0;
+    return f;
+}
+
+QString ReceiptListSql()
+{
+    return QStringLiteral(
+        "SELECT A.KPRQ, A.SPH, A.PZBM, A.ZGBM, MIN(pj.PJMC) AS PJMC, MIN(z.PJZGMC) AS PJZGMC, "
+        "MIN(zb.JZXMMC) AS ZBMC, MIN(fb.JZXMMC) AS FBMC, CAST(SUM(A.YZSJ) AS DECIMAL(20,2)) AS DKSJ, "
+        "IF(MAX(IFNULL(A.ZT, 0)) = 1, '作废', '正常') AS ZFBJ, "
+        "IF(IFNULL(B.CSBJ, 2) <> 2 OR A.CSBJ <> 2, '已传送', '未传送') AS SCBJ "
+        "FROM BDC_KJBGB A "
+        "LEFT JOIN BDC_KP B ON B.SPH = A.SPH AND B.PZBM = A.PZBM AND B.ZGBM = A.ZGBM AND B.KPXH = A.XH "
+        "LEFT JOIN BDC_JZXMDJB zb ON zb.JZXMNM = A.ZBGCNM "
+        "LEFT JOIN BDC_JZXMDJB fb ON fb.JZXMNM = A.FBGCNM "
+        "LEFT JOIN BM_PJBM pj ON pj.PJLX = 2 AND pj.PJBM = A.PZBM "
+        "LEFT JOIN BM_PZZGB z ON z.PJLXBM = 2 AND z.PJBM = A.PZBM AND z.PJZGBM = A.ZGBM "
+        "WHERE A.KPRQ BETWEEN :QSRQ AND :ZZRQ "
+        "AND (:ZBGCNM IS NULL OR A.ZBGCNM = :ZBGCNM) AND (:FBGCNM IS NULL OR A.FBGCNM = :FBGCNM) "
+        "AND (:SPH IS NULL OR A.SPH = :SPH) "
+        "GROUP BY A.FBGCNM, A.ZBGCNM, A.KPRQ, A.SPH, A.PZBM, A.ZGBM, SCBJ "
+        "ORDER BY A.KPRQ, A.SPH");
+}
+
+void PrepareReceiptQuery(TMySQLQuery &query, const ReceiptQueryFilter &filter)
+{
+    query.Close();
+    query.SetSQL(ReceiptListSql());
+    query.SetParam(QStringLiteral("QSRQ"), filter.dateFrom);
+    query.SetParam(QStringLiteral("ZZRQ"), filter.dateTo);
+    query.SetParam(QStringLiteral("ZBGCNM"), nullable(filter.mainProject));
+    query.SetParam(QStringLiteral("FBGCNM"), nullable(filter.subProject));
+    if (!filter.number.set)
+        query.SetParam(QStringLiteral("SPH"), QVariant());
+    else  // a number no receipt can carry matches nothing
+        query.SetParam(QStringLiteral("SPH"), filter.number.valid ? filter.number.value : qint64(-1));
+}
+
+QList<QueryColumn> ReceiptListColumns()
+{
+    return {
+        {QStringLiteral("KPRQ"), QStringLiteral("开票日期"), 70, Qt::AlignHCenter},
+        {QStringLiteral("SPH"), QStringLiteral("税票号码"), 90, Qt::AlignHCenter},
+        {QStringLiteral("PJMC"), QStringLiteral("税票名称"), 140, Qt::AlignLeft},
+        {QStringLiteral("PJZGMC"), QStringLiteral("字规"), 110, Qt::AlignLeft},
+        {QStringLiteral("ZBMC"), QStringLiteral("总包项目"), 119, Qt::AlignLeft},
+        {QStringLiteral("FBMC"), QStringLiteral("分包项目"), 140, Qt::AlignLeft},
+        {QStringLiteral("DKSJ"), QStringLiteral("代扣代缴金额"), 88, Qt::AlignRight, true},
+        {QStringLiteral("ZFBJ"), QStringLiteral("作废标记"), 55, Qt::AlignHCenter},
+        {QStringLiteral("SCBJ"), QStringLiteral("上传标记"), 50, Qt::AlignHCenter},
+    };
+}
+
+QString ReceiptViewSql()
+{
+    return QStringLiteral(
+        "SELECT A.ZT, A.KPRQ, A.SPH, s.NSRSBH, s.QYMC, s.DZ, c.ZCLX, w.SWBM, sz.ZSPM AS SZMC, pm.ZSPM AS SMMC, "
+        "A.YSSR, A.SL, 0 AS YJS, A.YZSJ, A.SSQSRQ, A.SSZZRQ "
+        "FROM BDC_KJBGB A "
+        "LEFT JOIN BDC_JZXMDJB fb ON fb.JZXMNM = A.FBGCNM "
+        "LEFT JOIN BDC_SWDJZB s ON s.QYNM = fb.QYNM_SGDW "
+        "LEFT JOIN BM_QYZCLX c ON c.ZCLXBM = s.DJZCLXBM "
+        "LEFT JOIN BM_SWBM w ON w.SWBMBM = s.SWBMBM "
+        "LEFT JOIN BM_ZSPM sz ON sz.ZSPMBM = A.ZSPMBM DIV 10000 * 10000 "
+        "LEFT JOIN BM_ZSPM pm ON pm.ZSPMBM = A.ZSPMBM "
+        "WHERE A.SPH = :SPH AND A.PZBM = :PZBM AND A.ZGBM = :ZGBM ORDER BY A.XH");
+}
+
+QList<QueryColumn> ReceiptLineColumns()
+{
+    using F = QueryColumn::Footer;
+    return {
+        {QStringLiteral("SZMC"), QStringLiteral("税种"), 90, Qt::AlignLeft, false, F::Text, QStringLiteral("合计")},
+        {QStringLiteral("SMMC"), QStringLiteral("品目名称"), 110, Qt::AlignLeft},
+        {QStringLiteral("KSSL_EMPTY"), QStringLiteral("课税数量"), 70, Qt::AlignRight},
+        {QStringLiteral("YSSR"), QStringLiteral("计税金额或销售收入"), 120, Qt::AlignRight, true, F::Sum},
+        {QStringLiteral("SL"), QStringLiteral("税率或单位税额"), 90, Qt::AlignRight, false, F::None, QString(), false, true},
+        {QStringLiteral("YJS"), QStringLiteral("已缴或扣除额"), 90, Qt::AlignRight, true, F::Text, QStringLiteral("0.00")},
+        {QStringLiteral("YZSJ"), QStringLiteral("应纳金额"), 100, Qt::AlignRight, true, F::Sum},
+    };
+}
+
+ReceiptTotalTexts ReceiptTotals(const Money &total)
+{
+    if (total <= Money())
+        return {};
+    return {MoneyToCapitalDigits(total) + QStringLiteral("整"), PlainMoneyText(total)};
+}
+
+void FillQueryFooter(QTableWidget *footer, QTableView *grid, const QueryRowsModel *model)
+{
+    footer->clear();
+    footer->setRowCount(1);
+    footer->setColumnCount(model->columnCount());
+    footer->horizontalHeader()->hide();
+    footer->verticalHeader()->hide();
+    footer->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (int c = 0; c < model->columnCount(); ++c) {
+        auto *item = new QTableWidgetItem(model->FooterText(c));
+        item->setTextAlignment(model->Columns()[c].align | Qt::AlignVCenter);
+        footer->setItem(0, c, item);
+        footer->setColumnHidden(c, grid->isColumnHidden(c));
+        footer->setColumnWidth(c, grid->columnWidth(c));
+    }
+}
+
+void OpenRegisteredDialog(const QString &formClass, const QList<std::pair<const char *, QVariant>> &properties)
+{
+    const FormOpener *o = FindFormOpener(formClass);
+    if (!o)
+        return;
+    QWidget *w = o->instance ? o->instance() : nullptr;
+    if (!w && o->create)
+        w = o->create(nullptr);
+    if (!w)
+        return;
+    for (const auto &[name, value] : properties)
+        w->setProperty(name, value);
+    if (auto *d = qobject_cast<QDialog *>(w))
+        d->exec();
+}
