@@ -27,7 +27,7 @@ void rollbackQuietly(TMySQLQuery &query)
 
 }  // namespace
 
-void OpenHouseInvoiceLines(TMySQLQuery &query, const QString &fcnm)
+void OpenHouseInvoiceLines(TMySQLQuery &query, const QString &fcnm, const QString &projectKey)
 {
     query.Close();
     query.SetSQL(QStringLiteral(
@@ -39,8 +39,12 @@ void OpenHouseInvoiceLines(TMySQLQuery &query, const QString &fcnm)
         "join BM_PJBM c on c.PJLX=1 and c.PJBM=a.FPBM "
         "join BDC_FCDJB e on e.FCNM=a.FCNM "
         "join bm_kxxz f on f.kxxzbm=a.kxxzbm "
-        "where a.FCNM=:FCNM order by c.PJMC,b.PJDM,a.FPHM,a.xh"));
+        "where a.FCNM=:FCNM")
+                 + (projectKey.isEmpty() ? QString() : QStringLiteral(" and a.XMNM=:XMNM"))
+                 + QStringLiteral(" order by c.PJMC,b.PJDM,a.FPHM,a.xh"));
     query.SetParam(QStringLiteral("FCNM"), fcnm);
+    if (!projectKey.isEmpty())
+        query.SetParam(QStringLiteral("XMNM"), projectKey);
     query.Open();
 }
 

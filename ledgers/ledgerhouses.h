@@ -11,8 +11,9 @@
 
 // Every invoice line on the house with its invoice's printed code, kind name,
 // date (CZRQ), void state ("正常", "作废", "预售" as zfbj), house number and
-// payment nature (KXXZXS), by kind, code, number and line. Throws DbError.
-void OpenHouseInvoiceLines(TMySQLQuery &query, const QString &fcnm);
+// payment nature (KXXZXS), by kind, code, number and line; with a project
+// key only the lines written on that project. Throws DbError.
+void OpenHouseInvoiceLines(TMySQLQuery &query, const QString &fcnm, const QString &projectKey = QString());
 
 // An invoice date as the lines grid shows it: "yyyy-mm-dd", empty for
 // 99991231, an empty value or one that is no date.

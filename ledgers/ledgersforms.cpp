@@ -3,6 +3,7 @@
 #include "formopeners.h"
 #include "tfrmbdcfppy.h"
 #include "tfrmbdcxmtz.h"
+#include "tfrmbdcxmtz_xs.h"
 #include "tfrmblfpxg.h"
 #include "tfrmfpbl.h"
 #include "tfrmfpblxg.h"
@@ -10,6 +11,7 @@
 #include "tfrmjzfpbl.h"
 #include "tfrmjzfppy.h"
 #include "tfrmjzxmtz.h"
+#include "tfrmjzxmtz_xs.h"
 #include "tfrmskfxz.h"
 
 void RegisterLedgersForms()
@@ -47,6 +49,19 @@ void RegisterLedgersForms()
                                                               frmjzxmtz = new Tfrmjzxmtz;
                                                           return frmjzxmtz;
                                                       }});
+    // The ledgers opened from the queries: modal dialogs made without owner.
+    RegisterFormOpener(QStringLiteral("Tfrmbdcxmtz_xs"), {[]() -> QWidget * { return frmbdcxmtz_xs; },
+                                                          [](QWidget *) -> QWidget * {
+                                                              if (!frmbdcxmtz_xs)
+                                                                  frmbdcxmtz_xs = new Tfrmbdcxmtz_xs;
+                                                              return frmbdcxmtz_xs;
+                                                          }});
+    RegisterFormOpener(QStringLiteral("Tfrmjzxmtz_xs"), {[]() -> QWidget * { return frmjzxmtz_xs; },
+                                                         [](QWidget *) -> QWidget * {
+                                                             if (!frmjzxmtz_xs)
+                                                                 frmjzxmtz_xs = new Tfrmjzxmtz_xs;
+                                                             return frmjzxmtz_xs;
+                                                         }});
     RegisterFormOpener(QStringLiteral("Tfrmjzfppy"), {[]() -> QWidget * { return frmjzfppy; },
                                                       [](QWidget *) -> QWidget * {
                                                           if (!frmjzfppy)

@@ -65,11 +65,15 @@ QString WanYuanText(const QString &amount)
     return AmountToWanYuan(amount);
 }
 
-void OpenLedgerProjects(TMySQLQuery &query)
+void OpenLedgerProjects(TMySQLQuery &query, const QString &projectKey)
 {
     query.Close();
     query.SetSQL(QStringLiteral("select BDCXMMC,BDCXMNM,CSBJ from BDC_BDCXMDJB where CSBJ in (0,1,2) and xmztbm<>4")
-                 + EnterpriseKindCondition(QStringLiteral("QYNM_KFDW")) + QStringLiteral(" order by BDCXMMC"));
+                 + EnterpriseKindCondition(QStringLiteral("QYNM_KFDW"))
+                 + (projectKey.isEmpty() ? QString() : QStringLiteral(" and BDCXMNM=:BDCXMNM"))
+                 + QStringLiteral(" order by BDCXMMC"));
+    if (!projectKey.isEmpty())
+        query.SetParam(QStringLiteral("BDCXMNM"), projectKey);
     query.Open();
 }
 

@@ -45,8 +45,9 @@ QString EnterpriseKindCondition(const QString &enterpriseColumn);
 
 // The project list of the ledger: projects of transfer state 0, 1 or 2, not
 // deleted, whose developer is of one of the unit's enterprise kinds
-// (MzhbjFilterList), by name. Throws DbError.
-void OpenLedgerProjects(TMySQLQuery &query);
+// (MzhbjFilterList), by name; with a project key only that project (when it
+// qualifies). Throws DbError.
+void OpenLedgerProjects(TMySQLQuery &query, const QString &projectKey = QString());
 // The search: projects of state 0 or 2 (deleted ones too) whose name contains
 // text (taken literally), same developer condition, by name. Throws DbError.
 void SearchLedgerProjects(TMySQLQuery &query, const QString &text);

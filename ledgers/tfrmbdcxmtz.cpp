@@ -17,6 +17,7 @@
 #include "datamodule.h"
 #include "datasetgrid.h"
 #include "dictionary.h"
+#include "formopeners.h"
 #include "globals.h"
 #include "housesave.h"
 #include "housestab.h"
@@ -29,6 +30,8 @@
 #include "tepdatetimepickerfornull.h"
 #include "tfrmbdcfppy.h"
 #include "tfrmbdcxmdj.h"
+#include "tfrmblfpxg.h"
+#include "tfrmsjdr.h"
 #include "ui_tfrmbdcxmtz.h"
 
 Tfrmbdcxmtz *frmbdcxmtz = nullptr;
@@ -54,14 +57,38 @@ void setHeaders(QTableWidget *grid, const QStringList &titles)
 
 }  // namespace
 
-Tfrmbdcxmtz::Tfrmbdcxmtz(QWidget *parent)
+Tfrmbdcxmtz::Tfrmbdcxmtz(QWidget *parent, bool viewer)
     : QWidget(parent), ui(new Ui::Tfrmbdcxmtz), projectQuery_(&DM->mysqlsrvrSelect),
       worksQuery_(&DM->mysqlsrvrSelect), houseQuery_(&DM->mysqlsrvrSelect), linesQuery_(&DM->mysqlsrvrSelect),
       planQuery_(&DM->mysqlsrvrUpdate)
 {
     ui->setupUi(this);
-    setAttribute(Qt::WA_DeleteOnClose);
-    levy_ = new TLevyTab(LevyTabSettings::RealEstate(), ui->ts4);
+    viewer_ = viewer;
+    LevyTabSettings levySettings = LevyTabSettings::RealEstate();
+    if (viewer_) {
+        // The dialog around the viewer is the window that closes and frees.
+        levySettings.pickUnderItem = true;
+        ui->pgc1->removeTab(kPlanTab);
+        ui->edt1->hide();
+        ui->btn9->hide();
+        auto addButton = [this](const char *name, const QString &text) {
+            auto *b = new QPushButton(text, this);
+            b->setObjectName(QLatin1String(name));
+            ui->laybuttons->insertWidget(ui->laybuttons->indexOf(ui->btnfpbl), b);
+            return b;
+        };
+        btnfpxg_ = addButton("btnfpxg", QStringLiteral("补录发票修改"));
+        btnzsbl_ = addButton("btnzsbl", QStringLiteral("征收补录"));
+        btnfcdl_ = addButton("btnfcdl", QStringLiteral("房产导入"));
+        connect(btnfpxg_, &QPushButton::clicked, this, &Tfrmbdcxmtz::btnfpxgClick);
+        connect(btnzsbl_, &QPushButton::clicked, this, &Tfrmbdcxmtz::btnzsblClick);
+        connect(btnfcdl_, &QPushButton::clicked, this, &Tfrmbdcxmtz::btnfcdlClick);
+        connect(ui->dbgrdhfpxx, &QTableWidget::cellDoubleClicked, this,
+                [this](int row, int) { dbgrdhfpxxDblClick(row); });
+    } else {
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
+    levy_ = new TLevyTab(levySettings, ui->ts4);
     ui->layts4->addWidget(levy_);
     houses_.TableName = QStringLiteral("BDC_FCDJB");
     houses_.KeyFields = {QStringLiteral("FCNM")};
@@ -135,7 +162,8 @@ void Tfrmbdcxmtz::FormCreate()
 void Tfrmbdcxmtz::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    if (!shown_) {
+    // A viewer is opened by its dialog, once the caller's fields are known.
+    if (!shown_ && !viewer_) {
         shown_ = true;
         FormShow();
     }
@@ -155,6 +183,34 @@ void Tfrmbdcxmtz::FormShow()
     levy_->FillLists();
     ui->btnsave->setEnabled(false);
     showTab(ui->pgc1->currentIndex());
+}
+
+void Tfrmbdcxmtz::OpenViewer(const QString &projectCode, const QString &houseCode, bool editEnabled)
+{
+    shown_ = true;
+    editEnabled_ = editEnabled;
+    try {
+        OpenLedgerProjects(projectQuery_, projectCode);
+        projects_.LoadFrom(projectQuery_);
+    } catch (const DbError &e) {
+        ShowError(SqlErrorText(e));
+    }
+    ui->dbgrdhbdcxm->Refresh();
+    FillLists();
+    levy_->FillLists();
+    ui->btnsave->setEnabled(false);
+    for (QWidget *b : {static_cast<QWidget *>(btnfpxg_), static_cast<QWidget *>(btnzsbl_),
+                       static_cast<QWidget *>(btnfcdl_), static_cast<QWidget *>(ui->btnfpbl),
+                       static_cast<QWidget *>(ui->btnadd), static_cast<QWidget *>(ui->btncan),
+                       static_cast<QWidget *>(ui->btnsave)})
+        b->setVisible(editEnabled_);
+    dbgrdhbdcxmCellClick(0);
+    if (houseCode.isEmpty() || !loaded_)
+        return;
+    putHousesOn(houseCode);
+    ui->pgc1->setCurrentIndex(kHousesTab);
+    if (houses_.RecordCount() > 0)
+        dbgrdhfcCellClick(houses_.RecNo() - 1);
 }
 
 void Tfrmbdcxmtz::FillLists()
@@ -226,7 +282,8 @@ void Tfrmbdcxmtz::dbgrdhbdcxmCellClick(int row)
         return;
     }
     if (ui->pgc1->currentIndex() == kLevyTab) {
-        ui->btncan->setFocus();
+        if (!viewer_)
+            ui->btncan->setFocus();
         if (!levy_->ConfirmLeave()) {
             stayOnCurrent();
             return;
@@ -291,11 +348,13 @@ void Tfrmbdcxmtz::ShowProject()
     selectByCode(ui->cbbxmyt, ui->cbbxmytBM, rowValue("XMYTBM"));
     selectByCode(ui->cbbghxkzffjg, ui->cbbghxkzffjgBM, rowValue("DWBM_GHXKZ"));
     selectByCode(ui->cbbxsxkzffdw, ui->cbbxsxkzffdwBM, rowValue("DWBM_SSXKZ"));
-    ui->grp1->setTitle(rowValue("BDCXMMC"));
+    if (!viewer_)
+        ui->grp1->setTitle(rowValue("BDCXMMC"));
     try {
         ComboSelectText(ui->cbbxmzt, GetFieldValue(QStringLiteral("BM_XMZT"), QStringLiteral("XMZTBM"),
                                                    rowValue("XMZTBM"), QStringLiteral("XMZT"), QStringLiteral("INTEGER")));
-        LoadPlanLines(currentProjectKey_);
+        if (!viewer_)
+            LoadPlanLines(currentProjectKey_);
 
         const TDynamicString developer = SplitString(
             GetRowByKeys(QStringLiteral("BDC_SWDJZB"), QStringLiteral("QYNM"), rowValue("QYNM_KFDW")),
@@ -353,21 +412,32 @@ void Tfrmbdcxmtz::ShowProject()
 
 // ---- Supplementary invoice ----------------------------------------------------
 
+bool Tfrmbdcxmtz::entryAllowedByState()
+{
+    const QString csbj = rowValue("CSBJ").trimmed();
+    if (csbj == QLatin1String("1")) {
+        ShowWarning(QStringLiteral("不动产项目已上传税务端，未下载。不能补录！"));
+        return false;
+    }
+    if (csbj == QLatin1String("2")) {
+        ShowWarning(QStringLiteral("不动产项目未上传税务端，不能补录！"));
+        return false;
+    }
+    return true;
+}
+
 void Tfrmbdcxmtz::btnfpblClick()
 {
+    if (viewer_) {
+        viewerSupplementaryInvoice();
+        return;
+    }
     if (!loaded_) {
         ShowInfo(QStringLiteral("请选择具体的项目！"));
         return;
     }
-    const QString csbj = rowValue("CSBJ").trimmed();
-    if (csbj == QLatin1String("1")) {
-        ShowWarning(QStringLiteral("不动产项目已上传税务端，未下载。不能补录！"));
+    if (!entryAllowedByState())
         return;
-    }
-    if (csbj == QLatin1String("2")) {
-        ShowWarning(QStringLiteral("不动产项目未上传税务端，不能补录！"));
-        return;
-    }
     try {
         if (!CheckSupplementaryWindow(currentProjectRow_))
             return;
@@ -383,6 +453,117 @@ void Tfrmbdcxmtz::btnfpblClick()
     frmbdcfppy->ModifyMode = false;
     frmbdcfppy->EntryMode = true;
     frmbdcfppy->exec();
+}
+
+// The viewer's entry is for the house shown, through the flat entry form.
+void Tfrmbdcxmtz::viewerSupplementaryInvoice()
+{
+    if (!loaded_ || houses_.RecordCount() == 0)
+        return;
+    if (!entryAllowedByState())
+        return;
+    auto f = [this](const char *name) { return houses_.FieldString(QLatin1String(name)).trimmed(); };
+    if (f("FCSX") == QLatin1String("2")) {
+        ShowWarning(QStringLiteral("二手房不能补录发票！"));
+        return;
+    }
+    try {
+        if (!CheckSupplementaryWindow(currentProjectRow_))
+            return;
+    } catch (const DbError &e) {
+        ShowError(SqlErrorText(e));
+        return;
+    }
+    const FormOpener *opener = FindFormOpener(QStringLiteral("Tfrmfpbl"));
+    if (!opener)
+        return;
+    QWidget *form = opener->instance ? opener->instance() : nullptr;
+    if (!form && opener->create)
+        form = opener->create(this);
+    auto *dialog = qobject_cast<QDialog *>(form);
+    if (!dialog)
+        return;
+    const QString fcnm = f("FCNM");
+    dialog->setProperty("ProjectCode", currentProjectKey_);
+    dialog->setProperty("HouseCode", fcnm);
+    dialog->setProperty("HouseNo", f("FH"));
+    dialog->setProperty("HouseAttr", f("FCSX"));
+    dialog->setProperty("HouseArea", f("JZMJ"));
+    if (dialog->exec() != QDialog::Accepted)
+        return;
+    try {
+        houseQuery_.Close();
+        houseQuery_.Open();
+        houses_.LoadFrom(houseQuery_);
+    } catch (const DbError &e) {
+        ShowError(SqlErrorText(e));
+    }
+    putHousesOn(fcnm);
+    if (houses_.RecordCount() > 0)
+        dbgrdhfcCellClick(houses_.RecNo() - 1);
+}
+
+void Tfrmbdcxmtz::putHousesOn(const QString &fcnm)
+{
+    for (int r = 1; r <= houses_.RecordCount(); ++r)
+        if (houses_.RowFieldValue(r, QStringLiteral("FCNM")).toString().trimmed() == fcnm) {
+            houses_.SetRecNo(r);
+            break;
+        }
+    refreshHouseGrid();
+}
+
+void Tfrmbdcxmtz::dbgrdhfpxxDblClick(int row)
+{
+    const QTableWidgetItem *number = ui->dbgrdhfpxx->item(row, 3);
+    if (!number)
+        return;
+    if (!frmbdcfppy)
+        frmbdcfppy = new Tfrmbdcfppy;
+    frmbdcfppy->InvoiceNo = number->text();
+    frmbdcfppy->InvoiceKind = number->data(Qt::UserRole).toString();
+    frmbdcfppy->InvoiceSeries = number->data(Qt::UserRole + 1).toString();
+    frmbdcfppy->exec();
+}
+
+void Tfrmbdcxmtz::btnfpxgClick()
+{
+    if (!frmblfpxg)
+        frmblfpxg = new Tfrmblfpxg(this);
+    frmblfpxg->exec();
+}
+
+void Tfrmbdcxmtz::btnzsblClick()
+{
+    if (rowValue("CSBJ").trimmed() != QLatin1String("0"))
+        ShowWarning(QStringLiteral("不动产项目未上传税务端确认，不能补录！"));
+}
+
+void Tfrmbdcxmtz::btnfcdlClick()
+{
+    if (!loaded_) {
+        ShowInfo(QStringLiteral("请先选择不动产项目！"));
+        return;
+    }
+    if (ui->pgc1->currentIndex() == kProjectTab)
+        ui->pgc1->setCurrentIndex(kHousesTab);
+    if (!frmsjdr) {
+        const FormOpener *opener = FindFormOpener(QStringLiteral("Tfrmsjdr"));
+        if (opener && opener->create)
+            opener->create(this);
+        else
+            frmsjdr = new Tfrmsjdr(this);
+    }
+    if (!frmsjdr)
+        return;
+    frmsjdr->setWindowTitle(QStringLiteral("房产导入"));
+    frmsjdr->TableName = QStringLiteral("BDC_FCDJB");
+    frmsjdr->TargetDataSet = &houses_;
+    frmsjdr->ProjectCode = currentProjectKey_;
+    if (frmsjdr->exec() != QDialog::Accepted)
+        return;
+    refreshHouseGrid();
+    ui->btnsave->setEnabled(true);
 }
 
 // ---- Save, cancel, tabs ---------------------------------------------------------
@@ -423,6 +604,8 @@ bool Tfrmbdcxmtz::SaveLevyLines()
 
 void Tfrmbdcxmtz::btnaddClick()
 {
+    if (viewer_ && !loaded_)
+        return;
     if (ui->pgc1->currentIndex() == kLevyTab)
         levy_->btnaddClick();
 }
@@ -462,7 +645,10 @@ void Tfrmbdcxmtz::btncanClick()
 
 void Tfrmbdcxmtz::btnquitClick()
 {
-    close();
+    if (viewer_)
+        window()->close();
+    else
+        close();
 }
 
 bool Tfrmbdcxmtz::pgc1Changing(int from)
@@ -478,7 +664,8 @@ bool Tfrmbdcxmtz::pgc1Changing(int from)
         refreshHouseGrid();
         ui->btnsave->setEnabled(false);
     } else if (from == kLevyTab) {
-        ui->btncan->setFocus();
+        if (!viewer_)
+            ui->btncan->setFocus();
         ui->btnadd->setEnabled(false);
         if (!levy_->ConfirmLeave())
             return false;
@@ -513,23 +700,51 @@ void Tfrmbdcxmtz::showTab(int index)
     }
 }
 
+// A viewer's tab changes touch the buttons only while they may edit.
 void Tfrmbdcxmtz::ts1Show()
 {
+    if (viewer_) {
+        if (editEnabled_) {
+            ui->btnfpbl->setVisible(false);
+            btnfcdl_->setVisible(false);
+        }
+        return;
+    }
     ui->btnfpbl->setVisible(true);
 }
 
 void Tfrmbdcxmtz::ts2Show()
 {
+    if (viewer_) {
+        if (editEnabled_) {
+            btnfcdl_->setVisible(false);
+            ui->btnfpbl->setVisible(true);
+        }
+        return;
+    }
     ui->btnfpbl->setVisible(false);
 }
 
 void Tfrmbdcxmtz::ts3Show()
 {
-    ui->btnfpbl->setVisible(false);
+    if (viewer_ && editEnabled_)
+        btnfcdl_->setVisible(false);
+    if (!viewer_ || editEnabled_)
+        ui->btnfpbl->setVisible(false);
 }
 
 void Tfrmbdcxmtz::ts4Show()
 {
+    if (viewer_) {
+        if (editEnabled_) {
+            ui->btnfpbl->setVisible(false);
+            btnfcdl_->setVisible(false);
+            ui->btnsave->setEnabled(true);
+            ui->btnadd->setEnabled(true);
+            levy_->SetLevyEditorsVisible(false);
+        }
+        return;
+    }
     ui->btnfpbl->setVisible(false);
     ui->btnsave->setEnabled(true);
     ui->btnadd->setEnabled(true);
@@ -589,7 +804,7 @@ void Tfrmbdcxmtz::dbgrdhfcCellClick(int row)
     auto f = [this](const char *name) { return houses_.FieldString(QLatin1String(name)).trimmed(); };
     const QString fcnm = f("FCNM");
     try {
-        OpenHouseInvoiceLines(linesQuery_, fcnm);
+        OpenHouseInvoiceLines(linesQuery_, fcnm, viewer_ ? currentProjectKey_ : QString());
         showInvoiceLines();
     } catch (const DbError &e) {
         ShowError(SqlErrorText(e));
@@ -625,7 +840,10 @@ void Tfrmbdcxmtz::showInvoiceLines()
         grid->setItem(r, 0, cell(v("FH")));
         grid->setItem(r, 1, cell(v("PJMC")));
         grid->setItem(r, 2, cell(v("PJDM")));
-        grid->setItem(r, 3, cell(v("FPHM")));
+        QTableWidgetItem *number = cell(v("FPHM"));
+        number->setData(Qt::UserRole, v("FPBM"));
+        number->setData(Qt::UserRole + 1, v("ZGBM"));
+        grid->setItem(r, 3, number);
         grid->setItem(r, 4, cell(v("JE"), Qt::AlignRight | Qt::AlignVCenter));
         grid->setItem(r, 5, cell(v("MJ"), Qt::AlignRight | Qt::AlignVCenter));
         grid->setItem(r, 6, cell(v("KXXZXS")));

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+class QPushButton;
+
 #include "clientdataset.h"
 #include "levytab.h"
 #include "mysqlquery.h"
@@ -22,11 +24,27 @@ class Tfrmbdcxmtz;
 // The form owns its row sets (project list, works, houses, invoice lines,
 // plan) rather than borrowing the data module's: one business form is open
 // at a time, so nobody sees the difference.
+//
+// As a viewer the ledger lies inside the dialog the queries open
+// (Tfrmbdcxmtz_xs): no plan tab and no search, the list limited to one
+// project, and the editing buttons only when the caller allows them.
 class Tfrmbdcxmtz : public QWidget {
     Q_OBJECT
 public:
-    explicit Tfrmbdcxmtz(QWidget *parent = nullptr);  // runs FormCreate
+    // Runs FormCreate.
+    explicit Tfrmbdcxmtz(QWidget *parent = nullptr, bool viewer = false);
     ~Tfrmbdcxmtz() override;
+
+    // Viewer: shows the project projectCode (every project of the list when
+    // empty), its first one loaded, on the house houseCode when given (the
+    // first house when it is not the project's).
+    void OpenViewer(const QString &projectCode, const QString &houseCode, bool editEnabled);
+    bool IsViewer() const { return viewer_; }
+    // Viewer handlers.
+    void dbgrdhfpxxDblClick(int row);  // shows the invoice of a line
+    void btnfpxgClick();               // 补录发票修改
+    void btnzsblClick();               // 征收补录
+    void btnfcdlClick();               // 房产导入
 
     // Handlers.
     void FormShow();
@@ -86,6 +104,9 @@ private:
     void tabChanged(int index);
     void showTab(int index);
     bool housesPending();
+    bool entryAllowedByState();
+    void viewerSupplementaryInvoice();
+    void putHousesOn(const QString &fcnm);
     QString rowValue(const char *name) const;
 
     Ui::Tfrmbdcxmtz *ui;
@@ -107,6 +128,11 @@ private:
     int currentTab_ = 0;
     bool switchingTab_ = false;
     bool fillingPlan_ = false;
+    bool viewer_ = false;
+    bool editEnabled_ = false;
+    QPushButton *btnfpxg_ = nullptr;
+    QPushButton *btnzsbl_ = nullptr;
+    QPushButton *btnfcdl_ = nullptr;
 };
 
 extern Tfrmbdcxmtz *frmbdcxmtz;

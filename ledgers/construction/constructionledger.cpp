@@ -14,11 +14,15 @@ const QString kInvoiceJoin = QStringLiteral(
 
 }  // namespace
 
-void OpenConstructionProjects(TMySQLQuery &query)
+void OpenConstructionProjects(TMySQLQuery &query, const QString &projectKey)
 {
     query.Close();
     query.SetSQL(kListFrom + QStringLiteral("a.CSBJ in (0,1,2) and a.XMZTBM<>4")
-                 + EnterpriseKindCondition(QStringLiteral("a.QYNM_SGDW")) + QStringLiteral(" order by a.JZXMMC"));
+                 + EnterpriseKindCondition(QStringLiteral("a.QYNM_SGDW"))
+                 + (projectKey.isEmpty() ? QString() : QStringLiteral(" and a.JZXMNM=:JZXMNM"))
+                 + QStringLiteral(" order by a.JZXMMC"));
+    if (!projectKey.isEmpty())
+        query.SetParam(QStringLiteral("JZXMNM"), projectKey);
     query.Open();
 }
 

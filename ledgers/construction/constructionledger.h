@@ -9,8 +9,9 @@
 
 // The project list: works of a known works type, transfer state 0, 1 or 2,
 // not deleted, whose contractor is of one of the unit's enterprise kinds; by
-// name, with JZXMNM, JZXMMC, GCLX and CSBJ. Throws DbError.
-void OpenConstructionProjects(TMySQLQuery &query);
+// name, with JZXMNM, JZXMMC, GCLX and CSBJ; with a project key only that
+// project (when it qualifies). Throws DbError.
+void OpenConstructionProjects(TMySQLQuery &query, const QString &projectKey = QString());
 // The search: names containing text (taken literally), state 0 or 2 only,
 // deleted projects too, same works-type and contractor conditions. Throws DbError.
 void SearchConstructionProjects(TMySQLQuery &query, const QString &text);

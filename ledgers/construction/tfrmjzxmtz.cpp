@@ -61,12 +61,24 @@ const QList<int> kInvoiceWidths = {135, 60, 60, 135, 100, 100, 70, 60, 60, 70, 6
 
 }  // namespace
 
-Tfrmjzxmtz::Tfrmjzxmtz(QWidget *parent)
+Tfrmjzxmtz::Tfrmjzxmtz(QWidget *parent, bool viewer)
     : QWidget(parent), ui(new Ui::Tfrmjzxmtz), projectQuery_(&DM->mysqlsrvrSelect),
       tabQuery_(&DM->mysqlsrvrSelect), planQuery_(&DM->mysqlsrvrUpdate)
 {
     ui->setupUi(this);
-    setAttribute(Qt::WA_DeleteOnClose);
+    viewer_ = viewer;
+    if (viewer_) {
+        // The dialog around the viewer is the window that closes and frees.
+        ui->pgc1->removeTab(kPlanTab);
+        for (QWidget *w : {static_cast<QWidget *>(ui->edt1), static_cast<QWidget *>(ui->btn12),
+                           static_cast<QWidget *>(ui->btn18), static_cast<QWidget *>(ui->btn9),
+                           static_cast<QWidget *>(ui->btnadd), static_cast<QWidget *>(ui->btnsave),
+                           static_cast<QWidget *>(ui->btncan), static_cast<QWidget *>(ui->lbl_cbbxmmb),
+                           static_cast<QWidget *>(ui->cbbxmmb)})
+            w->hide();
+    } else {
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
     plan_ = std::make_unique<LedgerPlanEditor>(LedgerPlanEditor::Controls{
         ui->DBGridEh1, ui->edt2, ui->DateTimePickerfkrq, ui->btn14, ui->btn15, ui->btn17});
     levy_ = new TLevyTab(LevyTabSettings::Construction(), ui->ts3);
@@ -170,7 +182,8 @@ bool Tfrmjzxmtz::eventFilter(QObject *watched, QEvent *event)
 void Tfrmjzxmtz::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    if (!shown_) {
+    // A viewer is opened by its dialog, once the caller's project is known.
+    if (!shown_ && !viewer_) {
         shown_ = true;
         FormShow();
     }
@@ -195,6 +208,30 @@ void Tfrmjzxmtz::FormShow()
     }
     ui->dbgrdhjzxmqk->Refresh();
     showTab(ui->pgc1->currentIndex());
+}
+
+void Tfrmjzxmtz::OpenViewer(const QString &projectCode)
+{
+    shown_ = true;
+    try {
+        InvoicePartyList = ReadInvoiceParties(tabQuery_);
+    } catch (const DbError &e) {
+        ShowError(SqlErrorText(e));
+    }
+    FillPanelLists();
+    levy_->FillLists();
+    enterEmptyMode();
+    // No project asked for lists none.
+    if (projectCode.isEmpty())
+        return;
+    try {
+        OpenConstructionProjects(projectQuery_, projectCode);
+        projects_.LoadFrom(projectQuery_);
+    } catch (const DbError &e) {
+        ShowError(SqlErrorText(e));
+    }
+    ui->dbgrdhjzxmqk->Refresh();
+    dbgrdhjzxmqkCellClick(0);
 }
 
 void Tfrmjzxmtz::enterEmptyMode()
@@ -237,9 +274,12 @@ void Tfrmjzxmtz::FillPanelLists()
         {"BM_BDS_JSFS", "JSFS", "JSFSBM", "", ui->cbbjsfs, ui->cbbjsfsBM},
         {"BDC_XMMBDYB", "XMMB", "XMMBBM", "where QYBJ=1", ui->cbbxmmb, ui->cbbxmmbBM},
     };
-    for (const auto &l : lists)
+    for (const auto &l : lists) {
+        if (viewer_ && l.names == ui->cbbxmmb)
+            continue;  // the viewer has no tax template
         FillCodeNameCombos(QLatin1String(l.table), QLatin1String(l.name), QLatin1String(l.code),
                            QLatin1String(l.code), l.names, l.codes, false, QLatin1String(l.where));
+    }
 }
 
 // ---- Project list and panels ------------------------------------------------------
@@ -273,7 +313,8 @@ void Tfrmjzxmtz::dbgrdhjzxmqkCellClick(int row)
     if (key == currentProjectKey_)
         return;
     if (ui->pgc1->currentIndex() == kLevyTab) {
-        ui->btncan->setFocus();
+        if (!viewer_)
+            ui->btncan->setFocus();
         if (!levy_->ConfirmLeave()) {
             putListOn(currentProjectKey_);
             return;
@@ -288,7 +329,8 @@ void Tfrmjzxmtz::dbgrdhjzxmqkCellClick(int row)
     projects_.SetRecNo(row + 1);
     ClearProjectPanels();
     ShowProject();
-    LoadPlanLines(currentProjectKey_);
+    if (!viewer_)
+        LoadPlanLines(currentProjectKey_);
     ledgerMode_ = 2;
     ui->btnsave->setEnabled(false);
 }
@@ -569,14 +611,18 @@ void Tfrmjzxmtz::btncanClick()
 
 void Tfrmjzxmtz::btnquitClick()
 {
-    close();
+    if (viewer_)
+        window()->close();
+    else
+        close();
 }
 
 bool Tfrmjzxmtz::pgc1Changing(int from)
 {
     if (from != kLevyTab)
         return true;
-    ui->btncan->setFocus();
+    if (!viewer_)
+        ui->btncan->setFocus();
     if (!levy_->ConfirmLeave())
         return false;
     ui->btnsave->setEnabled(false);

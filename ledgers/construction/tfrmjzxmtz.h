@@ -23,11 +23,21 @@ class TLevyTab;
 // also starts the supplementary entry of an invoice and the dialog that adds
 // builders as walk-in enterprises. Created once into frmjzxmtz by the menu;
 // frees itself when closed, dropping unsaved changes without a question.
+//
+// As a viewer the ledger lies inside the dialog the queries open
+// (Tfrmjzxmtz_xs): one project, no plan tab, no search, and nothing that
+// writes; of the bottom buttons only 退出.
 class Tfrmjzxmtz : public QWidget {
     Q_OBJECT
 public:
-    explicit Tfrmjzxmtz(QWidget *parent = nullptr);  // runs FormCreate
+    // Runs FormCreate.
+    explicit Tfrmjzxmtz(QWidget *parent = nullptr, bool viewer = false);
     ~Tfrmjzxmtz() override;
+
+    // Viewer: shows the project projectCode (JZXMNM) when the ledger would
+    // list it, else empty panels.
+    void OpenViewer(const QString &projectCode);
+    bool IsViewer() const { return viewer_; }
 
     // Handlers.
     void FormShow();
@@ -103,6 +113,7 @@ private:
     bool shown_ = false;
     int currentTab_ = 0;
     bool switchingTab_ = false;
+    bool viewer_ = false;
 };
 
 extern Tfrmjzxmtz *frmjzxmtz;

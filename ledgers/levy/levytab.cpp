@@ -505,7 +505,7 @@ void TLevyTab::PickItemClick()
     SelectParams.Result.clear();
     if (!Frmselect)
         Frmselect = new TFrmselect;
-    const int answer = ShowSelectForm();
+    const int answer = ShowSelectForm(settings_.pickUnderItem ? item_ : nullptr);
     SelectParams.Where.clear();
     SelectParams.WhereValues.clear();
     emit Changed();

@@ -32,6 +32,7 @@ struct LevyTabSettings {
     bool itemCheckedFirst = true;    // save: missing item reported before missing manner
     bool pickFollowsIncome = false;  // pick recomputes when the income is not 0 (else when the rate editor shows)
     bool strictMoneyKeys = true;     // income and rate edits take money keys (two decimals) only
+    bool pickUnderItem = false;      // the item choice drops down under the item edit (else centred)
 
     static LevyTabSettings RealEstate();
     static LevyTabSettings Construction();
