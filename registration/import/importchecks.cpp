@@ -258,11 +258,18 @@ void MarkDuplicatePersons(TMySQLServer &server, const QString &kind, const QList
     const QString mark = zd(markColumnChecked(kind));
     const QString doubled = QStringLiteral(
         "(SELECT zd1, zd2 FROM temp_dr WHERE czyid=:czyid GROUP BY zd1, zd2 HAVING COUNT(*)>1)");
-    exec(server,
-         QStringLiteral("UPDATE temp_dr t LEFT JOIN %1 d ON t.zd1<=>d.zd1 AND t.zd2<=>d.zd2 SET %2=%3 "
-                        "WHERE t.czyid=:czyid AND %2='9' AND d.zd2 IS NULL AND d.zd1 IS NULL")
-             .arg(doubled, mark, fullMark(kind, columns)),
-         operatorId);
+    // Rows marked as doubled by an earlier run get their cell marks back
+    // when they are no longer doubled; a first run has none and spares the
+    // grouping.
+    if (!firstId(server, QStringLiteral("SELECT id FROM temp_dr t WHERE t.czyid=:czyid AND ") + mark
+                             + QStringLiteral("='9' LIMIT 1"),
+                 operatorId)
+             .isEmpty())
+        exec(server,
+             QStringLiteral("UPDATE temp_dr t LEFT JOIN %1 d ON t.zd1<=>d.zd1 AND t.zd2<=>d.zd2 SET %2=%3 "
+                            "WHERE t.czyid=:czyid AND %2='9' AND d.zd2 IS NULL AND d.zd1 IS NULL")
+                 .arg(doubled, mark, fullMark(kind, columns)),
+             operatorId);
     // Each row with the number of the operator's rows of its type and
     // number: one sort, where grouping and joining back took two passes.
     exec(server,
