@@ -230,6 +230,25 @@ bool FillCodeNameCombosJoin(const QString &table, const QString &nameField, cons
     return fillPair(q, sql, nameCombo, codeCombo, blank, nameField, codeField);
 }
 
+void FillRealEstateProjectLists(QComboBox *use, QComboBox *useCodes, QComboBox *landIssuer,
+                                QComboBox *landIssuerCodes, QComboBox *planningIssuer,
+                                QComboBox *planningIssuerCodes, QComboBox *saleIssuer, QComboBox *saleIssuerCodes)
+{
+    FillCodeNameCombosJoin(QStringLiteral("BM_XMYT"), QStringLiteral("XMYT"), QStringLiteral("XMYTBM"),
+                           QStringLiteral("XMLBBM"), QStringLiteral("BM_XMLB"), QStringLiteral("XMLBBM"),
+                           QStringLiteral("XMLBDM"), QStringLiteral("100"), use, useCodes, false);
+    const struct {
+        QComboBox *names, *codes;
+        const char *kind;
+    } issuers[] = {{landIssuer, landIssuerCodes, "3"},
+                   {planningIssuer, planningIssuerCodes, "1"},
+                   {saleIssuer, saleIssuerCodes, "2"}};
+    for (const auto &i : issuers)
+        FillCodeNameCombosJoin(QStringLiteral("BDC_SPDW"), QStringLiteral("DWMC"), QStringLiteral("DWBM"),
+                               QStringLiteral("DWLXBM"), QStringLiteral("BM_SPDWLX"), QStringLiteral("SPDWLXDM"),
+                               QStringLiteral("SPDWLXBM"), QLatin1String(i.kind), i.names, i.codes, true);
+}
+
 bool FillCodeNameCombosWhere(const QString &detailTable, const QString &detailLinkField, const QString &codeTable,
                              const QString &codeLinkField, const QString &nameField, const QString &codeField,
                              const QString &condition, QComboBox *nameCombo, QComboBox *codeCombo)

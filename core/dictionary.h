@@ -39,6 +39,11 @@ bool FillCodeNameCombosJoin(const QString &table, const QString &nameField, cons
                             const QString &linkField, const QString &kindTable, const QString &kindKeyField,
                             const QString &kindFilterField, const QString &value, QComboBox *nameCombo,
                             QComboBox *codeCombo, bool blank);
+// The lists of a real-estate project's panel: its uses (project class 100)
+// and the issuers of its land-use, planning and sale permits. Errors are raised.
+void FillRealEstateProjectLists(QComboBox *use, QComboBox *useCodes, QComboBox *landIssuer,
+                                QComboBox *landIssuerCodes, QComboBox *planningIssuer,
+                                QComboBox *planningIssuerCodes, QComboBox *saleIssuer, QComboBox *saleIssuerCodes);
 // Names and codes of a code table used by a detail table, with an optional
 // extra condition. codeCombo may be null. Errors are raised.
 bool FillCodeNameCombosWhere(const QString &detailTable, const QString &detailLinkField, const QString &codeTable,

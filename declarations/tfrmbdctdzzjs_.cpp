@@ -95,27 +95,38 @@ QString longDate(const QString &compact)
 
 }  // namespace
 
-TFrmbdctdzzjs_::TFrmbdctdzzjs_(QWidget *parent) : QDialog(parent)
+TaxSheetModels SetUpTaxSheetGrids(Ui::TFrmbdctdzzjs_ *ui, QObject *owner)
 {
-    ui = new Ui::TFrmbdctdzzjs_;
-    ui->setupUi(this);
-    income_ = new QStandardItemModel(0, 4, this);
-    income_->setHorizontalHeaderLabels({QStringLiteral("选择"), QStringLiteral("项目\n类型"), QStringLiteral("项目\n面积"),
-                                        QStringLiteral("金额")});
-    land_ = new QStandardItemModel(0, 3, this);
-    cost_ = new QStandardItemModel(0, 2, this);
-    cost_->setHorizontalHeaderLabels({QStringLiteral("项目"), QStringLiteral("金额")});
-    area_ = new QStandardItemModel(0, 3, this);
-    area_->setHorizontalHeaderLabels({QStringLiteral("项目"), QStringLiteral("面积"), QStringLiteral("金额")});
-    ui->dbgrdhWare_BDC->setModel(income_);
-    ui->DBGridEh1->setModel(land_);
+    TaxSheetModels m;
+    m.income = new QStandardItemModel(0, 4, owner);
+    m.income->setHorizontalHeaderLabels({QStringLiteral("选择"), QStringLiteral("项目\n类型"), QStringLiteral("项目\n面积"),
+                                         QStringLiteral("金额")});
+    m.land = new QStandardItemModel(0, 3, owner);
+    m.cost = new QStandardItemModel(0, 2, owner);
+    m.cost->setHorizontalHeaderLabels({QStringLiteral("项目"), QStringLiteral("金额")});
+    m.area = new QStandardItemModel(0, 3, owner);
+    m.area->setHorizontalHeaderLabels({QStringLiteral("项目"), QStringLiteral("面积"), QStringLiteral("金额")});
+    ui->dbgrdhWare_BDC->setModel(m.income);
+    ui->DBGridEh1->setModel(m.land);
     ui->DBGridEh1->horizontalHeader()->setVisible(false);
-    ui->dbgrdh1->setModel(cost_);
-    ui->dbgrdh2->setModel(area_);
+    ui->dbgrdh1->setModel(m.cost);
+    ui->dbgrdh2->setModel(m.area);
     for (QTableView *grid : {ui->dbgrdhWare_BDC, ui->DBGridEh1, ui->dbgrdh1, ui->dbgrdh2}) {
         grid->verticalHeader()->setVisible(false);
         grid->horizontalHeader()->setStretchLastSection(true);
     }
+    return m;
+}
+
+TFrmbdctdzzjs_::TFrmbdctdzzjs_(QWidget *parent) : QDialog(parent)
+{
+    ui = new Ui::TFrmbdctdzzjs_;
+    ui->setupUi(this);
+    const TaxSheetModels models = SetUpTaxSheetGrids(ui, this);
+    income_ = models.income;
+    land_ = models.land;
+    cost_ = models.cost;
+    area_ = models.area;
     ui->dbgrdh1->setItemDelegateForColumn(1, new CellKeyDelegate(false, this));
     ui->dbgrdh2->setItemDelegateForColumn(1, new CellKeyDelegate(true, this));
     connect(cost_, &QStandardItemModel::itemChanged, this, &TFrmbdctdzzjs_::costItemChanged);

@@ -100,3 +100,10 @@ private:
 };
 
 extern TFrmbdctdzzjs_ *Frmbdctdzzjs_;
+
+// The sheet page's four grids on their models (owned by owner), shared by
+// the sheet and its read-only view.
+struct TaxSheetModels {
+    QStandardItemModel *income, *land, *cost, *area;
+};
+TaxSheetModels SetUpTaxSheetGrids(Ui::TFrmbdctdzzjs_ *ui, QObject *owner);

@@ -248,19 +248,8 @@ void Tfrmbdcxmdj::FillLists()
         FillProjectTypeCombos(ui->cbbxmlx, ui->cbbxmlxBM, 1000);
         ui->cbbxmlx->setCurrentIndex(-1);
         FillComboDistinct(QStringLiteral("BM_XMZT"), QStringLiteral("XMZT"), QString(), true, ui->cbbxmzt);
-        FillCodeNameCombosJoin(QStringLiteral("BM_XMYT"), QStringLiteral("XMYT"), QStringLiteral("XMYTBM"),
-                               QStringLiteral("XMLBBM"), QStringLiteral("BM_XMLB"), QStringLiteral("XMLBBM"),
-                               QStringLiteral("XMLBDM"), QStringLiteral("100"), ui->cbbxmyt, ui->cbbxmytBM, false);
-        const struct {
-            QComboBox *names, *codes;
-            const char *kind;
-        } issuers[] = {{ui->cbbtdsyzffdw, ui->cbbtdsyzffdwBM, "3"},
-                       {ui->cbbghxkzffjg, ui->cbbghxkzffjgBM, "1"},
-                       {ui->cbbxsxkzffdw, ui->cbbxsxkzffdwBM, "2"}};
-        for (const auto &i : issuers)
-            FillCodeNameCombosJoin(QStringLiteral("BDC_SPDW"), QStringLiteral("DWMC"), QStringLiteral("DWBM"),
-                                   QStringLiteral("DWLXBM"), QStringLiteral("BM_SPDWLX"), QStringLiteral("SPDWLXDM"),
-                                   QStringLiteral("SPDWLXBM"), QLatin1String(i.kind), i.names, i.codes, true);
+        FillRealEstateProjectLists(ui->cbbxmyt, ui->cbbxmytBM, ui->cbbtdsyzffdw, ui->cbbtdsyzffdwBM, ui->cbbghxkzffjg,
+                                   ui->cbbghxkzffjgBM, ui->cbbxsxkzffdw, ui->cbbxsxkzffdwBM);
     } catch (const DbError &e) {
         ShowError(SqlErrorText(e));
     }

@@ -94,24 +94,13 @@ TFrmbdctdzzjs_ChaXun::TFrmbdctdzzjs_ChaXun(QWidget *parent) : QDialog(parent)
     ui->lblTitle->setText(title);
     setAttribute(Qt::WA_DeleteOnClose);
     ui->pnlMessage->hide();
-    income_ = new QStandardItemModel(0, 4, this);
-    income_->setHorizontalHeaderLabels({QStringLiteral("选择"), QStringLiteral("项目\n类型"), QStringLiteral("项目\n面积"),
-                                        QStringLiteral("金额")});
-    land_ = new QStandardItemModel(0, 3, this);
-    cost_ = new QStandardItemModel(0, 2, this);
-    cost_->setHorizontalHeaderLabels({QStringLiteral("项目"), QStringLiteral("金额")});
-    area_ = new QStandardItemModel(0, 3, this);
-    area_->setHorizontalHeaderLabels({QStringLiteral("项目"), QStringLiteral("面积"), QStringLiteral("金额")});
-    ui->dbgrdhWare_BDC->setModel(income_);
-    ui->DBGridEh1->setModel(land_);
-    ui->DBGridEh1->horizontalHeader()->setVisible(false);
-    ui->dbgrdh1->setModel(cost_);
-    ui->dbgrdh2->setModel(area_);
-    for (QTableView *grid : {ui->dbgrdhWare_BDC, ui->DBGridEh1, ui->dbgrdh1, ui->dbgrdh2}) {
-        grid->verticalHeader()->setVisible(false);
-        grid->horizontalHeader()->setStretchLastSection(true);
+    const TaxSheetModels models = SetUpTaxSheetGrids(ui, this);
+    income_ = models.income;
+    land_ = models.land;
+    cost_ = models.cost;
+    area_ = models.area;
+    for (QTableView *grid : {ui->dbgrdhWare_BDC, ui->DBGridEh1, ui->dbgrdh1, ui->dbgrdh2})
         grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    }
     connect(ui->dbgrdh1, &QTableView::doubleClicked, this, [this](const QModelIndex &i) { dbgrdh1DblClick(i.row()); });
     connect(ui->btnhidh, &QPushButton::clicked, this, &TFrmbdctdzzjs_ChaXun::btnhidhClick);
 }
