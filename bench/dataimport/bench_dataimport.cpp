@@ -8,9 +8,9 @@
 // TAVIMO_TEST_DB_PASSWORD (scripts/db.sh start DIR prints the port).
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 #include <QApplication>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <xlsxwriter.h>
@@ -169,27 +169,23 @@ int main(int argc, char **argv)
         }
         const double multiRow = secondsSince(start);
 
-        // Baseline: LOAD DATA LOCAL INFILE, when client and server allow it.
+        // Baseline: LOAD DATA LOCAL of the same rows, sent from memory as the
+        // import sends its own, when the server takes local rows.
         db.exec(QStringLiteral("delete from BDC_ZRRXXB"));
-        const QString tsv = dir.filePath(QStringLiteral("persons.tsv"));
-        {
-            QFile out(tsv);
-            out.open(QIODevice::WriteOnly);
-            for (int i = 0; i < kRows; ++i) {
-                const QStringList r = personRow(i);
-                out.write(QStringLiteral("%1\t10\t%2\t%3\t%4\t%5\t156\t1\t19800101\t2\n")
-                              .arg(r[2], r[1], i % 2 ? QStringLiteral("1") : QStringLiteral("0"), r[4], r[5])
-                              .toUtf8());
-            }
+        QByteArray tsv;
+        for (int i = 0; i < kRows; ++i) {
+            const QStringList r = personRow(i);
+            tsv += QStringLiteral("%1\t10\t%2\t%3\t%4\t%5\t156\t1\t19800101\t2\n")
+                       .arg(r[2], r[1], i % 2 ? QStringLiteral("1") : QStringLiteral("0"), r[4], r[5])
+                       .toUtf8();
         }
         QString loadData;
         start = Clock::now();
         try {
-            TMySQLQuery q(&server);
-            q.SetSQL(QStringLiteral("LOAD DATA LOCAL INFILE %1 INTO TABLE BDC_ZRRXXB CHARACTER SET utf8mb4 "
-                                    "(XM, ZJLXBM, ZJH, XB, JTDZ, SJHM, GJBM, WHCDBM, CSRQ, CSBJ)")
-                         .arg(server.QuoteString(tsv)));
-            q.ExecSQL();
+            server.LoadLocalRows(QStringLiteral("LOAD DATA LOCAL INFILE 'persons' INTO TABLE BDC_ZRRXXB "
+                                                "CHARACTER SET utf8mb4 "
+                                                "(XM, ZJLXBM, ZJH, XB, JTDZ, SJHM, GJBM, WHCDBM, CSRQ, CSBJ)"),
+                                 [&tsv] { return std::exchange(tsv, QByteArray()); });
             loadData = QStringLiteral("%1 s").arg(secondsSince(start), 0, 'f', 2);
         } catch (const DbError &e) {
             loadData = QStringLiteral("not allowed here (%1)").arg(e.Message());

@@ -1,6 +1,8 @@
 #include "mysqlserver.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include <arpa/inet.h>
@@ -31,6 +33,42 @@ DbError errorOf(MYSQL *m, const QString &sql = QString())
 
 }  // namespace
 
+// The connection's only source of local rows: the buffer of a running
+// LoadLocalRows. A request at any other moment is refused, so a server can
+// never make the client send one of its files.
+struct LocalRowsHandler {
+    static int init(void **state, const char *, void *server)
+    {
+        *state = server;
+        return static_cast<TMySQLServer *>(server)->localRows_ ? 0 : 1;
+    }
+    static int read(void *state, char *buffer, unsigned int size)
+    {
+        auto *server = static_cast<TMySQLServer *>(state);
+        while (server->localSent_ == server->localPiece_.size()) {
+            try {
+                server->localPiece_ = (*server->localRows_)();
+            } catch (...) {
+                server->localError_ = std::current_exception();
+                return -1;
+            }
+            server->localSent_ = 0;
+            if (server->localPiece_.isEmpty())
+                return 0;
+        }
+        const qsizetype n = std::min<qsizetype>(size, server->localPiece_.size() - server->localSent_);
+        std::memcpy(buffer, server->localPiece_.constData() + server->localSent_, size_t(n));
+        server->localSent_ += n;
+        return int(n);
+    }
+    static void end(void *) {}
+    static int error(void *, char *message, unsigned int size)
+    {
+        std::snprintf(message, size, "%s", "local files are not sent by this program");
+        return int(kClientSideError);
+    }
+};
+
 TMySQLServer::~TMySQLServer()
 {
     Disconnect();
@@ -56,6 +94,11 @@ void TMySQLServer::Connect()
         mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &t);
     }
     mysql_options(m, MYSQL_SET_CHARSET_NAME, "gbk");
+    // Local rows go through our own handler, which serves memory only.
+    unsigned localRows = 1;
+    mysql_options(m, MYSQL_OPT_LOCAL_INFILE, &localRows);
+    mysql_set_local_infile_handler(m, &LocalRowsHandler::init, &LocalRowsHandler::read, &LocalRowsHandler::end,
+                                   &LocalRowsHandler::error, this);
     unsigned protocol = MYSQL_PROTOCOL_TCP;
     if (!Host.startsWith(QLatin1Char('/')))
         mysql_options(m, MYSQL_OPT_PROTOCOL, &protocol);
@@ -142,6 +185,33 @@ QString TMySQLServer::QuoteString(const QString &text) const
 QString TMySQLServer::QuoteIdentifier(const QString &name)
 {
     return QLatin1Char('`') + QString(name).replace(QLatin1Char('`'), QLatin1String("``")) + QLatin1Char('`');
+}
+
+quint64 TMySQLServer::LoadLocalRows(const QString &statement, const std::function<QByteArray()> &nextRows)
+{
+    TMySQLQuery q(this);
+    q.ParamCheck = false;
+    q.SetSQL(statement);
+    localRows_ = &nextRows;
+    localPiece_.clear();
+    localSent_ = 0;
+    localError_ = nullptr;
+    auto done = [this] {
+        localRows_ = nullptr;
+        localPiece_.clear();
+        std::exception_ptr error;
+        std::swap(error, localError_);
+        return error;
+    };
+    try {
+        q.ExecSQL();
+    } catch (...) {
+        if (const std::exception_ptr error = done())
+            std::rethrow_exception(error);
+        throw;
+    }
+    done();
+    return q.RowsAffected();
 }
 
 QString TMySQLServer::LocalAddress() const

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <exception>
+#include <functional>
 #include <stdexcept>
 
+#include <QByteArray>
 #include <QString>
 
 struct st_mysql;
@@ -78,6 +81,24 @@ public:
     // Runs statements that return nothing (session settings, scripts).
     void ExecuteDirect(const QString &sql);
 
+    // Runs one LOAD DATA LOCAL statement whose rows come from nextRows: each
+    // call gives the next bytes in the statement's format and character set,
+    // empty at the end; they are sent while the caller makes the next ones.
+    // Returns the rows written. The connection sends rows from memory only,
+    // and only during this call: whatever file name the server asks for, at
+    // any time, no file of this machine is read. Throws DbError, also when
+    // the server does not take local rows (its local_infile is off); an
+    // exception of nextRows ends the statement and is thrown as it is (the
+    // rows sent before it may stay written).
+    quint64 LoadLocalRows(const QString &statement, const std::function<QByteArray()> &nextRows);
+
 private:
+    friend struct LocalRowsHandler;
     MYSQL *mysql_ = nullptr;
+    // The rows being sent by LoadLocalRows: their source (null otherwise),
+    // the piece in hand and how far it went, an exception of the source.
+    const std::function<QByteArray()> *localRows_ = nullptr;
+    QByteArray localPiece_;
+    qsizetype localSent_ = 0;
+    std::exception_ptr localError_;
 };

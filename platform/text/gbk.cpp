@@ -1,5 +1,6 @@
 #include "gbk.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
@@ -70,6 +71,24 @@ std::optional<QByteArray> encode(const QString &text, QString *badCharacter)
     Iconv cv("GBK", "UTF-8");
     if (!cv.valid())
         return std::nullopt;
+    // Most texts convert in one pass (statements of thousands of rows are
+    // encoded whole). A text holding the euro sign or a surrogate, or one iconv
+    // refuses, goes character by character below to name the culprit.
+    const bool whole = std::none_of(text.cbegin(), text.cend(),
+                                    [](QChar c) { return c.isSurrogate() || c.unicode() == 0x20AC; });
+    if (whole) {
+        QByteArray in = text.toUtf8();
+        QByteArray out;
+        out.resize(text.size() * 2);  // one or two bytes for each character of the BMP
+        char *inPtr = in.data();
+        size_t inLeft = size_t(in.size());
+        char *outPtr = out.data();
+        size_t outLeft = size_t(out.size());
+        if (iconv(cv.get(), &inPtr, &inLeft, &outPtr, &outLeft) != size_t(-1) && inLeft == 0) {
+            out.resize(out.size() - qsizetype(outLeft));
+            return out;
+        }
+    }
     QByteArray result;
     result.reserve(text.size() * 2);
     for (qsizetype i = 0; i < text.size(); ++i) {

@@ -290,8 +290,10 @@ FinalCheckResult FinalCheck(TMySQLServer &server, const QString &kind, const QSt
         return {QStringLiteral("数据不合法，请修正！"), id};
     if (isKind(kind, 0)) {
         id = firstId(server,
-                     QStringLiteral("SELECT d.id FROM (SELECT id, COUNT(*) OVER (PARTITION BY zd1, zd2) AS n FROM temp_dr "
-                                    "WHERE czyid=:czyid) d WHERE d.n>1 ORDER BY d.id LIMIT 1"),
+                     // The first row of each doubled pair, the earliest of them:
+                     // grouping needs no sort of the whole sheet.
+                     QStringLiteral("SELECT d.id FROM (SELECT MIN(id) AS id FROM temp_dr WHERE czyid=:czyid "
+                                    "GROUP BY zd1, zd2 HAVING COUNT(*)>1) d ORDER BY d.id LIMIT 1"),
                      operatorId);
         if (!id.isEmpty())
             return {QStringLiteral("导入数据本身重复，请修正！"), id};

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include "gbk.h"
 #include "mysqlquery.h"
 #include "mysqlserver.h"
 #include "workbookreader.h"
@@ -301,8 +302,78 @@ QString CheckSheetLimits(const WorkbookSheet &sheet)
     return QString();
 }
 
+namespace {
+
+// Rows first..end-1 of the sheet as LOAD DATA reads them by default: a tab
+// between cells, a line per row, \N for an empty cell (NULL, as the inserts
+// write it), and the backslash, tab, newline and NUL inside a cell escaped.
+// Throws DbError when a character has no GBK form.
+QByteArray workRowsText(const WorkbookSheet &sheet, qsizetype first, qsizetype end)
+{
+    QString text;
+    text.reserve((end - first) * sheet.columnCount * 12);
+    for (qsizetype r = first; r < end; ++r) {
+        const QStringList &row = sheet.rows[r];
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            if (c > 0)
+                text += QLatin1Char('\t');
+            const QString &cell = row[c];
+            if (cell.isEmpty()) {
+                text += QLatin1String("\\N");
+                continue;
+            }
+            for (const QChar ch : cell) {
+                switch (ch.unicode()) {
+                case u'\\': text += QLatin1String("\\\\"); break;
+                case u'\t': text += QLatin1String("\\t"); break;
+                case u'\n': text += QLatin1String("\\n"); break;
+                case u'\0': text += QLatin1String("\\0"); break;
+                default: text += ch;
+                }
+            }
+        }
+        text += QLatin1Char('\n');
+    }
+    QString bad;
+    auto bytes = gbk::encode(text, &bad);
+    if (!bytes)
+        throw DbError(kClientSideError, gbk::outsideGbkMessage(bad));
+    return *std::move(bytes);
+}
+
+void insertSheetRows(TMySQLServer &server, const QString &operatorId, const WorkbookSheet &sheet,
+                     const ImportProgress &progress)
+{
+    QString head = QStringLiteral("insert into temp_dr (czyid");
+    for (int c = 1; c <= sheet.columnCount; ++c)
+        head += QStringLiteral(",zd%1").arg(c);
+    head += QStringLiteral(") values ");
+    const QString czyid = server.QuoteString(operatorId);
+    for (int start = 0; start < sheet.rows.size(); start += kRowsPerInsert) {
+        const int end = qMin(int(sheet.rows.size()), start + kRowsPerInsert);
+        QString sql = head;
+        sql.reserve(head.size() + (end - start) * sheet.columnCount * 16);
+        for (int r = start; r < end; ++r) {
+            if (r > start)
+                sql += QLatin1Char(',');
+            sql += QLatin1Char('(') + czyid;
+            for (const QString &cell : sheet.rows[r])
+                sql += QLatin1Char(',') + (cell.isEmpty() ? QStringLiteral("NULL") : server.QuoteString(cell));
+            sql += QLatin1Char(')');
+        }
+        TMySQLQuery q(&server);
+        q.ParamCheck = false;  // cells may hold ":"
+        q.SetSQL(sql);
+        q.ExecSQL();
+        if (progress)
+            progress(end);
+    }
+}
+
+}  // namespace
+
 void LoadSheetRows(TMySQLServer &server, const QString &operatorId, const WorkbookSheet &sheet,
-                   const ImportProgress &progress)
+                   const ImportProgress &progress, WorkRowsRoad road)
 {
     exec(server, QStringLiteral("delete  from temp_dr where czyid=:czyid"), operatorId);
     const QString refusal = CheckSheetLimits(sheet);
@@ -310,37 +381,55 @@ void LoadSheetRows(TMySQLServer &server, const QString &operatorId, const Workbo
         throw DbError(kClientSideError, refusal);
     if (sheet.rows.isEmpty() || sheet.columnCount == 0)
         return;
-    QString head = QStringLiteral("insert into temp_dr (czyid");
-    for (int c = 1; c <= sheet.columnCount; ++c)
-        head += QStringLiteral(",zd%1").arg(c);
-    head += QStringLiteral(") values ");
-    const QString czyid = server.QuoteString(operatorId);
-    try {
-        for (int start = 0; start < sheet.rows.size(); start += kRowsPerInsert) {
-            const int end = qMin(int(sheet.rows.size()), start + kRowsPerInsert);
-            QString sql = head;
-            sql.reserve(head.size() + (end - start) * sheet.columnCount * 16);
-            for (int r = start; r < end; ++r) {
-                if (r > start)
-                    sql += QLatin1Char(',');
-                sql += QLatin1Char('(') + czyid;
-                for (const QString &cell : sheet.rows[r])
-                    sql += QLatin1Char(',') + (cell.isEmpty() ? QStringLiteral("NULL") : server.QuoteString(cell));
-                sql += QLatin1Char(')');
-            }
-            TMySQLQuery q(&server);
-            q.ParamCheck = false;  // cells may hold ":"
-            q.SetSQL(sql);
-            q.ExecSQL();
-            if (progress)
-                progress(end);
-        }
-    } catch (...) {
-        // Half a sheet would pass for a whole one.
+    auto dropRows = [&] {
         try {
             exec(server, QStringLiteral("delete  from temp_dr where czyid=:czyid"), operatorId);
         } catch (const DbError &) {
         }
+    };
+    if (road == WorkRowsRoad::LocalRows) {
+        // One statement streaming the rows is the quickest way in; a server
+        // that does not take local rows gets the inserts below. Each piece is
+        // made while the server stores the one before.
+        QString columns;
+        for (int c = 1; c <= sheet.columnCount; ++c)
+            columns += (c > 1 ? QStringLiteral(",zd%1") : QStringLiteral("zd%1")).arg(c);
+        qsizetype sent = 0;
+        bool refused = false;
+        try {
+            server.LoadLocalRows(QStringLiteral("LOAD DATA LOCAL INFILE 'rows' INTO TABLE temp_dr CHARACTER SET gbk "
+                                                "FIELDS TERMINATED BY '\\t' ESCAPED BY '\\\\' "
+                                                "LINES TERMINATED BY '\\n' (%1) SET czyid=%2")
+                                     .arg(columns, server.QuoteString(operatorId)),
+                                 [&] {
+                                     const qsizetype end = qMin(sheet.rows.size(), sent + kRowsPerInsert);
+                                     QByteArray piece;
+                                     try {
+                                         piece = workRowsText(sheet, sent, end);
+                                     } catch (const DbError &) {
+                                         refused = true;
+                                         throw;
+                                     }
+                                     sent = end;
+                                     return piece;
+                                 });
+            if (progress)
+                progress(int(sheet.rows.size()));
+            return;
+        } catch (const DbError &) {
+            dropRows();
+            if (refused)
+                throw;
+        } catch (...) {
+            dropRows();
+            throw;
+        }
+    }
+    try {
+        insertSheetRows(server, operatorId, sheet, progress);
+    } catch (...) {
+        // Half a sheet would pass for a whole one.
+        dropRows();
         throw;
     }
 }

@@ -24,12 +24,18 @@ using ImportProgress = std::function<void(int done)>;
 // 200 characters, which the table would cut silently).
 QString CheckSheetLimits(const WorkbookSheet &sheet);
 
+// How the sheet's rows reach the work table: streamed in one LOAD DATA LOCAL
+// statement, with multi-row inserts when the server does not take local rows;
+// or the inserts alone.
+enum class WorkRowsRoad { LocalRows, Inserts };
+
 // Deletes the operator's work rows and writes the sheet's rows below its
 // heading, cells as texts in sheet column order (an empty cell as NULL).
-// A sheet that fails CheckSheetLimits or a failing insert leaves no row of
-// the sheet behind. Progress in rows. Raises DbError.
+// A sheet that fails CheckSheetLimits, holds a character outside GBK, or
+// whose write fails leaves no row of the sheet behind. Progress in rows.
+// Raises DbError.
 void LoadSheetRows(TMySQLServer &server, const QString &operatorId, const WorkbookSheet &sheet,
-                   const ImportProgress &progress = {});
+                   const ImportProgress &progress = {}, WorkRowsRoad road = WorkRowsRoad::LocalRows);
 
 // Writes the code of every looked-up cell into its code column (check types
 // 1, 5, 7, 8, 9, 12), column by column in the list's order. Progress in

@@ -227,6 +227,46 @@ private slots:
         QVERIFY(!timed.LocalAddress().isEmpty());
     }
 
+    // Local rows come from the caller's memory only: a LOAD DATA LOCAL run any
+    // other way is refused and no file of this machine reaches the server,
+    // whatever name the statement gives; the rows given are loaded.
+    void localRowsFromMemoryOnly()
+    {
+        QTemporaryFile file;
+        QVERIFY(file.open());
+        file.write("900\tfrom a file\n");
+        file.flush();
+        const QString load = QStringLiteral("LOAD DATA LOCAL INFILE %1 INTO TABLE t (id, name)")
+                                 .arg(server_.QuoteString(file.fileName()));
+        TMySQLQuery q(&server_);
+        q.ParamCheck = false;
+        q.SetSQL(load);
+        QVERIFY_THROWS_EXCEPTION(DbError, q.ExecSQL());
+        QList<QByteArray> pieces{"901\t\xd5\xc5", "\xc8\xfd\n902\t\\N\n"};
+        QCOMPARE(server_.LoadLocalRows(load, [&] { return pieces.isEmpty() ? QByteArray() : pieces.takeFirst(); }), 2u);
+        QVERIFY_THROWS_EXCEPTION(DbError, q.ExecSQL());
+        QCOMPARE(db_->count("select count(*) from t where id=900"), 0);
+        QCOMPARE(db_->value("select name from t where id=901"), QStringLiteral("张三"));
+        QCOMPARE(db_->count("select count(*) from t where id=902 and name is null"), 1);
+        // The source's own exception ends the statement and comes out as it is.
+        pieces = {"903\tx\n", "904\ty\n"};
+        try {
+            server_.LoadLocalRows(load, [&]() -> QByteArray {
+                if (pieces.size() == 1)
+                    throw std::invalid_argument("source failed");
+                return pieces.takeFirst();
+            });
+            QFAIL("no error raised");
+        } catch (const std::invalid_argument &e) {
+            QCOMPARE(e.what(), "source failed");
+        }
+        QCOMPARE(db_->count("select count(*) from t where id=904"), 0);
+        // The connection goes on as before.
+        q.SetSQL(QStringLiteral("select count(*) from t where id in (901, 902)"));
+        q.Open();
+        QCOMPARE(q.Fields(0).AsInteger(), 2);
+    }
+
     void wrongPasswordFails()
     {
         TMySQLServer s;

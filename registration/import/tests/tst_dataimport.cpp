@@ -18,6 +18,7 @@
 
 #include "../../tests/registrationfixture.h"
 #include "formopeners.h"
+#include "gbk.h"
 #include "importmapping.h"
 #include "importworktable.h"
 #include "messages.h"
@@ -485,6 +486,67 @@ private slots:
         QCOMPARE(WorkRowsSql(QStringLiteral("建筑项目发票导入")),
                  QStringLiteral("select * from temp_dr where czyid=:czyid order by zd1,zd2,zd3,zd4,zd5 asc "));
         QCOMPARE(WorkRowsSql(QStringLiteral("房产导入")), QStringLiteral("select * from temp_dr where czyid=:czyid order by id asc "));
+    }
+
+    // Both roads into the work table store every cell as it stands: quotes,
+    // the LOAD DATA escape and separators, a GBK character whose second byte
+    // is a backslash, the texts "\\N" and "NULL"; an empty cell is NULL.
+    // A character outside GBK refuses the sheet and leaves nothing.
+    void workRowsBothRoads_data()
+    {
+        QTest::addColumn<WorkRowsRoad>("road");
+        QTest::newRow("local rows") << WorkRowsRoad::LocalRows;
+        QTest::newRow("inserts") << WorkRowsRoad::Inserts;
+    }
+    void workRowsBothRoads()
+    {
+        QFETCH(WorkRowsRoad, road);
+        TMySQLServer &server = DM->mysqlsrvrUpdate;
+        db().exec(QStringLiteral("delete from temp_dr where czyid in (7, 8); insert into temp_dr (czyid, zd1) values (8, 'kept')"));
+        WorkbookSheet sheet;
+        sheet.columnCount = 4;
+        sheet.rows = {
+            {"O'Brien \"甲\"", "a\\b\\", "tab\there", "two\nlines\r\n"},
+            {"\\N", "NULL", "", "淺:名,?"},
+            {"", "", "", "末"},
+        };
+        auto insertStatements = [&] {
+            TMySQLQuery status(&server);
+            status.SetSQL(QStringLiteral("show session status like 'Com_insert'"));
+            status.Open();
+            return status.Fields(1).AsInteger();
+        };
+        const int insertsBefore = insertStatements();
+        QList<int> done;
+        LoadSheetRows(server, QStringLiteral("7"), sheet, [&](int n) { done.append(n); }, road);
+        QCOMPARE(done.last(), 3);
+        QCOMPARE(insertStatements() - insertsBefore, road == WorkRowsRoad::LocalRows ? 0 : 1);
+        TMySQLQuery q(&server);
+        q.SetSQL(QStringLiteral("select czyid, zd1, zd2, zd3, zd4, zd5 from temp_dr where czyid=7 order by id"));
+        q.Open();
+        QList<QStringList> stored;
+        for (q.First(); !q.Eof(); q.Next()) {
+            QCOMPARE(q.Fields(0).AsInteger(), 7);
+            QVERIFY(q.Fields(5).IsNull());
+            QStringList row;
+            for (int c = 1; c <= 4; ++c)
+                row.append(q.Fields(c).IsNull() ? QStringLiteral("<NULL>") : q.Fields(c).AsString());
+            stored.append(row);
+        }
+        QCOMPARE(stored, (QList<QStringList>{sheet.rows[0],
+                                             {"\\N", "NULL", "<NULL>", "淺:名,?"},
+                                             {"<NULL>", "<NULL>", "<NULL>", "末"}}));
+        QCOMPARE(column(1, QStringLiteral("8")), QStringLiteral("kept"));
+
+        sheet.rows.append({"x", QStringLiteral("가"), "", ""});
+        try {
+            LoadSheetRows(server, QStringLiteral("7"), sheet, {}, road);
+            QFAIL("no error raised");
+        } catch (const DbError &e) {
+            QCOMPARE(e.Message(), gbk::outsideGbkMessage(QStringLiteral("가")));
+        }
+        QCOMPARE(db().count(QStringLiteral("select count(*) from temp_dr where czyid=7")), 0);
+        QCOMPARE(column(1, QStringLiteral("8")), QStringLiteral("kept"));
     }
 
     // An .xlsx of the same sheet loads the same work rows as the .xls.
