@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "bureaulauncher.h"
+#include "bureautestcase.h"
 #include "datamodule.h"
 #include "declarationsforms.h"
 #include "exchangesettings.h"
@@ -66,12 +66,8 @@ QString ymd(const QDate &d) { return d.toString(QStringLiteral("yyyyMMdd")); }
 
 }  // namespace
 
-class TestDeclarationRoad : public QObject {
+class TestDeclarationRoad : public BureauTestCase {
     Q_OBJECT
-    std::unique_ptr<TestDatabase> db_;
-    std::unique_ptr<TDM> dm_;
-    QTemporaryDir dir_;
-    BureauLauncher sim_;
     QDate lastMonthEnd_;
 
     QString value(const QString &sql) { return db_->value(sql); }
@@ -97,29 +93,13 @@ class TestDeclarationRoad : public QObject {
 private slots:
     void initTestCase()
     {
-        qputenv("TAVIMO_PERIGATE_INI", dir_.filePath("perigate.ini").toLocal8Bit());
-        qputenv("TAVIMO_UPLOAD_TRACE_DIR", dir_.filePath("trace").toLocal8Bit());
-        qputenv("TAVIMO_UPLOAD_PAUSE_MS", "0");
-        qputenv("TAVIMO_REGISTRY_DIR", dir_.filePath("registry").toLocal8Bit());
         qputenv("TAVIMO_EDITION_QUERY_OFFICE", "330100");
-        QVERIFY(QDir().mkpath(dir_.filePath("fixtures")));
-        QVERIFY(QDir().mkpath(dir_.filePath("program")));
-        InitProgramDir(dir_.filePath("program"));
-        ConfigSection = "DATEBASE_1";
-        db_ = std::make_unique<TestDatabase>();
-        TAVIMO_REQUIRE_DB(*db_);
-        db_->exportToProgram(DbHost, DbPort, DbName);
-        dm_ = std::make_unique<TDM>();
-        QVERIFY(ConnectAllServers());
-        RegisterExchangeServices();
+        if (!openProgram())
+            return;
         RegisterDeclarationsForms();
         SetTerminateHandler([] { QFAIL("the upload window ended the program"); });
-        QVERIFY(SetSysParam("100", "swjbm", "33010000"));
-        QVERIFY(SetSysParam("100", "bdwdsbm", "3301000001"));
-        QVERIFY(SetSysParam("100", "dyqynm", kEnterprise));
-        db_->exec("insert into bm_xtqxkz(MKBM,BLBM,BLM,BLZ) values (700,'dbz_czrq','c','CODE-1'),"
-                  "(700,'sb_czrq','d','DECL-1'),(700,'dbz_sbh','s','7'),(700,'sb_sbh','s','8'),"
-                  "(700,'sc_bj','b','0'),(700,'sc_qxkz','lock','0');");
+        setUnitCodes("3301000001", kEnterprise, "33010000");
+        insertExchangeSettings(true);
         const QDate today = QDate::fromString(value("select date_format(now(), '%Y%m%d')"), QStringLiteral("yyyyMMdd"));
         lastMonthEnd_ = QDate(today.year(), today.month(), 1).addDays(-1);
         db_->exec(QString::fromUtf8(kFixture).arg(ymd(lastMonthEnd_)));
@@ -128,16 +108,8 @@ private slots:
         OperatorId = "101";
         OperatorName = "测试员";
 
-        QFile state(dir_.filePath("bureau-state.jsonl"));
-        QVERIFY(state.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        state.write(QJsonDocument(QJsonObject{{"enterprise", kEnterprise}, {"code", "CODE-1"}, {"previous", ""},
-                                              {"declare", "DECL-1"}})
-                        .toJson(QJsonDocument::Compact)
-                    + '\n');
-        state.close();
-        QFile edition(dir_.filePath("fixtures/edition.txt"));
-        QVERIFY(edition.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        edition.write("1");
+        writeState(kEnterprise, "CODE-1", "DECL-1");
+        writeFixture("edition.txt", "1");
     }
     void cleanupTestCase() { sim_.stop(); }
 
@@ -145,10 +117,7 @@ private slots:
     // what was entered or issued since.
     void monthlyDeclaration()
     {
-        QVERIFY2(sim_.start(QStringList{"--state", dir_.filePath("bureau-state.jsonl"), "--fixtures",
-                                        dir_.filePath("fixtures")}),
-                 qPrintable(sim_.errorString()));
-        QVERIFY(sim_.PointClientsHere(dir_.filePath("perigate.ini")));
+        startSim();
 
         ui::ScriptedMessages boxes;
         QString holder;

@@ -7,7 +7,7 @@
 #include <QTabWidget>
 #include <QtTest>
 
-#include "bureaulauncher.h"
+#include "bureautestcase.h"
 #include "datamodule.h"
 #include "declarationapply.h"
 #include "declarationsforms.h"
@@ -62,12 +62,8 @@ SettlementLine line(int zspmbm, const char *rate, const char *paid, const char *
 
 }  // namespace
 
-class TestSettlementUpload : public QObject {
+class TestSettlementUpload : public BureauTestCase {
     Q_OBJECT
-    std::unique_ptr<TestDatabase> db_;
-    std::unique_ptr<TDM> dm_;
-    QTemporaryDir dir_;
-    BureauLauncher sim_;
 
     // A page with project P1 chosen and the lines given.
     TFrmbdcjzyjs *page(const QList<SettlementLine> &lines)
@@ -109,15 +105,7 @@ class TestSettlementUpload : public QObject {
         return ok;
     }
 
-    // The simulated bureau and the upload window.
-    void startSim(const QStringList &switches = {})
-    {
-        QVERIFY2(sim_.start(QStringList{"--state", dir_.filePath("bureau-state.jsonl"), "--fixtures",
-                                        dir_.filePath("fixtures")}
-                            + switches),
-                 qPrintable(sim_.errorString()));
-        QVERIFY(sim_.PointClientsHere(dir_.filePath("perigate.ini")));
-    }
+    // The upload window's messages.
     QStringList messages() const
     {
         return frmscmessage ? frmscmessage->Memo1->toPlainText().split('\n', Qt::SkipEmptyParts) : QStringList();
@@ -126,30 +114,14 @@ class TestSettlementUpload : public QObject {
 private slots:
     void initTestCase()
     {
-        qputenv("TAVIMO_PERIGATE_INI", dir_.filePath("perigate.ini").toLocal8Bit());
-        qputenv("TAVIMO_UPLOAD_TRACE_DIR", dir_.filePath("trace").toLocal8Bit());
-        qputenv("TAVIMO_UPLOAD_PAUSE_MS", "0");
-        qputenv("TAVIMO_REGISTRY_DIR", dir_.filePath("registry").toLocal8Bit());
         qputenv("TAVIMO_EDITION_QUERY_OFFICE", "330100");
-        QVERIFY(QDir().mkpath(dir_.filePath("fixtures")));
-        QVERIFY(QDir().mkpath(dir_.filePath("program")));
-        InitProgramDir(dir_.filePath("program"));
-        ConfigSection = "DATEBASE_1";
-        db_ = std::make_unique<TestDatabase>();
-        TAVIMO_REQUIRE_DB(*db_);
-        db_->exportToProgram(DbHost, DbPort, DbName);
-        dm_ = std::make_unique<TDM>();
-        QVERIFY(ConnectAllServers());
-        RegisterExchangeServices();
+        if (!openProgram())
+            return;
         RegisterDeclarationsForms();
         // A failing check of the window would end the program.
         SetTerminateHandler([] { QFAIL("the upload window ended the program"); });
-        QVERIFY(SetSysParam("100", "swjbm", "33010000"));
-        QVERIFY(SetSysParam("100", "bdwdsbm", "3301000001"));
-        QVERIFY(SetSysParam("100", "dyqynm", kEnterprise));
-        db_->exec("insert into bm_xtqxkz(MKBM,BLBM,BLM,BLZ) values (700,'dbz_czrq','c','CODE-1'),"
-                  "(700,'sb_czrq','d','DECL-1'),(700,'dbz_sbh','s','7'),(700,'sb_sbh','s','8'),"
-                  "(700,'sc_bj','b','0'),(700,'sc_qxkz','lock','0');");
+        setUnitCodes("3301000001", kEnterprise, "33010000");
+        insertExchangeSettings(true);
         db_->exec(QString::fromUtf8(kFixture));
         NetTaxLoginName = "tester";
         CarrierLine = "TC";
@@ -309,18 +281,8 @@ private slots:
         QFETCH(bool, refuseStaging);
         QFETCH(int, levyRows);
         QFETCH(QString, last);
-        {
-            QFile state(dir_.filePath("bureau-state.jsonl"));
-            QVERIFY(state.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            state.write(QJsonDocument(QJsonObject{{"enterprise", kEnterprise}, {"code", "CODE-1"}, {"previous", ""},
-                                                  {"declare", "DECL-1"}})
-                            .toJson(QJsonDocument::Compact)
-                        + '\n');
-        }
-        QFile edition(dir_.filePath("fixtures/edition.txt"));
-        QVERIFY(edition.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        edition.write("1");
-        edition.close();
+        writeState(kEnterprise, "CODE-1", "DECL-1");
+        writeFixture("edition.txt", "1");
         db_->exec("update bm_xtqxkz set BLZ='CODE-1' where MKBM=700 and BLBM='dbz_czrq';"
                   "update bm_xtqxkz set BLZ='DECL-1' where MKBM=700 and BLBM='sb_czrq';"
                   "update bm_xtqxkz set BLZ='0' where MKBM=700 and BLBM in ('sc_bj','sc_qxkz')");

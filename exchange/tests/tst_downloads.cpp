@@ -3,7 +3,7 @@
 
 #include <QJsonObject>
 
-#include "bureaulauncher.h"
+#include "bureautestcase.h"
 #include "datamodule.h"
 #include "downloads.h"
 #include "editionquery.h"
@@ -37,34 +37,16 @@ QString record(int i, int fields = 5)
 
 }  // namespace
 
-class TestDownloads : public QObject {
+class TestDownloads : public BureauTestCase {
     Q_OBJECT
-    std::unique_ptr<TestDatabase> db_;
-    std::unique_ptr<TDM> dm_;
-    QTemporaryDir dir_;
-    BureauLauncher sim_;
 
-    QString fixture(const QString &name) const { return dir_.filePath("fixtures/" + name); }
-    QString stateFile() const { return dir_.filePath("bureau-state.jsonl"); }
     QString traceDir() const { return dir_.filePath("trace"); }
-    void writeFixture(const QString &name, const QString &text)
-    {
-        QFile f(fixture(name));
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text.toUtf8());
-    }
     void writeRecords(int task, int count, int wideAt = 0)
     {
         QStringList lines;
         for (int i = 1; i <= count; ++i)
             lines << record(i, i == wideAt ? 71 : 5);
-        writeFixture(QStringLiteral("download-%1.txt").arg(task), lines.join('\n') + '\n');
-    }
-    void startSim(const QStringList &switches = {})
-    {
-        QVERIFY2(sim_.start(QStringList{"--state", stateFile(), "--fixtures", dir_.filePath("fixtures")} + switches),
-                 qPrintable(sim_.errorString()));
-        QVERIFY(sim_.PointClientsHere(dir_.filePath("perigate.ini")));
+        writeFixtureLines(QStringLiteral("download-%1.txt").arg(task), lines);
     }
     QStringList bodyFields(const QJsonObject &request)
     {
@@ -86,10 +68,7 @@ class TestDownloads : public QObject {
 private slots:
     void initTestCase()
     {
-        qputenv("TAVIMO_PERIGATE_INI", dir_.filePath("perigate.ini").toLocal8Bit());
-        qputenv("TAVIMO_UPLOAD_TRACE_DIR", traceDir().toLocal8Bit());
-        qputenv("TAVIMO_UPLOAD_PAUSE_MS", "0");
-        qputenv("TAVIMO_REGISTRY_DIR", dir_.filePath("registry").toLocal8Bit());
+        pointProgramHere();
         qputenv("TAVIMO_EDITION_QUERY_OFFICE", "330100");
         QVERIFY(QDir().mkpath(dir_.filePath("fixtures")));
         db_ = std::make_unique<TestDatabase>();
@@ -97,11 +76,8 @@ private slots:
         db_->exportToProgram(DbHost, DbPort, DbName);
         dm_ = std::make_unique<TDM>();
         QVERIFY(ConnectAllServers());
-        QVERIFY(SetSysParam("100", "swjbm", kTaxOffice));
-        QVERIFY(SetSysParam("100", "bdwdsbm", kOwnCode));
-        QVERIFY(SetSysParam("100", "dyqynm", kEnterprise));
-        db_->exec("insert into bm_xtqxkz(MKBM,BLBM,BLM,BLZ) values (700,'dbz_czrq','c','CODE-1'),"
-                  "(700,'sb_czrq','d','DECL-1'),(700,'dbz_sbh','s','7'),(700,'sb_sbh','s','8')");
+        setUnitCodes(kOwnCode, kEnterprise, kTaxOffice);
+        insertExchangeSettings(false);
         NetTaxLoginName = "tester";
         CarrierLine = "TC";
     }
@@ -110,8 +86,7 @@ private slots:
         ExchangeCtrlState = TExchangeCtrlState{};
         OneSidedRepairFlag = false;
         QFile::remove(stateFile());
-        QDir(dir_.filePath("fixtures")).removeRecursively();
-        QVERIFY(QDir().mkpath(dir_.filePath("fixtures")));
+        clearFixtures();
         QDir(traceDir()).removeRecursively();
         db_->exec("delete from bdc_sjxz_temp");
     }

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "bureaulauncher.h"
+#include "bureautestcase.h"
 #include "datamodule.h"
 #include "downloadrunner.h"
 #include "exchangesettings.h"
@@ -51,38 +51,10 @@ QString project(const QString &key, const QString &name, const QString &develope
 
 }  // namespace
 
-class TestDownloadWindow : public QObject {
+class TestDownloadWindow : public BureauTestCase {
     Q_OBJECT
-    std::unique_ptr<TestDatabase> db_;
-    std::unique_ptr<TDM> dm_;
-    QTemporaryDir dir_;
-    BureauLauncher sim_;
     std::unique_ptr<ui::ScriptedMessages> boxes_;
 
-    QString stateFile() const { return dir_.filePath("bureau-state.jsonl"); }
-    void writeFixture(const QString &name, const QStringList &lines)
-    {
-        QFile f(dir_.filePath("fixtures/" + name));
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write((lines.join('\n') + '\n').toUtf8());
-    }
-    void startSim(const QStringList &switches = {})
-    {
-        QVERIFY2(sim_.start(QStringList{"--state", stateFile(), "--fixtures", dir_.filePath("fixtures")} + switches),
-                 qPrintable(sim_.errorString()));
-        QVERIFY(sim_.PointClientsHere(dir_.filePath("perigate.ini")));
-    }
-    QString setting(int module, const QString &key)
-    {
-        return db_->value(QStringLiteral("select BLZ from bm_xtqxkz where MKBM=%1 and BLBM='%2'").arg(module).arg(key));
-    }
-    void setSetting(int module, const QString &key, const QString &value)
-    {
-        db_->exec(QStringLiteral("delete from bm_xtqxkz where MKBM=%1 and BLBM='%2';"
-                                 "insert into bm_xtqxkz(MKBM,BLBM,BLM,BLZ) values (%1,'%2','t','%3')")
-                      .arg(module)
-                      .arg(key, value));
-    }
     // The download tasks asked for, as "kind" or "kind:data1", in order.
     QStringList taskRequests()
     {
@@ -126,10 +98,10 @@ class TestDownloadWindow : public QObject {
     // task, two of its projects and one of another developer in 10401.
     void unitFixtures()
     {
-        writeFixture("download-10101.txt", {enterprise("OWN", "本单位", "5")});
-        writeFixture("download-10301.txt", {enterprise("E2", "乙公司", "0")});
-        writeFixture("download-10401.txt", {project("P1", "项目一", "OWN"), project("P2", "项目二", "OWN"),
-                                            project("P3", "他人项目", "OTHER")});
+        writeFixtureLines("download-10101.txt", {enterprise("OWN", "本单位", "5")});
+        writeFixtureLines("download-10301.txt", {enterprise("E2", "乙公司", "0")});
+        writeFixtureLines("download-10401.txt", {project("P1", "项目一", "OWN"), project("P2", "项目二", "OWN"),
+                                                 project("P3", "他人项目", "OTHER")});
     }
     QString tableChecksums()
     {
@@ -149,23 +121,9 @@ class TestDownloadWindow : public QObject {
 private slots:
     void initTestCase()
     {
-        qputenv("TAVIMO_PERIGATE_INI", dir_.filePath("perigate.ini").toLocal8Bit());
-        qputenv("TAVIMO_UPLOAD_TRACE_DIR", dir_.filePath("trace").toLocal8Bit());
-        qputenv("TAVIMO_UPLOAD_PAUSE_MS", "0");
-        qputenv("TAVIMO_REGISTRY_DIR", dir_.filePath("registry").toLocal8Bit());
-        QVERIFY(QDir().mkpath(dir_.filePath("fixtures")));
-        QVERIFY(QDir().mkpath(dir_.filePath("program")));
-        InitProgramDir(dir_.filePath("program"));
-        ConfigSection = "DATEBASE_1";
-        db_ = std::make_unique<TestDatabase>();
-        TAVIMO_REQUIRE_DB(*db_);
-        db_->exportToProgram(DbHost, DbPort, DbName);
-        dm_ = std::make_unique<TDM>();
-        QVERIFY(ConnectAllServers());
-        RegisterExchangeServices();
-        QVERIFY(SetSysParam("100", "swjbm", "33010000"));
-        QVERIFY(SetSysParam("100", "bdwdsbm", "3301000001"));
-        QVERIFY(SetSysParam("100", "dyqynm", kEnterprise));
+        if (!openProgram())
+            return;
+        setUnitCodes("3301000001", kEnterprise, "33010000");
         NetTaxLoginName = "tester";
         CarrierLine = "TC";
         OperatorName = "测试员";
@@ -176,15 +134,8 @@ private slots:
         OperatorId = "101";
         ExchangeCtrlState = TExchangeCtrlState{};
         UnitKind.clear();
-        QFile state(stateFile());
-        QVERIFY(state.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        state.write(QJsonDocument(QJsonObject{{"enterprise", kEnterprise}, {"code", "CODE-1"}, {"previous", ""},
-                                              {"declare", "DECL-1"}})
-                        .toJson(QJsonDocument::Compact)
-                    + '\n');
-        state.close();
-        QDir(dir_.filePath("fixtures")).removeRecursively();
-        QVERIFY(QDir().mkpath(dir_.filePath("fixtures")));
+        writeState(kEnterprise, "CODE-1", "DECL-1");
+        clearFixtures();
         db_->exec("delete from xz_rwlb; delete from xz_sjxz_hold; delete from bdc_swdjzb; delete from bdc_bdcxmdjb;"
                   "delete from bdc_jzxmdjb;"
                   "delete from bdc_djbgqkb; delete from bdc_nmdyb; delete from bdc_sjsc_temp;"
@@ -305,7 +256,7 @@ private slots:
 
     void noProjectOfOwnUnit()
     {
-        writeFixture("download-10401.txt", {project("P3", "他人项目", "OTHER")});
+        writeFixtureLines("download-10401.txt", {project("P3", "他人项目", "OTHER")});
         startSim();
         TFrmsjxzmsg *form = open();
         download(form, form->chkzlxz);
@@ -357,7 +308,7 @@ private slots:
         QVERIFY(!form->DownloadSucceeded && form->DownloadIdle);
 
         closeWindow(form);
-        writeFixture("download-10101.txt", {record("000001", {"0101"})});
+        writeFixtureLines("download-10101.txt", {record("000001", {"0101"})});
         form = open();
         download(form, form->chkjcxz);
         QVERIFY(form->DownloadSucceeded);
@@ -403,7 +354,7 @@ private slots:
         QFETCH(bool, tasks);
         QFETCH(QString, code);
         if (!reply.isEmpty())
-            writeFixture("permission.txt", {reply});
+            writeFixtureLines("permission.txt", {reply});
         if (pending)
             db_->exec("insert into bdc_swdjzb (QYNM,NSRSBH,QYMC,CSBJ) values ('Q1','91330100','甲公司',2)");
         startSim(faults);
@@ -520,9 +471,9 @@ private slots:
         db_->exec("insert into bdc_swdjzb (QYNM,NSRSBH,QYMC,MZHBJ,CSBJ) values ('L1','NSR-A','本地名',0,2);"
                   "insert into bdc_swdjzb (QYNM,NSRSBH,QYMC,MZHBJ,CSBJ) values ('L2','NSR-B','旧名',5,2);"
                   "insert into bdc_nmdyb (XMNM,XMLB,CZRQ,CZYBM,SBH,QYNM) values ('OLD',1,0,0,'0','X')");
-        writeFixture("download-11301.txt",
-                     {enterprise("A", "甲", "5"), enterprise("B", "新名", "5"),
-                      record("200038", {"1", "20260101", "7", "S1", "B", "XM1"})});
+        writeFixtureLines("download-11301.txt",
+                          {enterprise("A", "甲", "5"), enterprise("B", "新名", "5"),
+                           record("200038", {"1", "20260101", "7", "S1", "B", "XM1"})});
         startSim();
         Frmsjxzmsg = new TFrmsjxzmsg();
         TFrmsjxzmsg *form = Frmsjxzmsg;

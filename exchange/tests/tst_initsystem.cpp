@@ -6,7 +6,7 @@
 #include <QStandardPaths>
 #include <QtTest>
 
-#include "bureaulauncher.h"
+#include "bureautestcase.h"
 #include "datamodule.h"
 #include "downloadapply.h"
 #include "exchangelock.h"
@@ -48,47 +48,13 @@ QString enterprise(const QString &key, const QString &mark)
 
 }  // namespace
 
-class TestInitSystem : public QObject {
+class TestInitSystem : public BureauTestCase {
     Q_OBJECT
-    std::unique_ptr<TestDatabase> db_;
-    std::unique_ptr<TDM> dm_;
-    QTemporaryDir dir_;
-    BureauLauncher sim_;
     std::unique_ptr<ui::ScriptedMessages> boxes_;
     int identityShown_ = 0;
     bool identityOk_ = true;
     QString password_ = "demo";
 
-    QString stateFile() const { return dir_.filePath("bureau-state.jsonl"); }
-    void writeFixture(const QString &name, const QStringList &lines)
-    {
-        QFile f(dir_.filePath("fixtures/" + name));
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write((lines.join('\n') + '\n').toUtf8());
-    }
-    void startSim(const QStringList &switches = {})
-    {
-        QVERIFY2(sim_.start(QStringList{"--state", stateFile(), "--fixtures", dir_.filePath("fixtures")} + switches),
-                 qPrintable(sim_.errorString()));
-        QVERIFY(sim_.PointClientsHere(dir_.filePath("perigate.ini")));
-    }
-    QString setting(int module, const QString &key)
-    {
-        return db_->value(QStringLiteral("select BLZ from bm_xtqxkz where MKBM=%1 and BLBM='%2'").arg(module).arg(key));
-    }
-    void setSetting(int module, const QString &key, const QString &value)
-    {
-        db_->exec(QStringLiteral("delete from bm_xtqxkz where MKBM=%1 and BLBM='%2';"
-                                 "insert into bm_xtqxkz(MKBM,BLBM,BLM,BLZ) values (%1,'%2','t','%3')")
-                      .arg(module)
-                      .arg(key, value));
-    }
-    void setCodes(const QString &own, const QString &enterprise, const QString &office)
-    {
-        QVERIFY(SetSysParam("100", "bdwdsbm", own));
-        QVERIFY(SetSysParam("100", "dyqynm", enterprise));
-        QVERIFY(SetSysParam("100", "swjbm", office));
-    }
     QStringList codes()
     {
         return {GetSysParam(100, "bdwdsbm"), GetSysParam(100, "dyqynm"), GetSysParam(100, "swjbm")};
@@ -121,10 +87,10 @@ class TestInitSystem : public QObject {
     // unit attribute in the basic task.
     void unitFixtures()
     {
-        writeFixture("download-10101.txt",
-                     {enterprise("OWN", "5"), record("100061", {"01", "残疾人专用车", "1", ""}),
-                      record("100061", {"02", "新能源车", "1", ""})});
-        writeFixture("download-10301.txt", {enterprise("E2", "0")});
+        writeFixtureLines("download-10101.txt",
+                          {enterprise("OWN", "5"), record("100061", {"01", "残疾人专用车", "1", ""}),
+                           record("100061", {"02", "新能源车", "1", ""})});
+        writeFixtureLines("download-10301.txt", {enterprise("E2", "0")});
     }
     // A database of the previous edition: the own unit, payer E1, project P1
     // with house H1, an unsent invoice on H1 and an unsent receipt.
@@ -147,28 +113,17 @@ class TestInitSystem : public QObject {
     }
     void mappingFixture()
     {
-        writeFixture("download-11301.txt", {record("200038", {"100", "20200101", "7", "11", "OWN", "PNEW"}),
-                                            record("200038", {"110", "20200101", "7", "12", "OWN", "HNEW"}),
-                                            enterprise("ENEW", "0")});
+        writeFixtureLines("download-11301.txt", {record("200038", {"100", "20200101", "7", "11", "OWN", "PNEW"}),
+                                                 record("200038", {"110", "20200101", "7", "12", "OWN", "HNEW"}),
+                                                 enterprise("ENEW", "0")});
     }
 
 private slots:
     void initTestCase()
     {
-        qputenv("TAVIMO_PERIGATE_INI", dir_.filePath("perigate.ini").toLocal8Bit());
-        qputenv("TAVIMO_UPLOAD_TRACE_DIR", dir_.filePath("trace").toLocal8Bit());
-        qputenv("TAVIMO_UPLOAD_PAUSE_MS", "0");
-        qputenv("TAVIMO_REGISTRY_DIR", dir_.filePath("registry").toLocal8Bit());
         qputenv("TAVIMO_PREVIOUS_EDITION_PORT", "1");  // nobody listens: the step is passed over
-        QVERIFY(QDir().mkpath(dir_.filePath("program")));
-        InitProgramDir(dir_.filePath("program"));
-        ConfigSection = "DATEBASE_1";
-        db_ = std::make_unique<TestDatabase>();
-        TAVIMO_REQUIRE_DB(*db_);
-        db_->exportToProgram(DbHost, DbPort, DbName);
-        dm_ = std::make_unique<TDM>();
-        QVERIFY(ConnectAllServers());
-        RegisterExchangeServices();
+        if (!openProgram())
+            return;
         RegisteredExchangeServices().AcquireOperatingRight = [] { return true; };
         StartupIdentityDialog = [this] {
             ++identityShown_;
@@ -188,15 +143,8 @@ private slots:
         OperatorName = "系统";
         ExchangeCtrlState = TExchangeCtrlState{};
         UnitKind.clear();
-        QFile state(stateFile());
-        QVERIFY(state.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        state.write(QJsonDocument(QJsonObject{{"enterprise", kEnterprise}, {"code", ""}, {"previous", ""},
-                                              {"declare", ""}})
-                        .toJson(QJsonDocument::Compact)
-                    + '\n');
-        state.close();
-        QDir(dir_.filePath("fixtures")).removeRecursively();
-        QVERIFY(QDir().mkpath(dir_.filePath("fixtures")));
+        writeState(kEnterprise, "", "");
+        clearFixtures();
         db_->exec("delete from xz_rwlb; delete from xz_sjxz_hold; delete from bdc_swdjzb; delete from bdc_bdcxmdjb;"
                   "delete from bdc_fcdjb; delete from bdc_fcbgb; delete from FP_BDC_ZB; delete from fp_bdc_pmmx;"
                   "delete from FP_BDC_JYFXX; delete from BDC_KP; delete from BDC_KJBGB; delete from bdc_kp_qy;"
@@ -209,7 +157,7 @@ private slots:
         setSetting(800, "scyx", "0");
         QVERIFY(SetSysParam("100", "dwsx", "0101"));
         QVERIFY(SetSysParam("100", "zxbfrq", "0"));
-        setCodes("0", "0", "0");
+        setUnitCodes("0", "0", "0");
     }
     void cleanup()
     {
@@ -230,7 +178,7 @@ private slots:
         QFETCH(QStringList, codes);
         QFETCH(bool, result);
         startSim();
-        setCodes(codes[0], codes[1], codes[2]);
+        setUnitCodes(codes[0], codes[1], codes[2]);
         QCOMPARE(runInit(), result);
         QVERIFY(sim_.requests().isEmpty());
         QCOMPARE(identityShown_, 0);
@@ -351,7 +299,7 @@ private slots:
         previousEditionData();
         mappingFixture();
         unitFixtures();
-        setCodes(kOwn, kEnterprise, kTaxOffice);
+        setUnitCodes(kOwn, kEnterprise, kTaxOffice);
         setSetting(800, "scyx", "1");
         setSetting(700, "xz_zlxzrq", "20200101");
         startSim();
@@ -374,7 +322,7 @@ private slots:
     void migrationWithoutInvoices()
     {
         unitFixtures();
-        setCodes(kOwn, kEnterprise, kTaxOffice);
+        setUnitCodes(kOwn, kEnterprise, kTaxOffice);
         setSetting(800, "scyx", "1");
         startSim();
         QVERIFY(runInit());
@@ -412,7 +360,7 @@ private slots:
         previousEditionData();
         mappingFixture();
         unitFixtures();
-        setCodes(own, kEnterprise, kTaxOffice);
+        setUnitCodes(own, kEnterprise, kTaxOffice);
         setSetting(800, "scyx", "1");
         password_ = password;
         startSim(faults);

@@ -11,7 +11,7 @@
 #include <QTabWidget>
 #include <QtTest>
 
-#include "bureaulauncher.h"
+#include "bureautestcase.h"
 #include "datamodule.h"
 #include "declarationservices.h"
 #include "exchangesettings.h"
@@ -51,26 +51,9 @@ struct BureauState {
 
 }  // namespace
 
-class TestUploadWindow : public QObject {
+class TestUploadWindow : public BureauTestCase {
     Q_OBJECT
-    std::unique_ptr<TestDatabase> db_;
-    std::unique_ptr<TDM> dm_;
-    QTemporaryDir dir_;
-    BureauLauncher sim_;
 
-    QString stateFile() const { return dir_.filePath("bureau-state.jsonl"); }
-    void writeFixture(const QString &name, const QString &text)
-    {
-        QFile f(dir_.filePath("fixtures/" + name));
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text.toUtf8());
-    }
-    void startSim(const QStringList &switches = {})
-    {
-        QVERIFY2(sim_.start(QStringList{"--state", stateFile(), "--fixtures", dir_.filePath("fixtures")} + switches),
-                 qPrintable(sim_.errorString()));
-        QVERIFY(sim_.PointClientsHere(dir_.filePath("perigate.ini")));
-    }
     int uploadRequests()
     {
         int n = 0;
@@ -163,29 +146,13 @@ class TestUploadWindow : public QObject {
 private slots:
     void initTestCase()
     {
-        qputenv("TAVIMO_PERIGATE_INI", dir_.filePath("perigate.ini").toLocal8Bit());
-        qputenv("TAVIMO_UPLOAD_TRACE_DIR", dir_.filePath("trace").toLocal8Bit());
-        qputenv("TAVIMO_UPLOAD_PAUSE_MS", "0");
-        qputenv("TAVIMO_REGISTRY_DIR", dir_.filePath("registry").toLocal8Bit());
         qputenv("TAVIMO_EDITION_QUERY_OFFICE", "330100");
-        QVERIFY(QDir().mkpath(dir_.filePath("fixtures")));
-        QVERIFY(QDir().mkpath(dir_.filePath("program")));
-        InitProgramDir(dir_.filePath("program"));
-        ConfigSection = "DATEBASE_1";
-        db_ = std::make_unique<TestDatabase>();
-        TAVIMO_REQUIRE_DB(*db_);
-        db_->exportToProgram(DbHost, DbPort, DbName);
-        dm_ = std::make_unique<TDM>();
-        QVERIFY(ConnectAllServers());
-        RegisterExchangeServices();
+        if (!openProgram())
+            return;
         SetTerminateHandler(noteTermination);
-        QVERIFY(SetSysParam("100", "swjbm", "33010000"));
-        QVERIFY(SetSysParam("100", "bdwdsbm", "3301000001"));
-        QVERIFY(SetSysParam("100", "dyqynm", kEnterprise));
-        db_->exec("insert into bm_xtqxkz(MKBM,BLBM,BLM,BLZ) values (700,'dbz_czrq','c','CODE-1'),"
-                  "(700,'sb_czrq','d','DECL-1'),(700,'dbz_sbh','s','7'),(700,'sb_sbh','s','8'),"
-                  "(700,'sc_bj','b','0'),(700,'sc_qxkz','lock','0');"
-                  "create table hook_rows (id int primary key, state varchar(2));");
+        setUnitCodes("3301000001", kEnterprise, "33010000");
+        insertExchangeSettings(true);
+        db_->exec("create table hook_rows (id int primary key, state varchar(2));");
         NetTaxLoginName = "tester";
         CarrierLine = "TC";
         OperatorId = "101";
@@ -198,15 +165,8 @@ private slots:
         failWriteBack_ = false;
         SetSummaryUploadServices({});
         // The bureau holds the enterprise at the local control code.
-        QFile state(stateFile());
-        QVERIFY(state.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        state.write(QJsonDocument(QJsonObject{{"enterprise", kEnterprise}, {"code", "CODE-1"}, {"previous", ""},
-                                              {"declare", "DECL-1"}})
-                        .toJson(QJsonDocument::Compact)
-                    + '\n');
-        state.close();
-        QDir(dir_.filePath("fixtures")).removeRecursively();
-        QVERIFY(QDir().mkpath(dir_.filePath("fixtures")));
+        writeState(kEnterprise, "CODE-1", "DECL-1");
+        clearFixtures();
         writeFixture("edition.txt", "1");
         db_->exec("delete from bdc_sjsc_temp; delete from bdc_djbgqkb; delete from bdc_swdjzb; delete from bdc_fcdjb;"
                   "delete from hook_rows; insert into hook_rows values (1,'0');"
