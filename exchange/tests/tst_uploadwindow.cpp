@@ -78,10 +78,6 @@ class TestUploadWindow : public BureauTestCase {
         }
         return s;
     }
-    QString setting(const QString &key)
-    {
-        return db_->value("select BLZ from bm_xtqxkz where MKBM=700 and BLBM='" + key + "'");
-    }
     QStringList lines() const
     {
         return frmscmessage ? frmscmessage->Memo1->toPlainText().split('\n', Qt::SkipEmptyParts) : QStringList();
@@ -240,12 +236,12 @@ private slots:
         verifyRegistrationsSent();
         const BureauState state = bureauState();
         QVERIFY(!state.code.isEmpty());
-        QCOMPARE(setting("dbz_czrq"), state.code);
-        QCOMPARE(setting("sc_bj"), "0");
+        QCOMPARE(setting(700, "dbz_czrq"), state.code);
+        QCOMPARE(setting(700, "sc_bj"), "0");
         QVERIFY(!form->btn2->isEnabled());
-        QVERIFY(setting("sc_qxkz").startsWith("101|"));
+        QVERIFY(setting(700, "sc_qxkz").startsWith("101|"));
         closeWindow(form);
-        QCOMPARE(setting("sc_qxkz"), "0");
+        QCOMPARE(setting(700, "sc_qxkz"), "0");
     }
 
     // Early ends: nothing is sent and the button stays enabled.
@@ -311,7 +307,7 @@ private slots:
         QVERIFY(terminated);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!frmsjsc);
-        QCOMPARE(setting("sc_qxkz"), "0");
+        QCOMPARE(setting(700, "sc_qxkz"), "0");
     }
 
     // The last reply was lost after the bureau took the groups; the next
@@ -324,7 +320,7 @@ private slots:
         Tfrmsjsc *form = open(1);
         form->btn2Click();
         QVERIFY(lines().last().startsWith("数据上传失败："));
-        QCOMPARE(setting("dbz_czrq"), "CODE-1");
+        QCOMPARE(setting(700, "dbz_czrq"), "CODE-1");
         QCOMPARE(db_->count("select count(*) from bdc_swdjzb where CSBJ=2"), 1);
         closeWindow(form);
         claimLock();
@@ -338,8 +334,8 @@ private slots:
                  (QStringList{"服务器与本地数据库存在单边帐。开始进行单边帐处理...", "单边帐处理成功！"}));
         QCOMPARE(boxes.texts(), QStringList{"单边帐处理成功！请重新开始上传！"});
         QCOMPARE(db_->count("select count(*) from bdc_swdjzb where CSBJ=0"), 1);
-        QCOMPARE(setting("dbz_czrq"), state.code);
-        QCOMPARE(setting("sb_czrq"), state.declare);
+        QCOMPARE(setting(700, "dbz_czrq"), state.code);
+        QCOMPARE(setting(700, "sb_czrq"), state.declare);
         QCOMPARE(uploadRequests(), 0);
         QVERIFY(!form->btn2->isEnabled());
     }
@@ -358,7 +354,7 @@ private slots:
                  "因为当前存在未能正常修复的单边帐，所以只允许上传单位登记的基础信息！请全量下载后重新申报！");
         QVERIFY(lines().contains("---------登记信息上传完成---------"));
         verifyRegistrationsSent();
-        QCOMPARE(setting("dbz_czrq"), "CODE-1");
+        QCOMPARE(setting(700, "dbz_czrq"), "CODE-1");
         QCOMPARE(uploadRequests(), 2);
         QCOMPARE(db_->value("select state from hook_rows"), "0");
     }
@@ -409,8 +405,8 @@ private slots:
         killer.join();
         QVERIFY(lines().last().startsWith("数据上传失败："));
         QCOMPARE(db_->count("select count(*) from bdc_swdjzb where CSBJ=2"), 1);
-        QCOMPARE(setting("dbz_czrq"), "CODE-1");
-        QCOMPARE(setting("sc_bj"), "0");
+        QCOMPARE(setting(700, "dbz_czrq"), "CODE-1");
+        QCOMPARE(setting(700, "sc_bj"), "0");
         closeWindow(form);
         claimLock();
 
@@ -422,7 +418,7 @@ private slots:
         const BureauState state = bureauState();
         QCOMPARE(state.records, 1);
         QCOMPARE(state.duplicates, 0);
-        QCOMPARE(setting("dbz_czrq"), state.code);
+        QCOMPARE(setting(700, "dbz_czrq"), state.code);
     }
 
     // The kind's own data after the (empty) registration groups.
@@ -472,8 +468,8 @@ private slots:
         QCOMPARE(shown.mid(sending - 3, 3),
                  (QStringList{"---------登记信息上传完成---------", "代征税票信息准备数据...", "代征税票信息准备完成！"}));
         QCOMPARE(db_->value("select state from hook_rows"), state);
-        QCOMPARE(setting("dbz_czrq") != "CODE-1", newCode);
-        QCOMPARE(setting("sc_bj"), "0");
+        QCOMPARE(setting(700, "dbz_czrq") != "CODE-1", newCode);
+        QCOMPARE(setting(700, "sc_bj"), "0");
         QVERIFY(!form->btn2->isEnabled());
     }
 
@@ -584,7 +580,7 @@ private slots:
         QVERIFY(lines().contains("税费结算数据开始上传..."));
         QCOMPARE(db_->value("select state from hook_rows"), state);
         QCOMPARE(saved, refusalSaved);
-        QCOMPARE(setting("dbz_czrq") != "CODE-1", !refusalSaved);
+        QCOMPARE(setting(700, "dbz_czrq") != "CODE-1", !refusalSaved);
     }
 
     // Kinds 3 and 4 without the declarations' library.
@@ -643,7 +639,7 @@ private slots:
         QCOMPARE(UploadKind, 2);
         QCOMPARE(asked, 1);
         closeWindow(frmsjsc);
-        QCOMPARE(setting("sc_qxkz"), "0");
+        QCOMPARE(setting(700, "sc_qxkz"), "0");
         RegisteredExchangeServices().AcquireOperatingRight = AcquireOperatingRight;
         main->AskOnClose = false;
         delete main;
@@ -653,16 +649,16 @@ private slots:
     // never touches another workstation's lock.
     void heartbeat()
     {
-        const QString first = setting("sc_qxkz");
+        const QString first = setting(700, "sc_qxkz");
         ManualResetEvent stop;
         TGXSCZT beat(stop);
         beat.IntervalMs = 100;
         beat.start();
         QTRY_VERIFY(beat.Refreshes() >= 3);
-        const QString renewed = setting("sc_qxkz");
+        const QString renewed = setting(700, "sc_qxkz");
         QVERIFY(renewed.startsWith("101|") && renewed != first);
         beat.StopAndWait();
-        QCOMPARE(setting("sc_qxkz"), "0");
+        QCOMPARE(setting(700, "sc_qxkz"), "0");
         QCOMPARE(beat.ReleaseAttempts(), 1);
 
         const QString other = "202|10.9.9.9|20261217|101010123|1";
@@ -673,7 +669,7 @@ private slots:
         foreign.start();
         QTest::qWait(350);
         foreign.StopAndWait();
-        QCOMPARE(setting("sc_qxkz"), other);
+        QCOMPARE(setting(700, "sc_qxkz"), other);
     }
     void heartbeatWithoutDatabase()
     {
