@@ -2,12 +2,10 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -901,23 +899,13 @@ void Tfrmbdcxmdj::Button1Click()
 
 void Tfrmbdcxmdj::btnquitClick()
 {
-    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        frame->close();
-    else
-        close();
+    CloseFormWindow(this);
 }
 
-void Tfrmbdcxmdj::closeEvent(QCloseEvent *e)
+bool Tfrmbdcxmdj::unsavedChanges()
 {
     // Houses typed but not saved count as changes too: hundreds may be pending.
-    if (askOnClose_ && (Modified || houses_->HasPendingChanges())) {
-        if (!ConfirmYesNo(QStringLiteral("数据已经被修改，是否确认退出！"))) {
-            e->ignore();
-            return;
-        }
-        askOnClose_ = false;
-    }
-    QWidget::closeEvent(e);
+    return Modified || houses_->HasPendingChanges();
 }
 
 bool Tfrmbdcxmdj::eventFilter(QObject *watched, QEvent *event)

@@ -1,6 +1,5 @@
 #include "tfrmqkpqyxx.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -136,24 +135,8 @@ void TFrmqKPQYXX::btnquitClick()
 
 void TFrmqKPQYXX::reject()
 {
-    if (askOnClose_ && Modified) {
-        if (!ConfirmYesNo(QStringLiteral("数据已经被修改，是否确认退出！")))
-            return;
-        askOnClose_ = false;
-    }
-    QDialog::reject();
-}
-
-void TFrmqKPQYXX::closeEvent(QCloseEvent *e)
-{
-    if (askOnClose_ && Modified) {
-        if (!ConfirmYesNo(QStringLiteral("数据已经被修改，是否确认退出！"))) {
-            e->ignore();
-            return;
-        }
-        askOnClose_ = false;
-    }
-    QDialog::closeEvent(e);
+    if (CloseQuery())
+        QDialog::reject();
 }
 
 bool TFrmqKPQYXX::eventFilter(QObject *watched, QEvent *event)

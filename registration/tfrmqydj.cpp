@@ -1,10 +1,8 @@
 #include "tfrmqydj.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QTabWidget>
 
 #include "datamodule.h"
@@ -239,11 +237,7 @@ void TFrmqydj::btncancelClick()
 
 void TFrmqydj::btnquitClick()
 {
-    // inside the main window's work space the frame closes, asking the form
-    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        frame->close();
-    else
-        close();
+    CloseFormWindow(this);
 }
 
 void TFrmqydj::btn5Click()
@@ -330,18 +324,6 @@ void TFrmqydj::btnsaveClick()
     EditMode = 2;
     ShowInfo(QStringLiteral("保存成功！"));
     setModified(false);
-}
-
-void TFrmqydj::closeEvent(QCloseEvent *e)
-{
-    if (askOnClose_ && Modified) {
-        if (!ConfirmYesNo(QStringLiteral("数据已经被修改，是否确认退出！"))) {
-            e->ignore();
-            return;
-        }
-        askOnClose_ = false;
-    }
-    QWidget::closeEvent(e);
 }
 
 bool TFrmqydj::eventFilter(QObject *watched, QEvent *event)

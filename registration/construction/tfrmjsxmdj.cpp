@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QTableWidget>
 
 #include "constructionforms.h"
@@ -59,12 +58,7 @@ Tfrmjsxmdj::Tfrmjsxmdj(QWidget *parent) : RegistrationForm(parent), ui(new Ui::T
     connect(ui->btnsave, &QPushButton::clicked, this, &Tfrmjsxmdj::btnsaveClick);
     connect(ui->btncan, &QPushButton::clicked, this, &Tfrmjsxmdj::btncanClick);
     connect(ui->Button1, &QPushButton::clicked, this, &Tfrmjsxmdj::Button1Click);
-    connect(ui->btnquit, &QPushButton::clicked, this, [this] {
-        if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            frame->close();
-        else
-            close();
-    });
+    connect(ui->btnquit, &QPushButton::clicked, this, [this] { CloseFormWindow(this); });
     connect(ui->btn2, &QToolButton::clicked, this, &Tfrmjsxmdj::btn2Click);
     connect(ui->btn7, &QToolButton::clicked, this, &Tfrmjsxmdj::btn7Click);
     connect(ui->SpeedButton1, &QToolButton::clicked, this, &Tfrmjsxmdj::SpeedButton1Click);
@@ -416,16 +410,9 @@ void Tfrmjsxmdj::Button1Click()
 
 void Tfrmjsxmdj::closeEvent(QCloseEvent *e)
 {
-    if (askOnClose_ && Modified) {
-        if (!ConfirmYesNo(QStringLiteral("数据已经被修改，是否确认退出！"))) {
-            e->ignore();
-            return;
-        }
-        askOnClose_ = false;
-    }
-    QWidget::closeEvent(e);
+    RegistrationForm::closeEvent(e);
     // the menu may make the form again right away, before this one is gone
-    if (frmjsxmdj == this)
+    if (e->isAccepted() && frmjsxmdj == this)
         frmjsxmdj = nullptr;
 }
 

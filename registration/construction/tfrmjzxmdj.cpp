@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QTableWidget>
 
 #include "constructionforms.h"
@@ -79,12 +78,7 @@ Tfrmjzxmdj::Tfrmjzxmdj(QWidget *parent) : RegistrationForm(parent), ui(new Ui::T
     connect(ui->Button2, &QPushButton::clicked, this, &Tfrmjzxmdj::Button2Click);
     connect(ui->Button1, &QPushButton::clicked, this, &Tfrmjzxmdj::Button1Click);
     connect(ui->Button7, &QPushButton::clicked, this, &Tfrmjzxmdj::Button7Click);
-    connect(ui->btnquit, &QPushButton::clicked, this, [this] {
-        if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            frame->close();
-        else
-            close();
-    });
+    connect(ui->btnquit, &QPushButton::clicked, this, [this] { CloseFormWindow(this); });
     connect(ui->btn2, &QToolButton::clicked, this, &Tfrmjzxmdj::btn2Click);
     connect(ui->SpeedButton5, &QToolButton::clicked, this, &Tfrmjzxmdj::SpeedButton5Click);
     connect(ui->btn4, &QToolButton::clicked, this, &Tfrmjzxmdj::btn4Click);
@@ -759,16 +753,9 @@ void Tfrmjzxmdj::Button1Click()
 
 void Tfrmjzxmdj::closeEvent(QCloseEvent *e)
 {
-    if (askOnClose_ && Modified) {
-        if (!ConfirmYesNo(QStringLiteral("数据已经被修改，是否确认退出！"))) {
-            e->ignore();
-            return;
-        }
-        askOnClose_ = false;
-    }
-    QWidget::closeEvent(e);
+    RegistrationForm::closeEvent(e);
     // the menu may make the form again right away, before this one is gone
-    if (frmjzxmdj == this)
+    if (e->isAccepted() && frmjzxmdj == this)
         frmjzxmdj = nullptr;
 }
 
