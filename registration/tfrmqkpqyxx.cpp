@@ -58,18 +58,7 @@ void TFrmqKPQYXX::FormShow()
 
 void TFrmqKPQYXX::btn5Click()
 {
-    SelectParams.Title = QStringLiteral("选择门征户企业");
-    SelectParams.TableName = QStringLiteral("BDC_SWDJZB");
-    SelectParams.SearchCaptions = QStringLiteral("企业名称,地税编码,纳税人识别号");
-    SelectParams.SearchCount = 3;
-    SelectParams.Fields = QStringLiteral("QYID,QYMC,NSRSBH,DZ,MZHBJ");
-    SelectParams.Where = QStringLiteral(" MZHBJ=1 ");
-    SelectParams.ShowTempHouse = 0;
-    SelectParams.KeepAddButton = 0;
-    if (!Frmselect)
-        Frmselect = new TFrmselect;
-    Frmselect->PageId = 0;
-    if (ShowSelectForm() == QDialog::Accepted)
+    if (PickWalkInAccount(0))
         WalkInChosen(SelectParams.Result);
 }
 
@@ -141,19 +130,10 @@ void TFrmqKPQYXX::reject()
 
 bool TFrmqKPQYXX::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (watched == fields_->edtdsbm)
-                btn5Click();
-            else
-                focusNextChild();
-            return true;
-        }
-        if (watched == fields_->edtzczj && !key->text().isEmpty()
-            && FilterMoneyKey(fields_->edtzczj, key->text().at(0)).isNull())
-            return true;
-    }
+    if (event->type() == QEvent::KeyPress
+        && fields_->HandleKey(watched, static_cast<QKeyEvent *>(event), [this] { btn5Click(); },
+                              [this] { focusNextChild(); }))
+        return true;
     return QDialog::eventFilter(watched, event);
 }
 

@@ -328,20 +328,9 @@ void TFrmqydj::btnsaveClick()
 
 bool TFrmqydj::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (watched == fields_->edtdsbm)
-                btn5Click();
-            else
-                focusNextChild();
-            return true;
-        }
-        if (watched == fields_->edtzczj && !key->text().isEmpty()) {
-            const QChar c = FilterMoneyKey(fields_->edtzczj, key->text().at(0));
-            if (c.isNull())
-                return true;
-        }
-    }
+    if (event->type() == QEvent::KeyPress
+        && fields_->HandleKey(watched, static_cast<QKeyEvent *>(event), [this] { btn5Click(); },
+                              [this] { focusNextChild(); }))
+        return true;
     return QWidget::eventFilter(watched, event);
 }

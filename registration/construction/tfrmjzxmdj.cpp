@@ -47,14 +47,6 @@ TDynamicString rowByKey(const QString &table, const QString &keyField, const QSt
     return SplitString(GetRowByKeys(table, keyField, key), QStringLiteral("|"));
 }
 
-// Chooses the entry of a code in a name/code pair; none when the code is missing.
-void selectCode(QComboBox *nameCombo, QComboBox *codeCombo, const QString &code)
-{
-    const int index = code.isEmpty() ? -1 : ComboIndexOf(codeCombo, code);
-    codeCombo->setCurrentIndex(index);
-    nameCombo->setCurrentIndex(index);
-}
-
 void setDate(TepDateTimePickerForNull *box, const QString &text)
 {
     try {
@@ -194,7 +186,7 @@ void Tfrmjzxmdj::FormShow()
     for (QComboBox *c : findChildren<QComboBox *>())
         WidenDropDown(c);
     emptyRecord();
-    selectCode(ui->cbbxmzt, ui->cbbxmztBM, QStringLiteral("1"));
+    SelectCodeEntry(ui->cbbxmzt, ui->cbbxmztBM, QStringLiteral("1"));
     filling_ = false;
     Mode = 1;
     openProjectList(false);
@@ -217,15 +209,15 @@ void Tfrmjzxmdj::emptyRecord()
     ui->cbbgclxBM->setCurrentIndex(ui->cbbgclx->currentIndex());
     for (QComboBox *c : {ui->cbbcbfs, ui->cbbxmyt, ui->cbbXMLX, ui->cbbjsfs, ui->cbbszmb})
         c->setCurrentIndex(-1);
-    selectCode(ui->cbbxmzt, ui->cbbxmztBM, QStringLiteral("1"));
+    SelectCodeEntry(ui->cbbxmzt, ui->cbbxmztBM, QStringLiteral("1"));
     for (TepDateTimePickerForNull *d : findChildren<TepDateTimePickerForNull *>()) {
         d->setDate(QDate::currentDate());
         d->setChecked(false);
     }
     if (sporadic_) {
-        selectCode(ui->cbbxmyt, ui->cbbxmytBM, QStringLiteral("2009999"));
-        selectCode(ui->cbbjsfs, ui->cbbjsfsBM, QStringLiteral("99"));
-        selectCode(ui->cbbXMLX, ui->cbbXMLXBM, QStringLiteral("2020"));
+        SelectCodeEntry(ui->cbbxmyt, ui->cbbxmytBM, QStringLiteral("2009999"));
+        SelectCodeEntry(ui->cbbjsfs, ui->cbbjsfsBM, QStringLiteral("99"));
+        SelectCodeEntry(ui->cbbXMLX, ui->cbbXMLXBM, QStringLiteral("2020"));
     }
     for (QLineEdit *e : ui->grpJsxm->findChildren<QLineEdit *>())
         e->clear();
@@ -294,7 +286,7 @@ void Tfrmjzxmdj::showBuilder()
     ui->edtsgzcdz->setText(named(BuilderRow, "DZ"));
     QString issuer;
     if (GetNamedValue(QStringLiteral("DWBM_SGXKZ"), BuilderRow, issuer) && !issuer.isEmpty())
-        selectCode(ui->cbbsgxkzfajg, ui->cbbsgxkzfajgBM, issuer);
+        SelectCodeEntry(ui->cbbsgxkzfajg, ui->cbbsgxkzfajgBM, issuer);
 }
 
 void Tfrmjzxmdj::showInvestment(const TDynamicString &row)
@@ -317,9 +309,9 @@ void Tfrmjzxmdj::showInvestment(const TDynamicString &row)
     ui->edtjsdsbm->setText(named(OwnerRow, "QYID"));
     ui->edtjsdwmc2->setText(named(OwnerRow, "QYMC"));
     ui->edtjsnsrsbh->setText(named(OwnerRow, "NSRSBH"));
-    selectCode(ui->cbbjsxmyt, ui->cbbjsxmytBM, named(row, "XMYTBM"));
-    selectCode(ui->cbbjsxmzt, ui->cbbjsxmztBM, named(row, "XMZTBM"));
-    selectCode(ui->cbbjsxmlx, ui->cbbjsxmlxBM, named(row, "XMLXBM"));
+    SelectCodeEntry(ui->cbbjsxmyt, ui->cbbjsxmytBM, named(row, "XMYTBM"));
+    SelectCodeEntry(ui->cbbjsxmzt, ui->cbbjsxmztBM, named(row, "XMZTBM"));
+    SelectCodeEntry(ui->cbbjsxmlx, ui->cbbjsxmlxBM, named(row, "XMLXBM"));
     setDate(ui->dtpfjspzrq, named(row, "PZRQ"));
     setDate(ui->dtpfjskgsj, named(row, "KGSJ"));
     setDate(ui->dtpfjsjhjgsj, named(row, "JHJGSJ"));
@@ -341,16 +333,16 @@ void Tfrmjzxmdj::showRow()
     ui->edtjzmj->setText(named(r, "JZMJ"));
     ui->edtxmjs->setText(named(r, "JGGCJK"));
     ui->edtjshzwh->setText(named(r, "GCJSHZWH"));
-    selectCode(ui->cbbxmzt, ui->cbbxmztBM, named(r, "XMZTBM"));
-    selectCode(ui->cbbcbfs, ui->cbbcbfsBM, named(r, "CBFSBM"));
-    selectCode(ui->cbbxmyt, ui->cbbxmytBM, named(r, "XMYTBM"));
-    selectCode(ui->cbbgclx, ui->cbbgclxBM, named(r, "GCLXBM"));
-    selectCode(ui->cbbjsfs, ui->cbbjsfsBM, named(r, "JSFSBM"));
-    selectCode(ui->cbbXMLX, ui->cbbXMLXBM, named(r, "XMLXBM"));
+    SelectCodeEntry(ui->cbbxmzt, ui->cbbxmztBM, named(r, "XMZTBM"));
+    SelectCodeEntry(ui->cbbcbfs, ui->cbbcbfsBM, named(r, "CBFSBM"));
+    SelectCodeEntry(ui->cbbxmyt, ui->cbbxmytBM, named(r, "XMYTBM"));
+    SelectCodeEntry(ui->cbbgclx, ui->cbbgclxBM, named(r, "GCLXBM"));
+    SelectCodeEntry(ui->cbbjsfs, ui->cbbjsfsBM, named(r, "JSFSBM"));
+    SelectCodeEntry(ui->cbbXMLX, ui->cbbXMLXBM, named(r, "XMLXBM"));
     setDate(ui->dtpfkgsj, named(r, "KGSJ"));
     setDate(ui->dtpfjgsj, named(r, "JGSJ"));
     if (TemplateMode())
-        selectCode(ui->cbbszmb, ui->cbbszmbBM, named(r, "XMMBBM"));
+        SelectCodeEntry(ui->cbbszmb, ui->cbbszmbBM, named(r, "XMMBBM"));
     try {
         BuilderRow = rowByKey(QStringLiteral("BDC_SWDJZB"), QStringLiteral("QYNM"), named(r, "QYNM_SGDW"));
         showBuilder();
@@ -361,7 +353,7 @@ void Tfrmjzxmdj::showRow()
         if (issuer.isEmpty())
             ui->cbbsgxkzfajg->setCurrentIndex(ui->cbbsgxkzfajg->count() > 0 ? 0 : -1);
         else
-            selectCode(ui->cbbsgxkzfajg, ui->cbbsgxkzfajgBM, issuer);
+            SelectCodeEntry(ui->cbbsgxkzfajg, ui->cbbsgxkzfajgBM, issuer);
 
         const QString owner = named(r, "QYNM_JSDW");
         const QString investment = named(r, "JSXMNM");
@@ -456,7 +448,7 @@ void Tfrmjzxmdj::btnaddClick()
     CurrentKey.clear();
     emptyRecord();
     filling_ = true;
-    selectCode(ui->cbbxmzt, ui->cbbxmztBM, QStringLiteral("1"));
+    SelectCodeEntry(ui->cbbxmzt, ui->cbbxmztBM, QStringLiteral("1"));
     refreshSubContracts();
     filling_ = false;
     setModified(false);
@@ -507,26 +499,10 @@ void Tfrmjzxmdj::Button7Click()
         dbgrdhjzxmCellClick(0);
 }
 
-bool Tfrmjzxmdj::pick(const QString &title, const QString &table, const QString &captions, const QString &fields,
-                      const QString &where, int pageId)
-{
-    SelectParams.Title = title;
-    SelectParams.TableName = table;
-    SelectParams.SearchCaptions = captions;
-    SelectParams.SearchCount = int(captions.split(QLatin1Char(',')).size());
-    SelectParams.Fields = fields;
-    SelectParams.Where = where;
-    SelectParams.ShowTempHouse = 0;
-    if (!Frmselect)
-        Frmselect = new TFrmselect;
-    Frmselect->PageId = pageId;
-    return ShowSelectForm() == QDialog::Accepted;
-}
-
 void Tfrmjzxmdj::btn2Click()
 {
-    if (pick(QStringLiteral("选择建筑项目"), kTable, QStringLiteral("建筑项目名称"),
-             QStringLiteral("JZXMMC,XMLXBM,XMZTBM,DZ"), WorksPickWhere(sporadic_, MzhbjFilterList), 321))
+    if (PickFromList(QStringLiteral("选择建筑项目"), kTable, QStringLiteral("建筑项目名称"),
+                     QStringLiteral("JZXMMC,XMLXBM,XMZTBM,DZ"), WorksPickWhere(sporadic_, MzhbjFilterList), 321))
         WorksPicked(SelectParams.Result);
 }
 
@@ -546,8 +522,8 @@ void Tfrmjzxmdj::WorksPicked(const QString &result)
 
 void Tfrmjzxmdj::SpeedButton5Click()
 {
-    if (pick(QStringLiteral("选择建设项目"), QStringLiteral("BDC_JSXMDJB"), QStringLiteral("建设项目名称"),
-             QStringLiteral("JSXMMC,XMLXBM,XMZTBM,DZ"), QString(), 322))
+    if (PickFromList(QStringLiteral("选择建设项目"), QStringLiteral("BDC_JSXMDJB"), QStringLiteral("建设项目名称"),
+                     QStringLiteral("JSXMMC,XMLXBM,XMZTBM,DZ"), QString(), 322))
         InvestmentPicked(SelectParams.Result);
 }
 
@@ -569,8 +545,9 @@ void Tfrmjzxmdj::InvestmentPicked(const QString &result)
 
 void Tfrmjzxmdj::btn4Click()
 {
-    if (pick(QStringLiteral("选择建筑项目"), kTable, QStringLiteral("建筑项目名称"),
-             QStringLiteral("JZXMMC,XMLXBM,XMZTBM,DZ,GCLXBM"), PrimeContractWhere(named(CurrentRow, "JZXMNM")), 324))
+    if (PickFromList(QStringLiteral("选择建筑项目"), kTable, QStringLiteral("建筑项目名称"),
+                     QStringLiteral("JZXMMC,XMLXBM,XMZTBM,DZ,GCLXBM"),
+                     PrimeContractWhere(named(CurrentRow, "JZXMNM")), 324))
         PrimePicked(SelectParams.Result);
 }
 
@@ -585,8 +562,8 @@ void Tfrmjzxmdj::PrimePicked(const QString &result)
 
 void Tfrmjzxmdj::btn7Click()
 {
-    if (pick(QStringLiteral("选择建设单位"), QStringLiteral("BDC_SWDJZB"), QStringLiteral("企业名称,地税编码,纳税人识别号"),
-             QStringLiteral("QYID,QYMC,NSRSBH,DZ,MZHBJ"), QStringLiteral(" (MZHBJ<>1) "), 325))
+    if (PickFromList(QStringLiteral("选择建设单位"), QStringLiteral("BDC_SWDJZB"), QStringLiteral("企业名称,地税编码,纳税人识别号"),
+                     QStringLiteral("QYID,QYMC,NSRSBH,DZ,MZHBJ"), QStringLiteral(" (MZHBJ<>1) "), 325))
         OwnerPicked(SelectParams.Result);
 }
 
@@ -605,16 +582,16 @@ void Tfrmjzxmdj::OwnerPicked(const QString &result)
 
 void Tfrmjzxmdj::SpeedButton1Click()
 {
-    if (pick(QStringLiteral("选择施工单位"), QStringLiteral("BDC_SWDJZB"), QStringLiteral("企业名称,地税编码,纳税人识别号"),
-             QStringLiteral("QYID,QYMC,NSRSBH,DZ,MZHBJ"),
-             QStringLiteral(" (MZHBJ in (") + MzhbjFilterList + QStringLiteral(")) "), 326))
+    if (PickFromList(QStringLiteral("选择施工单位"), QStringLiteral("BDC_SWDJZB"), QStringLiteral("企业名称,地税编码,纳税人识别号"),
+                     QStringLiteral("QYID,QYMC,NSRSBH,DZ,MZHBJ"),
+                     QStringLiteral(" (MZHBJ in (") + MzhbjFilterList + QStringLiteral(")) "), 326))
         BuilderPicked(SelectParams.Result, true);
 }
 
 void Tfrmjzxmdj::SpeedButton3Click()
 {
-    if (pick(QStringLiteral("选择施工单位"), QStringLiteral("BDC_SWDJZB"), QStringLiteral("企业名称,地税编码,纳税人识别号"),
-             QStringLiteral("QYID,QYMC,NSRSBH,DZ"), QString(), 0))
+    if (PickFromList(QStringLiteral("选择施工单位"), QStringLiteral("BDC_SWDJZB"), QStringLiteral("企业名称,地税编码,纳税人识别号"),
+                     QStringLiteral("QYID,QYMC,NSRSBH,DZ"), QString(), 0))
         BuilderPicked(SelectParams.Result, false);
 }
 

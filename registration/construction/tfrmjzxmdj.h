@@ -69,8 +69,6 @@ private:
     void refreshSubContracts();
     void openProjectList(bool nameFilter);
     void locateInList(const QString &key);
-    bool pick(const QString &title, const QString &table, const QString &captions, const QString &fields,
-              const QString &where, int pageId);
 
     Ui::Tfrmjzxmdj *ui;
     bool sporadic_ = false;
