@@ -2,6 +2,7 @@
 
 #include "constructionforms.h"
 #include "formopeners.h"
+#include "messages.h"
 #include "selectlist.h"
 #include "tfrmbdcxmdj.h"
 #include "tfrkpaddzrr.h"
@@ -67,4 +68,24 @@ void RegisterRegistrationForms()
         return true;
     };
     RegisterConstructionForms();
+}
+
+void OpenRegistrationReport(const QString &projectKey, int printKind)
+{
+    if (projectKey.isEmpty() || projectKey == QLatin1String("-1")) {
+        ShowInfo(QStringLiteral("请先选择要打印的建设项目！"));
+        return;
+    }
+    const QString viewer = QStringLiteral("Tfrmdjbbcx");
+    const FormOpener *opener = FindFormOpener(viewer);
+    if (!opener) {
+        ShowInfo(FormNotAvailableText(viewer, QStringLiteral("打印")));
+        return;
+    }
+    if (opener->instance())
+        return;
+    RegistrationReportProjectCode = projectKey;
+    RegistrationReportPrintKind = printKind;
+    if (QWidget *form = opener->create(nullptr))
+        form->show();
 }

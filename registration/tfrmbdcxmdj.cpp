@@ -21,6 +21,7 @@
 #include "messages.h"
 #include "money.h"
 #include "publicfunctions.h"
+#include "registrationforms.h"
 #include "salesplan.h"
 #include "selectlist.h"
 #include "servertime.h"
@@ -879,22 +880,7 @@ void Tfrmbdcxmdj::btndeleteClick()
 
 void Tfrmbdcxmdj::Button1Click()
 {
-    if (CurrentKey.isEmpty() || CurrentKey == QStringLiteral("-1")) {
-        ShowInfo(QStringLiteral("请先选择要打印的建设项目！"));
-        return;
-    }
-    const QString viewer = QStringLiteral("Tfrmdjbbcx");
-    const FormOpener *opener = FindFormOpener(viewer);
-    if (!opener) {
-        ShowInfo(FormNotAvailableText(viewer, ui->Button1->text()));
-        return;
-    }
-    if (opener->instance())
-        return;
-    RegistrationReportProjectCode = CurrentKey;
-    RegistrationReportPrintKind = 1;
-    if (QWidget *form = opener->create(nullptr))
-        form->show();
+    OpenRegistrationReport(CurrentKey, 1);
 }
 
 void Tfrmbdcxmdj::btnquitClick()

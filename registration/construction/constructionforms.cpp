@@ -3,7 +3,6 @@
 #include <QWidget>
 
 #include "formopeners.h"
-#include "messages.h"
 #include "selectlist.h"
 #include "tfrmfccb.h"
 #include "tfrmjsxmdj.h"
@@ -28,22 +27,6 @@ void RegisterConstructionForms()
                                                         frmfccb = new Tfrmfccb;
                                                         return frmfccb;
                                                     }});
-}
-
-void OpenRegistrationReport(const QString &projectKey, int printKind)
-{
-    const QString viewer = QStringLiteral("Tfrmdjbbcx");
-    const FormOpener *opener = FindFormOpener(viewer);
-    if (!opener) {
-        ShowInfo(FormNotAvailableText(viewer, QStringLiteral("打印")));
-        return;
-    }
-    if (opener->instance())
-        return;
-    RegistrationReportProjectCode = projectKey;
-    RegistrationReportPrintKind = printKind;
-    if (QWidget *form = opener->create(nullptr))
-        form->show();
 }
 
 bool PickFromList(const QString &title, const QString &table, const QString &captions, const QString &fields,

@@ -16,6 +16,7 @@
 #include "messages.h"
 #include "projectsave.h"
 #include "publicfunctions.h"
+#include "registrationforms.h"
 #include "servertime.h"
 #include "tepdatetimepickerfornull.h"
 #include "tfrmselect.h"
@@ -379,10 +380,6 @@ void Tfrmjsxmdj::btnsaveClick()
 
 void Tfrmjsxmdj::Button1Click()
 {
-    if (CurrentKey.isEmpty() || CurrentKey == QLatin1String("-1")) {
-        ShowInfo(QStringLiteral("请先选择要打印的建设项目！"));
-        return;
-    }
     OpenRegistrationReport(CurrentKey, 2);
 }
 

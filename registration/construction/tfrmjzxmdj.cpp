@@ -18,6 +18,7 @@
 #include "money.h"
 #include "projectsave.h"
 #include "publicfunctions.h"
+#include "registrationforms.h"
 #include "selectlist.h"
 #include "servertime.h"
 #include "sysparams.h"
@@ -721,10 +722,6 @@ void Tfrmjzxmdj::Button2Click()
 
 void Tfrmjzxmdj::Button1Click()
 {
-    if (CurrentKey.isEmpty() || CurrentKey == QLatin1String("-1")) {
-        ShowInfo(QStringLiteral("请先选择要打印的建设项目！"));
-        return;
-    }
     OpenRegistrationReport(CurrentKey, 3);
 }
 
