@@ -9,6 +9,7 @@
 #include "tfrmdzbmxz.h"
 #include "tfrmnewdr.h"
 #include "tfrmqydj.h"
+#include "tfrmselect.h"
 #include "tfrmtddj.h"
 #include "tfrmzrrdj.h"
 
@@ -88,4 +89,20 @@ void OpenRegistrationReport(const QString &projectKey, int printKind)
     RegistrationReportPrintKind = printKind;
     if (QWidget *form = opener->create(nullptr))
         form->show();
+}
+
+bool PickFromList(const QString &title, const QString &table, const QString &captions, const QString &fields,
+                  const QString &where, int pageId)
+{
+    SelectParams.Title = title;
+    SelectParams.TableName = table;
+    SelectParams.SearchCaptions = captions;
+    SelectParams.SearchCount = int(captions.split(QLatin1Char(',')).size());
+    SelectParams.Fields = fields;
+    SelectParams.Where = where;
+    SelectParams.ShowTempHouse = 0;
+    if (!Frmselect)
+        Frmselect = new TFrmselect;
+    Frmselect->PageId = pageId;
+    return ShowSelectForm() == QDialog::Accepted;
 }

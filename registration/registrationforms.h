@@ -25,3 +25,10 @@ void RegisterRegistrationForms();
 // made. Nothing happens while a viewer is open; without a viewer in the
 // program the operator is told so.
 void OpenRegistrationReport(const QString &projectKey, int printKind);
+
+// The pick buttons of the project forms: the selection dialog on table, with
+// its search captions (as many as "," separates), the fields shown and the
+// condition, on page pageId. True when it closed with OK (SelectParams.Result
+// holds the row).
+bool PickFromList(const QString &title, const QString &table, const QString &captions, const QString &fields,
+                  const QString &where, int pageId);

@@ -3,11 +3,9 @@
 #include <QWidget>
 
 #include "formopeners.h"
-#include "selectlist.h"
 #include "tfrmfccb.h"
 #include "tfrmjsxmdj.h"
 #include "tfrmjzxmdj.h"
-#include "tfrmselect.h"
 
 void RegisterConstructionForms()
 {
@@ -27,20 +25,4 @@ void RegisterConstructionForms()
                                                         frmfccb = new Tfrmfccb;
                                                         return frmfccb;
                                                     }});
-}
-
-bool PickFromList(const QString &title, const QString &table, const QString &captions, const QString &fields,
-                  const QString &where, int pageId)
-{
-    SelectParams.Title = title;
-    SelectParams.TableName = table;
-    SelectParams.SearchCaptions = captions;
-    SelectParams.SearchCount = int(captions.split(QLatin1Char(',')).size());
-    SelectParams.Fields = fields;
-    SelectParams.Where = where;
-    SelectParams.ShowTempHouse = 0;
-    if (!Frmselect)
-        Frmselect = new TFrmselect;
-    Frmselect->PageId = pageId;
-    return ShowSelectForm() == QDialog::Accepted;
 }
