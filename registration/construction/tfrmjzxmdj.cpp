@@ -476,14 +476,8 @@ void Tfrmjzxmdj::dbgrdhjzxmCellClick(int row)
         locateInList(CurrentKey);
         return;
     }
-    emptyRecord();
-    try {
-        CurrentRow = rowByKey(kTable, QStringLiteral("JZXMNM"), key);
-    } catch (const DbError &e) {
-        ShowError(SqlErrorText(e));
+    if (!loadRow(key))
         return;
-    }
-    showRow();
     const bool frozen = named(CurrentRow, "CSBJ") == QLatin1String("1");
     if (frozen)
         ShowInfo(QStringLiteral("建筑项目已经上传，未能及时确认下载。当前信息不允许修改！"));
@@ -491,6 +485,19 @@ void Tfrmjzxmdj::dbgrdhjzxmCellClick(int row)
     ui->grp1->setEnabled(!frozen);
     setModified(false);
     Mode = 2;
+}
+
+bool Tfrmjzxmdj::loadRow(const QString &key)
+{
+    emptyRecord();
+    try {
+        CurrentRow = rowByKey(kTable, QStringLiteral("JZXMNM"), key);
+    } catch (const DbError &e) {
+        ShowError(SqlErrorText(e));
+        return false;
+    }
+    showRow();
+    return true;
 }
 
 void Tfrmjzxmdj::Button7Click()
@@ -509,15 +516,8 @@ void Tfrmjzxmdj::btn2Click()
 
 void Tfrmjzxmdj::WorksPicked(const QString &result)
 {
-    const QString key = named(SplitString(result, QStringLiteral("|")), "JZXMNM");
-    emptyRecord();
-    try {
-        CurrentRow = rowByKey(kTable, QStringLiteral("JZXMNM"), key);
-    } catch (const DbError &e) {
-        ShowError(SqlErrorText(e));
+    if (!loadRow(named(SplitString(result, QStringLiteral("|")), "JZXMNM")))
         return;
-    }
-    showRow();
     Mode = 2;
 }
 

@@ -64,6 +64,9 @@ private:
     void fillCombos();
     void emptyRecord();
     void showRow();
+    // Empties the record and shows the works row of key; false, the error
+    // shown, when it cannot be read.
+    bool loadRow(const QString &key);
     void showBuilder();
     void showInvestment(const TDynamicString &row);
     void refreshSubContracts();
