@@ -1,5 +1,6 @@
 #include "registrationform.h"
 
+#include <QDialog>
 #include <QMdiSubWindow>
 
 #include "messages.h"
@@ -20,4 +21,11 @@ void CloseFormWindow(QWidget *form)
         frame->close();
     else
         form->close();
+}
+
+bool ExecCentredOn(QDialog *dialog, QWidget *owner)
+{
+    if (QWidget *top = owner ? owner->window() : nullptr)
+        dialog->move(top->geometry().center() - dialog->rect().center());
+    return dialog->exec() == QDialog::Accepted;
 }

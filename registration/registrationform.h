@@ -9,6 +9,8 @@
 
 #include "tepdatetimepickerfornull.h"
 
+class QDialog;
+
 // With ask set and changed, asks "数据已经被修改，是否确认退出！": No keeps the
 // form open (false); Yes lets it close and clears ask, so that the close that
 // follows (a dialog's reject after its close event) asks no more.
@@ -17,6 +19,10 @@ bool MayCloseChanged(bool &ask, bool changed);
 // What a form's "退出" does: inside the main window's work space the frame
 // closes, asking the form; outside it the form itself closes.
 void CloseFormWindow(QWidget *form);
+
+// Shows dialog modally, centred on the owner's window when it has an owner;
+// true when it ended with OK.
+bool ExecCentredOn(QDialog *dialog, QWidget *owner);
 
 // What the registration windows share. An input marks the record changed,
 // which enables 保存, unless the form is filling its fields itself; the first

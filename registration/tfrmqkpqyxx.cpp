@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPointer>
 
 #include "datamodule.h"
 #include "dictionary.h"
@@ -141,8 +140,5 @@ bool OpenQuickEnterpriseRegistration(QWidget *owner)
 {
     if (!FrmqKPQYXX)
         FrmqKPQYXX = new TFrmqKPQYXX(owner);
-    QPointer<TFrmqKPQYXX> dialog = FrmqKPQYXX;
-    if (QWidget *top = owner ? owner->window() : nullptr)
-        dialog->move(top->geometry().center() - dialog->rect().center());
-    return dialog->exec() == QDialog::Accepted;
+    return ExecCentredOn(FrmqKPQYXX, owner);
 }
