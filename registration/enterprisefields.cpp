@@ -1,10 +1,14 @@
 #include "enterprisefields.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include "dictionary.h"
 #include "messages.h"
+#include "publicfunctions.h"
+#include "selectlist.h"
+#include "tfrmselect.h"
 
 namespace {
 
@@ -164,4 +168,33 @@ bool EnterpriseFields::CheckQualifications()
         return false;
     }
     return true;
+}
+
+bool EnterpriseFields::HandleKey(QObject *watched, QKeyEvent *key, const std::function<void()> &pick,
+                                 const std::function<void()> &next)
+{
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        if (watched == edtdsbm)
+            pick();
+        else
+            next();
+        return true;
+    }
+    return watched == edtzczj && !key->text().isEmpty() && FilterMoneyKey(edtzczj, key->text().at(0)).isNull();
+}
+
+bool PickWalkInAccount(int pageId)
+{
+    SelectParams.Title = QStringLiteral("选择门征户企业");
+    SelectParams.TableName = QStringLiteral("BDC_SWDJZB");
+    SelectParams.SearchCaptions = QStringLiteral("企业名称,地税编码,纳税人识别号");
+    SelectParams.SearchCount = 3;
+    SelectParams.Fields = QStringLiteral("QYID,QYMC,NSRSBH,DZ,MZHBJ");
+    SelectParams.Where = QStringLiteral(" MZHBJ=1 ");
+    SelectParams.ShowTempHouse = 0;
+    SelectParams.KeepAddButton = 0;
+    if (!Frmselect)
+        Frmselect = new TFrmselect;
+    Frmselect->PageId = pageId;
+    return ShowSelectForm() == QDialog::Accepted;
 }

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 #include "enterprisesave.h"
 #include "texthelpers.h"
 
 class QComboBox;
+class QKeyEvent;
 class QLineEdit;
+class QObject;
 class QWidget;
 
 // The entry fields the enterprise register and the quick registration share
@@ -34,6 +38,11 @@ public:
     // Both qualification pairs, development first: shows the first warning,
     // focuses its control and gives false.
     bool CheckQualifications();
+    // The keys of the form: Enter in the tax code runs pick, elsewhere next
+    // (the next input); the registered capital takes money keys only. True
+    // when the key is used up.
+    bool HandleKey(QObject *watched, QKeyEvent *key, const std::function<void()> &pick,
+                   const std::function<void()> &next);
 
     QLineEdit *edtdsbm, *edtdwmc, *edtjydz, *edtzczj, *edtlxdh, *edtnsrsbh;
     QComboBox *cbbzclx, *cbbczfp, *cbbkfzz, *cbbkfzzBM, *cbbkfzzpzjg, *cbbkfzzpzjgBM, *cbbjazz, *cbbjazzBM,
@@ -46,3 +55,8 @@ private:
 // The code of the name chosen in nameCombo: the hidden list's entry at the
 // same index; null for the empty entry.
 QVariant SelectedCode(QComboBox *nameCombo, QComboBox *codeCombo);
+
+// "选择门征户企业": the selection dialog on the walk-in accounts (BDC_SWDJZB
+// rows with MZHBJ 1) on page pageId. True when it closed with OK
+// (SelectParams.Result holds the row).
+bool PickWalkInAccount(int pageId);

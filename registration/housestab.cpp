@@ -145,6 +145,17 @@ bool THousesTab::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void THousesTab::reloadAt(const QString &fcnm)
+{
+    reload();
+    for (int r = 1; r <= ds1_.RecordCount(); ++r) {
+        ds1_.SetRecNo(r);
+        if (ds1_.FieldString(QStringLiteral("FCNM")) == fcnm)
+            break;
+    }
+    ui->dbgrdhfc->Refresh();
+}
+
 void THousesTab::setSaveEnabled(bool enabled)
 {
     saveEnabled_ = enabled;
@@ -524,13 +535,7 @@ void THousesTab::SpeedButton1Click()
         ShowInfo(QStringLiteral("设置房产属性失败！"));
         return;
     }
-    reload();
-    for (int r = 1; r <= ds1_.RecordCount(); ++r) {
-        ds1_.SetRecNo(r);
-        if (ds1_.FieldString(QStringLiteral("FCNM")) == fcnm)
-            break;
-    }
-    ui->dbgrdhfc->Refresh();
+    reloadAt(fcnm);
     dbgrdhfcCellClick();
     ShowInfo(QStringLiteral("设置房产属性成功！"));
 }
@@ -595,13 +600,7 @@ void THousesTab::openOwnerDialog(int mode)
         Frmesfcqbl->ChangeDate = czrqFcbgb;
     if (Frmesfcqbl->exec() != QDialog::Accepted)
         return;
-    reload();
-    for (int r = 1; r <= ds1_.RecordCount(); ++r) {
-        ds1_.SetRecNo(r);
-        if (ds1_.FieldString(QStringLiteral("FCNM")) == fcnm)
-            break;
-    }
-    ui->dbgrdhfc->Refresh();
+    reloadAt(fcnm);
     if (mode == 2)
         dbgrdhfcCellClick();
 }

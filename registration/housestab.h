@@ -81,6 +81,8 @@ signals:
 
 private:
     void reload(const QString &numberPart = QString(), const QString &typeCode = QString());
+    // Reloads the whole list and moves to the house fcnm (the last row when it is gone).
+    void reloadAt(const QString &fcnm);
     void setSaveEnabled(bool enabled);
     void goToRow(int recNo);
     void beforeScroll();

@@ -9,6 +9,7 @@
 #include "dictionary.h"
 #include "messages.h"
 #include "publicfunctions.h"
+#include "registrationform.h"
 #include "selectlist.h"
 #include "tepdatetimepickerfornull.h"
 #include "tfrmselect.h"
@@ -380,12 +381,7 @@ bool PersonEditor::Save()
 
 bool PersonEditor::CloseQuery()
 {
-    if (AskOnClose && Modified) {
-        if (!ConfirmYesNo(QStringLiteral("数据已经被修改，是否确认退出！")))
-            return false;
-        AskOnClose = false;
-    }
-    return true;
+    return MayCloseChanged(AskOnClose, Modified);
 }
 
 bool PersonEditor::HandleKey(QObject *watched, QKeyEvent *key)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QCloseEvent>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QShowEvent>
@@ -8,10 +9,26 @@
 
 #include "tepdatetimepickerfornull.h"
 
+class QDialog;
+
+// With ask set and changed, asks "数据已经被修改，是否确认退出！": No keeps the
+// form open (false); Yes lets it close and clears ask, so that the close that
+// follows (a dialog's reject after its close event) asks no more.
+bool MayCloseChanged(bool &ask, bool changed);
+
+// What a form's "退出" does: inside the main window's work space the frame
+// closes, asking the form; outside it the form itself closes.
+void CloseFormWindow(QWidget *form);
+
+// Shows dialog modally, centred on the owner's window when it has an owner;
+// true when it ended with OK.
+bool ExecCentredOn(QDialog *dialog, QWidget *owner);
+
 // What the registration windows share. An input marks the record changed,
 // which enables 保存, unless the form is filling its fields itself; the first
-// show runs FormShow once; Control finds a control by its object name for
-// the pick handlers and the tests. Base is QWidget or QDialog.
+// show runs FormShow once; with askOnClose_ a close with unsaved changes asks
+// first; Control finds a control by its object name for the pick handlers and
+// the tests. Base is QWidget or QDialog.
 template <class Base>
 class RegistrationForm : public Base {
 public:
@@ -48,6 +65,19 @@ protected:
             QObject::connect(d, &QDateEdit::dateChanged, this, [this] { inputChanged(); });
             QObject::connect(d, &TepDateTimePickerForNull::checkedChanged, this, [this] { inputChanged(); });
         }
+    }
+    // What counts as unsaved when the form closes; read only while the form
+    // asks on close.
+    virtual bool unsavedChanges() { return Modified; }
+    // Whether the form may close now (see MayCloseChanged).
+    bool CloseQuery() { return !askOnClose_ || MayCloseChanged(askOnClose_, unsavedChanges()); }
+    void closeEvent(QCloseEvent *e) override
+    {
+        if (!CloseQuery()) {
+            e->ignore();
+            return;
+        }
+        Base::closeEvent(e);
     }
     void showEvent(QShowEvent *e) override
     {

@@ -4,9 +4,9 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPointer>
 
 #include "personeditor.h"
+#include "registrationform.h"
 #include "registrationforms.h"
 #include "ui_tfrkpaddzrr.h"
 
@@ -99,8 +99,5 @@ bool OpenPersonQuickAdd(QWidget *owner)
 {
     if (!FrKPAddzrr)
         FrKPAddzrr = new TfrKPAddzrr(owner);
-    QPointer<TfrKPAddzrr> dialog = FrKPAddzrr;
-    if (QWidget *top = owner ? owner->window() : nullptr)
-        dialog->move(top->geometry().center() - dialog->rect().center());
-    return dialog->exec() == QDialog::Accepted;
+    return ExecCentredOn(FrKPAddzrr, owner);
 }

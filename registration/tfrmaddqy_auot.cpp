@@ -4,6 +4,7 @@
 
 #include "datamodule.h"
 #include "dictionary.h"
+#include "enterprisefields.h"
 #include "gridcells.h"
 #include "messages.h"
 #include "publicfunctions.h"
@@ -137,18 +138,7 @@ void Tfrmaddqy_auot::btn4Click()
 
 void Tfrmaddqy_auot::btn3Click()
 {
-    SelectParams.Title = QStringLiteral("选择门征户企业");
-    SelectParams.TableName = QStringLiteral("BDC_SWDJZB");
-    SelectParams.SearchCaptions = QStringLiteral("企业名称,地税编码,纳税人识别号");
-    SelectParams.SearchCount = 3;
-    SelectParams.Fields = QStringLiteral("QYID,QYMC,NSRSBH,DZ,MZHBJ");
-    SelectParams.Where = QStringLiteral(" MZHBJ=1 ");
-    SelectParams.ShowTempHouse = 0;
-    SelectParams.KeepAddButton = 0;
-    if (!Frmselect)
-        Frmselect = new TFrmselect;
-    Frmselect->PageId = 101;
-    if (ShowSelectForm() == QDialog::Accepted && !SelectParams.Result.isEmpty())
+    if (PickWalkInAccount(101) && !SelectParams.Result.isEmpty())
         WalkInChosen(SelectParams.Result);
 }
 

@@ -2,12 +2,10 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -23,6 +21,7 @@
 #include "messages.h"
 #include "money.h"
 #include "publicfunctions.h"
+#include "registrationforms.h"
 #include "salesplan.h"
 #include "selectlist.h"
 #include "servertime.h"
@@ -547,21 +546,13 @@ namespace {
 
 const QString kProjectFilter = QStringLiteral(" and ( EXISTS (select 1 from bdc_swdjzb where QYNM_KFDW=QYNM and MZHBJ in (");
 
-int runChooser(const QString &title, const QString &table, const QString &captions, int count,
-               const QString &fields, const QString &where, int pageId)
+// Every pick of this form starts afresh: nothing an earlier pick set (bound
+// values, the "新增" button) carries over.
+bool runChooser(const QString &title, const QString &table, const QString &captions, const QString &fields,
+                const QString &where, int pageId)
 {
     SelectParams = TFormInfo{};
-    SelectParams.Title = title;
-    SelectParams.TableName = table;
-    SelectParams.SearchCaptions = captions;
-    SelectParams.SearchCount = count;
-    SelectParams.Fields = fields;
-    SelectParams.Where = where;
-    SelectParams.ShowTempHouse = 0;
-    if (!Frmselect)
-        Frmselect = new TFrmselect;
-    Frmselect->PageId = pageId;
-    return ShowSelectForm();
+    return PickFromList(title, table, captions, fields, where, pageId);
 }
 
 // A chosen row read whole from its table by its key, so that columns the
@@ -594,22 +585,20 @@ struct ChosenRow {
 
 void Tfrmbdcxmdj::btn7Click()
 {
-    if (runChooser(QStringLiteral("不动产项目列表"), QStringLiteral("BDC_BDCXMDJB"), QStringLiteral("不动产项目名称"), 1,
+    if (runChooser(QStringLiteral("不动产项目列表"), QStringLiteral("BDC_BDCXMDJB"), QStringLiteral("不动产项目名称"),
                    QStringLiteral("BDCXMMC,XMDZ,QYNM_KFDW,XMZTBM"),
                    QStringLiteral(" BDC_BDCXMDJB.xmztbm<>4") + kProjectFilter + MzhbjFilterList + QStringLiteral(")))"),
-                   301)
-        == QDialog::Accepted)
+                   301))
         ProjectChosen(SelectParams.Result);
 }
 
 void Tfrmbdcxmdj::btn6Click()
 {
-    if (runChooser(QStringLiteral("不动产项目列表"), QStringLiteral("BDC_BDCXMDJB"), QStringLiteral("不动产项目名称"), 1,
+    if (runChooser(QStringLiteral("不动产项目列表"), QStringLiteral("BDC_BDCXMDJB"), QStringLiteral("不动产项目名称"),
                    QStringLiteral("BDCXMMC,XMDZ,QYNM_KFDW,XMZTBM"),
                    QStringLiteral(" (BDC_BDCXMDJB.CSBJ=0 or BDC_BDCXMDJB.CSBJ=2)") + kProjectFilter + MzhbjFilterList
                        + QStringLiteral(")))"),
-                   0)
-        == QDialog::Accepted)
+                   0))
         ProjectChosen(SelectParams.Result, true);
 }
 
@@ -655,9 +644,8 @@ void Tfrmbdcxmdj::ProjectChosen(const QString &result, bool variant)
 void Tfrmbdcxmdj::SpeedButton3Click()
 {
     if (runChooser(QStringLiteral("选择不动产开发单位"), QStringLiteral("BDC_SWDJZB"),
-                   QStringLiteral("企业名称,地税编码,纳税人识别号"), 3, QStringLiteral("QYID,QYMC,NSRSBH,DZ,MZHBJ"),
-                   QStringLiteral(" (MZHBJ in (") + MzhbjFilterList + QStringLiteral(")) "), 303)
-        == QDialog::Accepted)
+                   QStringLiteral("企业名称,地税编码,纳税人识别号"), QStringLiteral("QYID,QYMC,NSRSBH,DZ,MZHBJ"),
+                   QStringLiteral(" (MZHBJ in (") + MzhbjFilterList + QStringLiteral(")) "), 303))
         DeveloperChosen(SelectParams.Result);
 }
 
@@ -673,9 +661,8 @@ void Tfrmbdcxmdj::DeveloperChosen(const QString &result)
 
 void Tfrmbdcxmdj::btn8Click()
 {
-    if (runChooser(QStringLiteral("自然人列表"), QStringLiteral("BDC_ZRRXXB"), QStringLiteral("证件号,姓名"), 2,
-                   QStringLiteral("ZJH,XM,ZJLXBM"), QStringLiteral(" (BDC_ZRRXXB.CSBJ=0 or BDC_ZRRXXB.CSBJ=2) "), 302)
-        == QDialog::Accepted)
+    if (runChooser(QStringLiteral("自然人列表"), QStringLiteral("BDC_ZRRXXB"), QStringLiteral("证件号,姓名"),
+                   QStringLiteral("ZJH,XM,ZJLXBM"), QStringLiteral(" (BDC_ZRRXXB.CSBJ=0 or BDC_ZRRXXB.CSBJ=2) "), 302))
         ContactChosen(SelectParams.Result);
 }
 
@@ -688,10 +675,9 @@ void Tfrmbdcxmdj::ContactChosen(const QString &result)
 
 void Tfrmbdcxmdj::SpeedButton4Click()
 {
-    if (runChooser(QStringLiteral("选择开发土地"), QStringLiteral("BDC_TDDJB"), QStringLiteral("土地名称"), 1,
+    if (runChooser(QStringLiteral("选择开发土地"), QStringLiteral("BDC_TDDJB"), QStringLiteral("土地名称"),
                    QStringLiteral("TDMC,TDDJBM,TDMJ,TDSYZBH"), QStringLiteral(" (BDC_TDDJB.CSBJ=0 or BDC_TDDJB.CSBJ=2) "),
-                   304)
-        == QDialog::Accepted)
+                   304))
         LandChosen(SelectParams.Result);
 }
 
@@ -881,43 +867,18 @@ void Tfrmbdcxmdj::btndeleteClick()
 
 void Tfrmbdcxmdj::Button1Click()
 {
-    if (CurrentKey.isEmpty() || CurrentKey == QStringLiteral("-1")) {
-        ShowInfo(QStringLiteral("请先选择要打印的建设项目！"));
-        return;
-    }
-    const QString viewer = QStringLiteral("Tfrmdjbbcx");
-    const FormOpener *opener = FindFormOpener(viewer);
-    if (!opener) {
-        ShowInfo(FormNotAvailableText(viewer, ui->Button1->text()));
-        return;
-    }
-    if (opener->instance())
-        return;
-    RegistrationReportProjectCode = CurrentKey;
-    RegistrationReportPrintKind = 1;
-    if (QWidget *form = opener->create(nullptr))
-        form->show();
+    OpenRegistrationReport(CurrentKey, 1);
 }
 
 void Tfrmbdcxmdj::btnquitClick()
 {
-    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        frame->close();
-    else
-        close();
+    CloseFormWindow(this);
 }
 
-void Tfrmbdcxmdj::closeEvent(QCloseEvent *e)
+bool Tfrmbdcxmdj::unsavedChanges()
 {
     // Houses typed but not saved count as changes too: hundreds may be pending.
-    if (askOnClose_ && (Modified || houses_->HasPendingChanges())) {
-        if (!ConfirmYesNo(QStringLiteral("数据已经被修改，是否确认退出！"))) {
-            e->ignore();
-            return;
-        }
-        askOnClose_ = false;
-    }
-    QWidget::closeEvent(e);
+    return Modified || houses_->HasPendingChanges();
 }
 
 bool Tfrmbdcxmdj::eventFilter(QObject *watched, QEvent *event)

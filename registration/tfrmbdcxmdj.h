@@ -89,7 +89,7 @@ public:
     THousesTab *Houses() const { return houses_; }
 
 protected:
-    void closeEvent(QCloseEvent *e) override;
+    bool unsavedChanges() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -1,10 +1,8 @@
 #include "tfrmqkpqyxx.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QPointer>
 
 #include "datamodule.h"
 #include "dictionary.h"
@@ -59,18 +57,7 @@ void TFrmqKPQYXX::FormShow()
 
 void TFrmqKPQYXX::btn5Click()
 {
-    SelectParams.Title = QStringLiteral("选择门征户企业");
-    SelectParams.TableName = QStringLiteral("BDC_SWDJZB");
-    SelectParams.SearchCaptions = QStringLiteral("企业名称,地税编码,纳税人识别号");
-    SelectParams.SearchCount = 3;
-    SelectParams.Fields = QStringLiteral("QYID,QYMC,NSRSBH,DZ,MZHBJ");
-    SelectParams.Where = QStringLiteral(" MZHBJ=1 ");
-    SelectParams.ShowTempHouse = 0;
-    SelectParams.KeepAddButton = 0;
-    if (!Frmselect)
-        Frmselect = new TFrmselect;
-    Frmselect->PageId = 0;
-    if (ShowSelectForm() == QDialog::Accepted)
+    if (PickWalkInAccount(0))
         WalkInChosen(SelectParams.Result);
 }
 
@@ -136,41 +123,16 @@ void TFrmqKPQYXX::btnquitClick()
 
 void TFrmqKPQYXX::reject()
 {
-    if (askOnClose_ && Modified) {
-        if (!ConfirmYesNo(QStringLiteral("数据已经被修改，是否确认退出！")))
-            return;
-        askOnClose_ = false;
-    }
-    QDialog::reject();
-}
-
-void TFrmqKPQYXX::closeEvent(QCloseEvent *e)
-{
-    if (askOnClose_ && Modified) {
-        if (!ConfirmYesNo(QStringLiteral("数据已经被修改，是否确认退出！"))) {
-            e->ignore();
-            return;
-        }
-        askOnClose_ = false;
-    }
-    QDialog::closeEvent(e);
+    if (CloseQuery())
+        QDialog::reject();
 }
 
 bool TFrmqKPQYXX::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (watched == fields_->edtdsbm)
-                btn5Click();
-            else
-                focusNextChild();
-            return true;
-        }
-        if (watched == fields_->edtzczj && !key->text().isEmpty()
-            && FilterMoneyKey(fields_->edtzczj, key->text().at(0)).isNull())
-            return true;
-    }
+    if (event->type() == QEvent::KeyPress
+        && fields_->HandleKey(watched, static_cast<QKeyEvent *>(event), [this] { btn5Click(); },
+                              [this] { focusNextChild(); }))
+        return true;
     return QDialog::eventFilter(watched, event);
 }
 
@@ -178,8 +140,5 @@ bool OpenQuickEnterpriseRegistration(QWidget *owner)
 {
     if (!FrmqKPQYXX)
         FrmqKPQYXX = new TFrmqKPQYXX(owner);
-    QPointer<TFrmqKPQYXX> dialog = FrmqKPQYXX;
-    if (QWidget *top = owner ? owner->window() : nullptr)
-        dialog->move(top->geometry().center() - dialog->rect().center());
-    return dialog->exec() == QDialog::Accepted;
+    return ExecCentredOn(FrmqKPQYXX, owner);
 }

@@ -35,7 +35,6 @@ public:
     EnterpriseFields &Fields() { return *fields_; }
 
 protected:
-    void closeEvent(QCloseEvent *e) override;
     void reject() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -1,10 +1,8 @@
 #include "tfrmqydj.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QTabWidget>
 
 #include "datamodule.h"
@@ -239,11 +237,7 @@ void TFrmqydj::btncancelClick()
 
 void TFrmqydj::btnquitClick()
 {
-    // inside the main window's work space the frame closes, asking the form
-    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        frame->close();
-    else
-        close();
+    CloseFormWindow(this);
 }
 
 void TFrmqydj::btn5Click()
@@ -332,34 +326,11 @@ void TFrmqydj::btnsaveClick()
     setModified(false);
 }
 
-void TFrmqydj::closeEvent(QCloseEvent *e)
-{
-    if (askOnClose_ && Modified) {
-        if (!ConfirmYesNo(QStringLiteral("数据已经被修改，是否确认退出！"))) {
-            e->ignore();
-            return;
-        }
-        askOnClose_ = false;
-    }
-    QWidget::closeEvent(e);
-}
-
 bool TFrmqydj::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (watched == fields_->edtdsbm)
-                btn5Click();
-            else
-                focusNextChild();
-            return true;
-        }
-        if (watched == fields_->edtzczj && !key->text().isEmpty()) {
-            const QChar c = FilterMoneyKey(fields_->edtzczj, key->text().at(0));
-            if (c.isNull())
-                return true;
-        }
-    }
+    if (event->type() == QEvent::KeyPress
+        && fields_->HandleKey(watched, static_cast<QKeyEvent *>(event), [this] { btn5Click(); },
+                              [this] { focusNextChild(); }))
+        return true;
     return QWidget::eventFilter(watched, event);
 }

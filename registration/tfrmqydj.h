@@ -41,7 +41,6 @@ public:
     EnterpriseFields &Fields() { return *fields_; }
 
 protected:
-    void closeEvent(QCloseEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

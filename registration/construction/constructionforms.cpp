@@ -3,7 +3,6 @@
 #include <QWidget>
 
 #include "formopeners.h"
-#include "messages.h"
 #include "tfrmfccb.h"
 #include "tfrmjsxmdj.h"
 #include "tfrmjzxmdj.h"
@@ -26,20 +25,4 @@ void RegisterConstructionForms()
                                                         frmfccb = new Tfrmfccb;
                                                         return frmfccb;
                                                     }});
-}
-
-void OpenRegistrationReport(const QString &projectKey, int printKind)
-{
-    const QString viewer = QStringLiteral("Tfrmdjbbcx");
-    const FormOpener *opener = FindFormOpener(viewer);
-    if (!opener) {
-        ShowInfo(FormNotAvailableText(viewer, QStringLiteral("打印")));
-        return;
-    }
-    if (opener->instance())
-        return;
-    RegistrationReportProjectCode = projectKey;
-    RegistrationReportPrintKind = printKind;
-    if (QWidget *form = opener->create(nullptr))
-        form->show();
 }

@@ -7,9 +7,3 @@
 // merge. Called once at start-up by the registration library.
 void RegisterConstructionForms();
 
-// "打印" of the project forms: opens the registration report viewer
-// (Tfrmdjbbcx, through the opener registry, made without owner) for the
-// project key and the print kind, handed over in RegistrationReportProjectCode
-// and RegistrationReportPrintKind before it is made. Nothing happens while a
-// viewer is open; without a viewer in the program the operator is told so.
-void OpenRegistrationReport(const QString &projectKey, int printKind);

@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QFontMetrics>
 
+#include "dictionary.h"
+
 void WidenDropDown(QComboBox *combo)
 {
     const QFontMetrics metrics(combo->view()->font());
@@ -11,4 +13,11 @@ void WidenDropDown(QComboBox *combo)
     for (int i = 0; i < combo->count(); ++i)
         widest = qMax(widest, metrics.horizontalAdvance(combo->itemText(i)));
     combo->view()->setMinimumWidth(widest + 15);
+}
+
+void SelectCodeEntry(QComboBox *nameCombo, QComboBox *codeCombo, const QString &code)
+{
+    const int index = code.isEmpty() ? -1 : ComboIndexOf(codeCombo, code);
+    codeCombo->setCurrentIndex(index);
+    nameCombo->setCurrentIndex(index);
 }

@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
-#include <QMdiSubWindow>
 #include <QTableWidget>
 
 #include "datamodule.h"
@@ -13,6 +12,7 @@
 #include "housesplit.h"
 #include "messages.h"
 #include "publicfunctions.h"
+#include "registrationform.h"
 #include "tfrmselect.h"
 #include "ui_tfrmfccb.h"
 
@@ -45,12 +45,7 @@ Tfrmfccb::Tfrmfccb(QWidget *parent) : QWidget(parent), ui(new Ui::Tfrmfccb)
     connect(ui->btnhb, &QPushButton::clicked, this, &Tfrmfccb::btnhbClick);
     connect(ui->btnsave, &QPushButton::clicked, this, &Tfrmfccb::btnsaveClick);
     connect(ui->btncan, &QPushButton::clicked, this, &Tfrmfccb::btncanClick);
-    connect(ui->btnquit, &QPushButton::clicked, this, [this] {
-        if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            frame->close();
-        else
-            close();
-    });
+    connect(ui->btnquit, &QPushButton::clicked, this, [this] { CloseFormWindow(this); });
     ui->dbgrdhyfc->setSelectionBehavior(QAbstractItemView::SelectRows);
     QTableWidget *grid = ui->dbgrdhxfc;
     grid->setColumnCount(int(kCaptions.size()));

@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QTableWidget>
 
 #include "constructionforms.h"
@@ -17,6 +16,7 @@
 #include "messages.h"
 #include "projectsave.h"
 #include "publicfunctions.h"
+#include "registrationforms.h"
 #include "servertime.h"
 #include "tepdatetimepickerfornull.h"
 #include "tfrmselect.h"
@@ -36,13 +36,6 @@ QString named(const TDynamicString &row, const char *name)
     return value;
 }
 
-void selectCode(QComboBox *nameCombo, QComboBox *codeCombo, const QString &code)
-{
-    const int index = code.isEmpty() ? -1 : ComboIndexOf(codeCombo, code);
-    codeCombo->setCurrentIndex(index);
-    nameCombo->setCurrentIndex(index);
-}
-
 std::optional<QDate> dateOf(const TepDateTimePickerForNull *box)
 {
     return box->isChecked() ? std::optional<QDate>(box->date()) : std::nullopt;
@@ -59,12 +52,7 @@ Tfrmjsxmdj::Tfrmjsxmdj(QWidget *parent) : RegistrationForm(parent), ui(new Ui::T
     connect(ui->btnsave, &QPushButton::clicked, this, &Tfrmjsxmdj::btnsaveClick);
     connect(ui->btncan, &QPushButton::clicked, this, &Tfrmjsxmdj::btncanClick);
     connect(ui->Button1, &QPushButton::clicked, this, &Tfrmjsxmdj::Button1Click);
-    connect(ui->btnquit, &QPushButton::clicked, this, [this] {
-        if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            frame->close();
-        else
-            close();
-    });
+    connect(ui->btnquit, &QPushButton::clicked, this, [this] { CloseFormWindow(this); });
     connect(ui->btn2, &QToolButton::clicked, this, &Tfrmjsxmdj::btn2Click);
     connect(ui->btn7, &QToolButton::clicked, this, &Tfrmjsxmdj::btn7Click);
     connect(ui->SpeedButton1, &QToolButton::clicked, this, &Tfrmjsxmdj::SpeedButton1Click);
@@ -146,7 +134,7 @@ void Tfrmjsxmdj::btnaddClick()
     Mode = 1;
     filling_ = true;
     reset();
-    selectCode(ui->cbbxmzt, ui->cbbxmztBM, QStringLiteral("1"));
+    SelectCodeEntry(ui->cbbxmzt, ui->cbbxmztBM, QStringLiteral("1"));
     filling_ = false;
     CurrentKey = QStringLiteral("-1");
     CurrentRow.clear();
@@ -197,10 +185,10 @@ void Tfrmjsxmdj::showRow()
     } catch (const DbError &e) {
         ShowError(SqlErrorText(e));
     }
-    selectCode(ui->cbbxmzt, ui->cbbxmztBM, named(r, "XMZTBM"));
-    selectCode(ui->cbbxmlx, ui->cbbxmlxBM, named(r, "XMLXBM"));
-    selectCode(ui->cbbpzdw, ui->cbbpzdwBM, named(r, "DWBM_PZDW"));
-    selectCode(ui->cbbxmyt, ui->cbbxmytBM, named(r, "XMYTBM"));
+    SelectCodeEntry(ui->cbbxmzt, ui->cbbxmztBM, named(r, "XMZTBM"));
+    SelectCodeEntry(ui->cbbxmlx, ui->cbbxmlxBM, named(r, "XMLXBM"));
+    SelectCodeEntry(ui->cbbpzdw, ui->cbbpzdwBM, named(r, "DWBM_PZDW"));
+    SelectCodeEntry(ui->cbbxmyt, ui->cbbxmytBM, named(r, "XMYTBM"));
     if (!OwnerRow.isEmpty()) {
         ui->edtQYNM->setText(named(OwnerRow, "QYNM"));
         ui->edtdwmc->setText(named(OwnerRow, "QYMC"));
@@ -236,30 +224,14 @@ void Tfrmjsxmdj::refreshWorks()
     }
 }
 
-bool Tfrmjsxmdj::pick(const QString &title, const QString &table, const QString &captions, const QString &fields,
-                      const QString &where, int pageId)
-{
-    SelectParams.Title = title;
-    SelectParams.TableName = table;
-    SelectParams.SearchCaptions = captions;
-    SelectParams.SearchCount = int(captions.split(QLatin1Char(',')).size());
-    SelectParams.Fields = fields;
-    SelectParams.Where = where;
-    SelectParams.ShowTempHouse = 0;
-    if (!Frmselect)
-        Frmselect = new TFrmselect;
-    Frmselect->PageId = pageId;
-    return ShowSelectForm() == QDialog::Accepted;
-}
-
 void Tfrmjsxmdj::btn2Click()
 {
-    if (pick(QStringLiteral("选择建设项目"), kTable, QStringLiteral("建设项目名称,建设单位"),
-             QStringLiteral("JSXMMC,XMLXBM,XMZTBM,SGDZ,QYNM_JSDW"),
-             QStringLiteral("(BDC_JSXMDJB.CSBJ=0 or BDC_JSXMDJB.CSBJ=2) and BDC_JSXMDJB.xmztbm<>4 and  ( EXISTS "
-                            "(select 1 from bdc_swdjzb where QYNM_JSDW=QYNM and MZHBJ in (")
-                 + MzhbjFilterList + QStringLiteral(")))"),
-             311))
+    if (PickFromList(QStringLiteral("选择建设项目"), kTable, QStringLiteral("建设项目名称,建设单位"),
+                     QStringLiteral("JSXMMC,XMLXBM,XMZTBM,SGDZ,QYNM_JSDW"),
+                     QStringLiteral("(BDC_JSXMDJB.CSBJ=0 or BDC_JSXMDJB.CSBJ=2) and BDC_JSXMDJB.xmztbm<>4 and  ( "
+                                    "EXISTS (select 1 from bdc_swdjzb where QYNM_JSDW=QYNM and MZHBJ in (")
+                         + MzhbjFilterList + QStringLiteral(")))"),
+                     311))
         ProjectPicked(SelectParams.Result);
 }
 
@@ -284,9 +256,9 @@ void Tfrmjsxmdj::ProjectPicked(const QString &result)
 
 void Tfrmjsxmdj::btn7Click()
 {
-    if (pick(QStringLiteral("不动产项目列表"), QStringLiteral("BDC_BDCXMDJB"), QStringLiteral("不动产项目名称"),
-             QStringLiteral("BDCXMMC,XMDZ,QYNM_KFDW,XMZTBM"),
-             QStringLiteral(" (BDC_BDCXMDJB.CSBJ=0 or BDC_BDCXMDJB.CSBJ=2) "), 312))
+    if (PickFromList(QStringLiteral("不动产项目列表"), QStringLiteral("BDC_BDCXMDJB"), QStringLiteral("不动产项目名称"),
+                     QStringLiteral("BDCXMMC,XMDZ,QYNM_KFDW,XMZTBM"),
+                     QStringLiteral(" (BDC_BDCXMDJB.CSBJ=0 or BDC_BDCXMDJB.CSBJ=2) "), 312))
         RealEstatePicked(SelectParams.Result);
 }
 
@@ -299,9 +271,9 @@ void Tfrmjsxmdj::RealEstatePicked(const QString &result)
 
 void Tfrmjsxmdj::SpeedButton3Click()
 {
-    if (pick(QStringLiteral("选择建设项目"), kTable, QStringLiteral("建设项目名称"),
-             QStringLiteral("JSXMMC,XMLXBM,XMZTBM,SGDZ,QYNM_JSDW"),
-             QStringLiteral(" (BDC_JSXMDJB.CSBJ=0 or BDC_JSXMDJB.CSBJ=2) "), 313))
+    if (PickFromList(QStringLiteral("选择建设项目"), kTable, QStringLiteral("建设项目名称"),
+                     QStringLiteral("JSXMMC,XMLXBM,XMZTBM,SGDZ,QYNM_JSDW"),
+                     QStringLiteral(" (BDC_JSXMDJB.CSBJ=0 or BDC_JSXMDJB.CSBJ=2) "), 313))
         ParentPicked(SelectParams.Result);
 }
 
@@ -314,9 +286,9 @@ void Tfrmjsxmdj::ParentPicked(const QString &result)
 
 void Tfrmjsxmdj::SpeedButton1Click()
 {
-    if (pick(QStringLiteral("选择建设单位"), QStringLiteral("BDC_SWDJZB"), QStringLiteral("企业名称,地税编码,纳税人识别号"),
-             QStringLiteral("QYID,QYMC,NSRSBH,DZ,MZHBJ"),
-             QStringLiteral(" (MZHBJ in (") + MzhbjFilterList + QStringLiteral(")) "), 314))
+    if (PickFromList(QStringLiteral("选择建设单位"), QStringLiteral("BDC_SWDJZB"), QStringLiteral("企业名称,地税编码,纳税人识别号"),
+                     QStringLiteral("QYID,QYMC,NSRSBH,DZ,MZHBJ"),
+                     QStringLiteral(" (MZHBJ in (") + MzhbjFilterList + QStringLiteral(")) "), 314))
         OwnerPicked(SelectParams.Result);
 }
 
@@ -337,8 +309,9 @@ void Tfrmjsxmdj::OwnerPicked(const QString &result)
 
 void Tfrmjsxmdj::SpeedButton2Click()
 {
-    if (pick(QStringLiteral("自然人列表"), QStringLiteral("BDC_ZRRXXB"), QStringLiteral("证件号,姓名"),
-             QStringLiteral("ZJH,XM,ZJLXBM"), QStringLiteral(" (BDC_ZRRXXB.CSBJ=0 or BDC_ZRRXXB.CSBJ=2) "), 315))
+    if (PickFromList(QStringLiteral("自然人列表"), QStringLiteral("BDC_ZRRXXB"), QStringLiteral("证件号,姓名"),
+                     QStringLiteral("ZJH,XM,ZJLXBM"),
+                     QStringLiteral(" (BDC_ZRRXXB.CSBJ=0 or BDC_ZRRXXB.CSBJ=2) "), 315))
         ContactPicked(SelectParams.Result);
 }
 
@@ -407,25 +380,14 @@ void Tfrmjsxmdj::btnsaveClick()
 
 void Tfrmjsxmdj::Button1Click()
 {
-    if (CurrentKey.isEmpty() || CurrentKey == QLatin1String("-1")) {
-        ShowInfo(QStringLiteral("请先选择要打印的建设项目！"));
-        return;
-    }
     OpenRegistrationReport(CurrentKey, 2);
 }
 
 void Tfrmjsxmdj::closeEvent(QCloseEvent *e)
 {
-    if (askOnClose_ && Modified) {
-        if (!ConfirmYesNo(QStringLiteral("数据已经被修改，是否确认退出！"))) {
-            e->ignore();
-            return;
-        }
-        askOnClose_ = false;
-    }
-    QWidget::closeEvent(e);
+    RegistrationForm::closeEvent(e);
     // the menu may make the form again right away, before this one is gone
-    if (frmjsxmdj == this)
+    if (e->isAccepted() && frmjsxmdj == this)
         frmjsxmdj = nullptr;
 }
 

@@ -54,8 +54,6 @@ private:
     void reset();
     void showRow();
     void refreshWorks();
-    bool pick(const QString &title, const QString &table, const QString &captions, const QString &fields,
-              const QString &where, int pageId);
 
     Ui::Tfrmjsxmdj *ui;
 };

@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QTableWidget>
 
 #include "constructionforms.h"
@@ -19,6 +18,7 @@
 #include "money.h"
 #include "projectsave.h"
 #include "publicfunctions.h"
+#include "registrationforms.h"
 #include "selectlist.h"
 #include "servertime.h"
 #include "sysparams.h"
@@ -48,14 +48,6 @@ TDynamicString rowByKey(const QString &table, const QString &keyField, const QSt
     return SplitString(GetRowByKeys(table, keyField, key), QStringLiteral("|"));
 }
 
-// Chooses the entry of a code in a name/code pair; none when the code is missing.
-void selectCode(QComboBox *nameCombo, QComboBox *codeCombo, const QString &code)
-{
-    const int index = code.isEmpty() ? -1 : ComboIndexOf(codeCombo, code);
-    codeCombo->setCurrentIndex(index);
-    nameCombo->setCurrentIndex(index);
-}
-
 void setDate(TepDateTimePickerForNull *box, const QString &text)
 {
     try {
@@ -79,12 +71,7 @@ Tfrmjzxmdj::Tfrmjzxmdj(QWidget *parent) : RegistrationForm(parent), ui(new Ui::T
     connect(ui->Button2, &QPushButton::clicked, this, &Tfrmjzxmdj::Button2Click);
     connect(ui->Button1, &QPushButton::clicked, this, &Tfrmjzxmdj::Button1Click);
     connect(ui->Button7, &QPushButton::clicked, this, &Tfrmjzxmdj::Button7Click);
-    connect(ui->btnquit, &QPushButton::clicked, this, [this] {
-        if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
-            frame->close();
-        else
-            close();
-    });
+    connect(ui->btnquit, &QPushButton::clicked, this, [this] { CloseFormWindow(this); });
     connect(ui->btn2, &QToolButton::clicked, this, &Tfrmjzxmdj::btn2Click);
     connect(ui->SpeedButton5, &QToolButton::clicked, this, &Tfrmjzxmdj::SpeedButton5Click);
     connect(ui->btn4, &QToolButton::clicked, this, &Tfrmjzxmdj::btn4Click);
@@ -200,7 +187,7 @@ void Tfrmjzxmdj::FormShow()
     for (QComboBox *c : findChildren<QComboBox *>())
         WidenDropDown(c);
     emptyRecord();
-    selectCode(ui->cbbxmzt, ui->cbbxmztBM, QStringLiteral("1"));
+    SelectCodeEntry(ui->cbbxmzt, ui->cbbxmztBM, QStringLiteral("1"));
     filling_ = false;
     Mode = 1;
     openProjectList(false);
@@ -223,15 +210,15 @@ void Tfrmjzxmdj::emptyRecord()
     ui->cbbgclxBM->setCurrentIndex(ui->cbbgclx->currentIndex());
     for (QComboBox *c : {ui->cbbcbfs, ui->cbbxmyt, ui->cbbXMLX, ui->cbbjsfs, ui->cbbszmb})
         c->setCurrentIndex(-1);
-    selectCode(ui->cbbxmzt, ui->cbbxmztBM, QStringLiteral("1"));
+    SelectCodeEntry(ui->cbbxmzt, ui->cbbxmztBM, QStringLiteral("1"));
     for (TepDateTimePickerForNull *d : findChildren<TepDateTimePickerForNull *>()) {
         d->setDate(QDate::currentDate());
         d->setChecked(false);
     }
     if (sporadic_) {
-        selectCode(ui->cbbxmyt, ui->cbbxmytBM, QStringLiteral("2009999"));
-        selectCode(ui->cbbjsfs, ui->cbbjsfsBM, QStringLiteral("99"));
-        selectCode(ui->cbbXMLX, ui->cbbXMLXBM, QStringLiteral("2020"));
+        SelectCodeEntry(ui->cbbxmyt, ui->cbbxmytBM, QStringLiteral("2009999"));
+        SelectCodeEntry(ui->cbbjsfs, ui->cbbjsfsBM, QStringLiteral("99"));
+        SelectCodeEntry(ui->cbbXMLX, ui->cbbXMLXBM, QStringLiteral("2020"));
     }
     for (QLineEdit *e : ui->grpJsxm->findChildren<QLineEdit *>())
         e->clear();
@@ -300,7 +287,7 @@ void Tfrmjzxmdj::showBuilder()
     ui->edtsgzcdz->setText(named(BuilderRow, "DZ"));
     QString issuer;
     if (GetNamedValue(QStringLiteral("DWBM_SGXKZ"), BuilderRow, issuer) && !issuer.isEmpty())
-        selectCode(ui->cbbsgxkzfajg, ui->cbbsgxkzfajgBM, issuer);
+        SelectCodeEntry(ui->cbbsgxkzfajg, ui->cbbsgxkzfajgBM, issuer);
 }
 
 void Tfrmjzxmdj::showInvestment(const TDynamicString &row)
@@ -323,9 +310,9 @@ void Tfrmjzxmdj::showInvestment(const TDynamicString &row)
     ui->edtjsdsbm->setText(named(OwnerRow, "QYID"));
     ui->edtjsdwmc2->setText(named(OwnerRow, "QYMC"));
     ui->edtjsnsrsbh->setText(named(OwnerRow, "NSRSBH"));
-    selectCode(ui->cbbjsxmyt, ui->cbbjsxmytBM, named(row, "XMYTBM"));
-    selectCode(ui->cbbjsxmzt, ui->cbbjsxmztBM, named(row, "XMZTBM"));
-    selectCode(ui->cbbjsxmlx, ui->cbbjsxmlxBM, named(row, "XMLXBM"));
+    SelectCodeEntry(ui->cbbjsxmyt, ui->cbbjsxmytBM, named(row, "XMYTBM"));
+    SelectCodeEntry(ui->cbbjsxmzt, ui->cbbjsxmztBM, named(row, "XMZTBM"));
+    SelectCodeEntry(ui->cbbjsxmlx, ui->cbbjsxmlxBM, named(row, "XMLXBM"));
     setDate(ui->dtpfjspzrq, named(row, "PZRQ"));
     setDate(ui->dtpfjskgsj, named(row, "KGSJ"));
     setDate(ui->dtpfjsjhjgsj, named(row, "JHJGSJ"));
@@ -347,16 +334,16 @@ void Tfrmjzxmdj::showRow()
     ui->edtjzmj->setText(named(r, "JZMJ"));
     ui->edtxmjs->setText(named(r, "JGGCJK"));
     ui->edtjshzwh->setText(named(r, "GCJSHZWH"));
-    selectCode(ui->cbbxmzt, ui->cbbxmztBM, named(r, "XMZTBM"));
-    selectCode(ui->cbbcbfs, ui->cbbcbfsBM, named(r, "CBFSBM"));
-    selectCode(ui->cbbxmyt, ui->cbbxmytBM, named(r, "XMYTBM"));
-    selectCode(ui->cbbgclx, ui->cbbgclxBM, named(r, "GCLXBM"));
-    selectCode(ui->cbbjsfs, ui->cbbjsfsBM, named(r, "JSFSBM"));
-    selectCode(ui->cbbXMLX, ui->cbbXMLXBM, named(r, "XMLXBM"));
+    SelectCodeEntry(ui->cbbxmzt, ui->cbbxmztBM, named(r, "XMZTBM"));
+    SelectCodeEntry(ui->cbbcbfs, ui->cbbcbfsBM, named(r, "CBFSBM"));
+    SelectCodeEntry(ui->cbbxmyt, ui->cbbxmytBM, named(r, "XMYTBM"));
+    SelectCodeEntry(ui->cbbgclx, ui->cbbgclxBM, named(r, "GCLXBM"));
+    SelectCodeEntry(ui->cbbjsfs, ui->cbbjsfsBM, named(r, "JSFSBM"));
+    SelectCodeEntry(ui->cbbXMLX, ui->cbbXMLXBM, named(r, "XMLXBM"));
     setDate(ui->dtpfkgsj, named(r, "KGSJ"));
     setDate(ui->dtpfjgsj, named(r, "JGSJ"));
     if (TemplateMode())
-        selectCode(ui->cbbszmb, ui->cbbszmbBM, named(r, "XMMBBM"));
+        SelectCodeEntry(ui->cbbszmb, ui->cbbszmbBM, named(r, "XMMBBM"));
     try {
         BuilderRow = rowByKey(QStringLiteral("BDC_SWDJZB"), QStringLiteral("QYNM"), named(r, "QYNM_SGDW"));
         showBuilder();
@@ -367,7 +354,7 @@ void Tfrmjzxmdj::showRow()
         if (issuer.isEmpty())
             ui->cbbsgxkzfajg->setCurrentIndex(ui->cbbsgxkzfajg->count() > 0 ? 0 : -1);
         else
-            selectCode(ui->cbbsgxkzfajg, ui->cbbsgxkzfajgBM, issuer);
+            SelectCodeEntry(ui->cbbsgxkzfajg, ui->cbbsgxkzfajgBM, issuer);
 
         const QString owner = named(r, "QYNM_JSDW");
         const QString investment = named(r, "JSXMNM");
@@ -462,7 +449,7 @@ void Tfrmjzxmdj::btnaddClick()
     CurrentKey.clear();
     emptyRecord();
     filling_ = true;
-    selectCode(ui->cbbxmzt, ui->cbbxmztBM, QStringLiteral("1"));
+    SelectCodeEntry(ui->cbbxmzt, ui->cbbxmztBM, QStringLiteral("1"));
     refreshSubContracts();
     filling_ = false;
     setModified(false);
@@ -489,14 +476,8 @@ void Tfrmjzxmdj::dbgrdhjzxmCellClick(int row)
         locateInList(CurrentKey);
         return;
     }
-    emptyRecord();
-    try {
-        CurrentRow = rowByKey(kTable, QStringLiteral("JZXMNM"), key);
-    } catch (const DbError &e) {
-        ShowError(SqlErrorText(e));
+    if (!loadRow(key))
         return;
-    }
-    showRow();
     const bool frozen = named(CurrentRow, "CSBJ") == QLatin1String("1");
     if (frozen)
         ShowInfo(QStringLiteral("建筑项目已经上传，未能及时确认下载。当前信息不允许修改！"));
@@ -506,6 +487,19 @@ void Tfrmjzxmdj::dbgrdhjzxmCellClick(int row)
     Mode = 2;
 }
 
+bool Tfrmjzxmdj::loadRow(const QString &key)
+{
+    emptyRecord();
+    try {
+        CurrentRow = rowByKey(kTable, QStringLiteral("JZXMNM"), key);
+    } catch (const DbError &e) {
+        ShowError(SqlErrorText(e));
+        return false;
+    }
+    showRow();
+    return true;
+}
+
 void Tfrmjzxmdj::Button7Click()
 {
     openProjectList(true);
@@ -513,47 +507,24 @@ void Tfrmjzxmdj::Button7Click()
         dbgrdhjzxmCellClick(0);
 }
 
-bool Tfrmjzxmdj::pick(const QString &title, const QString &table, const QString &captions, const QString &fields,
-                      const QString &where, int pageId)
-{
-    SelectParams.Title = title;
-    SelectParams.TableName = table;
-    SelectParams.SearchCaptions = captions;
-    SelectParams.SearchCount = int(captions.split(QLatin1Char(',')).size());
-    SelectParams.Fields = fields;
-    SelectParams.Where = where;
-    SelectParams.ShowTempHouse = 0;
-    if (!Frmselect)
-        Frmselect = new TFrmselect;
-    Frmselect->PageId = pageId;
-    return ShowSelectForm() == QDialog::Accepted;
-}
-
 void Tfrmjzxmdj::btn2Click()
 {
-    if (pick(QStringLiteral("选择建筑项目"), kTable, QStringLiteral("建筑项目名称"),
-             QStringLiteral("JZXMMC,XMLXBM,XMZTBM,DZ"), WorksPickWhere(sporadic_, MzhbjFilterList), 321))
+    if (PickFromList(QStringLiteral("选择建筑项目"), kTable, QStringLiteral("建筑项目名称"),
+                     QStringLiteral("JZXMMC,XMLXBM,XMZTBM,DZ"), WorksPickWhere(sporadic_, MzhbjFilterList), 321))
         WorksPicked(SelectParams.Result);
 }
 
 void Tfrmjzxmdj::WorksPicked(const QString &result)
 {
-    const QString key = named(SplitString(result, QStringLiteral("|")), "JZXMNM");
-    emptyRecord();
-    try {
-        CurrentRow = rowByKey(kTable, QStringLiteral("JZXMNM"), key);
-    } catch (const DbError &e) {
-        ShowError(SqlErrorText(e));
+    if (!loadRow(named(SplitString(result, QStringLiteral("|")), "JZXMNM")))
         return;
-    }
-    showRow();
     Mode = 2;
 }
 
 void Tfrmjzxmdj::SpeedButton5Click()
 {
-    if (pick(QStringLiteral("选择建设项目"), QStringLiteral("BDC_JSXMDJB"), QStringLiteral("建设项目名称"),
-             QStringLiteral("JSXMMC,XMLXBM,XMZTBM,DZ"), QString(), 322))
+    if (PickFromList(QStringLiteral("选择建设项目"), QStringLiteral("BDC_JSXMDJB"), QStringLiteral("建设项目名称"),
+                     QStringLiteral("JSXMMC,XMLXBM,XMZTBM,DZ"), QString(), 322))
         InvestmentPicked(SelectParams.Result);
 }
 
@@ -575,8 +546,9 @@ void Tfrmjzxmdj::InvestmentPicked(const QString &result)
 
 void Tfrmjzxmdj::btn4Click()
 {
-    if (pick(QStringLiteral("选择建筑项目"), kTable, QStringLiteral("建筑项目名称"),
-             QStringLiteral("JZXMMC,XMLXBM,XMZTBM,DZ,GCLXBM"), PrimeContractWhere(named(CurrentRow, "JZXMNM")), 324))
+    if (PickFromList(QStringLiteral("选择建筑项目"), kTable, QStringLiteral("建筑项目名称"),
+                     QStringLiteral("JZXMMC,XMLXBM,XMZTBM,DZ,GCLXBM"),
+                     PrimeContractWhere(named(CurrentRow, "JZXMNM")), 324))
         PrimePicked(SelectParams.Result);
 }
 
@@ -591,8 +563,8 @@ void Tfrmjzxmdj::PrimePicked(const QString &result)
 
 void Tfrmjzxmdj::btn7Click()
 {
-    if (pick(QStringLiteral("选择建设单位"), QStringLiteral("BDC_SWDJZB"), QStringLiteral("企业名称,地税编码,纳税人识别号"),
-             QStringLiteral("QYID,QYMC,NSRSBH,DZ,MZHBJ"), QStringLiteral(" (MZHBJ<>1) "), 325))
+    if (PickFromList(QStringLiteral("选择建设单位"), QStringLiteral("BDC_SWDJZB"), QStringLiteral("企业名称,地税编码,纳税人识别号"),
+                     QStringLiteral("QYID,QYMC,NSRSBH,DZ,MZHBJ"), QStringLiteral(" (MZHBJ<>1) "), 325))
         OwnerPicked(SelectParams.Result);
 }
 
@@ -611,16 +583,16 @@ void Tfrmjzxmdj::OwnerPicked(const QString &result)
 
 void Tfrmjzxmdj::SpeedButton1Click()
 {
-    if (pick(QStringLiteral("选择施工单位"), QStringLiteral("BDC_SWDJZB"), QStringLiteral("企业名称,地税编码,纳税人识别号"),
-             QStringLiteral("QYID,QYMC,NSRSBH,DZ,MZHBJ"),
-             QStringLiteral(" (MZHBJ in (") + MzhbjFilterList + QStringLiteral(")) "), 326))
+    if (PickFromList(QStringLiteral("选择施工单位"), QStringLiteral("BDC_SWDJZB"), QStringLiteral("企业名称,地税编码,纳税人识别号"),
+                     QStringLiteral("QYID,QYMC,NSRSBH,DZ,MZHBJ"),
+                     QStringLiteral(" (MZHBJ in (") + MzhbjFilterList + QStringLiteral(")) "), 326))
         BuilderPicked(SelectParams.Result, true);
 }
 
 void Tfrmjzxmdj::SpeedButton3Click()
 {
-    if (pick(QStringLiteral("选择施工单位"), QStringLiteral("BDC_SWDJZB"), QStringLiteral("企业名称,地税编码,纳税人识别号"),
-             QStringLiteral("QYID,QYMC,NSRSBH,DZ"), QString(), 0))
+    if (PickFromList(QStringLiteral("选择施工单位"), QStringLiteral("BDC_SWDJZB"), QStringLiteral("企业名称,地税编码,纳税人识别号"),
+                     QStringLiteral("QYID,QYMC,NSRSBH,DZ"), QString(), 0))
         BuilderPicked(SelectParams.Result, false);
 }
 
@@ -750,25 +722,14 @@ void Tfrmjzxmdj::Button2Click()
 
 void Tfrmjzxmdj::Button1Click()
 {
-    if (CurrentKey.isEmpty() || CurrentKey == QLatin1String("-1")) {
-        ShowInfo(QStringLiteral("请先选择要打印的建设项目！"));
-        return;
-    }
     OpenRegistrationReport(CurrentKey, 3);
 }
 
 void Tfrmjzxmdj::closeEvent(QCloseEvent *e)
 {
-    if (askOnClose_ && Modified) {
-        if (!ConfirmYesNo(QStringLiteral("数据已经被修改，是否确认退出！"))) {
-            e->ignore();
-            return;
-        }
-        askOnClose_ = false;
-    }
-    QWidget::closeEvent(e);
+    RegistrationForm::closeEvent(e);
     // the menu may make the form again right away, before this one is gone
-    if (frmjzxmdj == this)
+    if (e->isAccepted() && frmjzxmdj == this)
         frmjzxmdj = nullptr;
 }
 

@@ -64,13 +64,14 @@ private:
     void fillCombos();
     void emptyRecord();
     void showRow();
+    // Empties the record and shows the works row of key; false, the error
+    // shown, when it cannot be read.
+    bool loadRow(const QString &key);
     void showBuilder();
     void showInvestment(const TDynamicString &row);
     void refreshSubContracts();
     void openProjectList(bool nameFilter);
     void locateInList(const QString &key);
-    bool pick(const QString &title, const QString &table, const QString &captions, const QString &fields,
-              const QString &where, int pageId);
 
     Ui::Tfrmjzxmdj *ui;
     bool sporadic_ = false;

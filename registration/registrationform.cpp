@@ -1,0 +1,31 @@
+#include "registrationform.h"
+
+#include <QDialog>
+#include <QMdiSubWindow>
+
+#include "messages.h"
+
+bool MayCloseChanged(bool &ask, bool changed)
+{
+    if (ask && changed) {
+        if (!ConfirmYesNo(QStringLiteral("数据已经被修改，是否确认退出！")))
+            return false;
+        ask = false;
+    }
+    return true;
+}
+
+void CloseFormWindow(QWidget *form)
+{
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(form->parentWidget()))
+        frame->close();
+    else
+        form->close();
+}
+
+bool ExecCentredOn(QDialog *dialog, QWidget *owner)
+{
+    if (QWidget *top = owner ? owner->window() : nullptr)
+        dialog->move(top->geometry().center() - dialog->rect().center());
+    return dialog->exec() == QDialog::Accepted;
+}
