@@ -12,31 +12,38 @@
 
 namespace {
 
-void bindKeys(TMySQLQuery &q, const TInvoiceKeys &keys)
-{
-    q.SetParam(QStringLiteral("FPHM"), keys.FPHM.trimmed());
-    q.SetParam(QStringLiteral("FPBM"), keys.FPBM.trimmed());
-    q.SetParam(QStringLiteral("ZGBM"), keys.ZGBM.trimmed());
-}
-
 // A decimal text of at most four places as a four-place count; false otherwise.
 bool fourPlaces(const QString &text, Money &out)
 {
     return Money::tryParse(text, out);
 }
 
-// The party columns of a list row: the enterprise key unless it is "0", the
-// certificate only when both its type and number are given.
-void bindParty(TMySQLQuery &q, const Tkjlist &p, const QString &keyName, const QString &numberName,
-               const QString &typeName)
+}  // namespace
+
+TSaveRefusal RefuseSave(const QString &message, int line, bool warning)
 {
-    q.SetParam(keyName, p.IsEnterprise() ? QVariant(p.QYNM) : QVariant());
-    const bool person = !p.ZJH.isEmpty() && p.ZJLXBM != 0;
-    q.SetParam(numberName, person ? QVariant(p.ZJH) : QVariant());
-    q.SetParam(typeName, person ? QVariant(p.ZJLXBM) : QVariant());
+    TSaveRefusal refusal;
+    refusal.message = message;
+    refusal.line = line;
+    refusal.warning = warning;
+    return refusal;
 }
 
-}  // namespace
+void BindInvoiceKeys(TMySQLQuery &query, const TInvoiceKeys &keys)
+{
+    query.SetParam(QStringLiteral("FPHM"), keys.FPHM.trimmed());
+    query.SetParam(QStringLiteral("FPBM"), keys.FPBM.trimmed());
+    query.SetParam(QStringLiteral("ZGBM"), keys.ZGBM.trimmed());
+}
+
+void BindInvoiceParty(TMySQLQuery &query, const Tkjlist &party, const QString &keyName, const QString &numberName,
+                      const QString &typeName)
+{
+    query.SetParam(keyName, party.IsEnterprise() ? QVariant(party.QYNM) : QVariant());
+    const bool person = !party.ZJH.isEmpty() && party.ZJLXBM != 0;
+    query.SetParam(numberName, person ? QVariant(party.ZJH) : QVariant());
+    query.SetParam(typeName, person ? QVariant(party.ZJLXBM) : QVariant());
+}
 
 QString UnitPriceText(const QString &amount, const QString &area)
 {
@@ -86,23 +93,38 @@ Rate PercentOfFraction(const QString &fraction)
 
 // ---- Checks ---------------------------------------------------------------------------
 
+TSaveRefusal CheckSaveOpening(const QString &blzq, bool hasLines, int &period)
+{
+    bool ok = false;
+    period = blzq.trimmed().toInt(&ok);
+    if (!ok)
+        return RefuseSave(QStringLiteral("系统权限补录周期无效！"), -1, true);
+    if (!hasLines)
+        return RefuseSave(QStringLiteral("请新增发票明细记录！"));
+    return {};
+}
+
+TSaveRefusal CheckSaveClosing(const QDate &invoiceDate, const QDateTime &serverNow, const QString &payerNames,
+                              const QString &payeeNames)
+{
+    // The server's date: the workstation's clock may be wrong.
+    if (!invoiceDate.isValid() || invoiceDate > serverNow.date())
+        return RefuseSave(QStringLiteral("开票日期不能大于当前日期"));
+    if (payerNames.isEmpty())
+        return RefuseSave(QStringLiteral("付款方不能为空！"));
+    if (payeeNames.isEmpty())
+        return RefuseSave(QStringLiteral("收款方不能为空！"));
+    return {};
+}
+
 TSaveRefusal CheckInvoiceForSave(TMySQLQuery &query, const TInvoiceSaveInput &in)
 {
-    TSaveRefusal refusal;
-    auto refuse = [&](const QString &text, int line = -1, bool warning = false) {
-        refusal.message = text;
-        refusal.line = line;
-        refusal.warning = warning;
-        return refusal;
-    };
-    bool ok = false;
-    const int period = in.blzq.trimmed().toInt(&ok);
-    if (!ok)
-        return refuse(QStringLiteral("系统权限补录周期无效！"), -1, true);
-    if (in.lines.isEmpty())
-        return refuse(QStringLiteral("请新增发票明细记录！"));
+    int period = 0;
+    const TSaveRefusal opening = CheckSaveOpening(in.blzq, !in.lines.isEmpty(), period);
+    if (!opening.message.isEmpty())
+        return opening;
     if (in.issueMark.isEmpty())
-        return refuse(QStringLiteral("开票标记不能为空！"));
+        return RefuseSave(QStringLiteral("开票标记不能为空！"));
     const bool checkNature = in.entryMode || (in.modifyMode && in.supplementaryMark == 1);
     for (int i = 0; i < in.lines.size(); ++i) {
         const TBdcInvoiceLine &l = in.lines.at(i);
@@ -111,23 +133,23 @@ TSaveRefusal CheckInvoiceForSave(TMySQLQuery &query, const TInvoiceSaveInput &in
         if (dateOk) {
             QDate d = QDate(projectDate / 10000, projectDate / 100 % 100, projectDate % 100);
             if (d.isValid() && d.startOfDay().addDays(period) < in.serverNow)
-                return refuse(QStringLiteral("当前时间超过补录周期！不允许补录！"), i, true);
+                return RefuseSave(QStringLiteral("当前时间超过补录周期！不允许补录！"), i, true);
         }
         if (l.BDCXMNM.trimmed() == QLatin1String("0") || l.BDCXMNM.trimmed().isEmpty())
-            return refuse(QStringLiteral("【不动产项目】 不允许为空！"), i);
+            return RefuseSave(QStringLiteral("【不动产项目】 不允许为空！"), i);
         if (l.BDCLPH == QStringLiteral("空") || l.BDCLPH.trimmed().isEmpty())
-            return refuse(QStringLiteral("【不动产楼牌号】 不允许为空！"), i);
+            return RefuseSave(QStringLiteral("【不动产楼牌号】 不允许为空！"), i);
         if (l.MJLXSX.trimmed().isEmpty())
-            return refuse(QStringLiteral("【面积属性】 不允许为空！"), i);
+            return RefuseSave(QStringLiteral("【面积属性】 不允许为空！"), i);
         if (l.MJ.trimmed().isEmpty())
-            return refuse(QStringLiteral("【面积】 不允许为空！"), i);
+            return RefuseSave(QStringLiteral("【面积】 不允许为空！"), i);
         if (l.KXXZBM.trimmed().isEmpty())
-            return refuse(QStringLiteral("【款项性质】 不允许为空！"), i);
+            return RefuseSave(QStringLiteral("【款项性质】 不允许为空！"), i);
         if (l.JE.trimmed().isEmpty())
-            return refuse(QStringLiteral("【金额】 不允许为空！"), i);
+            return RefuseSave(QStringLiteral("【金额】 不允许为空！"), i);
         Money je;
         if (!Money::tryParse(RemoveCommas(l.JE), je) || je <= Money())
-            return refuse(QStringLiteral("【金额】 不允许为零和负数！"), i);
+            return RefuseSave(QStringLiteral("【金额】 不允许为零和负数！"), i);
         if (checkNature) {
             query.SetSQL(QStringLiteral(
                 "select 1 from FP_BDC_PMMX A, FP_BDC_ZB B where A.FPHM=B.FPHM and A.FPBM=B.FPBM and A.ZGBM=B.ZGBM "
@@ -136,71 +158,86 @@ TSaveRefusal CheckInvoiceForSave(TMySQLQuery &query, const TInvoiceSaveInput &in
                 "and CASE WHEN A.KXXZBM<30 THEN 0 ELSE 1 END <> CASE WHEN :KXXZBM<30 THEN 0 ELSE 1 END limit 1"));
             query.SetParam(QStringLiteral("XMNM"), l.BDCXMNM);
             query.SetParam(QStringLiteral("FCNM"), l.FCNM);
-            bindKeys(query, in.keys);
+            BindInvoiceKeys(query, in.keys);
             query.SetParam(QStringLiteral("KXXZBM"), l.KXXZBM.trimmed().toInt());
             query.Open();
             if (!query.IsEmpty())
-                return refuse(QStringLiteral("存在其他相关发票，不允许修改款项性质!"), i);
+                return RefuseSave(QStringLiteral("存在其他相关发票，不允许修改款项性质!"), i);
         }
     }
-    // The server's date: the workstation's clock may be wrong.
-    if (!in.invoiceDate.isValid() || in.invoiceDate > in.serverNow.date())
-        return refuse(QStringLiteral("开票日期不能大于当前日期"));
-    if (in.payerNames.isEmpty())
-        return refuse(QStringLiteral("付款方不能为空！"));
-    if (in.payeeNames.isEmpty())
-        return refuse(QStringLiteral("收款方不能为空！"));
-    return refusal;
+    return CheckSaveClosing(in.invoiceDate, in.serverNow, in.payerNames, in.payeeNames);
 }
 
 // ---- Writing steps -----------------------------------------------------------------------
 
-bool InsertSupplementaryInvoice(TMySQLQuery &query, const TSupplementaryInvoice &inv)
+bool CheckReceivedByUnit(TMySQLQuery &query, const TInvoiceKeys &keys, int issueIndex)
 {
-    TMySQLQuery q(query.Server());
-    q.SetSQL(QStringLiteral("select 1 from bdc_lsfply where FPBM=:FPBM AND ZGBM=:ZGBM AND :FPHM BETWEEN QSHM AND ZZHM"));
-    bindKeys(q, inv.keys);
-    q.Open();
-    if (q.IsEmpty() && inv.issueIndex == 1) {
+    query.SetSQL(
+        QStringLiteral("select 1 from BDC_LSFPLY where FPBM=:FPBM and ZGBM=:ZGBM and :FPHM between QSHM and ZZHM"));
+    BindInvoiceKeys(query, keys);
+    query.Open();
+    if (query.IsEmpty() && issueIndex == 1) {
         ShowInfo(QStringLiteral("该发票非本企业领用，不允许补录！"));
         return false;
     }
+    return true;
+}
+
+bool CheckInvoiceAbsent(TMySQLQuery &query, const TInvoiceKeys &keys)
+{
+    query.SetSQL(QStringLiteral("select 1 from FP_BDC_ZB where FPHM=:FPHM and FPBM=:FPBM and ZGBM=:ZGBM"));
+    BindInvoiceKeys(query, keys);
+    query.Open();
+    if (!query.IsEmpty()) {
+        ShowInfo(QStringLiteral("该发票已经存在，不允许补录！"));
+        return false;
+    }
+    return true;
+}
+
+void InsertSupplementaryHeader(TMySQLQuery &query, const TInvoiceKeys &keys, int xmlb, int issueIndex,
+                               const QDate &invoiceDate, const QString &stamp)
+{
+    query.SetSQL(QStringLiteral(
+        "insert into FP_BDC_ZB (FPHM,FPBM,ZGBM,XMLB,KPBJ,ZFRQ,ZFBJ,SKM,BLBJ,CZRQ,CZYBM,BZ,JBLSH,JYM,SBH) values "
+        "(:FPHM,:FPBM,:ZGBM,:XMLB,:KPBJ,99991231,0,null,1,:CZRQ,:CZYBM,null,0,'',:SBH)"));
+    BindInvoiceKeys(query, keys);
+    query.SetParam(QStringLiteral("XMLB"), xmlb);
+    query.SetParam(QStringLiteral("KPBJ"), issueIndex == 0 ? 1 : issueIndex + 2);
+    query.SetParam(QStringLiteral("CZRQ"), DateToInt(invoiceDate));
+    query.SetParam(QStringLiteral("CZYBM"), OperatorId);
+    query.SetParam(QStringLiteral("SBH"), stamp);
+    query.ExecSQL();
+}
+
+bool InsertSupplementaryInvoice(TMySQLQuery &query, const TSupplementaryInvoice &inv)
+{
+    TMySQLQuery q(query.Server());
+    if (!CheckReceivedByUnit(q, inv.keys, inv.issueIndex))
+        return false;
     if (inv.keys.ZGBM.trimmed().isEmpty() || inv.keys.ZGBM.trimmed() == QLatin1String("0")) {
         ShowInfo(QStringLiteral("字轨编码为空！"));
         return false;
     }
     q.SetSQL(QStringLiteral("select MAX(XH) as MAXXH from FP_BDC_JYFXX where FPHM=:FPHM and FPBM=:FPBM and ZGBM=:ZGBM "));
-    bindKeys(q, inv.keys);
+    BindInvoiceKeys(q, inv.keys);
     q.Open();
     int maxPartyNo = q.IsEmpty() ? 0 : q.FieldByName(QStringLiteral("MAXXH")).AsInteger();
-    q.SetSQL(QStringLiteral("select 1 from FP_BDC_ZB where FPHM=:FPHM AND FPBM=:FPBM AND ZGBM=:ZGBM "));
-    bindKeys(q, inv.keys);
-    q.Open();
-    if (!q.IsEmpty()) {
-        ShowInfo(QStringLiteral("该发票已经存在，不允许补录！"));
+    if (!CheckInvoiceAbsent(q, inv.keys))
         return false;
-    }
 
     const QString stamp = GetServerTimeMs();
     const QString today = GetServerDate();
-    q.SetSQL(QStringLiteral(
-        " insert into FP_BDC_ZB (FPHM,FPBM,ZGBM,XMLB,KPBJ,ZFRQ,ZFBJ,SKM,BLBJ,CZRQ,CZYBM,BZ,JBLSH,JYM,SBH) values "
-        "(:FPHM,:FPBM,:ZGBM,100,:KPBJ,99991231,0,null,1,:CZRQ,:CZYBM,null,0,'',:SBH)"));
-    bindKeys(q, inv.keys);
-    q.SetParam(QStringLiteral("KPBJ"), inv.issueIndex == 0 ? 1 : inv.issueIndex + 2);
-    q.SetParam(QStringLiteral("CZRQ"), DateToInt(inv.invoiceDate));
-    q.SetParam(QStringLiteral("CZYBM"), OperatorId);
-    q.SetParam(QStringLiteral("SBH"), stamp);
-    q.ExecSQL();
+    InsertSupplementaryHeader(q, inv.keys, 100, inv.issueIndex, inv.invoiceDate, stamp);
 
     maxPartyNo = std::max(maxPartyNo, int(inv.payees.size()));
     auto partyRow = [&](const Tkjlist &p, int xh, bool payer) {
         q.SetSQL(QStringLiteral(
             " insert into FP_BDC_JYFXX(FPHM,FPBM,ZGBM,XH,QYNM_FKF,ZJH_FKF,ZJLXBM_FKF,MC,FKFBJ,ZBRBJ,BL,JYM) values "
             "(:FPHM,:FPBM,:ZGBM,:XH,:QYNM,:ZJH,:ZJLXBM,:MC,:FKFBJ,0,:BL,'')"));
-        bindKeys(q, inv.keys);
+        BindInvoiceKeys(q, inv.keys);
         q.SetParam(QStringLiteral("XH"), xh);
-        bindParty(q, p, QStringLiteral("QYNM"), QStringLiteral("ZJH"), QStringLiteral("ZJLXBM"));
+        BindInvoiceParty(q, p, QStringLiteral("QYNM"), QStringLiteral("ZJH"), QStringLiteral("ZJLXBM"));
         q.SetParam(QStringLiteral("MC"), payer ? inv.payerNames : inv.payeeNames);
         q.SetParam(QStringLiteral("FKFBJ"), payer ? 1 : 0);
         q.SetParam(QStringLiteral("BL"), ShareFractionText(p.Share));
@@ -216,7 +253,7 @@ bool InsertSupplementaryInvoice(TMySQLQuery &query, const TSupplementaryInvoice 
         q.SetSQL(QStringLiteral(
             " insert into FP_BDC_PMMX(FPHM,FPBM,ZGBM,XH,XMNM,FCNM,KXXZBM,MJLXSX,MJ,DJ,JE,FCSX,JYM) values "
             "(:FPHM,:FPBM,:ZGBM,:XH,:XMNM,:FCNM,:KXXZBM,:MJLXSX,:MJ,:DJ,:JE,:FCSX,null)"));
-        bindKeys(q, inv.keys);
+        BindInvoiceKeys(q, inv.keys);
         q.SetParam(QStringLiteral("XH"), i + 1);
         q.SetParam(QStringLiteral("XMNM"), l.BDCXMNM);
         q.SetParam(QStringLiteral("FCNM"), l.FCNM);
@@ -258,7 +295,7 @@ bool InsertSupplementaryInvoice(TMySQLQuery &query, const TSupplementaryInvoice 
             q.SetParam(QStringLiteral("CZRQ"), today);
             q.SetParam(QStringLiteral("FCNM"), l.FCNM);
             q.SetParam(QStringLiteral("XH"), xh);
-            bindParty(q, p, QStringLiteral("QYNM"), QStringLiteral("ZJH"), QStringLiteral("ZJLXBM"));
+            BindInvoiceParty(q, p, QStringLiteral("QYNM"), QStringLiteral("ZJH"), QStringLiteral("ZJLXBM"));
             q.SetParam(QStringLiteral("ZRFBJ"), side);
             q.SetParam(QStringLiteral("FCBL"), ShareFractionText(p.Share));
             q.SetParam(QStringLiteral("ZRJG"), part.toText());
@@ -281,7 +318,7 @@ bool RemoveSupplementaryInvoice(TMySQLQuery &query, const TInvoiceKeys &keys)
         "b.ZFBJ<>1 order by a.XH");
     TMySQLQuery lines(query.Server());
     lines.SetSQL(linesSql);
-    bindKeys(lines, keys);
+    BindInvoiceKeys(lines, keys);
     lines.Open();
     if (lines.IsEmpty()) {
         ShowInfo(QStringLiteral("该发票找不到！请确认发票是否正确！"));
@@ -295,7 +332,7 @@ bool RemoveSupplementaryInvoice(TMySQLQuery &query, const TInvoiceKeys &keys)
         "SELECT  COUNT(*) as rcount FROM FP_BDC_PMMX A WHERE A.FPHM=:FPHM AND A.FPBM=:FPBM AND A.ZGBM=:ZGBM  AND  "
         "EXISTS (SELECT 1 FROM FP_BDC_PMMX B,FP_BDC_ZB C WHERE A.XMNM=B.XMNM AND A.FCNM=B.FCNM AND B.JE<0 AND  "
         "B.FPHM=C.FPHM AND B.FPBM=C.FPBM AND B.ZGBM=C.ZGBM AND C.ZFBJ<>1) "));
-    bindKeys(query, keys);
+    BindInvoiceKeys(query, keys);
     query.Open();
     if (query.FieldByName(QStringLiteral("rcount")).AsInteger() >= 1) {
         ShowInfo(QStringLiteral("该发票已被使用！有充红发票存在！"));
@@ -305,7 +342,7 @@ bool RemoveSupplementaryInvoice(TMySQLQuery &query, const TInvoiceKeys &keys)
         query.SetSQL(QStringLiteral(
             "SELECT 1 FROM BDC_YSKZXSDYB A,FP_BDC_ZB B   WHERE  A.FPHM_YS=:FPHM AND A.FPBM_YS=:FPBM AND "
             "A.ZGBM_YS=:ZGBM  AND  A.FPHM_XS=B.FPHM AND A.FPBM_XS=B.FPBM AND A.ZGBM_XS=B.ZGBM AND B.ZFBJ <> 1 "));
-        bindKeys(query, keys);
+        BindInvoiceKeys(query, keys);
         query.Open();
         if (!query.IsEmpty()) {
             ShowInfo(QStringLiteral("该发票已被使用！"));
@@ -325,7 +362,7 @@ bool RemoveSupplementaryInvoice(TMySQLQuery &query, const TInvoiceKeys &keys)
                 "and B.FCNM=:FCNM and B.KXXZBM>=30 and C.ZFBJ<>1 "
                 "and (C.FPHM<>:FPHM or C.FPBM<>:FPBM or C.ZGBM<>:ZGBM) limit 1"));
             query.SetParam(QStringLiteral("FCNM"), fcnm);
-            bindKeys(query, keys);
+            BindInvoiceKeys(query, keys);
             query.Open();
             if (!query.IsEmpty())
                 continue;
@@ -342,7 +379,7 @@ bool RemoveSupplementaryInvoice(TMySQLQuery &query, const TInvoiceKeys &keys)
     for (const char *table : {"fp_bdc_zb", "fp_bdc_pmmx", "FP_BDC_JYFXX"}) {
         query.SetSQL(QStringLiteral("delete from %1 where fphm=:fphm and fpbm=:fpbm and zgbm=:zgbm")
                          .arg(QLatin1String(table)));
-        bindKeys(query, keys);
+        BindInvoiceKeys(query, keys);
         query.ExecSQL();
     }
 
@@ -350,7 +387,7 @@ bool RemoveSupplementaryInvoice(TMySQLQuery &query, const TInvoiceKeys &keys)
         query.SetSQL(QStringLiteral(
             "insert into bdc_scfphm (guid,fpbm,zgbm,fphm,xmlb,csbj)values(:guid,:fpbm,:zgbm,:fphm,:xmlb,:csbj)"));
         query.SetParam(QStringLiteral("guid"), QUuid::createUuid().toString(QUuid::WithBraces).toUpper());
-        bindKeys(query, keys);
+        BindInvoiceKeys(query, keys);
         query.SetParam(QStringLiteral("xmlb"), xmlb);
         query.SetParam(QStringLiteral("csbj"), 2);
         query.ExecSQL();
@@ -364,17 +401,21 @@ void SaveAreaCorrection(TMySQLQuery &query, const TInvoiceKeys &keys, const QLis
     for (const TBdcInvoiceLine &l : lines) {
         const QString mj = RemoveCommas(l.MJ).trimmed();
         const QString dj = RemoveCommas(l.DJ).trimmed().isEmpty() ? QStringLiteral("0") : RemoveCommas(l.DJ).trimmed();
+        // The statement set last, with the line's area, price and keys.
+        auto writeCorrection = [&] {
+            query.SetParam(QStringLiteral("mj"), mj);
+            query.SetParam(QStringLiteral("dj"), dj);
+            BindInvoiceKeys(query, keys);
+            query.SetParam(QStringLiteral("xh"), l.XH);
+            query.ExecSQL();
+        };
         query.SetSQL(QStringLiteral(
             "update fp_bdc_pmmx set mj=:mj , dj=:dj where fphm=:fphm and fpbm=:fpbm and zgbm=:zgbm and xh=:xh"));
-        query.SetParam(QStringLiteral("mj"), mj);
-        query.SetParam(QStringLiteral("dj"), dj);
-        bindKeys(query, keys);
-        query.SetParam(QStringLiteral("xh"), l.XH);
-        query.ExecSQL();
+        writeCorrection();
         if (!uploaded)
             continue;
         query.SetSQL(QStringLiteral("select 1 from bdc_xgfphm where fphm=:fphm and fpbm=:fpbm and zgbm=:zgbm and xh=:xh"));
-        bindKeys(query, keys);
+        BindInvoiceKeys(query, keys);
         query.SetParam(QStringLiteral("xh"), l.XH);
         query.Open();
         if (query.IsEmpty())
@@ -383,18 +424,14 @@ void SaveAreaCorrection(TMySQLQuery &query, const TInvoiceKeys &keys, const QLis
         else
             query.SetSQL(QStringLiteral("update bdc_xgfphm set mj=:mj , dj=:dj, csbj=2 where fphm=:fphm and "
                                         "fpbm=:fpbm and zgbm=:zgbm and xh=:xh"));
-        query.SetParam(QStringLiteral("mj"), mj);
-        query.SetParam(QStringLiteral("dj"), dj);
-        bindKeys(query, keys);
-        query.SetParam(QStringLiteral("xh"), l.XH);
-        query.ExecSQL();
+        writeCorrection();
     }
 }
 
 int InvoiceTransferState(TMySQLQuery &query, const TInvoiceKeys &keys)
 {
     query.SetSQL(QStringLiteral("select CSBJ from FP_BDC_ZB where FPHM=:FPHM and FPBM=:FPBM and ZGBM=:ZGBM"));
-    bindKeys(query, keys);
+    BindInvoiceKeys(query, keys);
     query.Open();
     return query.IsEmpty() ? -1 : query.FieldByName(QStringLiteral("CSBJ")).AsInteger();
 }

@@ -21,6 +21,8 @@ struct TInvoiceKeys {
     QString FPBM;
     QString ZGBM;
 };
+// The keys, trimmed, as the parameters :FPHM, :FPBM and :ZGBM of query's text.
+void BindInvoiceKeys(TMySQLQuery &query, const TInvoiceKeys &keys);
 
 // One invoice line as the form's grid holds it (texts as the columns give them).
 struct TBdcInvoiceLine {
@@ -74,6 +76,20 @@ struct TSaveRefusal {
     bool warning = false;
     int line = -1;    // the offending line, where there is one
 };
+// A refusal of the message, at line (-1: none), a warning or not.
+TSaveRefusal RefuseSave(const QString &message, int line = -1, bool warning = false);
+// The checks every invoice save opens with: the period setting (its days into
+// period; a warning when it is no number), then a line at all.
+TSaveRefusal CheckSaveOpening(const QString &blzq, bool hasLines, int &period);
+// The checks every invoice save closes with: the invoice date not after the
+// server's date, then a payer and a payee.
+TSaveRefusal CheckSaveClosing(const QDate &invoiceDate, const QDateTime &serverNow, const QString &payerNames,
+                              const QString &payeeNames);
+// The party columns of a list row: the enterprise key unless it is "0", the
+// certificate only when both its type and number are given.
+void BindInvoiceParty(TMySQLQuery &query, const Tkjlist &party, const QString &keyName, const QString &numberName,
+                      const QString &typeName);
+
 // The checks up to the parties, in their order: the period setting, a line at
 // all, the issue mark, each line (period, project, house, area kind, area,
 // nature, amount, no valid invoice on the same house on the other side of
@@ -93,6 +109,16 @@ struct TSupplementaryInvoice {
     QString payerNames;  // the payer name box: every payer's name joined by ","
     QString payeeNames;
 };
+
+// A self-issued number (issueIndex 1) must lie in one of the unit's received
+// runs (BDC_LSFPLY); false after the refusal (shown).
+bool CheckReceivedByUnit(TMySQLQuery &query, const TInvoiceKeys &keys, int issueIndex);
+// False after the refusal (shown) when the invoice's header is already there.
+bool CheckInvoiceAbsent(TMySQLQuery &query, const TInvoiceKeys &keys);
+// The header of a supplementary invoice (BLBJ 1, valid) of kind xmlb (100 real
+// estate, 200 construction), issued as issueIndex says, stamped stamp.
+void InsertSupplementaryHeader(TMySQLQuery &query, const TInvoiceKeys &keys, int xmlb, int issueIndex,
+                               const QDate &invoiceDate, const QString &stamp);
 
 // Writes the invoice with BLBJ 1, its parties and lines; each sale line's
 // house becomes sold with a change-log row and its owner rows. False after a

@@ -4,17 +4,6 @@
 
 #include "mysqlquery.h"
 
-namespace {
-
-void bindKeys(TMySQLQuery &q, const TInvoiceKeys &keys)
-{
-    q.SetParam(QStringLiteral("FPHM"), keys.FPHM.trimmed());
-    q.SetParam(QStringLiteral("FPBM"), keys.FPBM.trimmed());
-    q.SetParam(QStringLiteral("ZGBM"), keys.ZGBM.trimmed());
-}
-
-}  // namespace
-
 TSupplementaryFacts ReadSupplementaryInvoice(TMySQLQuery &query, const TInvoiceKeys &keys)
 {
     TSupplementaryFacts facts;
@@ -22,7 +11,7 @@ TSupplementaryFacts ReadSupplementaryInvoice(TMySQLQuery &query, const TInvoiceK
         "select a.XH, a.FCNM, a.KXXZBM, b.CSBJ, b.XMLB from FP_BDC_PMMX a, FP_BDC_ZB b where a.FPHM=b.FPHM and "
         "a.FPBM=b.FPBM and a.ZGBM=b.ZGBM and b.FPHM=:FPHM and b.FPBM=:FPBM and b.ZGBM=:ZGBM and b.BLBJ=1 and "
         "b.ZFBJ<>1 order by a.XH"));
-    bindKeys(query, keys);
+    BindInvoiceKeys(query, keys);
     query.Open();
     for (query.First(); !query.Eof(); query.Next()) {
         if (!facts.found) {
@@ -46,7 +35,7 @@ bool ReversedByRedLetter(TMySQLQuery &query, const TInvoiceKeys &keys, const TSu
                      "A.ZGBM=:ZGBM and exists (select 1 from FP_BDC_PMMX B, FP_BDC_ZB C where A.XMNM=B.XMNM %1 "
                      "and B.JE<0 and B.FPHM=C.FPHM and B.FPBM=C.FPBM and B.ZGBM=C.ZGBM and C.ZFBJ<>1)")
                      .arg(facts.RealEstate() ? QStringLiteral("and A.FCNM=B.FCNM") : QString()));
-    bindKeys(query, keys);
+    BindInvoiceKeys(query, keys);
     query.Open();
     const bool reversed = query.FieldByName(QStringLiteral("rcount")).AsInteger() >= 1;
     query.Close();
@@ -60,7 +49,7 @@ bool OffsetBySale(TMySQLQuery &query, const TInvoiceKeys &keys, const TSupplemen
     query.SetSQL(QStringLiteral(
         "select 1 from BDC_YSKZXSDYB A, FP_BDC_ZB B where A.FPHM_YS=:FPHM and A.FPBM_YS=:FPBM and A.ZGBM_YS=:ZGBM "
         "and A.FPHM_XS=B.FPHM and A.FPBM_XS=B.FPBM and A.ZGBM_XS=B.ZGBM and B.ZFBJ<>1 limit 1"));
-    bindKeys(query, keys);
+    BindInvoiceKeys(query, keys);
     query.Open();
     const bool offset = !query.IsEmpty();
     query.Close();
@@ -81,7 +70,7 @@ void DeleteSupplementaryRows(TMySQLQuery &query, const TInvoiceKeys &keys, const
                 "and B.FCNM=:FCNM and B.KXXZBM>=30 and C.ZFBJ<>1 "
                 "and (C.FPHM<>:FPHM or C.FPBM<>:FPBM or C.ZGBM<>:ZGBM) limit 1"));
             query.SetParam(QStringLiteral("FCNM"), l.FCNM);
-            bindKeys(query, keys);
+            BindInvoiceKeys(query, keys);
             query.Open();
             const bool heldElsewhere = !query.IsEmpty();
             query.Close();
@@ -99,7 +88,7 @@ void DeleteSupplementaryRows(TMySQLQuery &query, const TInvoiceKeys &keys, const
 
     query.SetSQL(QStringLiteral("delete from FP_BDC_ZB where FPHM=:FPHM and FPBM=:FPBM and ZGBM=:ZGBM and BLBJ=1 "
                                 "and ZFBJ<>1 and CSBJ=:CSBJ"));
-    bindKeys(query, keys);
+    BindInvoiceKeys(query, keys);
     query.SetParam(QStringLiteral("CSBJ"), facts.CSBJ);
     query.ExecSQL();
     if (query.RowsAffected() != 1)
@@ -109,7 +98,7 @@ void DeleteSupplementaryRows(TMySQLQuery &query, const TInvoiceKeys &keys, const
             continue;
         query.SetSQL(QStringLiteral("delete from %1 where FPHM=:FPHM and FPBM=:FPBM and ZGBM=:ZGBM")
                          .arg(QLatin1String(table)));
-        bindKeys(query, keys);
+        BindInvoiceKeys(query, keys);
         query.ExecSQL();
     }
 
@@ -117,7 +106,7 @@ void DeleteSupplementaryRows(TMySQLQuery &query, const TInvoiceKeys &keys, const
         query.SetSQL(QStringLiteral(
             "insert into BDC_SCFPHM (GUID,FPBM,ZGBM,FPHM,XMLB,CSBJ) values (:GUID,:FPBM,:ZGBM,:FPHM,:XMLB,2)"));
         query.SetParam(QStringLiteral("GUID"), QUuid::createUuid().toString(QUuid::WithBraces).toUpper());
-        bindKeys(query, keys);
+        BindInvoiceKeys(query, keys);
         query.SetParam(QStringLiteral("XMLB"), facts.XMLB);
         query.ExecSQL();
     }

@@ -24,6 +24,7 @@
 #include "ledgerhouses.h"
 #include "messages.h"
 #include "projectledger.h"
+#include "projectpanel.h"
 #include "publicfunctions.h"
 #include "salesplan.h"
 #include "servertime.h"
@@ -172,23 +173,13 @@ void Tfrmbdcxmtz::showEvent(QShowEvent *e)
 void Tfrmbdcxmtz::FormShow()
 {
     ShowMaximizedChild(this);
-    try {
-        OpenLedgerProjects(projectQuery_);
-        projects_.LoadFrom(projectQuery_);
-    } catch (const DbError &e) {
-        ShowError(SqlErrorText(e));
-    }
-    ui->dbgrdhbdcxm->Refresh();
-    FillLists();
-    levy_->FillLists();
-    ui->btnsave->setEnabled(false);
+    openProjectsAndLists(QString());
     showTab(ui->pgc1->currentIndex());
 }
 
-void Tfrmbdcxmtz::OpenViewer(const QString &projectCode, const QString &houseCode, bool editEnabled)
+// The project list (one project, or all for an empty code) and the panels' lists.
+void Tfrmbdcxmtz::openProjectsAndLists(const QString &projectCode)
 {
-    shown_ = true;
-    editEnabled_ = editEnabled;
     try {
         OpenLedgerProjects(projectQuery_, projectCode);
         projects_.LoadFrom(projectQuery_);
@@ -199,6 +190,13 @@ void Tfrmbdcxmtz::OpenViewer(const QString &projectCode, const QString &houseCod
     FillLists();
     levy_->FillLists();
     ui->btnsave->setEnabled(false);
+}
+
+void Tfrmbdcxmtz::OpenViewer(const QString &projectCode, const QString &houseCode, bool editEnabled)
+{
+    shown_ = true;
+    editEnabled_ = editEnabled;
+    openProjectsAndLists(projectCode);
     for (QWidget *b : {static_cast<QWidget *>(btnfpxg_), static_cast<QWidget *>(btnzsbl_),
                        static_cast<QWidget *>(btnfcdl_), static_cast<QWidget *>(ui->btnfpbl),
                        static_cast<QWidget *>(ui->btnadd), static_cast<QWidget *>(ui->btncan),
@@ -314,25 +312,13 @@ void Tfrmbdcxmtz::ClearProjectPanel()
 void Tfrmbdcxmtz::ShowProject()
 {
     currentProjectKey_ = rowValue("BDCXMNM");
-    ui->edtxmmc->setText(rowValue("BDCXMMC"));
-    ui->edtxmdz->setText(rowValue("XMDZ"));
-    ui->edtxmlxr->setText(rowValue("XMLXR"));
-    ui->edtxmlxdh->setText(rowValue("LXRDH"));
-    ui->edtghxkzhm->setText(rowValue("GHXKZHM"));
-    ui->edtxsxkzbh->setText(rowValue("SSXKZBH"));
-    ui->edtzjzmj->setText(rowValue("JZMJ"));
-    ui->edtksmj->setText(rowValue("KSMJ"));
-    ui->edtsgtscdw->setText(rowValue("SGTSCDW"));
-    ui->edtjldw->setText(rowValue("JLDW"));
+    const auto value = [this](const char *name) { return rowValue(name); };
+    ShowRealEstateProjectTexts(*ui, value);
     ui->edtgczzj->setText(WanYuanText(rowValue("GCZZJ")));
     ui->edtxmztz->setText(WanYuanText(rowValue("ZTZ")));
     ui->chk1->setChecked(rowValue("DKFBJ") != QLatin1String("0"));
     ui->chkDTYZ->setChecked(rowValue("DTYZBJ") == QLatin1String("1"));
-    showDate(ui->dtpfkgsj, rowValue("KZSJ"));
-    showDate(ui->dtpfyjjgsj, rowValue("YJJGSJ"));
-    showDate(ui->dtpfyjsfsj, rowValue("YJSFSJ"));
-    showDate(ui->dtpfghxkzqdsj, rowValue("GHXKZFZRQ"));
-    showDate(ui->dtpfxsxkzffsj, rowValue("XSXKZFZRQ"));
+    ShowRealEstateProjectDates(*ui, value, showDate);
     selectByCode(ui->cbbxmlx, ui->cbbxmlxBM, rowValue("XMLXBM"));
     selectByCode(ui->cbbxmyt, ui->cbbxmytBM, rowValue("XMYTBM"));
     selectByCode(ui->cbbghxkzffjg, ui->cbbghxkzffjgBM, rowValue("DWBM_GHXKZ"));
@@ -427,13 +413,8 @@ void Tfrmbdcxmtz::btnfpblClick()
     }
     if (!entryAllowedByState())
         return;
-    try {
-        if (!CheckSupplementaryWindow(currentProjectRow_))
-            return;
-    } catch (const DbError &e) {
-        ShowError(SqlErrorText(e));
+    if (!supplementaryWindowOpen())
         return;
-    }
     if (!frmbdcfppy)
         frmbdcfppy = new Tfrmbdcfppy;
     frmbdcfppy->InvoiceNo = QStringLiteral("0");
@@ -442,6 +423,18 @@ void Tfrmbdcxmtz::btnfpblClick()
     frmbdcfppy->ModifyMode = false;
     frmbdcfppy->EntryMode = true;
     frmbdcfppy->exec();
+}
+
+// The project's supplementary-entry window is still open (a refusal or a
+// database error is shown).
+bool Tfrmbdcxmtz::supplementaryWindowOpen()
+{
+    try {
+        return CheckSupplementaryWindow(currentProjectRow_);
+    } catch (const DbError &e) {
+        ShowError(SqlErrorText(e));
+        return false;
+    }
 }
 
 // The viewer's entry is for the house shown, through the flat entry form.
@@ -456,13 +449,8 @@ void Tfrmbdcxmtz::viewerSupplementaryInvoice()
         ShowWarning(QStringLiteral("二手房不能补录发票！"));
         return;
     }
-    try {
-        if (!CheckSupplementaryWindow(currentProjectRow_))
-            return;
-    } catch (const DbError &e) {
-        ShowError(SqlErrorText(e));
+    if (!supplementaryWindowOpen())
         return;
-    }
     const FormOpener *opener = FindFormOpener(QStringLiteral("Tfrmfpbl"));
     if (!opener)
         return;
@@ -665,15 +653,9 @@ bool Tfrmbdcxmtz::pgc1Changing(int from)
 
 void Tfrmbdcxmtz::tabChanged(int index)
 {
-    if (switchingTab_)
+    if (!AcceptProjectTabChange(ui->pgc1, index, currentTab_, switchingTab_,
+                                [this](int from) { return pgc1Changing(from); }))
         return;
-    if (!pgc1Changing(currentTab_)) {
-        switchingTab_ = true;
-        ui->pgc1->setCurrentIndex(currentTab_);
-        switchingTab_ = false;
-        return;
-    }
-    currentTab_ = index;
     showTab(index);
 }
 

@@ -98,6 +98,7 @@ private:
     void ShowProject();
     void ClearProjectPanel();
     void FillLists();
+    void openProjectsAndLists(const QString &projectCode);
     void refreshPlanGrid();
     void refreshHouseGrid();
     void showInvoiceLines();
@@ -105,6 +106,7 @@ private:
     void showTab(int index);
     bool housesPending();
     bool entryAllowedByState();
+    bool supplementaryWindowOpen();
     void viewerSupplementaryInvoice();
     void putHousesOn(const QString &fcnm);
     QString rowValue(const char *name) const;

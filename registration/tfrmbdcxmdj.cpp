@@ -20,6 +20,7 @@
 #include "housestab.h"
 #include "messages.h"
 #include "money.h"
+#include "projectpanel.h"
 #include "publicfunctions.h"
 #include "registrationforms.h"
 #include "salesplan.h"
@@ -283,16 +284,8 @@ void Tfrmbdcxmdj::ShowProject()
     const bool guard = guard_;
     guard_ = false;
     CurrentKey = rowValue("BDCXMNM");
-    ui->edtxmmc->setText(rowValue("BDCXMMC"));
-    ui->edtxmdz->setText(rowValue("XMDZ"));
-    ui->edtxmlxr->setText(rowValue("XMLXR"));
-    ui->edtxmlxdh->setText(rowValue("LXRDH"));
-    ui->edtghxkzhm->setText(rowValue("GHXKZHM"));
-    ui->edtxsxkzbh->setText(rowValue("SSXKZBH"));
-    ui->edtzjzmj->setText(rowValue("JZMJ"));
-    ui->edtksmj->setText(rowValue("KSMJ"));
-    ui->edtsgtscdw->setText(rowValue("SGTSCDW"));
-    ui->edtjldw->setText(rowValue("JLDW"));
+    const auto value = [this](const char *name) { return rowValue(name); };
+    ShowRealEstateProjectTexts(*ui, value);
     ui->edtxmztz->setText(AmountToWanYuan(rowValue("ZTZ")));
     ui->edtgczzj->setText(AmountToWanYuan(rowValue("GCZZJ")));
     try {
@@ -305,11 +298,7 @@ void Tfrmbdcxmdj::ShowProject()
     selectByCode(ui->cbbxmlx, ui->cbbxmlxBM, rowValue("XMLXBM"));
     selectByCode(ui->cbbghxkzffjg, ui->cbbghxkzffjgBM, rowValue("DWBM_GHXKZ"));
     selectByCode(ui->cbbxsxkzffdw, ui->cbbxsxkzffdwBM, rowValue("DWBM_SSXKZ"));
-    showDate(ui->dtpfkgsj, rowValue("KZSJ"));
-    showDate(ui->dtpfyjjgsj, rowValue("YJJGSJ"));
-    showDate(ui->dtpfyjsfsj, rowValue("YJSFSJ"));
-    showDate(ui->dtpfghxkzqdsj, rowValue("GHXKZFZRQ"));
-    showDate(ui->dtpfxsxkzffsj, rowValue("XSXKZFZRQ"));
+    ShowRealEstateProjectDates(*ui, value, showDate);
     if (auto *houseName = findChild<QLineEdit *>(QStringLiteral("edtfxmmc")))
         houseName->setText(ui->edtxmmc->text());
     ui->edtxmmc_xsjh->setText(ui->edtxmmc->text());
@@ -482,15 +471,9 @@ bool Tfrmbdcxmdj::pgc1Changing(int from)
 
 void Tfrmbdcxmdj::tabChanged(int index)
 {
-    if (switchingTab_)
+    if (!AcceptProjectTabChange(ui->pgc1, index, currentTab_, switchingTab_,
+                                [this](int from) { return pgc1Changing(from); }))
         return;
-    if (!pgc1Changing(currentTab_)) {
-        switchingTab_ = true;
-        ui->pgc1->setCurrentIndex(currentTab_);
-        switchingTab_ = false;
-        return;
-    }
-    currentTab_ = index;
     QWidget *page = ui->pgc1->widget(index);
     if (page == ui->ts1)
         ts1Show();

@@ -192,27 +192,25 @@ void Tfrmjzxmtz::showEvent(QShowEvent *e)
 void Tfrmjzxmtz::FormShow()
 {
     ShowMaximizedChild(this);
-    try {
-        InvoicePartyList = ReadInvoiceParties(tabQuery_);
-    } catch (const DbError &e) {
-        ShowError(SqlErrorText(e));
-    }
-    FillPanelLists();
-    levy_->FillLists();
-    enterEmptyMode();
-    try {
-        OpenConstructionProjects(projectQuery_);
-        projects_.LoadFrom(projectQuery_);
-    } catch (const DbError &e) {
-        ShowError(SqlErrorText(e));
-    }
-    ui->dbgrdhjzxmqk->Refresh();
+    prepareLists();
+    openProjects(QString());
     showTab(ui->pgc1->currentIndex());
 }
 
 void Tfrmjzxmtz::OpenViewer(const QString &projectCode)
 {
     shown_ = true;
+    prepareLists();
+    // No project asked for lists none.
+    if (projectCode.isEmpty())
+        return;
+    openProjects(projectCode);
+    dbgrdhjzxmqkCellClick(0);
+}
+
+// The invoice parties and the panels' lists, with no project shown.
+void Tfrmjzxmtz::prepareLists()
+{
     try {
         InvoicePartyList = ReadInvoiceParties(tabQuery_);
     } catch (const DbError &e) {
@@ -221,9 +219,11 @@ void Tfrmjzxmtz::OpenViewer(const QString &projectCode)
     FillPanelLists();
     levy_->FillLists();
     enterEmptyMode();
-    // No project asked for lists none.
-    if (projectCode.isEmpty())
-        return;
+}
+
+// The project list: one project, or all for an empty code.
+void Tfrmjzxmtz::openProjects(const QString &projectCode)
+{
     try {
         OpenConstructionProjects(projectQuery_, projectCode);
         projects_.LoadFrom(projectQuery_);
@@ -231,7 +231,6 @@ void Tfrmjzxmtz::OpenViewer(const QString &projectCode)
         ShowError(SqlErrorText(e));
     }
     ui->dbgrdhjzxmqk->Refresh();
-    dbgrdhjzxmqkCellClick(0);
 }
 
 void Tfrmjzxmtz::enterEmptyMode()

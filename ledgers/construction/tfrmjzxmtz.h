@@ -85,6 +85,8 @@ private:
     void FormCreate();
     void FillPanelLists();
     void enterEmptyMode();
+    void prepareLists();
+    void openProjects(const QString &projectCode);
     void reopenProjects();
     void tabChanged(int index);
     void showTab(int index);

@@ -8,21 +8,9 @@
 
 namespace {
 
-void bindKeys(TMySQLQuery &q, const TInvoiceKeys &keys)
-{
-    q.SetParam(QStringLiteral("FPHM"), keys.FPHM.trimmed());
-    q.SetParam(QStringLiteral("FPBM"), keys.FPBM.trimmed());
-    q.SetParam(QStringLiteral("ZGBM"), keys.ZGBM.trimmed());
-}
-
 QVariant textOrNull(const QString &text)
 {
     return text.trimmed().isEmpty() ? QVariant() : QVariant(text.trimmed());
-}
-
-bool isPerson(const Tkjlist &p)
-{
-    return !p.ZJH.isEmpty() && p.ZJLXBM != 0;
 }
 
 // A sale may not join a pre-sale invoice, nor the reverse.
@@ -42,7 +30,7 @@ int maxSerial(TMySQLQuery &q, const QString &table, const TInvoiceKeys &keys)
 {
     q.SetSQL(QStringLiteral("select max(XH) as MAXXH from %1 where FPHM=:FPHM and FPBM=:FPBM and ZGBM=:ZGBM")
                  .arg(table));
-    bindKeys(q, keys);
+    BindInvoiceKeys(q, keys);
     q.Open();
     return q.IsEmpty() ? 0 : q.FieldByName(QStringLiteral("MAXXH")).AsInteger();
 }
@@ -79,7 +67,7 @@ TExistingInvoice ReadExistingInvoice(TMySQLQuery &query, const TInvoiceKeys &key
     TExistingInvoice e;
     query.SetSQL(QStringLiteral("select CSBJ from FP_BDC_ZB where FPHM=:FPHM and FPBM=:FPBM and ZGBM=:ZGBM")
                  + (lock ? QStringLiteral(" for update") : QString()));
-    bindKeys(query, keys);
+    BindInvoiceKeys(query, keys);
     query.Open();
     if (query.IsEmpty())
         return e;
@@ -87,7 +75,7 @@ TExistingInvoice ReadExistingInvoice(TMySQLQuery &query, const TInvoiceKeys &key
     e.transferState = query.FieldByName(QStringLiteral("CSBJ")).AsInteger();
     query.SetSQL(QStringLiteral(
         "select KXXZBM from FP_BDC_PMMX where FPHM=:FPHM and FPBM=:FPBM and ZGBM=:ZGBM order by XH limit 1"));
-    bindKeys(query, keys);
+    BindInvoiceKeys(query, keys);
     query.Open();
     if (!query.IsEmpty())
         e.firstNature = query.FieldByName(QStringLiteral("KXXZBM")).AsInteger();
@@ -107,7 +95,7 @@ QString CheckReceivedRuns(TMySQLQuery &query, const TInvoiceKeys &keys, int issu
         return QString();
     query.SetSQL(QStringLiteral(
         "select 1 from BDC_LSFPLY where FPBM=:FPBM and ZGBM=:ZGBM and :FPHM between QSHM and ZZHM limit 1"));
-    bindKeys(query, keys);
+    BindInvoiceKeys(query, keys);
     query.Open();
     return query.IsEmpty() ? QStringLiteral("该发票非本企业领用，不允许补录！") : QString();
 }
@@ -152,7 +140,7 @@ QString WriteFlatInvoice(TMySQLQuery &q, const TFlatInvoice &inv, const QString 
         q.SetSQL(QStringLiteral(
             "insert into FP_BDC_ZB (FPHM,FPBM,ZGBM,XMLB,KPBJ,ZFRQ,ZFBJ,SKM,BLBJ,SBH,CZRQ,CZYBM,BZ,JBLSH,JYM) values "
             "(:FPHM,:FPBM,:ZGBM,:XMLB,:KPBJ,99991231,0,:SKM,1,:SBH,:CZRQ,:CZYBM,:BZ,0,'')"));
-        bindKeys(q, inv.keys);
+        BindInvoiceKeys(q, inv.keys);
         q.SetParam(QStringLiteral("XMLB"), inv.construction ? 200 : 100);
         q.SetParam(QStringLiteral("KPBJ"), inv.issueIndex == 0 ? 1 : inv.issueIndex + 2);
         q.SetParam(QStringLiteral("SKM"), textOrNull(inv.taxCode));
@@ -167,11 +155,9 @@ QString WriteFlatInvoice(TMySQLQuery &q, const TFlatInvoice &inv, const QString 
             q.SetSQL(QStringLiteral(
                 "insert into FP_BDC_JYFXX (FPHM,FPBM,ZGBM,XH,QYNM_FKF,ZJH_FKF,ZJLXBM_FKF,MC,FKFBJ,ZBRBJ,BL,JYM) "
                 "values (:FPHM,:FPBM,:ZGBM,:XH,:QYNM,:ZJH,:ZJLXBM,:MC,:FKFBJ,:ZBRBJ,:BL,'')"));
-            bindKeys(q, inv.keys);
+            BindInvoiceKeys(q, inv.keys);
             q.SetParam(QStringLiteral("XH"), xh);
-            q.SetParam(QStringLiteral("QYNM"), p.IsEnterprise() ? QVariant(p.QYNM) : QVariant());
-            q.SetParam(QStringLiteral("ZJH"), isPerson(p) ? QVariant(p.ZJH) : QVariant());
-            q.SetParam(QStringLiteral("ZJLXBM"), isPerson(p) ? QVariant(p.ZJLXBM) : QVariant());
+            BindInvoiceParty(q, p, QStringLiteral("QYNM"), QStringLiteral("ZJH"), QStringLiteral("ZJLXBM"));
             q.SetParam(QStringLiteral("MC"), payer ? payerNames : payeeNames);
             q.SetParam(QStringLiteral("FKFBJ"), payer ? 1 : 0);
             q.SetParam(QStringLiteral("ZBRBJ"), inv.construction && inv.primeContractor ? 1 : 0);
@@ -203,9 +189,7 @@ QString WriteFlatInvoice(TMySQLQuery &q, const TFlatInvoice &inv, const QString 
                 q.SetParam(QStringLiteral("CZRQ"), serverDate);
                 q.SetParam(QStringLiteral("FCNM"), inv.houseCode);
                 q.SetParam(QStringLiteral("XH"), firstXh + i);
-                q.SetParam(QStringLiteral("QYNM"), p.IsEnterprise() ? QVariant(p.QYNM) : QVariant());
-                q.SetParam(QStringLiteral("ZJH"), isPerson(p) ? QVariant(p.ZJH) : QVariant());
-                q.SetParam(QStringLiteral("ZJLXBM"), isPerson(p) ? QVariant(p.ZJLXBM) : QVariant());
+                BindInvoiceParty(q, p, QStringLiteral("QYNM"), QStringLiteral("ZJH"), QStringLiteral("ZJLXBM"));
                 q.SetParam(QStringLiteral("MC"), p.Name);
                 q.SetParam(QStringLiteral("HDCZFSBM"), inv.disposal.trimmed());
                 q.SetParam(QStringLiteral("ZRFBJ"), mark);
@@ -236,7 +220,7 @@ QString WriteFlatInvoice(TMySQLQuery &q, const TFlatInvoice &inv, const QString 
         q.SetParam(QStringLiteral("DJ"), RemoveCommas(inv.unitPrice).trimmed());
         q.SetParam(QStringLiteral("FCSX"), textOrNull(inv.houseAttr));
     }
-    bindKeys(q, inv.keys);
+    BindInvoiceKeys(q, inv.keys);
     q.SetParam(QStringLiteral("XH"), lineNo);
     q.SetParam(QStringLiteral("XMNM"), inv.projectCode);
     q.SetParam(QStringLiteral("JE"), Money::parse(RemoveCommas(inv.amount).trimmed()).toText());
