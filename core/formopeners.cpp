@@ -1,5 +1,6 @@
 #include "formopeners.h"
 
+#include <QDialog>
 #include <QHash>
 #include <QRegularExpression>
 
@@ -35,6 +36,26 @@ const FormOpener *FindFormOpener(const QString &formClass)
 {
     const auto it = openers().constFind(formClass);
     return it == openers().constEnd() ? nullptr : &it.value();
+}
+
+QWidget *RegisteredForm(const QString &formClass, QWidget *owner)
+{
+    const FormOpener *opener = FindFormOpener(formClass);
+    if (!opener)
+        return nullptr;
+    QWidget *form = opener->instance();
+    return form ? form : opener->create(owner);
+}
+
+void OpenRegisteredDialog(const QString &formClass, const QList<std::pair<const char *, QVariant>> &properties)
+{
+    QWidget *form = RegisteredForm(formClass);
+    if (!form)
+        return;
+    for (const auto &[name, value] : properties)
+        form->setProperty(name, value);
+    if (auto *dialog = qobject_cast<QDialog *>(form))
+        dialog->exec();
 }
 
 QString FormNotAvailableText(const QString &formClass, const QString &caption)

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 
+#include <QList>
 #include <QString>
+#include <QVariant>
 
 class QWidget;
 
@@ -26,6 +29,12 @@ struct FormOpener {
 void RegisterFormOpener(const QString &formClass, FormOpener opener);
 // The opener of a form class; nullptr when none is registered.
 const FormOpener *FindFormOpener(const QString &formClass);
+// The form's open instance, else one its opener makes with owner; nullptr
+// when the class has no opener.
+QWidget *RegisteredForm(const QString &formClass, QWidget *owner = nullptr);
+// Gives the registered form of formClass these properties and, when it is a
+// dialog, shows it modally; nothing when the class has no opener.
+void OpenRegisteredDialog(const QString &formClass, const QList<std::pair<const char *, QVariant>> &properties);
 // What a command says when its form has no opener yet.
 QString FormNotAvailableText(const QString &formClass, const QString &caption);
 

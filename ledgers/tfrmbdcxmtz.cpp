@@ -451,13 +451,7 @@ void Tfrmbdcxmtz::viewerSupplementaryInvoice()
     }
     if (!supplementaryWindowOpen())
         return;
-    const FormOpener *opener = FindFormOpener(QStringLiteral("Tfrmfpbl"));
-    if (!opener)
-        return;
-    QWidget *form = opener->instance ? opener->instance() : nullptr;
-    if (!form && opener->create)
-        form = opener->create(this);
-    auto *dialog = qobject_cast<QDialog *>(form);
+    auto *dialog = qobject_cast<QDialog *>(RegisteredForm(QStringLiteral("Tfrmfpbl"), this));
     if (!dialog)
         return;
     const QString fcnm = f("FCNM");

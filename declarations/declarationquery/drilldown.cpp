@@ -11,21 +11,10 @@
 void OpenProjectLedgerCopy(const QString &formClass, const QString &projectCode, bool withHouse,
                            const QString &houseCode)
 {
-    const FormOpener *opener = FindFormOpener(formClass);
-    if (!opener)
-        return;
-    QWidget *form = opener->instance ? opener->instance() : nullptr;
-    if (!form && opener->create)
-        form = opener->create(nullptr);
-    if (!form)
-        return;
-    form->setProperty("ProjectCode", projectCode);
-    if (withHouse) {
-        form->setProperty("HouseCode", houseCode);
-        form->setProperty("EditEnabled", false);
-    }
-    if (auto *dialog = qobject_cast<QDialog *>(form))
-        dialog->exec();
+    QList<std::pair<const char *, QVariant>> properties{{"ProjectCode", projectCode}};
+    if (withHouse)
+        properties += {{"HouseCode", houseCode}, {"EditEnabled", false}};
+    OpenRegisteredDialog(formClass, properties);
 }
 
 bool OpenLatLineView(QWidget *owner, const LatLineRequest &line)

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 
 #include "datamodule.h"
+#include "formopeners.h"
 #include "messages.h"
 #include "mysqlquery.h"
 #include "servertime.h"

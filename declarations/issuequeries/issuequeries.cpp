@@ -545,18 +545,3 @@ void FillQueryFooter(QTableWidget *footer, QTableView *grid, const QueryRowsMode
     }
 }
 
-void OpenRegisteredDialog(const QString &formClass, const QList<std::pair<const char *, QVariant>> &properties)
-{
-    const FormOpener *o = FindFormOpener(formClass);
-    if (!o)
-        return;
-    QWidget *w = o->instance ? o->instance() : nullptr;
-    if (!w && o->create)
-        w = o->create(nullptr);
-    if (!w)
-        return;
-    for (const auto &[name, value] : properties)
-        w->setProperty(name, value);
-    if (auto *d = qobject_cast<QDialog *>(w))
-        d->exec();
-}

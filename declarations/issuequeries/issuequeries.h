@@ -141,6 +141,3 @@ ReceiptTotalTexts ReceiptTotals(const Money &total);
 class QTableWidget;
 // Writes the footer row under a grid: one cell per column, same widths.
 void FillQueryFooter(QTableWidget *footer, QTableView *grid, const QueryRowsModel *model);
-// Opens a form of another library through its opener (nothing when none is
-// registered): the properties are set on it, then it runs modally.
-void OpenRegisteredDialog(const QString &formClass, const QList<std::pair<const char *, QVariant>> &properties);

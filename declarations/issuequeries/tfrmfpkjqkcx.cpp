@@ -20,8 +20,7 @@
 #include "selectlist.h"
 #include "servertime.h"
 #include "texthelpers.h"
-#include "tfrmbdcfppy.h"
-#include "tfrmjzfppy.h"
+#include "paperinvoiceform.h"
 #include "tfrmselect.h"
 
 Tfrmfpkjqkcx *frmfpkjqkcx = nullptr;
@@ -285,26 +284,17 @@ void Tfrmfpkjqkcx::DBGridEh1DblClick(const QModelIndex &index)
     } else if (field == QLatin1String("PJDM") || field == QLatin1String("PJMC")) {
         const bool realEstate = resultKind_ == InvoiceKind::RealEstate;
         const QString formClass = realEstate ? QStringLiteral("Tfrmbdcfppy") : QStringLiteral("Tfrmjzfppy");
-        const FormOpener *o = FindFormOpener(formClass);
-        if (!o)
-            return;
-        QWidget *w = o->instance ? o->instance() : nullptr;
-        if (!w && o->create)
-            w = o->create(nullptr);
+        QWidget *w = RegisteredForm(formClass);
         if (!w)
             return;
         const QString no = Model->Value(row, QStringLiteral("FPHM"));
         const QString kind = Model->Value(row, QStringLiteral("FPBM"));
         const QString series = Model->Value(row, QStringLiteral("ZGBM"));
         // No mode is set: the paper form shows the invoice read-only.
-        if (auto *f = qobject_cast<Tfrmbdcfppy *>(w)) {
+        if (auto *f = qobject_cast<TPaperInvoiceForm *>(w)) {
             f->InvoiceNo = no;
             f->InvoiceKind = kind;
             f->InvoiceSeries = series;
-        } else if (auto *g = qobject_cast<Tfrmjzfppy *>(w)) {
-            g->InvoiceNo = no;
-            g->InvoiceKind = kind;
-            g->InvoiceSeries = series;
         } else {
             w->setProperty("InvoiceNo", no);
             w->setProperty("InvoiceKind", kind);

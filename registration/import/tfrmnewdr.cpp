@@ -950,15 +950,11 @@ void Tfrmnewdr::PickHouse()
 
 void Tfrmnewdr::PickPayer()
 {
-    const FormOpener *opener = FindFormOpener(QStringLiteral("Tfrmfkfxz"));
-    if (!opener) {
+    if (!FindFormOpener(QStringLiteral("Tfrmfkfxz"))) {
         ShowInfo(FormNotAvailableText(QStringLiteral("Tfrmfkfxz"), QStringLiteral("付款方选择")));
         return;
     }
-    QWidget *widget = opener->instance ? opener->instance() : nullptr;
-    if (!widget)
-        widget = opener->create(nullptr);
-    auto *dialog = qobject_cast<QDialog *>(widget);
+    auto *dialog = qobject_cast<QDialog *>(RegisteredForm(QStringLiteral("Tfrmfkfxz")));
     if (!dialog)
         return;
     // The dialog allows MaxPayers payers (a property, as the import does not
