@@ -29,25 +29,9 @@
 #include "ui_tformfyqk.h"
 #include "ui_tfrmfpkjqkcx.h"
 #include "ui_tfrmsppy.h"
+#include "waitformodal.h"
 
 namespace {
-
-// Runs act once the window get returns is the active modal window.
-template <class Get>
-void WhenModal(Get get, std::function<void()> act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, get, act] {
-        QWidget *w = get();
-        if (!w || !w->isVisible() || QApplication::activeModalWidget() != w)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act();
-    });
-    timer->start();
-}
 
 // A stand-in for the forms of other libraries: records what it was handed
 // and closes itself as soon as it runs.

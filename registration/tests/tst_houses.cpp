@@ -18,6 +18,7 @@
 #include "tfrmesfcqbl.h"
 #include "tfrmselect.h"
 #include "biffwriter.h"
+#include "waitformodal.h"
 
 // The houses tab of a real-estate project: adding, the save's checks and its
 // all-or-nothing write, the state text and the commercial/own-use switch, the
@@ -72,22 +73,6 @@ class TestHouses : public QObject {
         return o;
     }
 
-    // Acts on a modal window once it is up (its event loop runs the check).
-    template <typename Get>
-    static void whenShown(Get get, std::function<void()> act)
-    {
-        auto *timer = new QTimer;
-        timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, [timer, get, act] {
-            QWidget *w = get();
-            if (!w || !w->isVisible() || QApplication::activeModalWidget() != w)
-                return;
-            timer->stop();
-            timer->deleteLater();
-            act();
-        });
-        timer->start();
-    }
     static void number(THousesTab &tab, const QString &fh)
     {
         control<QLineEdit>(&tab, "edtfh")->setText(fh);
@@ -196,7 +181,7 @@ private slots:
         THousesTab tab;
         tab.SetProject(p, QStringLiteral("项目"), QStringLiteral("0"), false);
         tab.dbgrdhfcCellClick();
-        whenShown([] { return Frmdzbmxz; }, [] {
+        WhenModal([] { return Frmdzbmxz; }, [] {
             QVERIFY(Frmdzbmxz->LocateAddress(102));
             Frmdzbmxz->btn3Click();
         });
@@ -656,9 +641,9 @@ private slots:
         dialog->SetOwner(0, owner(QStringLiteral("李二"), "30", "0", "1", "P'2"));
         dialog->SetOwner(1, owner(QStringLiteral("王三"), "30", "0", "1", "P\\3"));
         QStringList listed;
-        whenShown([] { return frmcheckbox; }, [&] {
+        WhenModal([] { return frmcheckbox; }, [&] {
             frmcheckbox->ChoosePerson(true);
-            whenShown([] { return Frmselect; }, [&] {
+            WhenModal([] { return Frmselect; }, [&] {
                 auto *model = Frmselect->Model();
                 const int col = int(model->FieldNames().indexOf(QStringLiteral("ZJH")));
                 for (int r = 0; r < model->rowCount(); ++r)

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "../../tests/waitformodal.h"
+#include "waitformodal.h"
 #include "datamodule.h"
 #include "dictionary.h"
 #include "globals.h"

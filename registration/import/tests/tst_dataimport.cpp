@@ -28,6 +28,7 @@
 #include "tfrmprogressbar.h"
 #include "tfrmselect.h"
 #include "workbookreader.h"
+#include "waitformodal.h"
 
 // The Excel import up to "生成数据": the show-time upgrade of the work and
 // mapping tables, a workbook into the operator's work rows, the code look-ups,
@@ -108,22 +109,6 @@ wb.save(sys.argv[2])
         frmnewdr->ComboBox1Change();
     }
 
-    // Acts on a modal window once it is up (its event loop runs the check).
-    template <typename Get>
-    static void whenShown(Get get, std::function<void()> act)
-    {
-        auto *timer = new QTimer;
-        timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, [timer, get, act] {
-            QWidget *w = get();
-            if (!w || !w->isVisible() || QApplication::activeModalWidget() != w)
-                return;
-            timer->stop();
-            timer->deleteLater();
-            act();
-        });
-        timer->start();
-    }
 
     // zd<n> of the operator's rows in id order, joined by "|" (NULL as "~").
     QString column(int n, const QString &czyid = QStringLiteral("7"))
@@ -818,7 +803,7 @@ private slots:
 
         frmnewdr->DBGridEh1CellClick(grid->model()->index(0, 6));
         QStringList listed;
-        whenShown([] { return Frmselect; }, [&] {
+        WhenModal([] { return Frmselect; }, [&] {
             auto *model = Frmselect->Model();
             const int col = int(model->FieldNames().indexOf(QStringLiteral("FH")));
             for (int r = 0; r < model->rowCount(); ++r)
