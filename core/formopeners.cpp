@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QMdiSubWindow>
 #include <QRegularExpression>
 
 int InvoiceFormMode = 0;
@@ -56,6 +57,24 @@ void OpenRegisteredDialog(const QString &formClass, const QList<std::pair<const 
         form->setProperty(name, value);
     if (auto *dialog = qobject_cast<QDialog *>(form))
         dialog->exec();
+}
+
+void CloseFormWindow(QWidget *form)
+{
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(form->parentWidget()))
+        frame->close();
+    else
+        form->close();
+}
+
+bool ShowMaximizedChild(QWidget *form)
+{
+    auto *frame = qobject_cast<QMdiSubWindow *>(form->parentWidget());
+    if (!frame)
+        return false;
+    frame->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    frame->showMaximized();
+    return true;
 }
 
 QString FormNotAvailableText(const QString &formClass, const QString &caption)

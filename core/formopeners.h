@@ -35,6 +35,12 @@ QWidget *RegisteredForm(const QString &formClass, QWidget *owner = nullptr);
 // Gives the registered form of formClass these properties and, when it is a
 // dialog, shows it modally; nothing when the class has no opener.
 void OpenRegisteredDialog(const QString &formClass, const QList<std::pair<const char *, QVariant>> &properties);
+// Closes a form shown in the main window's work space together with its
+// frame (the form is asked first); a form outside it closes itself.
+void CloseFormWindow(QWidget *form);
+// A form shown in the work space fills it, its frame without buttons; false
+// (nothing done) for a form outside the work space.
+bool ShowMaximizedChild(QWidget *form);
 // What a command says when its form has no opener yet.
 QString FormNotAvailableText(const QString &formClass, const QString &caption);
 

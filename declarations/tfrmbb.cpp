@@ -45,12 +45,8 @@ void TFrmBB::showEvent(QShowEvent *event)
     shown_ = true;
     // Maximized in the work space, without border icons; changing the frame's
     // flags shows it again, which the guard above lets pass.
-    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget())) {
-        frame->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-        frame->showMaximized();
-    } else {
+    if (!ShowMaximizedChild(this))
         setWindowState(windowState() | Qt::WindowMaximized);
-    }
     FormShow();
 }
 
@@ -69,8 +65,5 @@ void TFrmBB::closeEvent(QCloseEvent *event)
 
 void TFrmBB::QBPrinter1Close()
 {
-    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        frame->close();
-    else
-        close();
+    CloseFormWindow(this);
 }

@@ -13,7 +13,6 @@
 #include <QTabWidget>
 #include <QTableWidget>
 
-#include "adminforms.h"
 #include "datamodule.h"
 #include "datasetgrid.h"
 #include "dictionary.h"

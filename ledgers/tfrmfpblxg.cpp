@@ -8,7 +8,7 @@
 #include <QRegularExpressionValidator>
 #include <QTableWidget>
 
-#include "adminforms.h"  // ShowMaximizedChild
+#include "formopeners.h"
 #include "datamodule.h"
 #include "exchangesettings.h"  // LoadUnitKind, UnitKind
 #include "gridcells.h"

@@ -1,7 +1,6 @@
 #include "registrationform.h"
 
 #include <QDialog>
-#include <QMdiSubWindow>
 
 #include "messages.h"
 
@@ -13,14 +12,6 @@ bool MayCloseChanged(bool &ask, bool changed)
         ask = false;
     }
     return true;
-}
-
-void CloseFormWindow(QWidget *form)
-{
-    if (auto *frame = qobject_cast<QMdiSubWindow *>(form->parentWidget()))
-        frame->close();
-    else
-        form->close();
 }
 
 bool ExecCentredOn(QDialog *dialog, QWidget *owner)

@@ -7,6 +7,7 @@
 #include <QShowEvent>
 #include <QWidget>
 
+#include "formopeners.h"
 #include "tepdatetimepickerfornull.h"
 
 class QDialog;
@@ -15,10 +16,6 @@ class QDialog;
 // form open (false); Yes lets it close and clears ask, so that the close that
 // follows (a dialog's reject after its close event) asks no more.
 bool MayCloseChanged(bool &ask, bool changed);
-
-// What a form's "退出" does: inside the main window's work space the frame
-// closes, asking the form; outside it the form itself closes.
-void CloseFormWindow(QWidget *form);
 
 // Shows dialog modally, centred on the owner's window when it has an owner;
 // true when it ended with OK.

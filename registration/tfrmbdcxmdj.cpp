@@ -11,7 +11,6 @@
 #include <QTableWidget>
 #include <QToolButton>
 
-#include "adminforms.h"
 #include "datamodule.h"
 #include "dictionary.h"
 #include "enterprisefields.h"

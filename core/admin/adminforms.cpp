@@ -30,23 +30,6 @@ void FillGrid(QTableWidget *grid, const QList<QStringList> &rows)
     grid->setCurrentCell(rows.isEmpty() ? -1 : 0, 0);
 }
 
-void CloseAdminForm(QWidget *form)
-{
-    if (auto *frame = qobject_cast<QMdiSubWindow *>(form->parentWidget()))
-        frame->close();
-    else
-        form->close();
-}
-
-void ShowMaximizedChild(QWidget *form)
-{
-    auto *frame = qobject_cast<QMdiSubWindow *>(form->parentWidget());
-    if (!frame)
-        return;
-    frame->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    frame->showMaximized();
-}
-
 namespace {
 
 template <typename Form>

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "formopeners.h"
+
 class QTableWidget;
 class QWidget;
 
@@ -33,7 +35,3 @@ void ShowNameLists(QTableWidget *left, const QList<Entry> &leftEntries, QTableWi
     FillGrid(right, names(rightEntries));
 }
 
-// Closes a form shown in the work space together with its frame.
-void CloseAdminForm(QWidget *form);
-// A form shown in the work space fills it, without the frame's buttons.
-void ShowMaximizedChild(QWidget *form);

@@ -221,5 +221,5 @@ void TFrmXTWH_CZYGL::btn4Click()
 
 void TFrmXTWH_CZYGL::btn1Click()
 {
-    CloseAdminForm(this);
+    CloseFormWindow(this);
 }

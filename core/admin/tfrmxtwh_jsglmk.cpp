@@ -185,5 +185,5 @@ void TFrmXTWH_JSGLMK::btn4Click()
 
 void TFrmXTWH_JSGLMK::btn1Click()
 {
-    CloseAdminForm(this);
+    CloseFormWindow(this);
 }

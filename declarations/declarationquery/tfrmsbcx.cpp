@@ -6,6 +6,7 @@
 #include <QTreeWidget>
 
 #include "datamodule.h"
+#include "formopeners.h"
 #include "declarationpage.h"
 #include "declarationquerysql.h"
 #include "drilldown.h"
@@ -127,12 +128,8 @@ void Tfrmsbcx::showEvent(QShowEvent *event)
     if (shown_)
         return;
     shown_ = true;
-    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget())) {
-        frame->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-        frame->showMaximized();
-    } else {
+    if (!ShowMaximizedChild(this))
         setWindowState(windowState() | Qt::WindowMaximized);
-    }
     FormShow();
 }
 
@@ -318,8 +315,5 @@ void Tfrmsbcx::Button2Click()
 
 void Tfrmsbcx::Button3Click()
 {
-    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        frame->close();
-    else
-        close();
+    CloseFormWindow(this);
 }

@@ -465,5 +465,5 @@ void TFrmXTWH_SJZD_XMZT::btn2Click()
 
 void TFrmXTWH_SJZD_XMZT::btn1Click()
 {
-    CloseAdminForm(this);
+    CloseFormWindow(this);
 }

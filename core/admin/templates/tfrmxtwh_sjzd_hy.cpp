@@ -181,5 +181,5 @@ void TFrmXTWH_SJZD_HY::btn3Click()
 
 void TFrmXTWH_SJZD_HY::btn1Click()
 {
-    CloseAdminForm(this);
+    CloseFormWindow(this);
 }

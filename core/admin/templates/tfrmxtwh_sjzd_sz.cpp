@@ -79,5 +79,5 @@ void TFrmXTWH_SJZD_SZ::dbgrdh2CellClick(int row)
 
 void TFrmXTWH_SJZD_SZ::btn1Click()
 {
-    CloseAdminForm(this);
+    CloseFormWindow(this);
 }
