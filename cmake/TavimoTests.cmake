@@ -11,6 +11,9 @@ function(tavimo_add_tests)
     set(target ${T_PREFIX}_${name})
     add_executable(${target} ${src})
     target_link_libraries(${target} PRIVATE ${T_LIBS} Qt6::Test)
+    # Header-only test helpers (the modal waiter) serve tests that do not link
+    # the test library.
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/testing)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     add_test(NAME ${target} COMMAND ${target})
     set_tests_properties(${target} PROPERTIES

@@ -3,6 +3,8 @@
 #include <functional>
 
 #include <QApplication>
+#include <QDialog>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -22,4 +24,20 @@ void WhenModal(Get get, std::function<void()> act)
         act();
     });
     timer->start();
+}
+
+// Runs dialog modally, the way the program shows it, and lets act work it
+// through its widgets once it is up. A script that leaves the dialog open
+// fails the test and closes it, so a wrong script cannot hang the run.
+inline int ExecScripted(QDialog &dialog, std::function<void(QDialog &)> act)
+{
+    QDialog *shown = &dialog;
+    WhenModal([shown] { return shown; }, [shown, act] {
+        act(*shown);
+        if (shown->isVisible() && QApplication::activeModalWidget() == shown) {
+            QTest::qFail("the scripted dialog stayed open", __FILE__, __LINE__);
+            shown->reject();
+        }
+    });
+    return dialog.exec();
 }

@@ -1,5 +1,6 @@
 #include "cnewdocwizard.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -173,8 +174,21 @@ int CNewDocWizard::DoModal()
 
 void CNewDocWizard::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier)
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
         OpenDesignerHelp(2100);
-    else
-        QWizard::keyPressEvent(event);
+        return;
+    }
+    // Enter goes on as a default button would: Finish where the page allows
+    // it, else Next. The buttons' own default marks are off because both stay
+    // visible on every page and each page enables its own.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        for (WizardButton which : {FinishButton, NextButton})
+            if (QAbstractButton *b = button(which); b && b->isVisible() && b->isEnabled()) {
+                b->click();
+                return;
+            }
+        return;
+    }
+    QWizard::keyPressEvent(event);
 }

@@ -1,6 +1,7 @@
 #include "cprojectitemdlgs.h"
 
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QPushButton>
 
 #include "cdesignerapp.h"
@@ -58,8 +59,14 @@ CProjectPropertiesDlg::~CProjectPropertiesDlg() = default;
 
 int CProjectPropertiesDlg::DoModal()
 {
-    OnInitDialog();
     return dialogResult(exec());
+}
+
+void CProjectPropertiesDlg::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous())
+        OnInitDialog();
+    QDialog::showEvent(event);
 }
 
 void CProjectPropertiesDlg::OnInitDialog()
@@ -108,8 +115,14 @@ CReportPropertiesDlg::~CReportPropertiesDlg() = default;
 
 int CReportPropertiesDlg::DoModal()
 {
-    OnInitDialog();
     return dialogResult(exec());
+}
+
+void CReportPropertiesDlg::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous())
+        OnInitDialog();
+    QDialog::showEvent(event);
 }
 
 void CReportPropertiesDlg::OnInitDialog()
@@ -153,8 +166,14 @@ CCategoryPropertiesDlg::~CCategoryPropertiesDlg() = default;
 
 int CCategoryPropertiesDlg::DoModal()
 {
-    OnInitDialog();
     return dialogResult(exec());
+}
+
+void CCategoryPropertiesDlg::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous())
+        OnInitDialog();
+    QDialog::showEvent(event);
 }
 
 void CCategoryPropertiesDlg::OnInitDialog()
@@ -199,8 +218,14 @@ CDataSourceDlg::~CDataSourceDlg() = default;
 
 int CDataSourceDlg::DoModal()
 {
-    OnInitDialog();
     return dialogResult(exec());
+}
+
+void CDataSourceDlg::showEvent(QShowEvent *event)
+{
+    if (!event->spontaneous())
+        OnInitDialog();
+    QDialog::showEvent(event);
 }
 
 void CDataSourceDlg::OnInitDialog()

@@ -16,8 +16,9 @@ class CConnectionStringDlg;
 }  // namespace Ui
 
 // The project item dialogs hold values only: the caller fills the members,
-// runs DoModal and reads them back after IDOK. The handlers are public so
-// tests can run them as the controls would.
+// shows the dialog (DoModal or a plain exec) and reads them back after IDOK.
+// Each dialog copies the members into its controls whenever it is shown, so
+// every way of showing it starts from the stored values.
 
 // Opens the designer's help at a topic (nothing when no help is set up).
 void OpenDesignerHelp(int topic);
@@ -40,6 +41,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 };
 
 class CReportPropertiesDlg : public QDialog {
@@ -60,6 +62,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 };
 
 class CCategoryPropertiesDlg : public QDialog {
@@ -75,6 +78,9 @@ public:
     void OnInitDialog();
     void OnOK();
     std::unique_ptr<Ui::CCategoryPropertiesDlg> ui;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 };
 
 class CDataSourceDlg : public QDialog {
@@ -106,6 +112,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 };
 
 // Our own small builder of OLE DB connection strings. It never writes a

@@ -1,5 +1,7 @@
 #include "ctreectrlex.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QHelpEvent>
 #include <QItemSelection>
@@ -183,6 +185,43 @@ bool CDragTreeCtrl::DeleteItems(HTREEITEM item)
     return true;
 }
 
+void CDragTreeCtrl::sortWithoutCase(QTreeWidgetItem *level)
+{
+    // Labels compare without regard to case, as the platform's tree sorts
+    // them. Taking the children out forgets their expanded, selected and
+    // current states, so those are put back afterwards.
+    struct State {
+        QTreeWidgetItem *item;
+        bool expanded;
+        bool selected;
+    };
+    QList<State> states;
+    QList<QTreeWidgetItem *> walk;
+    for (int i = 0; i < level->childCount(); ++i)
+        walk << level->child(i);
+    while (!walk.isEmpty()) {
+        QTreeWidgetItem *item = walk.takeLast();
+        states.append({item, item->isExpanded(), item->isSelected()});
+        for (int i = 0; i < item->childCount(); ++i)
+            walk << item->child(i);
+    }
+    QTreeWidgetItem *caret = currentItem();
+    QList<QTreeWidgetItem *> children = level->takeChildren();
+    if (children.isEmpty())
+        return;
+    std::stable_sort(children.begin(), children.end(), [](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
+        return a->text(0).compare(b->text(0), Qt::CaseInsensitive) < 0;
+    });
+    level->addChildren(children);
+    if (caret && currentItem() != caret)
+        setCurrentItem(caret, 0, QItemSelectionModel::NoUpdate);
+    for (const State &s : std::as_const(states)) {
+        s.item->setExpanded(s.expanded);
+        s.item->setSelected(s.selected);
+    }
+    viewport()->update();
+}
+
 bool CDragTreeCtrl::SortLevel(HTREEITEM item)
 {
     if (!item)
@@ -190,7 +229,7 @@ bool CDragTreeCtrl::SortLevel(HTREEITEM item)
     if (!CanSortItem(item))
         return false;
     QTreeWidgetItem *level = item && item->parent() ? item->parent() : invisibleRootItem();
-    level->sortChildren(0, Qt::AscendingOrder);
+    sortWithoutCase(level);
     return true;
 }
 
@@ -449,8 +488,9 @@ void CMultiSelTreeCtrl::ClickItem(HTREEITEM item, Qt::KeyboardModifiers modifier
         if (ctrl) {
             if (onLabel)
                 caret->setSelected(!caret->isSelected());
-        } else if (!shift) {
-            // A plain click on the caret leaves it the only selected item.
+        } else if (!shift && onLabel) {
+            // A plain click on the caret's label leaves it the only selected
+            // item; on its icon the selection stays as it is.
             DeselectAll(caret);
             caret->setSelected(true);
         }
@@ -568,8 +608,11 @@ void CMultiSelTreeCtrl::keyPressEvent(QKeyEvent *event)
     HTREEITEM old = currentItem();
     const QModelIndex next = moveCursor(it.value(), event->modifiers());
     HTREEITEM target = itemFromIndex(next);
+    // With Ctrl alone the caret moves and the selection stays as it is.
+    const bool ctrlOnly = (event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) == Qt::ControlModifier;
     if (target && target != old)
-        MoveCaret(target, CaretAction::ByKeyboard, event->modifiers());
+        MoveCaret(target, ctrlOnly ? CaretAction::Unknown : CaretAction::ByKeyboard,
+                  ctrlOnly ? Qt::NoModifier : event->modifiers());
     event->accept();
 }
 
@@ -599,6 +642,12 @@ void CMultiSelTreeCtrl::onItemCollapsed(QTreeWidgetItem *item)
                 stack.append(parent->child(i));
     }
     selectionModel()->select(hidden, QItemSelectionModel::Deselect);
+    // A caret inside the closed branch moves up to the collapsed item.
+    for (HTREEITEM p = currentItem() ? currentItem()->parent() : nullptr; p; p = p->parent())
+        if (p == item) {
+            SelectCaretItem(item);
+            break;
+        }
 }
 
 // ---------------------------------------------------------------------------

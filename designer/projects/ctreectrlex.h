@@ -71,6 +71,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    void sortWithoutCase(QTreeWidgetItem *level);
+
     QHash<quint64, Operation> m_bindings;
     bool m_bLabelEditing = false;
 };

@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QStandardItemModel>
 #include <QStyledItemDelegate>
 
@@ -600,6 +601,17 @@ void TFrmkjfp_JZY::dgeWare_BDCEditButtonClick(int column)
 }
 
 // ---- modes -----------------------------------------------------------------
+
+void TFrmkjfp_JZY::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    // The form sets itself up for its mode when it first appears, however
+    // it was opened (menu, ledger or supplementary entry).
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+}
 
 void TFrmkjfp_JZY::FormShow()
 {

@@ -104,6 +104,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -125,6 +126,7 @@ private:
     QStandardItemModel *lines_;
     bool collectionEditable_ = false;
     bool lineEventsBound_ = false;
+    bool shown_ = false;
     bool updating_ = false;
 };
 

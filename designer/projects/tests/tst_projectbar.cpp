@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QWizard>
 #include <QtTest>
 
 #include "cchildframe.h"
@@ -14,10 +15,16 @@
 #include "cprojectmanagerbar.h"
 #include "cqbrdesignerview.h"
 #include "cqbreaderdoc.h"
+#include "csplashwnd.h"
 #include "creportquerydlg.h"
 #include "designerprojects.h"
 #include "messages.h"
 #include "qbdesigner.h"
+#include "ui_ccategorypropertiesdlg.h"
+#include "ui_cdatasourcedlg.h"
+#include "ui_cprojectpropertiesdlg.h"
+#include "ui_creportpropertiesdlg.h"
+#include "waitformodal.h"
 
 namespace {
 
@@ -67,8 +74,9 @@ class TestProjectBar : public QObject {
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<CDesignerApp> app_;
     std::unique_ptr<ui::ScriptedMessages> messages_;
-    // Answers for the modal dialogs, in order: each fills its dialog.
-    QList<std::function<int(QDialog &)>> dialogs_;
+    // Answers for the modal dialogs, in order: each works the shown dialog
+    // through its widgets and closes it, as a user would.
+    QList<std::function<void(QDialog &)>> dialogs_;
 
     QString file(const QString &name) const { return dir_->filePath(name); }
     CProjectManagerBar *bar() const { return ProjectBar(app_->MainFrame()); }
@@ -105,6 +113,44 @@ class TestProjectBar : public QObject {
 
     void rightClick(QTreeWidgetItem *item) { delete bar()->ContextMenu(item); }
 
+    // Right-clicks the item in the tree and chooses the command from its menu.
+    void choose(QTreeWidgetItem *item, int id)
+    {
+        tree()->scrollToItem(item);
+        auto *timer = new QTimer;
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, [timer, id] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            for (QAction *a : menu->actions())
+                if (a->data().toInt() == id) {
+                    menu->setActiveAction(a);
+                    QTest::keyClick(menu, Qt::Key_Return);
+                    return;
+                }
+            menu->close();
+        });
+        timer->start();
+        QTest::mouseClick(tree()->viewport(), Qt::RightButton, {}, tree()->visualItemRect(item).center());
+    }
+
+    static void retype(QWidget *edit, const QString &text)
+    {
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        for (const QChar c : text)  // typed one character at a time, Chinese too
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+
+    static void press(QDialog &d, const char *button)
+    {
+        d.findChild<QPushButton *>(QLatin1String(button))->click();
+    }
+
 private slots:
     void initTestCase() { qputenv("XDG_RUNTIME_DIR", runtime_.path().toLocal8Bit()); }
 
@@ -120,10 +166,11 @@ private slots:
                 QTest::qFail("unexpected dialog", __FILE__, __LINE__);
                 return int(QDialog::Rejected);
             }
-            return dialogs_.takeFirst()(dlg);
+            return ExecScripted(dlg, dialogs_.takeFirst());
         };
         InstallDesignerProjects(*app_);
         QVERIFY(app_->InitInstance({}));
+        CSplashWnd::HideSplash();  // the first key or click would only close it
         messages_->clear();
     }
 
@@ -249,7 +296,7 @@ private slots:
                 folder = seen->m_strProjectFolder;
                 print = seen->m_bPrint;
             }
-            return int(QDialog::Rejected);
+            QTest::keyClick(&d, Qt::Key_Escape);
         };
         bar()->OnPrintReports();
         QVERIFY(seen);
@@ -268,9 +315,8 @@ private slots:
         TheProject().GetReports()[2]->m_strCategoryId = "7";
         rightClick(node("a"));
         dialogs_ << [](QDialog &d) {
-            auto &dlg = static_cast<CCategoryPropertiesDlg &>(d);
-            dlg.m_strName = "new";
-            return int(QDialog::Accepted);
+            retype(static_cast<CCategoryPropertiesDlg &>(d).ui->IDC_1039, "new");
+            press(d, "IDOK");
         };
         bar()->OnNewCategory();
         CCategoryItem *added = TheProject().GetCategories().last();
@@ -281,8 +327,8 @@ private slots:
         // A sibling differing only in letter case is refused.
         rightClick(node("a"));
         dialogs_ << [](QDialog &d) {
-            static_cast<CCategoryPropertiesDlg &>(d).m_strName = "NEW";
-            return int(QDialog::Accepted);
+            retype(static_cast<CCategoryPropertiesDlg &>(d).ui->IDC_1039, "NEW");
+            press(d, "IDOK");
         };
         bar()->OnNewCategory();
         QCOMPARE(messages_->texts(), QStringList{"子项目名称重名!"});
@@ -290,8 +336,8 @@ private slots:
         messages_->clear();
         rightClick(node("new"));
         dialogs_ << [](QDialog &d) {
-            static_cast<CCategoryPropertiesDlg &>(d).m_strName = "NEW";
-            return int(QDialog::Accepted);
+            retype(static_cast<CCategoryPropertiesDlg &>(d).ui->IDC_1039, "NEW");
+            press(d, "IDOK");
         };
         bar()->OnCategoryProperties();
         QCOMPARE(messages_->texts(), QStringList{"子项目名称重名!"});
@@ -339,8 +385,8 @@ private slots:
 
         // A rename by letter case alone is refused.
         dialogs_ << [](QDialog &d) {
-            static_cast<CDataSourceDlg &>(d).m_strName = "x";
-            return int(QDialog::Accepted);
+            retype(static_cast<CDataSourceDlg &>(d).ui->IDC_1031, "x");
+            press(d, "IDOK");
         };
         bar()->OnDblClk(node("X"));
         QCOMPARE(messages_->texts(), QStringList{"数据库连接重名!"});
@@ -361,18 +407,20 @@ private slots:
         rightClick(node("数据库连接"));
         dialogs_ << [](QDialog &d) {
             auto &dlg = static_cast<CDataSourceDlg &>(d);
-            dlg.m_strName = "N";
-            dlg.m_nConnectionType = 3;
-            dlg.m_strUser = "u\\v";
-            dlg.m_strPassword = "a|b}c";
-            return int(QDialog::Accepted);
+            retype(dlg.ui->IDC_1031, "N");
+            dlg.ui->IDC_202->setFocus();
+            QTest::keyClick(dlg.ui->IDC_202, Qt::Key_Down);  // 1 - Oracle
+            QTest::keyClick(dlg.ui->IDC_202, Qt::Key_Down);  // 2 - Sybase: user and password open
+            retype(dlg.ui->IDC_285, "u\\v");
+            retype(dlg.ui->IDC_286, "a|b}c");
+            press(d, "IDOK");
         };
         bar()->OnNewDataSource();
         QBDesignerConnection *c = view->m_wndDesigner->DataConnection();
         QCOMPARE(c->DataSources().size(), 3);
         QCOMPARE(c->DataSources()[2].password, QStringLiteral("a|b}c"));
         QCOMPARE(c->DataSources()[2].user, QStringLiteral("u\\v"));
-        QCOMPARE(c->DataSources()[2].connectionType, 3);
+        QCOMPARE(c->DataSources()[2].connectionType, 2);
         QCOMPARE(c->DataSources()[1].server, QStringLiteral("sy"));
         QCOMPARE(c->ProjectFolder(), file("p") + "/");
         for (const QString &line : view->m_wndDesigner->Log().lines())
@@ -381,7 +429,11 @@ private slots:
         // New hands over the default's six fields, in order.
         rightClick(node("Y"));
         bar()->OnSetDefault();
-        dialogs_ << [](QDialog &) { return int(QDialog::Accepted); };  // the wizard's blank report
+        dialogs_ << [](QDialog &d) {  // the wizard's blank report
+            auto &wizard = static_cast<QWizard &>(d);
+            wizard.button(QWizard::NextButton)->click();
+            wizard.button(QWizard::FinishButton)->click();
+        };
         view = nullptr;
         commands()->OnFileNew();
         view = qobject_cast<CQBRDesignerView *>(app_->MainFrame()->ActiveView());
@@ -433,6 +485,100 @@ private slots:
         child->GetDocument()->SetModifiedFlag(false);
         TheProject().SetModifiedFlag(false);
         messages_->clear();
+    }
+
+    void itemDialogsShowAndKeepTheStoredValues()
+    {
+        const QString path = writeProject();
+        openProject(path);
+        TheProject().SetDescription("第一行\r\n第二行");
+        TheProject().GetReports()[0]->m_strDescription = "说明";
+
+        // Report properties: the stored values are shown; Cancel keeps them,
+        // OK after one edit changes only that field.
+        dialogs_ << [](QDialog &d) {
+            auto &dlg = static_cast<CReportPropertiesDlg &>(d);
+            QCOMPARE(dlg.ui->IDC_1026->text(), QString("z"));
+            QCOMPARE(dlg.ui->IDC_1027->toPlainText(), QString("说明"));
+            QCOMPARE(dlg.ui->IDC_1028->text(), QString("z.qbr"));
+            press(d, "IDCANCEL");
+        };
+        choose(node("z"), 32855);
+        QVERIFY(!TheProject().IsModified());
+        dialogs_ << [](QDialog &d) {
+            retype(static_cast<CReportPropertiesDlg &>(d).ui->IDC_1026, "z2");
+            press(d, "IDOK");
+        };
+        choose(node("z"), 32855);
+        const CReportItem *z = TheProject().GetReports()[0];
+        QCOMPARE(z->m_strName, QString("z2"));
+        QCOMPARE(z->m_strDescription, QString("说明"));
+        QCOMPARE(z->m_strPath, QString("z.qbr"));
+
+        // Connection properties: the five types with the stored one chosen.
+        dialogs_ << [](QDialog &d) {
+            auto &dlg = static_cast<CDataSourceDlg &>(d);
+            QCOMPARE(dlg.ui->IDC_202->count(), 5);
+            QCOMPARE(dlg.ui->IDC_202->itemText(4), QString("4 - Quorbel DB"));
+            QCOMPARE(dlg.ui->IDC_202->currentIndex(), 2);
+            QCOMPARE(dlg.ui->IDC_1031->text(), QString("Y"));
+            QCOMPARE(dlg.ui->IDC_1032->text(), QString("d"));
+            QCOMPARE(dlg.ui->IDC_283->text(), QString("cs"));
+            QCOMPARE(dlg.ui->IDC_290->text(), QString("sy"));
+            QVERIFY(dlg.ui->IDC_290->isEnabled());
+            QVERIFY(!dlg.ui->IDC_283->isEnabled());
+            press(d, "IDCANCEL");
+        };
+        choose(node("Y"), 32865);
+        dialogs_ << [](QDialog &d) {
+            retype(static_cast<CDataSourceDlg &>(d).ui->IDC_290, "sy2");
+            press(d, "IDOK");
+        };
+        choose(node("Y"), 32865);
+        const CDataSourceItem *y = TheProject().GetDataSources()[1];
+        QCOMPARE(y->m_strName, QString("Y"));
+        QCOMPARE(y->m_strDescription, QString("d"));
+        QCOMPARE(y->m_nConnectionType, 2);
+        QCOMPARE(y->m_strConnectionString, QString("cs"));
+        QCOMPARE(y->m_strServer, QString("sy2"));
+        QCOMPARE(y->m_strDatabase, QString("dy"));
+        QCOMPARE(y->m_strUser, QString("uy"));
+
+        // Folder and project properties.
+        dialogs_ << [](QDialog &d) {
+            auto &dlg = static_cast<CCategoryPropertiesDlg &>(d);
+            QCOMPARE(dlg.ui->IDC_1039->text(), QString("a"));
+            retype(dlg.ui->IDC_1040, "月报");
+            press(d, "IDOK");
+        };
+        choose(node("a"), 32872);
+        QCOMPARE(TheProject().GetCategories()[1]->m_strName, QString("a"));
+        QCOMPARE(TheProject().GetCategories()[1]->m_strDescription, QString("月报"));
+        dialogs_ << [path](QDialog &d) {
+            auto &dlg = static_cast<CProjectPropertiesDlg &>(d);
+            QCOMPARE(dlg.ui->IDC_1026->text(), QString("演示"));
+            QCOMPARE(dlg.ui->IDC_1028->text(), path);
+            QCOMPARE(dlg.ui->IDC_1027->toPlainText(), QString("第一行\n第二行"));
+            retype(dlg.ui->IDC_1026, "演示二");
+            press(d, "IDOK");
+        };
+        choose(tree()->topLevelItem(0), 32864);
+        QCOMPARE(TheProject().GetName(), QString("演示二"));
+        QCOMPARE(TheProject().GetDescription().split(QRegularExpression("\r?\n")),
+                 (QStringList{"第一行", "第二行"}));
+
+        // Saved and opened again, every report still opens from the project.
+        commands()->OnSaveProject();
+        messages_->clear();
+        openProject(path);
+        QStringList paths;
+        for (const CReportItem *r : TheProject().GetReports())
+            paths << r->m_strPath;
+        QCOMPARE(paths, (QStringList{"z.qbr", "sub\\c.qbr", "ina.qbr"}));
+        writeFile(file("p/z.qbr"), kDesign);
+        bar()->OnDblClk(node("z2"));
+        QVERIFY(qobject_cast<CQBRDesignerView *>(app_->MainFrame()->ActiveView()));
+        QVERIFY(messages_->texts().isEmpty());
     }
 
     void failedOpenLeavesNoProject()

@@ -53,31 +53,28 @@ private slots:
         if (dialog == 0) {
             auto *d = new CProjectPropertiesDlg;
             d->m_strName = QStringLiteral("old");
-            d->OnInitDialog();
             edit = d->ui->IDC_1026;
-            ok = [d] { d->OnOK(); };
+            ok = [d] { QTest::mouseClick(d->ui->IDOK, Qt::LeftButton); };
             stored = [d] { return d->m_strName; };
             dlg.reset(d);
         } else if (dialog == 1) {
             auto *d = new CCategoryPropertiesDlg;
             d->m_strName = QStringLiteral("old");
-            d->OnInitDialog();
             edit = d->ui->IDC_1039;
-            ok = [d] { d->OnOK(); };
+            ok = [d] { QTest::mouseClick(d->ui->IDOK, Qt::LeftButton); };
             stored = [d] { return d->m_strName; };
             dlg.reset(d);
         } else {
             auto *d = new CDataSourceDlg;
             d->m_strName = QStringLiteral("old");
-            d->OnInitDialog();
             edit = d->ui->IDC_1031;
-            ok = [d] { d->OnOK(); };
+            ok = [d] { QTest::mouseClick(d->ui->IDOK, Qt::LeftButton); };
             stored = [d] { return d->m_strName; };
             dlg.reset(d);
         }
         dlg->show();
+        QCOMPARE(edit->text(), QStringLiteral("old"));  // shown with the stored name
         edit->setText(name);
-        dlg->findChild<QPushButton *>(QStringLiteral("IDOK"))->setFocus();  // as when OK is clicked
         ok();
         if (message.isEmpty()) {
             QVERIFY(messages.shown().isEmpty());
@@ -95,7 +92,6 @@ private slots:
     void categoryDialogOpensInTheNameField()
     {
         CCategoryPropertiesDlg dlg;
-        dlg.OnInitDialog();
         dlg.show();
         QCOMPARE(dlg.focusWidget(), dlg.ui->IDC_1039);
         CProjectPropertiesDlg project;
@@ -105,7 +101,7 @@ private slots:
     void connectionTypesEnableTheirFields()
     {
         CDataSourceDlg dlg;
-        dlg.OnInitDialog();
+        dlg.show();
         auto state = [&] {
             QString s;
             for (QWidget *w : {static_cast<QWidget *>(dlg.ui->IDC_284), static_cast<QWidget *>(dlg.ui->IDC_283),
@@ -114,9 +110,13 @@ private slots:
                 s += w->isEnabled() ? u'1' : u'0';
             return s;
         };
-        auto choose = [&](int type) {
-            dlg.ui->IDC_202->setCurrentIndex(type);
-            dlg.OnConnectionTypeChanged();
+        auto choose = [&](int type) {  // picked with the mouse from the open list
+            QComboBox *box = dlg.ui->IDC_202;
+            box->showPopup();
+            QAbstractItemView *list = box->view();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualRect(list->model()->index(type, 0)).center());
+            QCOMPARE(box->currentIndex(), type);
         };
         // build, string, server, database, user, password
         QCOMPARE(dlg.ui->IDC_202->currentText(), QStringLiteral("0 - OLE DB"));
@@ -133,7 +133,7 @@ private slots:
 
         CDataSourceDlg quorbel;
         quorbel.m_nConnectionType = 4;
-        quorbel.OnInitDialog();
+        quorbel.show();
         QCOMPARE(quorbel.ui->IDC_202->currentText(), QStringLiteral("4 - Quorbel DB"));
         QCOMPARE(quorbel.ui->IDC_290->isEnabled(), true);
     }
@@ -144,10 +144,10 @@ private slots:
         dlg.m_strName = QStringLiteral("Main");
         dlg.m_nConnectionType = 2;
         dlg.m_strPassword = QStringLiteral("pw");
-        dlg.OnInitDialog();
+        dlg.show();
         QCOMPARE(dlg.ui->IDC_286->echoMode(), QLineEdit::Password);
         dlg.ui->IDC_290->setText(QStringLiteral("syb"));
-        dlg.OnOK();
+        QTest::mouseClick(dlg.ui->IDOK, Qt::LeftButton);
         QCOMPARE(dlg.m_nConnectionType, 2);
         QCOMPARE(dlg.m_strServer, QStringLiteral("syb"));
         QCOMPARE(dlg.m_strPassword, QStringLiteral("pw"));
@@ -157,7 +157,7 @@ private slots:
     {
         CDataSourceDlg dlg;
         dlg.m_strConnectionString = QStringLiteral("Provider=typed");
-        dlg.OnInitDialog();
+        dlg.show();
         // Cancelling the real builder keeps what was typed.
         QTimer::singleShot(0, [] {
             if (auto *b = qobject_cast<CConnectionStringDlg *>(QApplication::activeModalWidget()))
@@ -165,7 +165,7 @@ private slots:
             else if (auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
                 d->reject();
         });
-        dlg.OnBuildConnectionString();
+        QTest::mouseClick(dlg.ui->IDC_284, Qt::LeftButton);
         QCOMPARE(dlg.ui->IDC_283->text(), QStringLiteral("Provider=typed"));
 
         QTimer::singleShot(0, [] {
@@ -178,7 +178,7 @@ private slots:
                 d->reject();
             }
         });
-        dlg.OnBuildConnectionString();
+        QTest::mouseClick(dlg.ui->IDC_284, Qt::LeftButton);
         QCOMPARE(dlg.ui->IDC_283->text(), QStringLiteral("Provider=SQLOLEDB;Data Source=\"srv;1\";User ID=sa"));
     }
 
@@ -199,6 +199,17 @@ private slots:
         });
         QCOMPARE(wizard.DoModal(), int(CNewDocWizard::ID_WIZFINISH));
         QCOMPARE(wizard.m_pDocTypePage->m_nDocType, 2);
+
+        // Enter presses Next on the first page of a design, Finish on the next.
+        CNewDocWizard entered;
+        QTimer::singleShot(0, [&] {
+            const auto close = qScopeGuard([&] { if (entered.isVisible()) entered.reject(); });
+            QTest::keyClick(entered.m_pDocTypePage->ui->IDC_1023, Qt::Key_Return);
+            QCOMPARE(entered.currentId(), int(CNewDocWizard::TemplatePageId));
+            QTest::keyClick(entered.m_pTemplatePage->ui->IDC_1022, Qt::Key_Enter, Qt::KeypadModifier);
+        });
+        QCOMPARE(entered.DoModal(), int(CNewDocWizard::ID_WIZFINISH));
+        QCOMPARE(entered.m_pDocTypePage->m_nDocType, 1);
 
         CNewDocWizard cancelled;
         QTimer::singleShot(0, [&] { cancelled.reject(); });

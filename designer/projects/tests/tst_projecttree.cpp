@@ -63,7 +63,9 @@ struct Fixture {
             case 'c': QTest::mouseClick(v, Qt::LeftButton, {}, label(arg)); break;
             case 'C': QTest::mouseClick(v, Qt::LeftButton, Qt::ControlModifier, label(arg)); break;
             case 'S': QTest::mouseClick(v, Qt::LeftButton, Qt::ShiftModifier, label(arg)); break;
+            case 'i': QTest::mouseClick(v, Qt::LeftButton, {}, tree.IconRect(item(arg)).center()); break;
             case 'k': key(arg == u"Down" ? Qt::Key_Down : Qt::Key_Up); break;
+            case '^': key(arg == u"Down" ? Qt::Key_Down : Qt::Key_Up, Qt::ControlModifier); break;
             case 'K': key(arg == u"Down" ? Qt::Key_Down : Qt::Key_Up, Qt::ShiftModifier); break;
             case 'a': key(Qt::Key_A, Qt::ControlModifier); break;
             case 'x': item(arg)->setExpanded(false); break;
@@ -108,6 +110,9 @@ private slots:
         QTest::newRow("shift arrows shrink") << "c:B;K:Down;K:Down;K:Up" << "B,C" << "C";
         QTest::newRow("arrow alone") << "c:B;C:D;k:Down" << "E" << "E";
         QTest::newRow("collapse deselects descendants") << "c:A1;C:A2;C:B;x:A" << "B" << "B";
+        QTest::newRow("click on the caret's icon keeps many") << "c:B;C:D;i:D" << "B,D" << "D";
+        QTest::newRow("ctrl arrow keeps the selection") << "c:B;C:D;^:Down" << "B,D,E" << "E";
+        QTest::newRow("collapse takes the caret up") << "c:A1;x:A" << "A" << "A";
         QTest::newRow("click on empty space keeps") << "c:B;C:D;e" << "B,D" << "D";
         QTest::newRow("ctrl+A") << "c:B;a" << "A,A1,A2,B,C,D,E" << "B";
         QTest::newRow("band") << "c:A;b:C" << "D,E" << "D";
@@ -206,6 +211,22 @@ private slots:
         QCOMPARE(f.item(QStringLiteral("A"))->child(0)->text(0), QStringLiteral("A9"));
         QVERIFY(f.key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier));
         QCOMPARE(f.item(QStringLiteral("A"))->child(0)->text(0), QStringLiteral("A1"));
+    }
+
+    void sortingIgnoresCaseAndKeepsStates()
+    {
+        Fixture f;
+        for (const char *name : {"b2", "a9"})
+            f.tree.addTopLevelItem(new QTreeWidgetItem(QStringList{QString::fromLatin1(name)}));
+        f.run(QStringLiteral("c:B;C:D"));
+        QVERIFY(f.key(Qt::Key_S, Qt::ControlModifier));
+        QStringList order;
+        for (int i = 0; i < f.tree.topLevelItemCount(); ++i)
+            order << f.tree.topLevelItem(i)->text(0);
+        QCOMPARE(order, (QStringList{"A", "a9", "B", "b2", "C", "D", "E"}));
+        QVERIFY(f.item(QStringLiteral("A"))->isExpanded());
+        QCOMPARE(f.selected(), QStringLiteral("B,D"));
+        QCOMPARE(f.caret(), QStringLiteral("D"));
     }
 
     void ownerGetsRightAndDoubleClicks()

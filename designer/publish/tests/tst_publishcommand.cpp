@@ -18,6 +18,7 @@
 #include "registry.h"
 #include "ui_cpublishlogindlg.h"
 #include "ui_cpublishmanagerdlg.h"
+#include "waitformodal.h"
 #include "websimlauncher.h"
 
 namespace {
@@ -67,7 +68,7 @@ class TestPublishCommand : public QObject {
     std::unique_ptr<QTemporaryDir> dir_;
     std::unique_ptr<CDesignerApp> app_;
     std::unique_ptr<ui::ScriptedMessages> messages_;
-    QList<std::function<int(QDialog &)>> dialogs_;
+    QList<std::function<void(QDialog &)>> dialogs_;
     QStringList managerUsers_, managerGranted_;
 
     QString file(const QString &name) const { return dir_->filePath(name); }
@@ -108,17 +109,14 @@ class TestPublishCommand : public QObject {
     {
         dialogs_ << [port, password](QDialog &d) {
             auto *dlg = qobject_cast<CPublishLoginDlg *>(&d);
-            if (!dlg)
-                return int(QDialog::Rejected);
-            dlg->OnInitDialog();
+            QVERIFY(dlg);
             dlg->ui->IDC_202->setCurrentIndex(1);
             dlg->ui->IDC_290->setText(QStringLiteral("127.0.0.1"));
             dlg->ui->IDC_1042->setText(QString::number(port));
             dlg->ui->IDC_1065->setText(QStringLiteral("rpt"));
             dlg->ui->IDC_285->setText(QStringLiteral("li"));
             dlg->ui->IDC_1044->setText(password);
-            dlg->OnOK();
-            return dlg->result();
+            QTest::mouseClick(dlg->ui->IDOK, Qt::LeftButton);
         };
     }
 
@@ -126,16 +124,13 @@ class TestPublishCommand : public QObject {
     {
         dialogs_ << [this](QDialog &d) {
             auto *dlg = qobject_cast<CPublishManagerDlg *>(&d);
-            if (!dlg)
-                return int(QDialog::Rejected);
-            dlg->OnInitDialog();
+            QVERIFY(dlg);
             for (int i = 0; i < dlg->ui->IDC_1048->count(); ++i)
                 managerUsers_ << dlg->ui->IDC_1048->item(i)->text();
             for (int i = 0; i < dlg->ui->IDC_1049->count(); ++i)
                 managerGranted_ << dlg->ui->IDC_1049->item(i)->text();
             dlg->ui->IDC_1046->setCurrentIndex(dlg->ui->IDC_1046->findText(QStringLiteral("X")));
-            dlg->OnOK();
-            return dlg->result();
+            QTest::mouseClick(dlg->ui->IDOK, Qt::LeftButton);
         };
     }
 
@@ -165,7 +160,7 @@ private slots:
                 QTest::qFail("unexpected dialog", __FILE__, __LINE__);
                 return int(QDialog::Rejected);
             }
-            return dialogs_.takeFirst()(dlg);
+            return ExecScripted(dlg, dialogs_.takeFirst());
         };
         InstallDesignerProjects(*app_);
         InstallDesignerPublishing(*app_);

@@ -17,6 +17,7 @@
 #include "qbdesigner.h"
 #include "reportserverlauncher.h"
 #include "ui_cnewremotefiledlg.h"
+#include "waitformodal.h"
 #include "ui_cremotedocumentbrowser.h"
 
 // The remote commands against the simulated report server: enable rules,
@@ -73,12 +74,16 @@ private slots:
         ui::ScriptedMessages messages;
         CDesignerApp app;
         InstallDesignerServer(app);
-        app.m_modalRunner = [this](QDialog &d) {
-            if (auto *n = qobject_cast<CNewRemoteFileDlg *>(&d))
-                return m_onNewFile ? m_onNewFile(*n) : int(QDialog::Rejected);
-            if (auto *b = qobject_cast<CRemoteDocumentBrowser *>(&d))
-                return m_onBrowse ? m_onBrowse(*b) : int(QDialog::Rejected);
-            return int(QDialog::Rejected);
+        // The dialogs run modally and are worked through their controls.
+        app.m_modalRunner = [this](QDialog &dialog) {
+            return ExecScripted(dialog, [this](QDialog &d) {
+                if (auto *n = qobject_cast<CNewRemoteFileDlg *>(&d); n && m_onNewFile)
+                    m_onNewFile(*n);
+                else if (auto *b = qobject_cast<CRemoteDocumentBrowser *>(&d); b && m_onBrowse)
+                    m_onBrowse(*b);
+                if (d.isVisible())
+                    d.reject();
+            });
         };
         QVERIFY(app.InitInstance({}));
         CMainFrame *frame = app.MainFrame();
@@ -102,21 +107,21 @@ private slots:
         // New remote: the two refusals, then "a" in a folder picked by the browser.
         m_onBrowse = [](CRemoteDocumentBrowser &b) {
             // It starts at the home folder; one level up lists the volume's folders.
-            b.OnUp();
+            b.ui->IDC_UP->click();
             if (selectRow(b.ui->IDC_ITEMS, "[共享]") < 0)
                 return int(QDialog::Rejected);
-            b.OnOK();
+            b.ui->IDOK->click();
             return b.result();
         };
         m_onNewFile = [&messages](CNewRemoteFileDlg &d) {
-            d.OnOK();
+            d.ui->IDOK->click();
             d.ui->IDC_1031->setText("a");
-            d.OnOK();
-            d.OnBrowse();
+            d.ui->IDOK->click();
+            d.ui->IDC_1087->click();
             if (d.ui->IDC_1086->text() != "共享" || d.m_strParentFolderId != "F200")
                 return int(QDialog::Rejected);
             messages.clear();
-            d.OnOK();
+            d.ui->IDOK->click();
             return d.result();
         };
         QStringList seen;
@@ -176,7 +181,7 @@ private slots:
             offered = d.ui->IDC_1031->text();
             title = d.windowTitle();
             d.m_strParentFolderId = "F100";
-            d.OnOK();
+            d.ui->IDOK->click();
             return d.result();
         };
         messages.clear();
@@ -191,7 +196,7 @@ private slots:
         m_onBrowse = [](CRemoteDocumentBrowser &b) {
             if (selectRow(b.ui->IDC_ITEMS, "a.b.qbr") < 0 || b.ui->IDC_ITEMS->count() != 1)
                 return int(QDialog::Rejected);
-            b.OnOK();
+            b.ui->IDOK->click();
             return b.result();
         };
         frame->SendCommand(32886);

@@ -13,6 +13,7 @@
 #include "serverconfigurations.h"
 #include "ui_cconnectserverdlg.h"
 #include "ui_cserverconfigdlg.h"
+#include "waitformodal.h"
 
 namespace {
 
@@ -55,10 +56,11 @@ class TestServerDialogs : public QObject {
     {
         m_onConfig = [c](CServerConfigDlg &d) {
             fill(d, c);
-            d.OnOK();
+            d.ui->IDOK->click();
             return d.result();
         };
-        dlg.OnNew();
+        dlg.show();
+        dlg.ui->IDC_1072->click();
     }
 
 private slots:
@@ -67,9 +69,14 @@ private slots:
         QVERIFY(m_dir.isValid());
         qputenv("TAVIMO_REGISTRY_DIR", m_dir.path().toUtf8());
         m_app = std::make_unique<CDesignerApp>();
-        m_app->m_modalRunner = [this](QDialog &d) {
-            auto *config = qobject_cast<CServerConfigDlg *>(&d);
-            return config && m_onConfig ? m_onConfig(*config) : int(QDialog::Rejected);
+        // The configuration dialog runs modally and is worked through its controls.
+        m_app->m_modalRunner = [this](QDialog &dialog) {
+            return ExecScripted(dialog, [this](QDialog &d) {
+                if (auto *config = qobject_cast<CServerConfigDlg *>(&d); config && m_onConfig)
+                    m_onConfig(*config);
+                if (d.isVisible())
+                    d.reject();
+            });
         };
     }
 
@@ -163,8 +170,8 @@ private slots:
 
             // Cancel still stores the selected entry.
             dlg.ui->IDC_1071->setCurrentRow(1);
-            m_onConfig = [](CServerConfigDlg &) { return int(QDialog::Rejected); };
-            dlg.OnNew();
+            m_onConfig = [](CServerConfigDlg &d) { return d.ui->IDCANCEL->click(), 0; };
+            dlg.ui->IDC_1072->click();
             QCOMPARE(readValue(kSetting, "UsedSetting"), QString("Beta"));
 
             // A double click modifies, the name fixed, the password kept as it was.
@@ -172,7 +179,7 @@ private slots:
                 if (d.ui->IDC_1031->isEnabled() || d.ui->IDC_286->text() != "pw-beta")
                     return int(QDialog::Rejected);
                 d.ui->IDC_1075->setText("b2.example");
-                d.OnOK();
+                d.ui->IDOK->click();
                 return d.result();
             };
             emit dlg.ui->IDC_1071->itemDoubleClicked(dlg.ui->IDC_1071->item(1));
@@ -233,12 +240,12 @@ private slots:
         QVERIFY(dlg.ConnectWithSetting("Old"));
         QCOMPARE(session.m_strUrl, "http://127.0.0.1:" + port + "/DAVivIreviv/services/QBService");
         m_onConfig = [](CServerConfigDlg &d) {
-            d.OnOK();
+            d.ui->IDOK->click();
             return d.result();
         };
         dlg.ui->IDC_1071->setCurrentRow(1);
         QCOMPARE(dlg.SelectedName(), QString("Old"));
-        dlg.OnModify();
+        dlg.ui->IDC_1025->click();
         QCOMPARE(readValue(kSetting + "\\Old", "Password"), QString("<missing>"));
         QVERIFY(dlg.ConnectWithSetting("Old"));
 

@@ -118,6 +118,15 @@ private slots:
         QComboBox fresh;
         FillFontNameCombo(&fresh, face);
         QCOMPARE(fresh.currentText(), face);
+        for (int i = 1; i < fresh.count(); ++i)  // sorted without regard to case
+            QVERIFY(fresh.itemText(i - 1).compare(fresh.itemText(i), Qt::CaseInsensitive) <= 0);
+
+        // A face listed before the fill is kept, not selected.
+        QComboBox listed;
+        listed.addItem(face);
+        FillFontNameCombo(&listed, face);
+        QCOMPARE(listed.findText(face, Qt::MatchExactly | Qt::MatchCaseSensitive), listed.findText(face));
+        QCOMPARE(listed.currentIndex(), -1);
         for (int i = 0; i < fresh.count(); ++i)
             if (QFontDatabase::isSmoothlyScalable(fresh.itemText(i)))
                 QCOMPARE(fresh.itemData(i).toInt(), -135);

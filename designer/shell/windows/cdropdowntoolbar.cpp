@@ -1,5 +1,7 @@
 #include "cdropdowntoolbar.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QFontDatabase>
 #include <QHash>
@@ -146,10 +148,20 @@ bool CFontToolBar::placeSpecial(int id)
 
 void FillFontNameCombo(QComboBox *combo, const QString &select)
 {
+    // The list keeps itself sorted without regard to case, as a sorted
+    // drop-down list does; a face already listed in any case is not added
+    // again, and only a face added now is selected by its exact name.
+    struct Entry {
+        QString face;
+        QVariant data;
+        bool added = false;
+    };
+    QList<Entry> entries;
     QHash<QString, bool> listed;
-    for (int i = 0; i < combo->count(); ++i)
+    for (int i = 0; i < combo->count(); ++i) {
+        entries.append({combo->itemText(i), combo->itemData(i), false});
         listed.insert(combo->itemText(i).toCaseFolded(), true);
-    QStringList names;
+    }
     for (const QString &family : QFontDatabase::families()) {
         // Foundry-qualified duplicates ("DejaVu Sans [foundry]") name the same face.
         const QString face = family.section(QStringLiteral(" ["), 0, 0);
@@ -157,16 +169,20 @@ void FillFontNameCombo(QComboBox *combo, const QString &select)
         if (listed.contains(key))
             continue;
         listed.insert(key, true);
-        names.append(face);
+        entries.append({face, QFontDatabase::isSmoothlyScalable(face) ? QVariant(-135) : QVariant(), true});
     }
-    // Sorted list, as the combo's own sort would keep it.
-    for (const QString &face : names)
-        combo->addItem(face);
-    combo->model()->sort(0);
-    for (int i = 0; i < combo->count(); ++i)
-        if (QFontDatabase::isSmoothlyScalable(combo->itemText(i)))
-            combo->setItemData(i, -135);
-    combo->setCurrentIndex(combo->findText(select, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        return a.face.compare(b.face, Qt::CaseInsensitive) < 0;
+    });
+    const QSignalBlocker quiet(combo);
+    combo->clear();
+    int chosen = -1;
+    for (const Entry &e : std::as_const(entries)) {
+        combo->addItem(e.face, e.data);
+        if (e.added && e.face == select)
+            chosen = combo->count() - 1;
+    }
+    combo->setCurrentIndex(chosen);
 }
 
 void FillFontSizeCombo(QComboBox *combo, const QString &text)

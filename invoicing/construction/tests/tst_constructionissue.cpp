@@ -126,7 +126,7 @@ class TestConstructionIssue : public QObject {
     {
         InvoiceFormMode = mode;
         auto *f = new TFrmkjfp_JZY;
-        f->FormShow();
+        f->show();  // sets itself up for the mode, as from the menu
         edit(f, "edtSKFSBH_BDC")->setText(QStringLiteral("PAYEE1"));
         edit(f, "edtSKFMC_BDC")->setText(QStringLiteral("builder"));
         InvoicePayers = {invoice(0, 0, {}).payer};

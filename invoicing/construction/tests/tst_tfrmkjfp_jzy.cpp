@@ -35,7 +35,7 @@ class TestFrmkjfpJzy : public QObject {
     {
         InvoiceFormMode = mode;
         auto *form = new TFrmkjfp_JZY;
-        form->FormShow();
+        form->show();  // sets itself up for the mode, as from the menu
         return form;
     }
     template <class T> T *control(TFrmkjfp_JZY *f, const char *name) { return qobject_cast<T *>(f->Control(name)); }
