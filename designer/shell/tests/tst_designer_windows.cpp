@@ -104,7 +104,18 @@ private slots:
     {
         const QStringList families = QFontDatabase::families();
         QVERIFY(!families.isEmpty());
-        const QString face = families.first().section(QStringLiteral(" ["), 0, 0);
+        // A face whose upper-case spelling differs from it (a family named only
+        // in digits and capitals, such as "C059", cannot show the fold).
+        QString face;
+        for (const QString &family : families) {
+            const QString name = family.section(QStringLiteral(" ["), 0, 0);
+            if (name.toUpper() != name) {
+                face = name;
+                break;
+            }
+        }
+        if (face.isEmpty())
+            QSKIP("no installed font family has lower-case letters in its name");
         QComboBox combo;
         combo.addItem(face.toUpper());  // already there in another case
         FillFontNameCombo(&combo, face);
