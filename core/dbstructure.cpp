@@ -610,7 +610,7 @@ const char *const kCreateXzRwlb = R"(CREATE TABLE `xz_rwlb` (
   `RWMS` varchar(200) default NULL COMMENT '任务描述',
   `XZSX` int(11) default NULL COMMENT '下载顺序',
   `XZZT` int(11) default NULL COMMENT '下载状态',
-  `XZJG` varchar(20) default NULL COMMENT '下载结果',
+  `XZJG` varchar(1000) default NULL COMMENT '下载结果',
   `XRBJ` int(11) default '0' COMMENT '写入标记',
   `XRJG` varchar(20) default NULL COMMENT '写入结果',
   `XRKSSJ` datetime default NULL COMMENT '写入开始时间',
@@ -1266,6 +1266,8 @@ QList<Step> upgradeSteps(StructureRun &r)
         r.indexWhenMissing("fp_bdc_pmmx", "fp_bdc_pmmx_01", "`XMNM`");
         r.indexWhenMissing("fp_bdc_pmmx", "fp_bdc_pmmx_02", "`FCNM`");
         r.createWhenMissing("xz_rwlb", u(kCreateXzRwlb));
+        // A task's failure is kept whole: a bureau's reason cut at 20 characters says nothing.
+        r.columns("xz_rwlb", {{"XZJG", "varchar(1000)", Null, "下载结果"}});
         if (!TableExists(QStringLiteral("dr_pz"))) {
             r.sql(u(kCreateDrPz));
             r.sql(QStringLiteral("LOCK TABLES dr_pz WRITE"));

@@ -139,8 +139,11 @@ QString PreviousEditionHost()
 
 int PreviousEditionPort()
 {
+    // The previous edition served on 3306 beside this one. A unit that is
+    // itself served on 3306 has no previous server by default: the default
+    // must never name the unit's own database.
+    const QString byDefault = DbPort == 3306 ? QString() : QStringLiteral("3306");
     bool ok = false;
-    const int port =
-        setting("TAVIMO_PREVIOUS_EDITION_PORT", QStringLiteral("PreviousEditionPort"), QStringLiteral("3306")).toInt(&ok);
-    return ok && port > 0 ? port : 3306;
+    const int port = setting("TAVIMO_PREVIOUS_EDITION_PORT", QStringLiteral("PreviousEditionPort"), byDefault).toInt(&ok);
+    return ok && port > 0 ? port : 0;
 }

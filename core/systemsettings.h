@@ -36,6 +36,7 @@ int UploadPacketPauseMs();
 // The six-digit tax office code the edition query goes to (000000).
 QString EditionQueryOfficeCode();
 // The database server of the previous edition, whose operators and import
-// mark the edition migration settles (host empty: the unit's own host; 3306).
+// mark the edition migration settles (host empty: the unit's own host; port
+// 3306 unless the unit itself is served there). Port 0: none is known.
 QString PreviousEditionHost();
 int PreviousEditionPort();

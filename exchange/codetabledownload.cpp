@@ -196,8 +196,11 @@ bool ApplyUnitControlDownload(QString &Message, TMySQLQuery &query)
     TMySQLQuery staged(query.Server());
     openStaged(staged, kUnitControlType, true);
     if (staged.RecordCount() > 1) {
+        // Which row holds the unit's values is unknown: none is written, and
+        // the rest of the download goes on.
         Message = QStringLiteral("单位控制信息不唯一！");
-        return false;
+        LogDownloadMessage(Message);
+        return true;
     }
     if (staged.RecordCount() == 1) {
         QStringList rows;

@@ -1,5 +1,7 @@
 #include "uploadheartbeat.h"
 
+#include <QDeadlineTimer>
+
 #include "datamodule.h"
 #include "exchangesettings.h"
 #include "manualresetevent.h"
@@ -65,6 +67,12 @@ void TGXSCZT::run()
     server.Password = password_;
     server.DatabaseName = database_;
     server.Options = options_;
+    // Only the lock row is written: a host that does not answer within
+    // seconds is tried again at the next beat.
+    for (int *limit : {&server.Options.connectTimeout, &server.Options.netReadTimeout, &server.Options.netWriteTimeout})
+        if (*limit <= 0 || *limit > kNetworkBoundSeconds)
+            *limit = kNetworkBoundSeconds;
+    QDeadlineTimer releaseBound;
 
     if (!BeatOnEveryWake && write(server, false))  // errors are ignored: the next beat tries again
         ++refreshes_;
@@ -73,13 +81,26 @@ void TGXSCZT::run()
         if (BeatOnEveryWake && write(server, false))
             ++refreshes_;
         if (stopFlag_) {
+            if (!ReleaseOnStop)
+                break;
+            if (releaseBound.hasExpired()) {
+                qWarning("exchange lock not freed: the database server did not answer within %d ms; "
+                         "it is free again once it has gone stale",
+                         kReleaseBoundMs);
+                break;
+            }
             ++releaseAttempts_;
-            if (write(server, true) || releaseAttempts_ >= kReleaseAttempts)
+            if (write(server, true)) {
+                released_ = true;
+                break;
+            }
+            if (releaseAttempts_ >= kReleaseAttempts)
                 break;
             continue;  // the event stays set: the next try comes at once
         }
         if (isInterruptionRequested()) {
             stopFlag_ = true;
+            releaseBound.setRemainingTime(kReleaseBoundMs);
             continue;
         }
         if (!BeatOnEveryWake && write(server, false))

@@ -16,6 +16,9 @@
 #include "relaymsg.h"
 #include "sysparams.h"
 #include "systemsettings.h"
+#include "uploadwriteback.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -116,6 +119,11 @@ bool applyRenumbering(TMySQLQuery &q, const QStringList &r)
         exec(q, QStringLiteral("update bdc_kp set QYNM=:P1 where QYNM=:P0"), keys);
         exec(q, QStringLiteral("update tempkey set xnm=:P1 where dm='500002' and nm=:P0"), keys);
         exec(q, QStringLiteral("update bdc_zsqk set QYNM=:P1 where QYNM=:P0"), keys);
+        RenameStagedKey(q,
+                        {{u"bdc_swdjzb"_s, u"QYNM"_s}, {u"fp_bdc_jyfxx"_s, u"QYNM_FKF"_s},
+                         {u"bdc_jzxmdjb"_s, u"QYNM_JSDW"_s}, {u"bdc_jzxmdjb"_s, u"QYNM_SGDW"_s},
+                         {u"bdc_fcbgb"_s, u"QYNM"_s}, {u"bdc_kp"_s, u"QYNM"_s}, {u"bdc_zsqk"_s, u"QYNM"_s}},
+                        keys.at(0), keys.at(1));
         return true;
     }
     case 300002:
@@ -141,6 +149,11 @@ bool applyRenumbering(TMySQLQuery &q, const QStringList &r)
         exec(q, QStringLiteral("update bdc_jzxmdjb set JZXMNM_SJ=:P1 where JZXMNM_SJ=:P0"), keys);
         exec(q, QStringLiteral("update fp_bdc_pmmx set XMNM=:P1 where XMNM=:P0"), keys);
         exec(q, QStringLiteral("update zs_bdc_fxmnsmx set XMNM=:P1 where XMNM=:P0"), keys);
+        RenameStagedKey(q,
+                        {{u"bdc_jzxmdjb"_s, u"JZXMNM"_s}, {u"bdc_jzxmdjb"_s, u"JZXMNM_ZBGC"_s},
+                         {u"bdc_jzxmdjb"_s, u"JZXMNM_SJ"_s}, {u"fp_bdc_pmmx"_s, u"XMNM"_s},
+                         {u"zs_bdc_fxmnsmx"_s, u"XMNM"_s}},
+                        keys.at(0), keys.at(1));
         return true;
     }
     case 300007: {

@@ -28,6 +28,56 @@ QStringList upperNames(const QString &list)
 
 namespace {
 
+bool isKey(const QString &bj) { return bj.compare(QLatin1String("P"), Qt::CaseInsensitive) == 0; }
+
+// The field dictionary rows (name, bj) of a table in xh order; empty when a
+// key column it names is not among the table's columns.
+void readDictionary(TMySQLQuery &query, const QString &table, const QStringList &columns,
+                    QList<QPair<QString, QString>> &dictionary)
+{
+    query.Close();
+    query.SetSQL(QStringLiteral("set names gbk;select name,bj from bdjcb_zdlb where tablename=:T order by xh"));
+    query.SetParam(QStringLiteral("T"), table);
+    query.Open();
+    dictionary.clear();
+    for (query.First(); !query.Eof(); query.Next()) {
+        const QString name = query.Fields(0).AsString().trimmed();
+        const QString bj = query.Fields(1).AsString();
+        if (isKey(bj) && !columns.contains(name.toUpper())) {
+            dictionary.clear();
+            break;
+        }
+        dictionary.append({name, bj});
+    }
+    query.Close();
+}
+
+// The key columns of a dictionary and the staged field (zd number) that
+// carries each; the staging put one (enterprise) or three (project or house)
+// bureau key fields behind the columns the lists name. Empty when a key lies
+// beyond the staged fields.
+QList<QPair<QString, int>> stagedKeyFields(const QList<QPair<QString, QString>> &dictionary,
+                                           const QStringList &enterprise, const QStringList &wide)
+{
+    QList<QPair<QString, int>> keys;
+    int shift = 0;
+    int position = 0;
+    for (const auto &[name, bj] : dictionary) {
+        ++position;
+        if (!isKey(bj))
+            continue;
+        const int staged = position + 1 + shift;
+        if (staged > 70)
+            return {};
+        keys.append({name, staged});
+        if (enterprise.contains(name.toUpper()))
+            shift += 1;
+        else if (wide.contains(name.toUpper()))
+            shift += 3;
+    }
+    return keys;
+}
+
 // Steps shared by the write-backs: the record type's table (a table of the unit
 // database with a CSBJ column), its field dictionary rows (name, bj) in xh
 // order, and the change log of the table closed (3 -> 1). False with the
@@ -51,21 +101,7 @@ bool prepareTable(TMySQLQuery *query, const QString &recordType, QString &messag
         message = QStringLiteral("代码找不到对应表！");
         return false;
     }
-    query->Close();
-    query->SetSQL(QStringLiteral("set names gbk;select name,bj from bdjcb_zdlb where tablename=:T order by xh"));
-    query->SetParam(QStringLiteral("T"), table);
-    query->Open();
-    dictionary.clear();
-    for (query->First(); !query->Eof(); query->Next()) {
-        const QString name = query->Fields(0).AsString().trimmed();
-        const QString bj = query->Fields(1).AsString();
-        if (bj.compare(QLatin1String("P"), Qt::CaseInsensitive) == 0 && !columns.contains(name.toUpper())) {
-            dictionary.clear();
-            break;
-        }
-        dictionary.append({name, bj});
-    }
-    query->Close();
+    readDictionary(*query, table, columns, dictionary);
     if (dictionary.isEmpty()) {
         message = QLatin1Char('[') + table + QStringLiteral("]取字段列表失败！");
         return false;
@@ -138,26 +174,10 @@ bool MarkUploadedByType(TMySQLQuery *query, const QString &recordType, const QSt
         }
         if (!prepareTable(query, recordType, message, table, dictionary))
             return false;
-        const QStringList enterprise = upperNames(enterpriseKeys);
-        const QStringList wide = upperNames(projectOrHouseKeys);
         QStringList matches;
-        int shift = 0;
-        int position = 0;
-        for (const auto &[name, bj] : dictionary) {
-            ++position;
-            if (bj.compare(QLatin1String("P"), Qt::CaseInsensitive) != 0)
-                continue;
-            const int staged = position + 1 + shift;
-            if (staged > 70) {
-                message = QLatin1Char('[') + table + QStringLiteral("]取字段列表失败！");
-                return false;
-            }
+        for (const auto &[name, staged] :
+             stagedKeyFields(dictionary, upperNames(enterpriseKeys), upperNames(projectOrHouseKeys)))
             matches << QStringLiteral("a.%1=b.zd%2").arg(TMySQLServer::QuoteIdentifier(name)).arg(staged);
-            if (enterprise.contains(name.toUpper()))
-                shift += 1;
-            else if (wide.contains(name.toUpper()))
-                shift += 3;
-        }
         if (matches.isEmpty()) {
             message = QLatin1Char('[') + table + QStringLiteral("]取字段列表失败！");
             return false;
@@ -175,6 +195,43 @@ bool MarkUploadedByType(TMySQLQuery *query, const QString &recordType, const QSt
     } catch (const std::exception &e) {
         message = QString::fromUtf8(e.what());
         throw std::runtime_error(e.what());
+    }
+}
+
+void RenameStagedKey(TMySQLQuery &query, const QList<QPair<QString, QString>> &tableColumns, const QString &oldKey,
+                     const QString &newKey)
+{
+    QStringList types;
+    query.Close();
+    query.SetSQL(QStringLiteral("select distinct zd1 from bdc_sjsc_temp"));
+    query.Open();
+    for (query.First(); !query.Eof(); query.Next())
+        types << query.Fields(0).AsString();
+    query.Close();
+    for (const QString &type : std::as_const(types)) {
+        QString table;
+        QString fieldCount;
+        if (!GetCodeMapping(type, table, fieldCount))
+            continue;
+        QStringList columns;
+        if (!uploadstaging::TableColumns(*query.Server(), table, columns))
+            continue;
+        QList<QPair<QString, QString>> dictionary;
+        readDictionary(query, table, columns, dictionary);
+        for (const auto &[name, staged] : stagedKeyFields(dictionary, {}, {})) {
+            bool renamed = false;
+            for (const auto &[t, c] : tableColumns)
+                renamed = renamed || (t.compare(table, Qt::CaseInsensitive) == 0 && c.compare(name, Qt::CaseInsensitive) == 0);
+            if (!renamed)
+                continue;
+            query.Close();
+            query.SetSQL(QStringLiteral("set names gbk;update bdc_sjsc_temp set zd%1=:N where zd1=:DM and zd%1=:O").arg(staged));
+            query.SetParam(QStringLiteral("N"), newKey);
+            query.SetParam(QStringLiteral("O"), oldKey);
+            query.SetParam(QStringLiteral("DM"), type);
+            query.ExecSQL();
+            query.Close();
+        }
     }
 }
 

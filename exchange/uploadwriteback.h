@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 
 class TMySQLQuery;
@@ -17,6 +19,14 @@ class TMySQLQuery;
 // raised again as std::runtime_error carrying it.
 bool MarkUploadedByType(TMySQLQuery *query, const QString &recordType, const QString &enterpriseKeys,
                         const QString &newCsbj, QString &message, const QString &projectOrHouseKeys = QString());
+
+// A key the bureau renumbered in its reply, renamed in the staged rows as in
+// the tables: where a staged type's table is one of the (table, column) pairs
+// and that column is one of its key columns, the staged field holding oldKey
+// takes newKey. The write-back joins on the keys, and a renamed row it did not
+// find would stay "to upload" and reach the bureau again. Errors raise.
+void RenameStagedKey(TMySQLQuery &query, const QList<QPair<QString, QString>> &tableColumns, const QString &oldKey,
+                     const QString &newKey);
 
 // After an accepted vehicle-tax batch: the change log of the type's table is
 // closed and the batch's rows (CZRQ, CZYBM, SBH) whose XH was staged in ZD2

@@ -335,8 +335,9 @@ VehicleTaxRow ConvertVehicleTaxCells(const QStringList &cells)
     row.YHXMBM = integer(21);
     row.MZSE = decimal(22);
     row.JMSE = decimal(23);
-    row.exemptAmountGiven = !cell(22).isEmpty();
-    row.reducedAmountGiven = !cell(23).isEmpty();
+    // A cell of blanks gives no amount.
+    row.exemptAmountGiven = !cell(22).trimmed().isEmpty();
+    row.reducedAmountGiven = !cell(23).trimmed().isEmpty();
     row.JMSPZH = numberText(24);
     row.YJSE = decimal(25);
     row.SPH = numberText(26);

@@ -3467,7 +3467,7 @@ CREATE TABLE `xz_rwlb` (
   `RWMS` varchar(200) DEFAULT NULL COMMENT '任务描述',
   `XZSX` int(11) DEFAULT NULL COMMENT '下载顺序',
   `XZZT` int(11) DEFAULT NULL COMMENT '下载状态',
-  `XZJG` varchar(20) DEFAULT NULL COMMENT '下载结果',
+  `XZJG` varchar(1000) DEFAULT NULL COMMENT '下载结果',
   `XRBJ` int(11) DEFAULT '0' COMMENT '写入标记',
   `XRJG` varchar(20) DEFAULT NULL COMMENT '写入结果',
   `XRKSSJ` datetime DEFAULT NULL COMMENT '写入开始时间',

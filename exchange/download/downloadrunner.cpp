@@ -19,8 +19,8 @@
 namespace {
 
 constexpr int kFromTheBeginning = 19000101;
-// XZ_RWLB.XZJG is 20 characters wide; the full text goes to the log.
-constexpr int kResultWidth = 20;
+// The width of XZ_RWLB.XZJG: the reason is kept whole (the log has it too).
+constexpr int kResultWidth = 1000;
 
 QString nowText() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")); }
 

@@ -460,9 +460,8 @@ bool TFrmsjxzmsg::repairOneSidedAccount(const QString &text, TMySQLQuery &query)
     bool done = false;
     try {
         done = MarkRegistrationUploaded(message, &query, -1);
-        const SummaryUploadPage &agent = GetSummaryUploadServices().AgentSummary;
-        if (done && agent.WriteBackUploadState)
-            done = agent.WriteBackUploadState(QStringLiteral("1"), query);
+        if (done)
+            done = RedoSummaryWriteBacks(query);
         if (done)
             done = ApplyDeclarationUpload(query, message);
         const DeclarationUploadServices &declarations = GetDeclarationUploadServices();

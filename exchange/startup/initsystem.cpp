@@ -70,12 +70,25 @@ struct UnitCodes {
     QString taxOffice;   // 100/swjbm
 };
 
+// 800/drbj while the full download of a first use has not completed: the
+// codes are known then, and the next start must download again.
+const QString kFullDownloadPending = QStringLiteral("1");
+
 // The three codes, scrambled, in one transaction: never some set and some not.
-bool storeCodes(const UnitCodes &codes)
+// A `downloadMark` is written as 800/drbj in the same transaction: pending
+// beside the codes that the full download follows, "0" beside the codes
+// reset after it failed.
+bool storeCodes(const UnitCodes &codes, const QString &downloadMark = QString())
 {
     TMySQLQuery &query = DM->mysqlqryscxz;
     try {
         exec(query, QStringLiteral("set autocommit=0;begin;"));
+        if (!downloadMark.isEmpty()) {
+            query.Close();
+            query.SetSQL(QStringLiteral("update bm_xtqxkz set BLZ=:BLZ where MKBM=800 and BLBM='drbj'"));
+            query.SetParam(QStringLiteral("BLZ"), downloadMark);
+            query.ExecSQL();
+        }
         const QList<std::pair<QString, QString>> values{
             {QStringLiteral("bdwdsbm"), codes.own},
             {QStringLiteral("dyqynm"), codes.enterprise},
@@ -209,12 +222,15 @@ bool initialise()
     const QString enterprise = GetSysParam(kSysParamModule, QStringLiteral("dyqynm"));
     const QString taxOffice = GetSysParam(kSysParamModule, QStringLiteral("swjbm"));
     const bool migration = GetSysParamPlain(800, QStringLiteral("scyx")).trimmed() == QLatin1String("1");
+    // A first use stopped during its full download (the program ended, the
+    // machine went down) is begun again.
+    const bool resumed = GetSysParamPlain(800, QStringLiteral("drbj")).trimmed() == kFullDownloadPending;
     const QString zero = QStringLiteral("0");
     // A new unit database holds the rows of the three codes with empty values.
     const auto unset = [&zero](const QString &code) { return code.trimmed().isEmpty() || code.trimmed() == zero; };
     const bool allZero = unset(own) && unset(enterprise) && unset(taxOffice);
     const bool anyZero = unset(own) || unset(enterprise) || unset(taxOffice);
-    if (!migration) {
+    if (!migration && !resumed) {
         if (!anyZero)
             return true;
         if (!allZero)
@@ -241,12 +257,12 @@ bool initialise()
     UnitCodes codes;
     if (!queryBureauUser(codes))
         return false;
-    if (!storeCodes(codes))
+    if (!storeCodes(codes, kFullDownloadPending))
         return false;
     OperatorId = SystemOperatorCode();
     if (!RunFirstUseFullDownload()) {
         ShowInfo(QStringLiteral("下载数据失败！"));
-        storeCodes({zero, zero, zero});
+        storeCodes({zero, zero, zero}, zero);
         return false;
     }
     if (hasRows(QStringLiteral("bdc_kjbgb_qy")) || hasRows(QStringLiteral("bdc_kp_qy")))
@@ -276,7 +292,7 @@ void FillMigrationKeys()
         QStringLiteral(" union select 500003, m.xmnm ") + unsentLines + namesHouse +
         QStringLiteral(" union select 500005, m.xmnm ") + unsentLines + noHouse +
         QStringLiteral(" union select 500002, f.QYNM_FKF from FP_BDC_JYFXX f join FP_BDC_ZB z "
-                       "on f.FPHM=z.FPHM and f.FPBM=z.FPBM and f.ZGBM=z.ZGBM where z.csbj=2 and z.zfbj<>1"
+                       "on f.FPHM=z.FPHM and f.FPBM=z.FPBM and f.ZGBM=z.ZGBM where f.FKFBJ=1 and z.csbj=2 and z.zfbj<>1"
                        " union select 500002, p.QYNM from BDC_KP p where p.ZT=0 and p.CSBJ=2 and p.PZBM<>99999"
                        " union select 500005, k.FBGCNM from BDC_KJBGB k where k.csbj=2"
                        " union select 500005, k.ZBGCNM from BDC_KJBGB k where k.csbj=2"
@@ -338,17 +354,60 @@ void RestoreParkedReceipts()
                                  "delete from bdc_kp_qy;"));
 }
 
+namespace {
+
+bool loopbackHost(const QString &host)
+{
+    const QString h = host.trimmed().toLower();
+    return h.isEmpty() || h == QLatin1String("localhost") || h == QLatin1String("::1") || h.startsWith(QLatin1String("127."));
+}
+
+bool sameAddress(const TMySQLServer &a, const QString &host, int port)
+{
+    const bool sameHost = (loopbackHost(a.Host) && loopbackHost(host))
+                          || a.Host.trimmed().compare(host.trimmed(), Qt::CaseInsensitive) == 0;
+    return sameHost && a.Port == port;
+}
+
+// What tells one database server from another, whatever address reached it.
+QString serverIdentity(TMySQLServer &server)
+{
+    TMySQLQuery q(&server);
+    q.SetSQL(QStringLiteral("select concat_ws('|', @@hostname, @@port, @@datadir, database())"));
+    q.Open();
+    return q.Fields(0).AsString();
+}
+
+}  // namespace
+
 bool ClosePreviousEdition()
 {
+    // Every operator of the server reached here loses his password: reaching
+    // the unit's own database this way would lock everybody out of the unit.
+    TMySQLServer &own = DM->mysqlsrvrSelect;
+    const QString host = PreviousEditionHost();
+    const int port = PreviousEditionPort();
+    if (port <= 0) {
+        qWarning("previous edition not closed: no server of the previous edition is set");
+        return false;
+    }
+    if (sameAddress(own, host, port)) {
+        qWarning("previous edition not closed: its address is the unit's own database server");
+        return false;
+    }
     TMySQLServer old;
-    old.Host = PreviousEditionHost();
-    old.Port = PreviousEditionPort();
-    old.UserName = DM->mysqlsrvrSelect.UserName;
+    old.Host = host;
+    old.Port = port;
+    old.UserName = own.UserName;
     old.Password = DbPassword();
     old.DatabaseName = DbName;
     old.Options.connectTimeout = 10;
     try {
         old.Connect();
+        if (serverIdentity(old) == serverIdentity(own)) {
+            qWarning("previous edition not closed: its server is the unit's own database server");
+            return false;
+        }
         TMySQLQuery ids(&old);
         ids.SetSQL(QStringLiteral("select CZYID from bm_czy"));
         ids.Open();

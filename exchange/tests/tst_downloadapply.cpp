@@ -273,10 +273,10 @@ private slots:
         }
         QCOMPARE(value("select count(*) from bm_xtqxkz where BLBM in ('sc_qxkz', 'sc_bj')"), QStringLiteral("0"));
 
-        // A second control row: nothing changes.
+        // A second control row: nothing changes, and the download goes on.
         const QString before = checksums();
         stage(QStringList{"000001"} << QStringList(29, "X"));
-        QVERIFY(!ApplyUnitControlDownload(message, xq()));
+        QVERIFY(ApplyUnitControlDownload(message, xq()));
         QCOMPARE(message, QStringLiteral("单位控制信息不唯一！"));
         QCOMPARE(checksums(), before);
 

@@ -381,14 +381,16 @@ private slots:
     void refusedTask()
     {
         unitFixtures();
-        startSim({"--reply-code", "7", "--fault-message", "忙", "--fault-after", "4"});
+        // A reason longer than 20 characters is kept whole on the task's row.
+        const QString busy = "服务器正忙，本次下载任务已被拒绝，请在十分钟以后重新下载全部数据";
+        startSim({"--reply-code", "7", "--fault-message", busy, "--fault-after", "4"});
         TFrmsjxzmsg *form = open();
         download(form, form->chkzlxz);
         QVERIFY(!form->DownloadSucceeded);
         QCOMPARE(taskRequests(), (QStringList{"10101", "10301", "10401"}));
         QVERIFY(lines(form).contains("下载任务失败：下载不动产项目信息"));
         QCOMPARE(db_->value("select concat(XZZT,'|',XZJG) from xz_rwlb where CZDM=10401").section('|', 0, 0), "2");
-        QVERIFY(db_->value("select XZJG from xz_rwlb where CZDM=10401").contains("忙"));
+        QVERIFY(db_->value("select XZJG from xz_rwlb where CZDM=10401").contains(busy));
         QCOMPARE(db_->value("select group_concat(QYNM order by QYNM) from bdc_swdjzb"), "E2,OWN");
         QCOMPARE(db_->count("select count(*) from bdc_bdcxmdjb"), 0);
         QCOMPARE(db_->count("select count(*) from xz_rwlb where XRJG='成功'"), 2);

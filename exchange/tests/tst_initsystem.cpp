@@ -6,6 +6,16 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
 #include "bureautestcase.h"
 #include "datamodule.h"
 #include "downloadapply.h"
@@ -44,6 +54,100 @@ QString enterprise(const QString &key, const QString &mark)
         f << QString();
     f << mark;
     return record("200001", f);
+}
+
+// Relays a loopback port to another on threads of its own, so one database
+// server answers on a second address.
+class PortRelay {
+public:
+    explicit PortRelay(int target) : target_(target)
+    {
+        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a = loopback(0);
+        socklen_t n = sizeof a;
+        if (::bind(listen_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(listen_, 4) != 0
+            || ::getsockname(listen_, reinterpret_cast<sockaddr *>(&a), &n) != 0)
+            return;
+        port_ = ntohs(a.sin_port);
+        accepter_ = std::thread([this] {
+            for (;;) {
+                const int client = ::accept(listen_, nullptr, nullptr);
+                if (client < 0)
+                    break;
+                relays_.emplace_back([this, client] { relay(client); });
+            }
+        });
+    }
+    ~PortRelay()
+    {
+        ::shutdown(listen_, SHUT_RDWR);
+        if (accepter_.joinable())
+            accepter_.join();
+        for (std::thread &t : relays_)
+            t.join();
+        ::close(listen_);
+    }
+    int port() const { return port_; }
+
+private:
+    static sockaddr_in loopback(int port)
+    {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        a.sin_port = htons(quint16(port));
+        return a;
+    }
+    void relay(int client)
+    {
+        const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+        const sockaddr_in a = loopback(target_);
+        if (::connect(server, reinterpret_cast<const sockaddr *>(&a), sizeof a) == 0) {
+            pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+            char buffer[16384];
+            bool open = true;
+            while (open && ::poll(fds, 2, 30000) > 0) {
+                for (int i = 0; i < 2 && open; ++i) {
+                    if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
+                        continue;
+                    const ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+                    open = got > 0 && ::write(fds[1 - i].fd, buffer, size_t(got)) == got;
+                }
+            }
+        }
+        ::close(server);
+        ::close(client);
+    }
+
+    int target_;
+    int listen_ = -1;
+    int port_ = 0;
+    std::thread accepter_;
+    std::vector<std::thread> relays_;
+};
+
+// The first use as a program of its own (the database and program folder
+// named by the parent test), for the test that ends it hard.
+int childFirstUse()
+{
+    InitProgramDir(qEnvironmentVariable("TST_INIT_PROGRAM_DIR"));
+    ConfigSection = "DATEBASE_1";
+    DbHost = TestDatabase::host();
+    DbPort = TestDatabase::port();
+    DbName = qEnvironmentVariable("TST_INIT_CHILD");
+    TDM dm;
+    if (!ConnectAllServers())
+        return 3;
+    RegisterExchangeServices();
+    RegisteredExchangeServices().AcquireOperatingRight = [] { return true; };
+    StartupIdentityDialog = [] {
+        NetTaxLoginName = "demo";
+        NetTaxPassword = "demo";
+        CarrierLine = "TC";
+        return true;
+    };
+    ui::ScriptedMessages boxes;
+    return InitSystem() ? 0 : 1;
 }
 
 }  // namespace
@@ -246,6 +350,58 @@ private slots:
         QCOMPARE(codes(), (QStringList{kOwn, kEnterprise, kTaxOffice}));
     }
 
+    // A full download that brings two unit control rows writes neither and
+    // completes.
+    void twoUnitControlRows()
+    {
+        unitFixtures();
+        writeFixtureLines("download-10101.txt", {enterprise("OWN", "5"), record("000001", QStringList(29, "X")),
+                                                 record("000001", QStringList(29, "Y")),
+                                                 record("100061", {"01", "残疾人专用车", "1", ""})});
+        startSim();
+        QVERIFY2(runInit(), qPrintable(boxes_->texts().join('\n')));
+        QCOMPARE(db_->value("select group_concat(QYNM order by QYNM) from bdc_swdjzb"), "E2,OWN");
+        QCOMPARE(db_->count("select count(*) from bm_yhxm"), 1);
+        QCOMPARE(db_->count("select count(*) from bm_xtqxkz where BLZ in ('X','Y')"), 0);
+        QCOMPARE(setting(800, "drbj"), "2");
+    }
+
+    // A first use ended hard (SIGKILL) during its full download: the codes
+    // were stored, and the next start downloads everything again.
+    void firstUseKilledDuringDownload()
+    {
+        unitFixtures();
+        // identity, connection test, permission, 10101; the 10301 answer never comes.
+        startSim({"--fault-after", "4", "--fault-times", "1", "--fault-delay", "600000"});
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TST_INIT_CHILD", db_->name());
+        env.insert("TST_INIT_PROGRAM_DIR", dir_.filePath("program"));
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(sim_.requests().size() >= 5 || child.state() == QProcess::NotRunning, 120000);
+        QCOMPARE(child.state(), QProcess::Running);
+        child.kill();
+        QVERIFY(child.waitForFinished());
+        QCOMPARE(codes(), (QStringList{kOwn, kEnterprise, kTaxOffice}));
+        QCOMPARE(db_->count("select count(*) from bdc_swdjzb"), 0);
+
+        sim_.stop();
+        startSim();
+        QVERIFY2(runInit(), qPrintable(boxes_->texts().join('\n')));
+        QCOMPARE(boxes_->texts(), QStringList{"系统将进行全量下载\r"});
+        QCOMPARE(identityShown_, 1);
+        QCOMPARE(db_->value("select group_concat(QYNM order by QYNM) from bdc_swdjzb"), "E2,OWN");
+        QCOMPARE(db_->value("select group_concat(YHXMBM order by YHXMBM) from bm_yhxm"), "01,02");
+        QCOMPARE(codes(), (QStringList{kOwn, kEnterprise, kTaxOffice}));
+        QCOMPARE(setting(800, "drbj"), "2");
+        QVERIFY(runInit());  // a normal start now
+        QCOMPARE(identityShown_, 1);
+    }
+
     void identityQueryFails()
     {
         startSim();
@@ -275,6 +431,10 @@ private slots:
     void migrationKeys()
     {
         previousEditionData();
+        // A payee of the invoice is no key of the migration.
+        db_->exec("insert into FP_BDC_JYFXX (FPHM,FPBM,ZGBM,XH,QYNM_FKF,MC,FKFBJ) values "
+                  "('00000001','1','1',2,'E3','收款企业',0);"
+                  "insert into bdc_swdjzb (QYNM,NSRSBH,QYMC,DYQYNM,MZHBJ,CSBJ) values ('E3','NSR-E3','收款企业','E3',0,0)");
         FillMigrationKeys();
         QCOMPARE(db_->value("select group_concat(concat(dm,':',nm,':',ifnull(nm1,''),'/',ifnull(nm2,''),'/',"
                             "ifnull(nm3,'')) order by dm, nm separator ' ') from tempkey"),
@@ -287,6 +447,7 @@ private slots:
         QCOMPARE(db_->value("select concat(xmnm,'/',FCNM) from fp_bdc_pmmx"), "PNEW/HNEW");
         QCOMPARE(db_->value("select concat(FCNM,'/',CSBJ) from bdc_fcdjb"), "HNEW/2");
         QCOMPARE(db_->value("select xnm from tempkey where nm='E1'"), "ENEW");
+        QCOMPARE(db_->value("select concat(MZHBJ,'/',CSBJ) from bdc_swdjzb where QYNM='E3'"), "0/0");
         // The own unit (no new key of its own) is neither re-marked nor re-coded.
         QCOMPARE(db_->value("select concat(MZHBJ,'/',CSBJ,'/',DYQYNM) from bdc_swdjzb where QYNM='OWN'"),
                  "5/0/330100000001");
@@ -375,6 +536,51 @@ private slots:
         }
     }
 
+    // A previous edition that would be the unit's own database is refused
+    // before anything is written there: no default on a unit served on 3306,
+    // the unit's own address, or another address of the same server. The
+    // migration itself still completes.
+    void previousEditionIsTheUnit_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("default settings, unit served on 3306") << "default";
+        QTest::newRow("the unit's own address") << "own";
+        QTest::newRow("the unit's server on another address") << "relay";
+    }
+    void previousEditionIsTheUnit()
+    {
+        QFETCH(QString, target);
+        db_->exec("delete from bm_czy; insert into bm_czy (CZYID,PWD,CZYNAME,CZYDLM,SXBJ,QYBJ,IP) values "
+                  "('" + SystemOperatorCode() + "','hash-a','管理员','admin',1,1,''),('8','hash-b','甲','jia',1,1,'')");
+        const QString passwords = "select group_concat(concat(CZYID,PWD) order by CZYID) from bm_czy";
+        const QString before = db_->value(passwords);
+        const int ownPort = DbPort;
+        PortRelay relay(TestDatabase::port());
+        auto restore = qScopeGuard([ownPort] {
+            DbPort = ownPort;
+            qputenv("TAVIMO_PREVIOUS_EDITION_PORT", "1");
+        });
+        if (target == "default") {
+            qunsetenv("TAVIMO_PREVIOUS_EDITION_PORT");
+            DbPort = 3306;
+            QCOMPARE(PreviousEditionPort(), 0);
+        } else if (target == "own") {
+            qputenv("TAVIMO_PREVIOUS_EDITION_PORT", QByteArray::number(DM->mysqlsrvrSelect.Port));
+        } else {
+            QVERIFY(relay.port() > 0);
+            qputenv("TAVIMO_PREVIOUS_EDITION_PORT", QByteArray::number(relay.port()));
+        }
+        unitFixtures();
+        setUnitCodes(kOwn, kEnterprise, kTaxOffice);
+        setSetting(800, "scyx", "1");
+        startSim();
+        QVERIFY2(runInit(), qPrintable(boxes_->texts().join('\n')));
+        QCOMPARE(setting(800, "scyx"), "0");
+        QCOMPARE(db_->value(passwords), before);
+        QVERIFY(!ClosePreviousEdition());
+        QCOMPARE(db_->value(passwords), before);
+    }
+
     // The previous edition's own server: its operators are locked out and its
     // import mark set, on a connection of its own.
     void previousEditionServer()
@@ -430,5 +636,12 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestInitSystem)
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("TST_INIT_CHILD"))
+        return childFirstUse();
+    TestInitSystem test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_initsystem.moc"

@@ -11,10 +11,12 @@
 #include "inifile.h"
 #include "mysqlquery.h"
 #include "nettaxuser.h"
+#include "registrationgroups.h"
 #include "registry.h"
 #include "sysparams.h"
 #include "testdatabase.h"
 #include "uploadpackets.h"
+#include "uploadsteps.h"
 #include "uploadstaging.h"
 #include "uploadwriteback.h"
 
@@ -338,6 +340,43 @@ private slots:
                  QStringLiteral("Q1'new/Q1'new/1/12"));
         QCOMPARE(db_->value("select QYNM from bdc_fcbgb where FCNM='F7'"), QStringLiteral("Q1'new"));
         db_->exec("delete from bdc_fcbgb");
+    }
+
+    // The bureau renumbers a construction project and an enterprise in its
+    // replies: each is written back under its new key, and the next upload
+    // sends neither again.
+    void renumberedRowsSentOnce()
+    {
+        db_->exec("delete from bdc_swdjzb; delete from bdc_jzxmdjb; delete from bdc_sjsc_temp; delete from bdc_djbgqkb;"
+                  "insert into bdc_swdjzb (QYNM,NSRSBH,DYQYNM,QYMC,CSBJ) values ('Q1','9111','B1','甲',2);"
+                  "insert into bdc_jzxmdjb (JZXMNM,JZXMMC,QYNM_JSDW,CSBJ) values ('J1','工程','Q0',2)");
+        QFile::remove(stateFile());
+        ExchangeCtrlState = TExchangeCtrlState{};
+        startSim();
+        const auto upload = [](std::initializer_list<int> groups) {
+            RegistrationGroupFlags selected{};
+            for (int g : groups)
+                selected[g] = 1;
+            QString message;
+            const bool ok = UploadRegistrationGroups(selected, DM->mysqlqryscxz, message);
+            return ok ? QString() : "failed: " + message;
+        };
+        const auto renumbering = [this](const QByteArray &line) {
+            QFile fixture(dir_.filePath("fixtures/renumbering.txt"));
+            QVERIFY(fixture.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            fixture.write(line + "\n");
+        };
+        renumbering("300006~|~J1~|~J1N~|~");
+        QCOMPARE(upload({2}), QString());
+        renumbering("300001~|~Q1~|~Q1N~|~1~|~12~|~");
+        QCOMPARE(upload({0}), QString());
+        QCOMPARE(db_->value("select concat(QYNM,'/',CSBJ) from bdc_swdjzb"), "Q1N/0");
+        QCOMPARE(db_->value("select concat(JZXMNM,'/',CSBJ) from bdc_jzxmdjb"), "J1N/0");
+        QFile::remove(dir_.filePath("fixtures/renumbering.txt"));
+        QCOMPARE(upload({0, 2}), QString());
+        const SimState s = readState(stateFile());
+        QCOMPARE(s.records, 2);
+        QCOMPARE(s.duplicates, 0);
     }
 
     // A packet answered 4 goes once more with the header values the bureau gave.

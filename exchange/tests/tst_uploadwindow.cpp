@@ -340,6 +340,52 @@ private slots:
         QVERIFY(!form->btn2->isEnabled());
     }
 
+    // The reply of a withholding upload (kind 5) is lost after the bureau
+    // took it; the next preparation repairs the one-sided account with the
+    // withholding page's write-back too, so the record is not sent again.
+    void withholdingReplyLost()
+    {
+        SummaryUploadPage page;
+        page.IsReadyForUpload = [] { return true; };
+        page.StageUploadRows = [this] {  // the receipt while it waits for upload
+            db_->exec("insert into bdc_sjsc_temp (zd1,zd2) select '600009','W-1' from hook_rows where state<>'1'");
+            return true;
+        };
+        page.WriteBackUploadState = [](const QString &state, TMySQLQuery &q) {
+            q.Close();
+            q.SetSQL("update hook_rows set state=:S");
+            q.SetParam("S", state);
+            q.ExecSQL();
+            return true;
+        };
+        SummaryUploadServices services;
+        services.Withholding = page;
+        SetSummaryUploadServices(services);
+
+        startSim({"--fault-lose-reply", "--fault-times", "1", "--fault-after", "3"});
+        Tfrmsjsc *form = open(5);
+        form->btn2Click();
+        QCOMPARE(db_->value("select state from hook_rows"), "2");
+        QCOMPARE(bureauState().records, 1);
+        closeWindow(form);
+        claimLock();
+
+        startSim();
+        ui::ScriptedMessages boxes;
+        form = open(5);
+        form->btn2Click();
+        QCOMPARE(boxes.texts(), QStringList{"单边帐处理成功！请重新开始上传！"});
+        QCOMPARE(db_->value("select state from hook_rows"), "1");
+        closeWindow(form);
+        claimLock();
+
+        form = open(5);
+        form->btn2Click();
+        const BureauState state = bureauState();
+        QCOMPARE(state.records, 1);
+        QCOMPARE(state.duplicates, 0);
+    }
+
     // Local code not the bureau's old one: the groups go with the new code
     // in memory only, the kind's own data does not.
     void oneSidedNotRepairable()

@@ -5,6 +5,7 @@
 #include "globals.h"
 #include "mysqlquery.h"
 #include "publicfunctions.h"
+#include "registrationgroups.h"
 #include "sysparams.h"
 #include "testdatabase.h"
 #include "uploadstaging.h"
@@ -154,6 +155,28 @@ private slots:
         QCOMPARE(message, QStringLiteral("代码找不到对应表！"));
     }
 
+    // The download's one-sided repair on registration group 0 as the upload
+    // staged it: the staged enterprises move to 1 and their change log
+    // closes; an enterprise entered after the upload waits on.
+    void registrationGroupSent()
+    {
+        db_->exec("delete from bdc_swdjzb; delete from bdc_djbgqkb;"
+                  "insert into bdc_swdjzb (QYNM,NSRSBH,DYQYNM,QYMC,CSBJ) values ('Q1','9111','B1','甲',2),"
+                  "('Q2','9112','B2','乙',2);"
+                  "insert into bdc_djbgqkb (CZRQ,CZYBM,SBH,XH,BGBM,NM,CSBJ) values (20261210,1,1,1,'BDC_SWDJZB','Q1',3)");
+        QString message;
+        QVERIFY(StageRegistrationGroup(0, message));
+        db_->exec("insert into bdc_swdjzb (QYNM,NSRSBH,DYQYNM,QYMC,CSBJ) values ('Q3','9113','B3','丙',2)");
+        TMySQLQuery query(&DM->mysqlsrvrscxz);
+        query.SetSQL("begin;");
+        query.ExecSQL();
+        QVERIFY2(MarkRegistrationSent(message, &query, 0), qPrintable(message));
+        query.SetSQL("commit;");
+        query.ExecSQL();
+        QCOMPARE(db_->value("select group_concat(concat(QYNM,'=',CSBJ) order by QYNM) from bdc_swdjzb"),
+                 QStringLiteral("Q1=1,Q2=1,Q3=2"));
+        QCOMPARE(db_->value("select group_concat(CSBJ) from bdc_djbgqkb where BGBM='BDC_SWDJZB'"), QStringLiteral("1"));
+    }
     void unknownGroup()
     {
         TMySQLQuery query(&DM->mysqlsrvrscxz);

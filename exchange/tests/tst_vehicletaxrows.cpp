@@ -107,6 +107,8 @@ private slots:
         QTest::newRow("relief item with exemption")
             << Cells{{YHXMBM, u"70101"_s}, {MZSE, u"90"_s}, {DNYJ, u"0"_s}, {DSSKYZNJ, u"0"_s}} << u"1|"_s
             << Cells{};
+        QTest::newRow("relief item with blank amounts")
+            << Cells{{YHXMBM, u"70101"_s}, {MZSE, u"  "_s}, {JMSE, u" "_s}} << u"1|22~23~"_s << Cells{};
         QTest::newRow("relief amount without item")
             << Cells{{JMSE, u"90"_s}, {DNYJ, u"0"_s}, {DSSKYZNJ, u"0"_s}} << u"1|23~"_s << Cells{};
         QTest::newRow("relief item negative") << Cells{{YHXMBM, u"-3"_s}} << u"1|21~21~"_s << Cells{};

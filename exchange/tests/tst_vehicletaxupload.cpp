@@ -195,6 +195,24 @@ private slots:
         QCOMPARE(value(u"select BLZ from bm_xtqxkz where MKBM=700 and BLBM='sc_bj'"_s), u"0"_s);
     }
 
+    // Batch A reached the bureau; batch B of the same policies, saved after
+    // it, is deleted with "删除" from the row the operator stands on.
+    void laterBatchDeleted()
+    {
+        insertRows(u"7"_s, 2);
+        ui::ScriptedMessages messages;
+        window()->btnUploadClick();
+        QCOMPARE(FakeMessageWindow::lines.last(), u"上传数据成功！"_s);
+        insertRows(u"8"_s, 2);
+        auto form = window();
+        form->FormShow();
+        QCOMPARE(form->Rows.RecordCount(), 2);
+        form->DBGrid1->setCurrentIndex(form->DBGrid1->model()->index(1, 1));
+        QTest::mouseClick(form->btnDelete, Qt::LeftButton);
+        QCOMPARE(messages.texts(), QStringList{u"删除数据成功"_s});
+        QCOMPARE(value(u"select group_concat(distinct concat(SBH,':',CSBJ)) from zs_ccdkdj"_s), u"7:0"_s);
+    }
+
     // Each fault leaves the batch unsent; the next upload succeeds.
     void faults_data()
     {

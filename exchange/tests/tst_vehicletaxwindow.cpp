@@ -1,6 +1,12 @@
 #include <QtTest>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QJsonArray>
@@ -29,6 +35,8 @@
 #include "testdatabase.h"
 #include "texthelpers.h"
 #include "tfrmccdkdj.h"
+#include "tfrmccdkdj_sc.h"
+#include "uploadheartbeat.h"
 #include "vehicletaxheartbeat.h"
 #include "vehicletaxrows.h"
 #include "vehicletaxsample.h"
@@ -49,6 +57,41 @@ QJsonObject bureauAccount(const QString &login, const QJsonArray &reply)
         QCryptographicHash::hash(*gbk::encode(kPassword), QCryptographicHash::Md5).toHex().toUpper();
     return QJsonObject{{"login", login}, {"passwordMd5", QString::fromLatin1(digest)}, {"reply", reply}};
 }
+
+// A loopback port that never answers: its listener accepts nobody and its
+// one-place queue is full, so further connection requests are dropped
+// unanswered, as by a host that has gone away.
+class SilentPort {
+public:
+    SilentPort()
+    {
+        listen_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t n = sizeof a;
+        if (::bind(listen_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 || ::listen(listen_, 0) != 0
+            || ::getsockname(listen_, reinterpret_cast<sockaddr *>(&a), &n) != 0)
+            return;
+        for (int &filler : fillers_) {
+            filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(filler, reinterpret_cast<sockaddr *>(&a), sizeof a);
+        }
+        port_ = ntohs(a.sin_port);
+    }
+    ~SilentPort()
+    {
+        for (int filler : fillers_)
+            ::close(filler);
+        ::close(listen_);
+    }
+    int port() const { return port_; }
+
+private:
+    int listen_ = -1;
+    int fillers_[2] = {-1, -1};
+    int port_ = 0;
+};
 
 }  // namespace
 
@@ -412,6 +455,52 @@ private slots:
         QCOMPARE(lockValue(), other);
         RegisteredExchangeServices().AcquireOperatingRight = AcquireOperatingRight;
     }
+    // The relay upload window opened and closed beside the withholding window
+    // of the same workstation leaves that window's lock held.
+    void relayBesideWithholdingKeepsTheLock()
+    {
+        SetSysParamPlain(700, u"sc_qxkz"_s, u"0"_s);
+        RegisteredExchangeServices().AcquireOperatingRight = [] {
+            QString holder;
+            return GetUploadRight(holder, 1);
+        };
+        auto restore = qScopeGuard([] { RegisteredExchangeServices().AcquireOperatingRight = AcquireOperatingRight; });
+        QVERIFY(FindFormOpener(u"TFrmCCDKDJ"_s)->create(nullptr));
+        const QString own = u"101|"_s + GetLocalIP() + u'|';
+        QVERIFY(lockValue().startsWith(own));
+        {
+            TFrmCCDKDJ_SC relay;
+            QTest::mouseClick(relay.btnUpload, Qt::LeftButton);
+        }
+        QVERIFY2(lockValue().startsWith(own), qPrintable(lockValue()));
+        closeForm();
+        QCOMPARE(lockValue(), u"0"_s);
+    }
+
+    // The database host stops answering (connection requests dropped, not
+    // refused): stopping the heartbeat, as closing its window does, comes
+    // back within its bound instead of minutes, the lock left to go stale.
+    void closingWhenTheHostDoesNotAnswer()
+    {
+        SilentPort silent;
+        QVERIFY(silent.port() > 0);
+        TMySQLServer gone;
+        gone.Host = u"127.0.0.1"_s;
+        gone.Port = silent.port();
+        gone.Options = DM->mysqlsrvrxc.Options;
+        QCOMPARE(gone.Options.connectTimeout, 220);
+        ManualResetEvent stop;
+        TGXSCZT beat(stop, &gone);
+        beat.start();
+        QTest::qWait(200);
+        QElapsedTimer clock;
+        clock.start();
+        beat.StopAndWait();
+        QVERIFY2(clock.elapsed() < 3 * TGXSCZT::kReleaseBoundMs, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!beat.Released());
+        QCOMPARE(beat.Refreshes(), 0);
+    }
+
     void closingAfterOneSecondWritesTwiceThenFrees()
     {
         QString holder;

@@ -90,6 +90,15 @@ bool ParseOneSidedCodes(const QString &text, QString &newCode, QString &newDecla
     return true;
 }
 
+bool RedoSummaryWriteBacks(TMySQLQuery &query)
+{
+    const SummaryUploadServices &pages = GetSummaryUploadServices();
+    for (const SummaryUploadPage *page : {&pages.AgentSummary, &pages.Withholding})
+        if (page->WriteBackUploadState && !page->WriteBackUploadState(QStringLiteral("1"), query))
+            return false;
+    return true;
+}
+
 OneSidedRepair RepairOneSidedAccount(const QString &newCode, const QString &newDeclareCode, const QString &oldCode,
                                      TMySQLQuery &query)
 {
@@ -105,9 +114,8 @@ OneSidedRepair RepairOneSidedAccount(const QString &newCode, const QString &newD
         // The write-back of the last upload again: its rows are still staged.
         QString message;
         bool done = MarkRegistrationUploaded(message, &query, -1);
-        const SummaryUploadPage &agent = GetSummaryUploadServices().AgentSummary;
-        if (done && agent.WriteBackUploadState)
-            done = agent.WriteBackUploadState(QStringLiteral("1"), query);
+        if (done)
+            done = RedoSummaryWriteBacks(query);
         if (done)
             done = ApplyDeclarationUpload(query, message);
         const DeclarationUploadServices &declarations = GetDeclarationUploadServices();

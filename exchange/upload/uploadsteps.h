@@ -35,9 +35,14 @@ enum class OneSidedRepair {
     Failed,          // an error: rolled back, no upload follows
 };
 
+// The summary pages' write-back of an accepted upload redone ("1"): the
+// agent-collected summary and the withholding receipts, each on the rows of
+// its own record types still staged. False when one fails.
+bool RedoSummaryWriteBacks(TMySQLQuery &query);
+
 // Redoes the write-back of the last upload (the rows bdc_sjsc_temp still
 // holds) when the local control code is the one the bureau held before it:
-// registration groups, the agent-collected summary, the declaration and the
+// registration groups, the summary pages, the declaration and the
 // settlement, then the two new control codes, all in one transaction on
 // query. ExchangeCtrlState's control code becomes newCode in every case.
 OneSidedRepair RepairOneSidedAccount(const QString &newCode, const QString &newDeclareCode, const QString &oldCode,

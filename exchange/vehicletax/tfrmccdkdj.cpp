@@ -477,8 +477,10 @@ void TFrmCCDKDJ::btnDeleteClick()
 {
     try {
         TMySQLQuery q(&DM->mysqlsrvrTotal);
-        Rows.First();
-        const QString csbj = Rows.Eof() ? QString() : Rows.FieldString(u"CSBJ"_s);
+        // The row the operator stands on (the first when none is current).
+        const QModelIndex current = DBGrid1->currentIndex();
+        const int row = current.isValid() ? current.row() + 1 : 1;
+        const QString csbj = row <= Rows.RecordCount() ? Rows.RowFieldValue(row, u"CSBJ"_s).toString() : QString();
         switch (CheckBatchDelete(q, csbj, BatchCZRQ, BatchSBH)) {
         case BatchDeleteRefusal::Declared: ShowInfo(u"数据已经申报不允许删除！"_s); return;
         case BatchDeleteRefusal::OneSided: ShowInfo(u"该批数据可能存在单边帐请先增量下载后删除！"_s); return;

@@ -7,7 +7,10 @@
 #include "exchangelock.h"
 #include "exchangesettings.h"
 #include "formopeners.h"
+#include "globals.h"
 #include "mysqlquery.h"
+#include "publicfunctions.h"
+#include "sysparams.h"
 #include "ui_tfrmccdkdj_sc.h"
 #include "uploadheartbeat.h"
 #include "uploadpackets.h"
@@ -53,6 +56,10 @@ void TFrmCCDKDJ_SC::btnUploadClick()
     ClearExchangeMsgs();
     // The staging table is shared by all workstations: only the lock's holder
     // may empty and fill it.
+    // Another window of this workstation (the withholding window) may hold
+    // the lock already: it stays held for that window after this upload.
+    const QStringList before = SplitLockValue(GetSysParamPlain(kExchangeLockModule, ExchangeLockKey()));
+    const bool heldHere = before.value(0) == OperatorId && before.value(1) == GetLocalIP();
     QString holder;
     if (!GetUploadRight(holder, 1)) {
         ShowExchangeMsg(u"获取失败！"_s);
@@ -66,6 +73,7 @@ void TFrmCCDKDJ_SC::btnUploadClick()
     stopEvent_.ResetEvent();
     TGXSCZT heartbeat(stopEvent_);
     heartbeat.IntervalMs = HeartbeatIntervalMs;
+    heartbeat.ReleaseOnStop = !heldHere;
     heartbeat.start();
     upload();
     heartbeat.StopAndWait();

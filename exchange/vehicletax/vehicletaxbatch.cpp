@@ -83,7 +83,7 @@ void SaveVehicleTaxRows(TMySQLServer &server, TClientDataSet &rows, const Vehicl
                 else if (name == u"QYNM")
                     v = unit.QYNM;
                 else if (name == u"SWJBM")
-                    v = unit.SWJBM.trimmed().isEmpty() ? QVariant() : QVariant(unit.SWJBM);
+                    v = unit.SWJBM.trimmed();  // no office is the empty code: a NULL batch is found by nobody
                 else if ((name == u"ZJBM" || name == u"YHXMBM" || name == u"JMSPZH" || name == u"SPH") && isZero(v))
                     v = QVariant();
                 q.SetParam(name, v);
@@ -109,8 +109,13 @@ BatchDeleteRefusal CheckBatchDelete(TMySQLQuery &query, const QString &csbj, con
 {
     if (csbj.trimmed() != u"2")
         return BatchDeleteRefusal::Declared;
+    // Only this batch's rows, sent and not yet written back, may stand at the
+    // bureau already. The relay stages CZRQ and SBH in zd2 and zd4; the
+    // gateway stages XH and BXDH in zd2 and zd3.
     query.Close();
-    query.SetSQL(u"select 1 from bdc_sjsc_temp where zd1='800101' or (zd2=:CZRQ and zd4=:SBH) limit 1"_s);
+    query.SetSQL(u"select 1 from bdc_sjsc_temp b where (b.zd2=:CZRQ and b.zd4=:SBH) or (b.zd1='800101' and exists "
+                 "(select 1 from zs_ccdkdj a where a.CSBJ=2 and a.CZRQ=:CZRQ and a.SBH=:SBH and a.XH=b.zd2 "
+                 "and ifnull(a.BXDH,'')=ifnull(b.zd3,''))) limit 1"_s);
     query.SetParam(u"CZRQ"_s, czrq);
     query.SetParam(u"SBH"_s, sbh);
     query.Open();

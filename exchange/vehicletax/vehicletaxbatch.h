@@ -37,9 +37,11 @@ void SaveVehicleTaxRows(TMySQLServer &server, TClientDataSet &rows, const Vehicl
 
 // Why a batch cannot be deleted; None: it can.
 enum class BatchDeleteRefusal { None, Declared, OneSided };
-// Declared when csbj is not 2; OneSided while the staging table holds
-// vehicle-tax upload rows (record 800101, either layout) or rows naming the
-// batch (zd2 its date, zd4 its stamp).
+// Declared when csbj is not 2; OneSided while the staging table holds rows
+// of this batch that were sent and not written back: rows naming the batch
+// (zd2 its date, zd4 its stamp), or gateway rows (record 800101) whose XH and
+// BXDH are those of a row of the batch still at CSBJ 2. A write-back takes its
+// staged rows away, so a batch sent earlier blocks no later one.
 BatchDeleteRefusal CheckBatchDelete(TMySQLQuery &query, const QString &csbj, const QString &czrq,
                                     const QString &sbh);
 // Deletes the unit's unsent rows of the batch; the rows deleted. Throws DbError.

@@ -68,6 +68,18 @@ bool inWriteBack(TMySQLQuery &query, QString &message, F &&writes)
     return done;
 }
 
+// The staged rows of a batch leave with its write-back: a staged batch is
+// then one that may stand at the bureau unconfirmed, which "删除" refuses.
+bool dropWrittenBack(TMySQLQuery &query)
+{
+    query.Close();
+    query.SetSQL(u"delete from bdc_sjsc_temp where zd1=:DM"_s);
+    query.SetParam(u"DM"_s, QLatin1String(kVehicleTaxRecordType));
+    query.ExecSQL();
+    query.Close();
+    return true;
+}
+
 }  // namespace
 
 QString VehicleTaxGatewaySelect(const VehicleTaxUnit &unit)
@@ -139,13 +151,15 @@ bool WriteBackVehicleTaxBatch(TMySQLQuery &query, const QString &result, const Q
         query.SetParam(u"ZZRQ"_s, orNull(end));
         query.ExecSQL();
         query.Close();
-        return MarkVehicleTaxUploaded(&query, QLatin1String(kVehicleTaxRecordType), sbh, batchCzybm, czrq, message);
+        return MarkVehicleTaxUploaded(&query, QLatin1String(kVehicleTaxRecordType), sbh, batchCzybm, czrq, message)
+               && dropWrittenBack(query);
     });
 }
 
 bool WriteBackVehicleTaxRelay(TMySQLQuery &query, QString &message)
 {
     return inWriteBack(query, message, [&] {
-        return MarkUploadedByType(&query, QLatin1String(kVehicleTaxRecordType), QString(), u"0"_s, message);
+        return MarkUploadedByType(&query, QLatin1String(kVehicleTaxRecordType), QString(), u"0"_s, message)
+               && dropWrittenBack(query);
     });
 }
