@@ -460,7 +460,7 @@ private slots:
             "insert into bdc_nsqxb (NSQXBM, NSQX, NSBJ, NSQXR, QXXZ, QYBJ, NSQXRXXBJ) values "
             "(77, '坏', '111111111111', 15, 12, 1, 0);"
             "insert into bm_hymb (MBBM, XH, ZSPMBM, YSJCBM, DKDJBJ, SL, JSGSBM, DFJSBJ, ZSXH, FSXH, NSQXBM, BL, QYBJ) "
-            "values (77, '1', 1150001, 31, 0, 6, 3, 0, '1', '0', 77, 1, 1);"
+            "values (77, '1', 1020900, 31, 0, 0.05, 0, 1, '1', '0', 77, 1, 1), (77, '2', 1150001, 31, 0, 6, 3, 0, '2', '0', 77, 1, 1);"
             "insert into bdc_bdcxmdjb (BDCXMNM, BDCXMMC, XMDZ, XMLXBM, XMZTBM, QYNM_KFDW, XMYTBM, CZFPBM, JZMJ, KSMJ, "
             "CZRQ, CZYBM, XMMBBM, DTYZBJ) values ('P', '甲', 'a', 1, 1, 'Q', 1, 1, 1, 100, 20240101, 1, 77, 0)"));
         ui::ScriptedMessages boxes;
