@@ -4,6 +4,8 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -429,6 +431,22 @@ private slots:
     }
 
     // ---- house stock -------------------------------------------------------------
+
+    // In the work space the project list fills it, its frame without border icons.
+    void houseStockMaximised()
+    {
+        ui::ScriptedMessages boxes;
+        QMdiArea area;
+        area.resize(800, 600);
+        area.show();
+        FormFYQKCX = new TFormFYQKCX;
+        QPointer<QMdiSubWindow> frame = area.addSubWindow(FormFYQKCX);
+        FormFYQKCX->show();
+        QVERIFY(frame->isMaximized());
+        QVERIFY(!(frame->windowFlags() & (Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                                          | Qt::WindowCloseButtonHint)));
+        delete frame;
+    }
 
     void houseStock()
     {

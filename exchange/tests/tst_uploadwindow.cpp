@@ -582,12 +582,14 @@ private slots:
         QVERIFY(made && form->ts3->isAncestorOf(made));
         QCOMPARE(staged, made);
         QCOMPARE(lines().last(), last);
-        QVERIFY(lines().contains("税费结算数据开始上传..."));
+        QCOMPARE(lines().contains("税费结算数据开始上传..."), stages);
         QCOMPARE(db_->value("select state from hook_rows"), state);
         QCOMPARE(saved, refusalSaved);
         QCOMPARE(setting(700, "dbz_czrq") != "CODE-1", stages && !refusalSaved);
-        if (!stages)
+        if (!stages) {
             QVERIFY(!lines().contains("数据上传完成！"));
+            QCOMPARE(uploadRequests(), 0);
+        }
     }
 
     // Kinds 3 and 4 without the declarations' library.
