@@ -209,8 +209,8 @@ void Tfrmbdcxmtz::OpenViewer(const QString &projectCode, const QString &houseCod
             dbgrdhfcCellClick(houses_.RecNo() - 1);
     }
     // The page on top is shown with the window: its show handler hides what
-    // that page does not offer (房产导入 on every page: the import dialog has
-    // nothing that would fill it).
+    // that page does not offer. Every page hides 房产导入, so it is never
+    // left showing a dialog that no caller fills.
     showTab(ui->pgc1->currentIndex());
 }
 
