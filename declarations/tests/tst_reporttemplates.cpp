@@ -301,6 +301,26 @@ private slots:
                            "select concat(KPRQ, ' 5004 甲公司 ', KPJE, ' 缴款书') from BDC_KP where SPH = 5004",
                            "select concat('合计 ', sum(KPJE)) from BDC_KP"}
             << QStringList{};
+        QTest::newRow("不动产发票查询")
+            << "#51" << "1"
+            << QStringList{"select concat(z.CZRQ, ' 101 1 ', sum(m.JE), ' 正常') from FP_BDC_ZB z join FP_BDC_PMMX m "
+                           "using (FPHM, FPBM, ZGBM) where z.FPHM = 1",
+                           "select concat('合计 ', sum(m.JE)) from FP_BDC_ZB z join FP_BDC_PMMX m using (FPHM, FPBM, ZGBM) "
+                           "where z.XMLB = 100"}
+            << QStringList{"大桥工程"};
+        QTest::newRow("建筑业发票查询")
+            << "#52" << "1"
+            << QStringList{"select concat(z.CZRQ, ' 101 11 ', m.JE, ' 作废') from FP_BDC_ZB z join FP_BDC_PMMX m "
+                           "using (FPHM, FPBM, ZGBM) where z.FPHM = 11",
+                           "select concat('合计 ', sum(m.JE)) from FP_BDC_ZB z join FP_BDC_PMMX m using (FPHM, FPBM, ZGBM) "
+                           "where z.XMLB = 200"}
+            << QStringList{"滨江花园"};
+        QTest::newRow("发票开具情况")
+            << "#5" << "1"
+            << QStringList{"select concat(z.CZRQ, ' 101 3 7 ', m.JE, ' 正常') from FP_BDC_ZB z join FP_BDC_PMMX m "
+                           "using (FPHM, FPBM, ZGBM) where z.FPHM = 3",
+                           "select concat('合计 ', sum(JE)) from FP_BDC_PMMX"}
+            << QStringList{};
         // the registration tables of the three project forms: each value beside its label
         QTest::newRow("不动产项目登记情况表")
             << "kind 1 P1" << "1"
