@@ -194,8 +194,10 @@ void LoadSchedule4Rows()
 {
     load(DM->CxgAqy_ZHSB_DataSet4,
          mainLinesOf(QStringLiteral("h.XMNM AS xmnm, x.XMMC AS xmmc, x.JZMJ AS kptdmj, h.KSMJ AS ksmj, "
-                                    "h.KSMJ - h.YSMJ AS wsmj, (h.KSMJ - h.YSMJ) / NULLIF(h.KSMJ, 0) AS bl, h.SR AS ysmj, "
-                                    "x.TDDJ AS tddj, h.SL AS sl, %1 AS ynse")
+                                    "h.KSMJ - h.YSMJ AS wsmj, "
+                                    // the share is shown with six places, rounded once by the server
+                                    "CAST((h.KSMJ - h.YSMJ) / NULLIF(h.KSMJ, 0) AS DECIMAL(20,6)) AS bl, "
+                                    "h.SR AS ysmj, x.TDDJ AS tddj, h.SL AS sl, %1 AS ynse")
                          .arg(QLatin1String(kTaxOfLine)),
                      115, QStringLiteral(" AND h.XMLBBM < 200")),
          {}, Kind::Direct);

@@ -57,15 +57,23 @@ void ReadInvoiceSpan(TMySQLQuery &query, const QString &xmnm, const QString &xml
     last = query.IsEmpty() ? QString() : query.FieldByName(QStringLiteral("LASTDAY")).AsString();
 }
 
+QString LatProjectListInsertSql()
+{
+    // A project without a category is a real-estate project (100) here as in
+    // the declaration, or the chain's construction budgets and pre-levied tax
+    // (which test the category) would leave it out.
+    return QStringLiteral(
+        "INSERT INTO bm_hymb_tmp (XMLBBM, XMNM, DKDJBJ, XH, FCNM, YYE, JFE, FLAG) "
+        "SELECT IFNULL(p.XMLBBM, 100), p.BDCXMNM, 0, ROW_NUMBER() OVER (ORDER BY p.BDCXMNM), '', 0, 0, 1 "
+        "FROM bdc_bdcxmdjb p WHERE p.XMZTBM <> 4;"
+        "INSERT INTO bdcjzy_xm_tmp (XMNM, XMLBBM, DTYZBJ) "
+        "SELECT p.BDCXMNM, IFNULL(p.XMLBBM, 100), 1 FROM bdc_bdcxmdjb p WHERE p.XMZTBM <> 4");
+}
+
 void RebuildLatProjectList(TMySQLQuery &query)
 {
     query.Close();
-    query.SetSQL(QStringLiteral(
-        "DELETE FROM BDCJZY_XM_TMP;DELETE FROM bm_hymb_tmp;"
-        "INSERT INTO bm_hymb_tmp (XMLBBM, XMNM, DKDJBJ, XH, FCNM, YYE, JFE, FLAG) "
-        "SELECT IFNULL(p.XMLBBM, 0), p.BDCXMNM, 0, ROW_NUMBER() OVER (), '', 0, 0, 1 FROM bdc_bdcxmdjb p WHERE p.XMZTBM <> 4;"
-        "INSERT INTO BDCJZY_XM_TMP (XMNM, XMLBBM, DTYZBJ) SELECT p.BDCXMNM, p.XMLBBM, 1 FROM bdc_bdcxmdjb p "
-        "WHERE p.XMZTBM <> 4"));
+    query.SetSQL(QStringLiteral("DELETE FROM BDCJZY_XM_TMP;DELETE FROM bm_hymb_tmp;") + LatProjectListInsertSql());
     query.ExecSQL();
 }
 

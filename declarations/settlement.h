@@ -54,6 +54,8 @@ void ReadInvoiceSpan(TMySQLQuery &query, const QString &xmnm, const QString &xml
 // real-estate project that is not deleted (XMZTBM <> 4), each as a dynamic
 // pre-levy project, in BDCJZY_XM_TMP and BM_HYMB_TMP. Raises DbError.
 void RebuildLatProjectList(TMySQLQuery &query);
+// The statements that fill that list (after the caller emptied it).
+QString LatProjectListInsertSql();
 
 // The lines of a project: each item of its levy template (mbbm) with the tax
 // paid on it (levies on a void invoice, or on an invoice with a line of a

@@ -94,7 +94,9 @@ void TFrmbdcnsmx::RefreshGrid()
 void TFrmbdcnsmx::dbgrdhWare_BDCCellClick(const QModelIndex &index)
 {
     TClientDataSet &ds = DM->CxgAqy_ZHSB_DataSet1;
-    if (!editable_ || !index.isValid() || index.column() != 0 || ds.RecordCount() == 0)
+    // The marks stay open after the declaration is staged (only schedule 1-1
+    // turns read-only then): the grid's read-only state plays no part.
+    if (!index.isValid() || index.column() != 0 || ds.RecordCount() == 0)
         return;
     ToggleDeclaredMark(ds, index.row() + 1);
     Model->RowChanged(index.row());
@@ -121,8 +123,6 @@ void TFrmbdcnsmx::btn1Click()
 
 void TFrmbdcnsmx::SaveSchedule()
 {
-    if (!editable_)
-        return;
     ui->dbgrdhWare_BDC->setUpdatesEnabled(false);
     SaveDeclaredMarks(Updatesb, DM->CxgAqy_ZHSB_DataSet1);
     ui->dbgrdhWare_BDC->setUpdatesEnabled(true);

@@ -20,8 +20,8 @@ public:
     explicit TFrmbdcnsmx(QWidget *parent = nullptr);
     ~TFrmbdcnsmx() override;
 
-    // The marks may be changed (and are saved) only while the declaration is
-    // not staged.
+    // Whether the declaration is still open (not staged); the marks may be
+    // changed and are saved either way.
     void SetEditable(bool editable);
     bool Editable() const { return editable_; }
     // Re-reads the rows of the data module's buffer.

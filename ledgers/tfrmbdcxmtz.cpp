@@ -202,12 +202,16 @@ void Tfrmbdcxmtz::OpenViewer(const QString &projectCode, const QString &houseCod
                        static_cast<QWidget *>(ui->btnsave)})
         b->setVisible(editEnabled_);
     dbgrdhbdcxmCellClick(0);
-    if (houseCode.isEmpty() || !loaded_)
-        return;
-    putHousesOn(houseCode);
-    ui->pgc1->setCurrentIndex(kHousesTab);
-    if (houses_.RecordCount() > 0)
-        dbgrdhfcCellClick(houses_.RecNo() - 1);
+    if (!houseCode.isEmpty() && loaded_) {
+        putHousesOn(houseCode);
+        ui->pgc1->setCurrentIndex(kHousesTab);
+        if (houses_.RecordCount() > 0)
+            dbgrdhfcCellClick(houses_.RecNo() - 1);
+    }
+    // The page on top is shown with the window: its show handler hides what
+    // that page does not offer. Every page hides 房产导入, so it is never
+    // left showing a dialog that no caller fills.
+    showTab(ui->pgc1->currentIndex());
 }
 
 void Tfrmbdcxmtz::FillLists()

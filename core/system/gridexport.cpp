@@ -38,7 +38,9 @@ bool GridToXlsxExport(const ExportGrid &grid, const TDBGridsToExcelPara &para, X
     const int rows = model->rowCount(root);
     for (const int c : columns) {
         XlsxGridColumn column;
-        column.title = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        // a grid that draws "group|title" as two lines gives the levels back
+        column.title = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().replace(QLatin1Char('\n'),
+                                                                                                 QLatin1Char('|'));
         column.numberFormat = model->headerData(c, Qt::Horizontal, GridDisplayFormatRole).toString();
         for (int r = 0; r < rows; ++r) {
             const QVariant v = model->index(r, c, root).data(Qt::DisplayRole);

@@ -8,6 +8,7 @@
 #include "globals.h"
 #include "mysqlquery.h"
 #include "publicfunctions.h"
+#include "settlement.h"
 #include "sysparams.h"
 
 bool IsValidYmd(const QString &text)
@@ -30,6 +31,9 @@ bool AcceptLineDebitDate(const QString &typed, int present, int today)
 
 QString CheckDeclarationDebitDate(int firstDeadline, int today, int picked)
 {
+    // No line, no deadline: there is no debit to date (not a passed deadline).
+    if (firstDeadline == 0)
+        return QStringLiteral("本期没有需要申报缴纳的税款，无需设置预约扣款日期！");
     if (firstDeadline < today)
         return QStringLiteral("当前日期已大于申报限缴日期，预约扣款日期不允许修改！");
     if (picked < today)
@@ -83,13 +87,7 @@ void SetLineDebitDate(TMySQLServer &update, const MainSheetLineKey &line, bool z
 void SeedLandAppreciationProjects(TMySQLServer &update)
 {
     TMySQLQuery q(&update);
-    q.SetSQL(QStringLiteral(
-        "TRUNCATE TABLE bdcjzy_xm_tmp; TRUNCATE TABLE bm_hymb_tmp;"
-        "INSERT INTO bm_hymb_tmp (XMLBBM, XMNM, DKDJBJ, XH, FCNM, YYE, JFE, FLAG) "
-        "SELECT IFNULL(p.XMLBBM, 100), p.BDCXMNM, 0, ROW_NUMBER() OVER (ORDER BY p.BDCXMNM), '', 0, 0, 1 "
-        "FROM bdc_bdcxmdjb p WHERE p.XMZTBM <> 4;"
-        "INSERT INTO bdcjzy_xm_tmp (XMNM, XMLBBM, DTYZBJ) "
-        "SELECT p.BDCXMNM, IFNULL(p.XMLBBM, 100), 1 FROM bdc_bdcxmdjb p WHERE p.XMZTBM <> 4"));
+    q.SetSQL(QStringLiteral("TRUNCATE TABLE bdcjzy_xm_tmp; TRUNCATE TABLE bm_hymb_tmp;") + LatProjectListInsertSql());
     q.ExecSQL();
 }
 

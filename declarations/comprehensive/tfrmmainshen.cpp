@@ -201,9 +201,19 @@ void TFrmmainshen::PrepareDeclaration()
         ShowWarning(QStringLiteral("更新土地增值税附表(3)出错！"));
         return;
     }
-    QString step;
-    if (!PrepareDeclarationData(UnitInfo.QYNM, step) || !CalcDeclarationSummary(step)) {
-        ShowWarning(QStringLiteral("数据准备出错！"));
+    // The failing step and its reason (a period code that yields no period
+    // or deadline names the code) go with the message: the user can tell the
+    // bureau which code to mend.
+    QString step, reason;
+    int lastDone = 0;
+    if (!PrepareDeclarationData(UnitInfo.QYNM, step, &reason, [&lastDone](int done) { lastDone = done; })) {
+        ShowWarning(QStringLiteral("数据准备出错！\n准备数据第%1步：%2")
+                        .arg(step.isEmpty() ? QString::number(lastDone + 1) : step, reason));
+        return;
+    }
+    step.clear();
+    if (!CalcDeclarationSummary(step, &reason)) {
+        ShowWarning(QStringLiteral("数据准备出错！\n汇总计算第%1步：%2").arg(step, reason));
         return;
     }
     DeclarationHeader header;

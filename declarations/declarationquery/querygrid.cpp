@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
 
@@ -187,8 +188,9 @@ QVariant QueryGridModel::headerData(int section, Qt::Orientation orientation, in
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= columns_.size())
         return {};
+    // The group title stands above the column's own, as two title lines.
     if (role == Qt::DisplayRole)
-        return columns_[section].title;
+        return QString(columns_[section].title).replace(QLatin1Char('|'), QLatin1Char('\n'));
     if (role == GridDisplayFormatRole && !columns_[section].format.isEmpty())
         return columns_[section].format;
     return {};
@@ -204,6 +206,13 @@ void BindQueryGrid(QTableView *grid, QTableWidget *footer, QueryGridModel *model
     footer->setEditTriggers(QAbstractItemView::NoEditTriggers);
     footer->horizontalHeader()->hide();
     footer->verticalHeader()->hide();
+    // The footer is one whole row under the grid: it scrolls with the grid's
+    // bar instead of showing its own, which would cover the row.
+    footer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    footer->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    footer->setFixedHeight(footer->verticalHeader()->defaultSectionSize() + 2 * footer->frameWidth());
+    QObject::connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, footer->horizontalScrollBar(),
+                     &QScrollBar::setValue);
     QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionResized, footer,
                      [footer](int column, int, int size) { footer->setColumnWidth(column, size); });
     for (int c = 0; c < model->columnCount(); ++c)

@@ -86,6 +86,17 @@ TFormFYQKCX::~TFormFYQKCX()
         FormFYQKCX = nullptr;
 }
 
+void TFormFYQKCX::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    // A child of the work space fills it without border icons.
+    if (!ShowMaximizedChild(this))
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
 void TFormFYQKCX::FormCreate()
 {
     ServerDate = GetServerDate();

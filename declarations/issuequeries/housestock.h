@@ -27,6 +27,12 @@ public:
     void FormCreate();
     void DBGridEh1DblClick(const QModelIndex &index);
     void btnExportClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    bool shown_ = false;
 };
 
 // One project's houses by type; opened modally from the project list.

@@ -71,8 +71,13 @@ QString QueryRowsModel::FooterText(int column) const
         return col.footerText;
     case QueryColumn::Footer::Count:
         return col.footerText.arg(rows_.size());
-    case QueryColumn::Footer::Sum:
-        return GroupedMoneyText(Sum(col.field));
+    case QueryColumn::Footer::Sum: {
+        // A column of counts (shown without decimals) keeps its sum whole.
+        QString text = GroupedMoneyText(Sum(col.field));
+        if (!col.amount && text.endsWith(QLatin1String(".00")))
+            text.chop(3);
+        return text;
+    }
     }
     return QString();
 }
@@ -187,9 +192,11 @@ QString InvoiceQuerySql(InvoiceQueryMode mode, InvoiceKind kind)
     const bool realEstate = kind == InvoiceKind::RealEstate;
     QString sql;
     if (mode == InvoiceQueryMode::Summary) {
-        // Runs of consecutive numbers: within one void state, kind and series,
-        // numbers without a gap share fphm minus their row number. The runs
-        // are formed over the whole table, before the filters.
+        // Runs of consecutive numbers: within one invoice state (normal, void,
+        // pre-sale), kind and series, numbers without a gap share fphm minus
+        // their row number. The runs are formed over the whole table, before
+        // the filters, and grouped by that state too: a pre-sale run shows as
+        // "正常" like a normal one but must never join it.
         sql = QStringLiteral(
             "SELECT z.FPBM, MIN(p.PJDM) AS PJDM, MIN(z.FPHM) AS S_NUM, MAX(z.FPHM) AS E_NUM, "
             "MAX(z.FPHM) - MIN(z.FPHM) + 1 AS FS, CAST(SUM(m.JE) AS DECIMAL(20,2)) AS JE, b.PJMC, z.CLLX "
@@ -206,8 +213,8 @@ QString InvoiceQuerySql(InvoiceQueryMode mode, InvoiceKind kind)
             sql += QStringLiteral("AND (:XMNM IS NULL OR f.BDCXMNM = :XMNM) AND (:FCNM IS NULL OR m.FCNM = :FCNM) ");
         else
             sql += QStringLiteral("AND z.XMLB = 200 AND (:XMNM IS NULL OR m.xmnm = :XMNM) ");
-        sql += QStringLiteral("GROUP BY z.FPBM, z.ZGBM, b.PJMC, z.CC, z.CLLX "
-                              "ORDER BY z.FPBM, z.ZGBM, MIN(z.ZFBJ), S_NUM");
+        sql += QStringLiteral("GROUP BY z.FPBM, z.ZGBM, b.PJMC, z.ZFBJ, z.CC, z.CLLX "
+                              "ORDER BY z.FPBM, z.ZGBM, z.ZFBJ, S_NUM");
         return sql;
     }
 

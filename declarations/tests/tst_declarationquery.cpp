@@ -3,9 +3,12 @@
 
 #include <QDateEdit>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -247,6 +250,24 @@ private slots:
         QVERIFY(!error.isEmpty());
         QCOMPARE(tree.topLevelItemCount(), 1);
         QCOMPARE(tree.topLevelItem(0)->childCount(), 0);
+    }
+
+    // "所属时期|起始日期": the group title over the column's own, as two title
+    // lines; the footer row shows whole, under a grid that scrolls sideways.
+    void gridTitlesAndFooter()
+    {
+        auto *grid = form_->findChild<QTableView *>(QStringLiteral("dbgrdhWare_BDC"));
+        auto *footer = form_->findChild<QTableWidget *>(QStringLiteral("dbgrdhWare_BDCFooter"));
+        const int start = columnOf(form_->Model, QStringLiteral("ssqsrq"));
+        QCOMPARE(grid->model()->headerData(start, Qt::Horizontal).toString(), QStringLiteral("所属时期\n起始日期"));
+        QVERIFY(grid->horizontalHeader()->height() >= 2 * grid->horizontalHeader()->fontMetrics().height());
+        form_->resize(400, 600);  // narrower than the columns
+        QCoreApplication::processEvents();
+        QVERIFY(grid->horizontalScrollBar()->maximum() > 0);
+        QCOMPARE(footer->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QVERIFY(footer->rowViewportPosition(0) + footer->rowHeight(0) <= footer->viewport()->height());
+        grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+        QCOMPARE(footer->horizontalScrollBar()->value(), grid->horizontalScrollBar()->value());
     }
 
     void periodSummary()

@@ -4,6 +4,8 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -203,6 +205,36 @@ private slots:
         f->close();
     }
 
+    // Normal, pre-sale and void invoices 1..5 of one series: every state is
+    // a run of its own, the count is the run's own.
+    void invoiceSummaryPreSale()
+    {
+        db_->exec(QStringLiteral(
+            "insert into BM_PJBM (PJLX, PJBM, PJMC) values (1, 103, '不动产预售发票');"
+            "insert into BM_PZZGB (PJLXBM, PJBM, PJZGBM, PJZGMC, PJDM) values (1, 103, 9, '丁', '2443');"
+            "insert into FP_BDC_ZB (FPHM, FPBM, ZGBM, XMLB, ZFBJ, BLBJ, CZRQ, czybm, CSBJ) values "
+            "(1, 103, 9, 100, 0, 0, 20261210, '1', 0), (2, 103, 9, 100, 0, 0, 20261210, '1', 0), "
+            "(3, 103, 9, 100, 2, 0, 20261210, '1', 0), (4, 103, 9, 100, 1, 0, 20261210, '1', 0), "
+            "(5, 103, 9, 100, 0, 0, 20261210, '1', 0);"
+            "insert into FP_BDC_PMMX (FPHM, FPBM, ZGBM, XH, FCNM, xmnm, KXXZBM, JSXMBM, JE) values "
+            "(1, 103, 9, 1, 'H2', null, 10, null, 1.00), (2, 103, 9, 1, 'H2', null, 10, null, 2.00), "
+            "(3, 103, 9, 1, 'H2', null, 10, null, 4.00), (4, 103, 9, 1, 'H2', null, 10, null, 8.00), "
+            "(5, 103, 9, 1, 'H2', null, 10, null, 16.00), (5, 103, 9, 2, 'H2', null, 10, null, 32.00);"));
+        ui::ScriptedMessages boxes;
+        Tfrmfpkjqkcx *f = openInvoices(false, true);
+        f->Button1Click();
+        QVERIFY2(boxes.shown().isEmpty(), qPrintable(boxes.texts().join('\n')));
+        QStringList got;
+        for (int r = 0; r < f->Model->Rows(); ++r)
+            if (f->Model->Value(r, "PJDM") == QLatin1String("2443"))
+                got << QStringLiteral("%1 %2-%3 %4 %5")
+                           .arg(f->Model->Value(r, "CLLX"), f->Model->Value(r, "S_NUM"), f->Model->Value(r, "E_NUM"),
+                                f->Model->Value(r, "FS"), f->Model->Value(r, "JE"));
+        QCOMPARE(got, (QStringList{"正常 1-2 2 3.00", "正常 5-5 1 48.00", "作废 4-4 1 8.00", "正常 3-3 1 4.00"}));
+        f->close();
+        db_->exec(QStringLiteral("delete from FP_BDC_PMMX where FPBM = 103; delete from FP_BDC_ZB where FPBM = 103;"));
+    }
+
     void constructionSummaryListsConstructionOnly()
     {
         ui::ScriptedMessages boxes;
@@ -400,6 +432,22 @@ private slots:
 
     // ---- house stock -------------------------------------------------------------
 
+    // In the work space the project list fills it, its frame without border icons.
+    void houseStockMaximised()
+    {
+        ui::ScriptedMessages boxes;
+        QMdiArea area;
+        area.resize(800, 600);
+        area.show();
+        FormFYQKCX = new TFormFYQKCX;
+        QPointer<QMdiSubWindow> frame = area.addSubWindow(FormFYQKCX);
+        FormFYQKCX->show();
+        QVERIFY(frame->isMaximized());
+        QVERIFY(!(frame->windowFlags() & (Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                                          | Qt::WindowCloseButtonHint)));
+        delete frame;
+    }
+
     void houseStock()
     {
         ui::ScriptedMessages boxes;
@@ -413,6 +461,9 @@ private slots:
         QCOMPARE(Money::parse(m->Value(0, "XSJE")), Money::parse("350.01"));
         QCOMPARE(Money::parse(m->Value(0, "CLMJ")), Money::fromYuan(110));
         QCOMPARE(Money::parse(m->Value(0, "KSMJ")), Money::fromYuan(500));
+        // house counts add up as counts, areas as amounts
+        QCOMPARE(m->FooterText(1) + " " + m->FooterText(2) + " " + m->FooterText(3),
+                 QStringLiteral("4 500.00 2"));
 
         FakeForm ledger{QStringLiteral("Tfrmbdcxmtz_xs")};
         ledger.install();

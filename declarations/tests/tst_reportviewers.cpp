@@ -97,7 +97,10 @@ private slots:
             "insert into BDC_JSXMDJB (JSXMNM, JSXMMC, SGDZ) values ('S01', '新城建设', '城东');"
             "insert into BM_ZSPM (ZSPMBM, ZSPM) values (11, '建筑业营业税');"
             "insert into BDC_ZSQK (CZRQ, QYNM, SBH, XH, ZSPMBM, YSSR, SL, YJS, YZSJ) "
-            "values (20261201, 'Q0', 3, 1, 11, 1000.00, 0.03, 30.00, 30.00)"));
+            "values (20261201, 'Q0', 3, 1, 11, 1000.00, 0.03, 30.00, 30.00);"
+            "insert into ZS_BDC_FXMNSMX (CZRQ, CZYBM, SBH, XH, XMLB, XMNM, ZSPMBM, DKDJBM, YSSR, ZZL, SL, YJS, YZSJ,"
+            " CZRQ_ZS, QYNM_ZS, SBH_ZS, XH_ZS, JSBJ, BLBJ) "
+            "values (20261201, 7, '1', 1, 100, 'P01', 11, 2, 1000.00, 0, 0.03, 30.00, 30.00, 20261201, 'Q0', '3', 1, 0, 0)"));
         RegisterDeclarationsForms();
         w_ = new TfrmMain;
         w_->show();

@@ -125,7 +125,7 @@ private slots:
         TClientDataSet &land = DM->CxgAqy_ZHSB_DataSet4;
         QCOMPARE(land.RecordCount(), 1);
         land.First();
-        QCOMPARE(Rate::parse(land.FieldString("bl")), Rate::parse(QStringLiteral("0.6")));
+        QCOMPARE(land.FieldString("bl"), QStringLiteral("0.600000"));  // six places, as the grid shows it
         QCOMPARE(rows(land, {"kptdmj", "ksmj", "wsmj", "ysmj", "tddj"}), QStringLiteral("1200.0000|10000.0000|6000.0000|60.00|一级"));
         LoadSchedule5Rows();
         QCOMPARE(rows(DM->CxgAqy_ZHSB_DataSet5, {"xmnm", "zspm", "sr", "bqynse"}), QStringLiteral("R1|资源税|1.50|4.50"));

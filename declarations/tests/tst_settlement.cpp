@@ -7,6 +7,7 @@
 #include <QTableView>
 
 #include "datamodule.h"
+#include "declarationpage.h"
 #include "declarationservices.h"
 #include "declarationsforms.h"
 #include "globals.h"
@@ -355,6 +356,23 @@ private slots:
         QCOMPARE(page()->PeriodStart, month + "01");
         QCOMPARE(page()->PeriodEnd.left(6), month);
         QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join('\n')));
+    }
+
+    // A project without a category: the settlement's project list takes
+    // the declaration's default, row for row the declaration's own list.
+    void projectListDefaultCategory()
+    {
+        db_->exec("update bdc_bdcxmdjb set XMLBBM = null where BDCXMNM = 'P3'");
+        const QString rows = "select group_concat(concat(XMNM, ':', XMLBBM) order by XMNM) from %1";
+        TMySQLQuery q(&DM->mysqlsrvrUpdate);
+        RebuildLatProjectList(q);
+        const QString settlementList = db_->value(rows.arg("bm_hymb_tmp")) + "|" + db_->value(rows.arg("bdcjzy_xm_tmp"));
+        SeedLandAppreciationProjects(DM->mysqlsrvrUpdate);
+        const QString declarationList =
+            db_->value(rows.arg("bm_hymb_tmp")) + "|" + db_->value(rows.arg("bdcjzy_xm_tmp"));
+        db_->exec("update bdc_bdcxmdjb set XMLBBM = 100 where BDCXMNM = 'P3'");
+        QCOMPARE(settlementList, QStringLiteral("P1:100,P3:100|P1:100,P3:100"));
+        QCOMPARE(declarationList, settlementList);
     }
 
     // Settlement mode: an area beyond the public area is refused; a typed

@@ -128,7 +128,7 @@ private slots:
     }
 
     // "申报" toggles; "返回" writes FLAG and the main sheet follows it; after
-    // the staging a click changes nothing and nothing is written.
+    // the staging the marks still toggle and are saved.
     void schedule1Marks()
     {
         ui::ScriptedMessages boxes;
@@ -157,11 +157,16 @@ private slots:
 
         DeclarationEditable = false;
         page_->ShowSchedule(1);
-        Frmbdcnsmx->dbgrdhWare_BDCCellClick(grid(Frmbdcnsmx)->model()->index(0, 0));
-        QCOMPARE(cell(grid(Frmbdcnsmx), 0, 0), QStringLiteral("√"));
-        db_->exec(QStringLiteral("update bdcjzy_xm_tmp set FLAG = 0 where XMNM = 'R2'"));
+        g = grid(Frmbdcnsmx);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, 0)).center());
+        QCOMPARE(cell(g, 0, 0), QStringLiteral("×"));
         page_->btnfb5Click();
-        QCOMPARE(value("select FLAG from bdcjzy_xm_tmp where XMNM = 'R2'"), QStringLiteral("0"));
+        QCOMPARE(value("select FLAG from bdcjzy_xm_tmp where XMNM = 'R1'"), QStringLiteral("0"));
+        DeclarationEditable = true;
+        page_->ShowSchedule(1);
+        Frmbdcnsmx->dbgrdhWare_BDCCellClick(grid(Frmbdcnsmx)->model()->index(0, 0));
+        page_->btnfb5Click();
+        QCOMPARE(value("select FLAG from bdcjzy_xm_tmp where XMNM = 'R1'"), QStringLiteral("1"));
         QVERIFY(boxes.texts().isEmpty());
     }
 

@@ -281,6 +281,23 @@ private slots:
         QCOMPARE(page.Model->index(0, kDebitDateColumn).data().toString(), expected);
     }
 
+    // "√" on a month with nothing due: no deadline to have passed; nothing
+    // is dated.
+    void debitDateWithNothingDue()
+    {
+        TFrmmainshen page;
+        {
+            ui::ScriptedMessages preparation;
+            page.show();
+        }
+        db_->exec(QStringLiteral("delete from bdcjzy_zhsbzb_tmp; delete from bm_hymb_tmp;"));
+        page.LoadMainSheet();
+        QCOMPARE(page.FirstDeadline, 0);
+        ui::ScriptedMessages boxes;
+        QTest::mouseClick(child(&page, "SpeedButton1"), Qt::LeftButton);
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("本期没有需要申报缴纳的税款，无需设置预约扣款日期！")});
+    }
+
     void scheduleModes()
     {
         Host host;
@@ -433,6 +450,28 @@ private slots:
         QVERIFY(bytes.contains(biff::LabelRecord(1, 1, QStringLiteral("1,000.00"))));
         child<QTableView>(houses.form, "dbgrdhWare_BDC")->setModel(nullptr);
         RegisterDeclarationSchedule(7, {});
+    }
+
+    // A period code of an unknown kind on a due line: the message names the
+    // step (the tax periods, step 9) and the code.
+    void preparationNamesBadPeriodCode()
+    {
+        db_->exec(QStringLiteral(
+            "insert into bdc_nsqxb (NSQXBM, NSQX, NSBJ, NSQXR, QXXZ, QYBJ, NSQXRXXBJ) values "
+            "(77, '坏', '111111111111', 15, 12, 1, 0);"
+            "insert into bm_hymb (MBBM, XH, ZSPMBM, YSJCBM, DKDJBJ, SL, JSGSBM, DFJSBJ, ZSXH, FSXH, NSQXBM, BL, QYBJ) "
+            "values (77, '1', 1020900, 31, 0, 0.05, 0, 1, '1', '0', 77, 1, 1), (77, '2', 1150001, 31, 0, 6, 3, 0, '2', '0', 77, 1, 1);"
+            "insert into bdc_bdcxmdjb (BDCXMNM, BDCXMMC, XMDZ, XMLXBM, XMZTBM, QYNM_KFDW, XMYTBM, CZFPBM, JZMJ, KSMJ, "
+            "CZRQ, CZYBM, XMMBBM, DTYZBJ) values ('P', '甲', 'a', 1, 1, 'Q', 1, 1, 1, 100, 20240101, 1, 77, 0)"));
+        ui::ScriptedMessages boxes;
+        TFrmmainshen page;
+        page.PrepareDeclaration();
+        db_->exec(QStringLiteral("delete from bdc_bdcxmdjb where BDCXMNM = 'P'; delete from bm_hymb where MBBM = 77;"
+                                 "delete from bdc_nsqxb where NSQXBM = 77"));
+        QCOMPARE(boxes.texts().size(), 1);
+        const QString shown = boxes.texts().first();
+        QVERIFY2(shown.startsWith(QStringLiteral("数据准备出错！\n准备数据第9步：")) && shown.contains(QStringLiteral("77")),
+                 qPrintable(shown));
     }
 
     // The start-up registration fills the declaration's entries and keeps

@@ -588,9 +588,12 @@ private slots:
         QTest::addColumn<QString>("state");
         QTest::addColumn<bool>("refusalSaved");
         QTest::addColumn<QString>("last");
-        QTest::newRow("accepted") << QStringList() << "1" << false << "数据上传完成！";
+        QTest::addColumn<bool>("stages");
+        QTest::newRow("accepted") << QStringList() << "1" << false << "数据上传完成！" << true;
         QTest::newRow("refused") << QStringList{"--reply-code", "2", "--fault-after", "3"} << "0" << true
-                                 << "上传数据失败！原因是：2 企业内码出错";
+                                 << "上传数据失败！原因是：2 企业内码出错" << true;
+        // nothing staged: nothing sent, nothing written back, and it says so
+        QTest::newRow("nothing to send") << QStringList() << "0" << false << "没有需要上传数据！" << false;
     }
     void settlementKind()
     {
@@ -598,14 +601,16 @@ private slots:
         QFETCH(QString, state);
         QFETCH(bool, refusalSaved);
         QFETCH(QString, last);
+        QFETCH(bool, stages);
         QWidget *made = nullptr;
         QWidget *staged = nullptr;
         bool saved = false;
         DeclarationUploadServices services;
         services.CreateSettlementPage = [&made](QWidget *parent) { return made = new QWidget(parent); };
-        services.StageSettlementUpload = [this, &staged](QWidget *page) {
+        services.StageSettlementUpload = [this, &staged, stages](QWidget *page) {
             staged = page;
-            db_->exec("insert into bdc_sjsc_temp (zd1,zd2) values ('700050','" + QUuid::createUuid().toString() + "')");
+            if (stages)
+                db_->exec("insert into bdc_sjsc_temp (zd1,zd2) values ('700050','" + QUuid::createUuid().toString() + "')");
             return true;
         };
         services.ApplyConfirmedSettlement = [](TMySQLQuery &q, QString &) {
@@ -623,10 +628,14 @@ private slots:
         QVERIFY(made && form->ts3->isAncestorOf(made));
         QCOMPARE(staged, made);
         QCOMPARE(lines().last(), last);
-        QVERIFY(lines().contains("税费结算数据开始上传..."));
+        QCOMPARE(lines().contains("税费结算数据开始上传..."), stages);
         QCOMPARE(db_->value("select state from hook_rows"), state);
         QCOMPARE(saved, refusalSaved);
-        QCOMPARE(setting(700, "dbz_czrq") != "CODE-1", !refusalSaved);
+        QCOMPARE(setting(700, "dbz_czrq") != "CODE-1", stages && !refusalSaved);
+        if (!stages) {
+            QVERIFY(!lines().contains("数据上传完成！"));
+            QCOMPARE(uploadRequests(), 0);
+        }
     }
 
     // Kinds 3 and 4 without the declarations' library.

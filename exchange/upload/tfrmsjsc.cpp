@@ -55,6 +55,15 @@ struct KindLines {
     const char *preparing, *failed, *done, *sending;
 };
 
+// The rows waiting in the staging table.
+int stagedRowCount(TMySQLQuery &query)
+{
+    query.Close();
+    query.SetSQL(QStringLiteral("select count(*) from bdc_sjsc_temp"));
+    query.Open();
+    return query.Fields(0).AsInteger();
+}
+
 KindLines linesOf(int kind)
 {
     switch (kind) {
@@ -400,6 +409,12 @@ void Tfrmsjsc::btnscsjClick()
             return;
         }
         ShowExchangeMsg(QString::fromUtf8(lines.done));
+        // A staging that found nothing (a declaration with nothing due) sends
+        // nothing and writes nothing back: it must not read as an upload.
+        if (stagedRowCount(query) == 0) {
+            ShowExchangeMsg(QStringLiteral("没有需要上传数据！"));
+            return;
+        }
         ShowExchangeMsg(QString::fromUtf8(lines.sending));
 
         QString result;

@@ -250,7 +250,8 @@ private slots:
     {
         ui::ScriptedMessages boxes;
         Tfrmbdcxmtz *form = openReal(QStringLiteral("PA"), QString(), true);
-        QCOMPARE(shownButtons(form), QStringList(std::begin(kBottomButtons), std::end(kBottomButtons)));
+        // the project page shown with the window hides 房产导入 and 发票补录
+        QCOMPARE(shownButtons(form), (QStringList{"btnfpxg", "btnzsbl", "btnadd", "btnsave", "btncan", "btnquit"}));
         tabs(form)->setCurrentIndex(1);
         QCOMPARE(shownButtons(form), (QStringList{"btnfpxg", "btnzsbl", "btnfpbl", "btnadd", "btnsave", "btncan", "btnquit"}));
         tabs(form)->setCurrentIndex(3);
