@@ -224,7 +224,7 @@ private slots:
         QFETCH(QStringList, summary);
         QFETCH(QStringList, shown);
         db_->exec(QStringLiteral(
-            "delete from BDC_PJJC; delete from BDC_PJZJMXB; delete from BM_CKBM where CKBM <> 10;"
+            "delete from BDC_PJJC; delete from BDC_PJZJMXB;"
             "replace into BM_PJBM (PJLX, PJBM, PJMC) values (2, 101, '完税证');"
             "replace into BM_CZY (CZYID, PWD, CZYNAME, CZYDLM, QYBJ) values ('7', '', '张三', 'zs', 1);"
             "insert into BDC_PJZJMXB (PZHM, XH, PJLXBM, PJBM, ZGBM, PJSL, QSHM, ZZHM, CZLX, HXLX, CZYBM, CZSJ, KPYBM) "
@@ -244,6 +244,10 @@ private slots:
         for (const QString &s : shown)
             QVERIFY2(pdf.contains(s), qPrintable(s + QStringLiteral(" not in\n") + pdf));
         delete w_->MdiArea->activeSubWindow();
+        // The stock of the other tests back.
+        db_->exec(QStringLiteral("delete from BDC_PJJC; delete from BDC_PJZJMXB;"
+                                 "insert into BDC_PJJC (CKBM, CKLX, PJLX, PJBM, ZGBM, QSHM, ZZHM) values "
+                                 "(1, 1, 1, 101, 7, 1001, 1100);"));
     }
 
     void menuItems_data()
@@ -410,7 +414,7 @@ private slots:
     {
         QStringList rows;
         for (int i = 0; i < 10000; ++i)
-            rows << QStringLiteral("(2, 202612, 1, 101, %1, 1, 10)").arg(i + 100);
+            rows << QStringLiteral("(2, 1, 1, 101, %1, 1, 10)").arg(i + 100);
         db_->exec(QStringLiteral("insert into BDC_PJJC (CKBM, CKLX, PJLX, PJBM, ZGBM, QSHM, ZZHM) values ")
                   + rows.join(','));
         ui::ScriptedMessages boxes;

@@ -182,7 +182,7 @@ private slots:
         count->selectAll();
         QTest::keyClicks(count, QStringLiteral("x7"));
         QTest::keyClick(count, Qt::Key_Return);
-        QCOMPARE(grid->item(0, 2)->text(), QStringLiteral("7"));
+        QTRY_COMPARE(grid->item(0, 2)->text(), QStringLiteral("7"));  // the cell takes the edit queued
         QCOMPARE(grid->item(0, 4)->text(), QStringLiteral("0000000007"));
         grid->setFocus();
         QTest::keyClick(grid, Qt::Key_Delete);
