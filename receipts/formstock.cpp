@@ -305,12 +305,14 @@ bool JournalUsedNumberRuns(TMySQLQuery &query, const QString &InnerSql, const QS
         // A number may come once per line of its form and in any order: numbering
         // the distinct numbers of one kind, series and issuer in ascending order
         // gives consecutive numbers the same difference, so each group is a run.
+        // The staging tables hold numbers as text: bounds are taken of the
+        // numbers, or "98".."101" would come back as start "100", end "99".
         TMySQLQuery runs(&DM->mysqlsrvrSelect);
         const QString sql = QStringLiteral(
-            "select PZBM, ZGBM, CZYBM, min(SPH) as Start_HM, max(SPH) as End_HM from ("
-            " select PZBM, ZGBM, CZYBM, SPH, cast(SPH as signed) - dense_rank() over"
-            " (partition by PZBM, ZGBM, CZYBM order by cast(SPH as signed)) as RUNKEY"
-            " from (%1) as used) as numbered"
+            "select PZBM, ZGBM, CZYBM, min(NUM) as Start_HM, max(NUM) as End_HM from ("
+            " select PZBM, ZGBM, CZYBM, NUM, NUM - dense_rank() over"
+            " (partition by PZBM, ZGBM, CZYBM order by NUM) as RUNKEY"
+            " from (select PZBM, ZGBM, CZYBM, cast(SPH as signed) as NUM from (%1) as staged) as used) as numbered"
             " group by PZBM, ZGBM, CZYBM, RUNKEY order by PZBM, ZGBM, CZYBM, Start_HM").arg(InnerSql);
         runs.ParamCheck = false;
         if (OpenSql(runs, sql, false) == 0)

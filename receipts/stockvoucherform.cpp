@@ -2,10 +2,18 @@
 
 #include <QDate>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QToolButton>
 
+#include "datamodule.h"
 #include "messages.h"
+#include "popuppick.h"
 #include "publicfunctions.h"
 
 namespace {
@@ -20,7 +28,113 @@ QString tenDigits(const QString &n)
     return ok ? QStringLiteral("%1").arg(v, 10, 10, QLatin1Char('0')) : n;
 }
 
+// The start cell's editor: the number, and an edit button at its right end
+// that opens the pick of stock ranges.
+class StartEditor : public QLineEdit {
+public:
+    explicit StartEditor(QWidget *parent) : QLineEdit(parent), button_(new QToolButton(this))
+    {
+        button_->setObjectName(QStringLiteral("startPickButton"));
+        button_->setText(QStringLiteral("..."));
+        button_->setCursor(Qt::ArrowCursor);
+        button_->setFocusPolicy(Qt::NoFocus);
+    }
+    QToolButton *button() const { return button_; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QLineEdit::resizeEvent(event);
+        const int w = qMin(height(), 24);
+        button_->setGeometry(width() - w, 0, w, height());
+        setTextMargins(0, 0, w, 0);
+    }
+
+private:
+    QToolButton *button_;
+};
+
+// Count cells take digits only; start cells carry the pick button.
+class StockGridDelegate : public QStyledItemDelegate {
+public:
+    StockGridDelegate(StockVoucherForm *form, QObject *parent) : QStyledItemDelegate(parent), form_(form) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        if (index.column() == kColFirst) {
+            auto *editor = new StartEditor(parent);
+            const int row = index.row();
+            // The pick list takes the focus, which ends the cell edit and
+            // frees this editor: the pick runs after the click, on the form.
+            QPointer<StockVoucherForm> form(form_);
+            connect(editor->button(), &QToolButton::clicked, form_, [form, row] {
+                QTimer::singleShot(0, form, [form, row] {
+                    if (form)
+                        form->PickStart(row);
+                });
+            });
+            return editor;
+        }
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor); line && index.column() == kColCount)
+            line->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), line));
+        return editor;
+    }
+
+private:
+    StockVoucherForm *form_;
+};
+
 }  // namespace
+
+bool StockVoucherForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // Rows cannot be deleted from the keyboard.
+    if (watched == grid_ && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete)
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+bool StockVoucherForm::PickStart(int row)
+{
+    if (row < 0 || row >= grid_->rowCount())
+        return false;
+    const auto cell = [this, row](int c) { return grid_->item(row, c) ? grid_->item(row, c)->text().trimmed().toInt() : 0; };
+    const int kind = cell(kColKind), series = cell(kColSeriesCode);
+    if (kind == 0 && series == 0)
+        return false;
+    const bool issuerStock = StockVoucherOperation(Mode) == StockVoucherOp::Return;
+    QStringList where;
+    if (kind != 0)
+        where << QStringLiteral("PJBM = ") + QString::number(kind);
+    if (series != 0)
+        where << QStringLiteral("ZGBM = ") + QString::number(series);
+    TMySQLQuery query(&DM->mysqlsrvrSelect);
+    query.SetSQL((issuerStock ? QStringLiteral("SELECT * FROM BDC_PJDT") : QStringLiteral("SELECT * FROM BDC_PJJC"))
+                 + QStringLiteral(" WHERE ") + where.join(QStringLiteral(" and ")));
+    try {
+        query.Open();
+    } catch (const DbError &e) {
+        ShowWarning(e.Message());
+        return false;
+    }
+    // The list opens under the start cell.
+    QLineEdit start(grid_->viewport()), end, count;
+    start.hide();
+    start.setGeometry(grid_->visualRect(grid_->model()->index(row, kColFirst)));
+    if (!PopupPickThree(query, QStringLiteral("QSHM"), QStringLiteral("ZZHM"),
+                        issuerStock ? QStringLiteral("PJSL") : QStringLiteral("JCSJ"), QStringLiteral("起始号码"),
+                        QStringLiteral("终止号码"), QStringLiteral("处理数量"), &start, &end, &count, 100, 100, 80))
+        return false;
+    if (row >= grid_->rowCount())
+        return false;
+    // Through the cell: the count/start/end rule sets the end.
+    if (!grid_->item(row, kColFirst))
+        grid_->setItem(row, kColFirst, new QTableWidgetItem);
+    grid_->item(row, kColFirst)->setText(tenDigits(start.text()));
+    return true;
+}
 
 void StockVoucherForm::setupGrid(QTableWidget *grid, QLineEdit *voucher, QLineEdit *date)
 {
@@ -30,6 +144,8 @@ void StockVoucherForm::setupGrid(QTableWidget *grid, QLineEdit *voucher, QLineEd
     for (int c = kColKind; c < kColumns; ++c)
         grid_->setColumnHidden(c, true);
     connect(grid_, &QTableWidget::cellChanged, this, &StockVoucherForm::GridCellEdited);
+    grid_->setItemDelegate(new StockGridDelegate(this, grid_));
+    grid_->installEventFilter(this);
     CZSJ = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
     date->setText(QDate::currentDate().toString(QStringLiteral("yyyy年MM月dd日")));
     date->setReadOnly(true);
@@ -114,6 +230,12 @@ void StockVoucherForm::GridCellEdited(int row, int column)
 
 void StockVoucherForm::showResult(const StockVoucherResult &r)
 {
+    // Another workstation may have booked the number shown meanwhile: the
+    // message stands beside the number this voucher was booked under.
+    if (r.booked && r.voucher > 0) {
+        PZHM = r.voucher;
+        voucher_->setText(QString::number(r.voucher));
+    }
     if (!r.message.isEmpty())
         ShowInfo(r.message);
     if (r.row >= 0) {

@@ -28,6 +28,14 @@ public:
     void btnClearClick();
     // Keeps count, start and end of a row consistent after an edit of column.
     void GridCellEdited(int row, int column);
+    // The start cell's edit button: the stock ranges of the row's kind and
+    // series to pick from; true when a start was chosen into the row.
+    bool PickStart(int row);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+public:
 
 protected:
     void setupGrid(QTableWidget *grid, QLineEdit *voucher, QLineEdit *date);

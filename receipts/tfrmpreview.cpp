@@ -105,6 +105,10 @@ bool TfrmPreview::LoadStyle()
     for (const QString &line : std::as_const(Items)) {
         const QString key = PrintItemKey(line);
         QBTextObject o = objects.ItemByName(key);
+        // The receipt's own-address key is written "ZBADDR =": its blank is no
+        // part of the object's name.
+        if (o.isNull() && key.trimmed() != key)
+            o = objects.ItemByName(key.trimmed());
         if (!o.isNull())
             o.SetText(PrintItemValue(Items, key));
     }

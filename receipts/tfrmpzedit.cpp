@@ -80,6 +80,8 @@ bool TfrmPZEdit::SaveStyleAssignment()
     const QString code = Codes.value(at);
     ChosenCode = code;
     ChosenName = ui->cbDYYS->currentText().trimmed();
+    if (!SaveAssignment)
+        return true;
     try {
         TMySQLQuery query(&DM->mysqlsrvrTotal);
         auto bind = [&] {
@@ -109,9 +111,10 @@ bool TfrmPZEdit::SaveStyleAssignment()
 }
 
 bool SelectPrintStyle(const QString &PJBM, const QString &formName, const QString &PJZGBM, const QString &PJLXBM,
-                      QString &DYSYBM)
+                      QString &DYSYBM, bool save)
 {
     TfrmPZEdit dialog(QApplication::activeWindow());
+    dialog.SaveAssignment = save;
     dialog.PJBM = PJBM;
     dialog.PJZGBM = PJZGBM;
     dialog.PJLXBM = PJLXBM;

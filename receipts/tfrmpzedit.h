@@ -27,6 +27,8 @@ public:
     QString ChosenCode;
     QString ChosenName;
     QStringList Codes;  // style codes at the positions of cbDYYS's names
+    // Off: the choice serves one print and no assignment is written.
+    bool SaveAssignment = true;
 
     void FormShow();
     void btnSaveClick();
@@ -45,6 +47,7 @@ protected:
 };
 
 // Lets the operator assign a style to the form kind and series; true with the
-// chosen style code when an assignment was saved, false when cancelled.
+// chosen style code when an assignment was saved, false when cancelled. With
+// save false the style is only chosen, for a form that no assignment serves.
 bool SelectPrintStyle(const QString &PJBM, const QString &formName, const QString &PJZGBM, const QString &PJLXBM,
-                      QString &DYSYBM);
+                      QString &DYSYBM, bool save = true);

@@ -86,8 +86,12 @@ void Tfrmsgpjrk::ComputeEnd()
     bool okStart = false, okCount = false;
     const qint64 start = ui->edtQSHM->text().trimmed().toLongLong(&okStart);
     const qint64 count = ui->edtFS->text().trimmed().toLongLong(&okCount);
+    // A cleared start or count leaves no end behind: the store would take
+    // the run of the earlier count.
     if (okStart && okCount)
         ui->edtZZHM->setText(QString::number(start + count - 1));
+    else
+        ui->edtZZHM->clear();
 }
 
 void Tfrmsgpjrk::btnRKClick()

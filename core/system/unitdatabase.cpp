@@ -58,7 +58,9 @@ bool CreateUnitDatabase(const TMySQLServer &like, const QString &name, const QSt
         unit.ExecuteDirect(schema);
         unit.ExecuteDirect(QString(settings).remove(QLatin1Char('\r')).remove(QLatin1Char('\n')));
         if (!styleSource.isEmpty())
-            unit.ExecuteDirect(QStringLiteral("INSERT INTO bm_dysy (DYSYBM, DYSY, DYSYMS, DYSYNR, QYBJ) "
+            // The unit's styles replace the shipped ones of the same code:
+            // an edited style is what that unit prints with.
+            unit.ExecuteDirect(QStringLiteral("REPLACE INTO bm_dysy (DYSYBM, DYSY, DYSYMS, DYSYNR, QYBJ) "
                                               "SELECT DYSYBM, DYSY, DYSYMS, DYSYNR, QYBJ FROM %1.bm_dysy")
                                    .arg(TMySQLServer::QuoteIdentifier(styleSource)));
         return true;

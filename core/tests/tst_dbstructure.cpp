@@ -113,7 +113,7 @@ class TestDbStructure : public QObject {
             "alter table fp_bdc_pmmx drop index fp_bdc_pmmx_01, drop index fp_bdc_pmmx_02;"
             "alter table zs_bdc_yys_fb drop index zs_bdc_yys_fb_fp; alter table bdc_kjbgb engine=MyISAM;"
             "insert into xt_sj (GUID, XH, FILENAME, Version, DBVersion) values ('{A}', 1, 'tavimo.exe', '0.0.0', '1.0.0');"
-            "insert into bm_dysy (DYSYBM, DYSY, DYSYMS, DYSYNR, QYBJ) values (1113, '不动产发票', '', 'old', 1);"
+            "replace into bm_dysy (DYSYBM, DYSY, DYSYMS, DYSYNR, QYBJ) values (1113, '不动产发票', '', 'old', 1);"
             "insert into bdc_sjxz_temp (zd1) values ('left from a download');"
             "delete from bm_xtqxkz_temp where RecordID >= 45;"
             "delete from bdjcb_zdlb;"

@@ -91,7 +91,7 @@ private slots:
         db_->exec(QStringLiteral(
             "insert into BM_CKBM (CKBM, CKMC) values (1, '一号仓库'), (2, '二号仓库');"
             "insert into BM_PJBM (PJLX, PJBM, PJMC) values (1, 101, '不动产统一发票');"
-            "insert into BDC_PJJC (CKBM, CKLX, PJLX, PJBM, ZGBM, QSHM, ZZHM) values (1, 202612, 1, 101, 7, 1001, 1100);"
+            "insert into BDC_PJJC (CKBM, CKLX, PJLX, PJBM, ZGBM, QSHM, ZZHM) values (1, 1, 1, 101, 7, 1001, 1100);"
             "insert into BDC_BDCXMDJB (BDCXMNM, BDCXMMC, XMDZ, QYNM_KFDW) values ('P01', '滨江花园', '江边路1号', 'Q0');"
             "insert into BDC_JZXMDJB (JZXMNM, JZXMMC, DZ) values ('J01', '大桥工程', '河西');"
             "insert into BDC_JSXMDJB (JSXMNM, JSXMMC, SGDZ) values ('S01', '新城建设', '城东');"
@@ -206,6 +206,51 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(form.isNull());
         QVERIFY(FrmBB == nullptr);
+    }
+
+    // The stock reports read what the stock screens write: an intake of 100
+    // into the warehouse and 50 issued to an issuer. The warehouse holds 50;
+    // the issuer's stock is no warehouse's.
+    void stockReportsMatchTheJournal_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QStringList>("summary");  // the texts of the total line
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("N61 balance") << "N61" << QStringList{"合计", "50"} << QStringList{"票据仓库", "51", "100"};
+        QTest::newRow("N62 use") << "N62" << QStringList{"合计", "100", "50", "50"} << QStringList{"票据仓库", "完税证"};
+        QTest::newRow("N63 in and out") << "N63" << QStringList{"合计", "100", "50"}
+                                        << QStringList{"票据仓库", "张三", "20261201", "20261202"};
+    }
+    void stockReportsMatchTheJournal()
+    {
+        QFETCH(QString, item);
+        QFETCH(QStringList, summary);
+        QFETCH(QStringList, shown);
+        db_->exec(QStringLiteral(
+            "delete from BDC_PJJC; delete from BDC_PJZJMXB;"
+            "replace into BM_PJBM (PJLX, PJBM, PJMC) values (2, 101, '完税证');"
+            "replace into BM_CZY (CZYID, PWD, CZYNAME, CZYDLM, QYBJ) values ('7', '', '张三', 'zs', 1);"
+            "insert into BDC_PJZJMXB (PZHM, XH, PJLXBM, PJBM, ZGBM, PJSL, QSHM, ZZHM, CZLX, HXLX, CZYBM, CZSJ, KPYBM) "
+            "values (1, 1, 2, 101, 5, 100, 1, 100, 1, null, 1, 20261201, null), "
+            "(2, 1, 2, 101, 5, 50, 1, 50, 4, 0, 1, 20261202, 7);"
+            "insert into BDC_PJJC (CKBM, CKLX, PJLX, PJBM, ZGBM, QSHM, JCSJ, ZZHM, CZYBM, CZSJ) values "
+            "(10, 1, 2, 101, 5, 51, 50, 100, 1, 20261202), (7, 2, 2, 101, 5, 1, 50, 50, 1, 20261202);"));
+        ui::ScriptedMessages boxes;
+        QVERIFY(w_->RunMenuCommand(item));
+        QVERIFY(FrmBB);
+        QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join('\n')));
+        const QStringList texts = shownTexts(FrmBB->QBPrinter1);
+        const int total = int(texts.lastIndexOf(QStringLiteral("合计")));
+        QVERIFY(total >= 0);
+        QCOMPARE(texts.mid(total, summary.size()), summary);
+        const QString pdf = printToPdf(FrmBB->QBPrinter1, programDir_.filePath(item + QStringLiteral(".pdf")));
+        for (const QString &s : shown)
+            QVERIFY2(pdf.contains(s), qPrintable(s + QStringLiteral(" not in\n") + pdf));
+        delete w_->MdiArea->activeSubWindow();
+        // The stock of the other tests back.
+        db_->exec(QStringLiteral("delete from BDC_PJJC; delete from BDC_PJZJMXB;"
+                                 "insert into BDC_PJJC (CKBM, CKLX, PJLX, PJBM, ZGBM, QSHM, ZZHM) values "
+                                 "(1, 1, 1, 101, 7, 1001, 1100);"));
     }
 
     void menuItems_data()
@@ -372,7 +417,7 @@ private slots:
     {
         QStringList rows;
         for (int i = 0; i < 10000; ++i)
-            rows << QStringLiteral("(2, 202612, 1, 101, %1, 1, 10)").arg(i + 100);
+            rows << QStringLiteral("(2, 1, 1, 101, %1, 1, 10)").arg(i + 100);
         db_->exec(QStringLiteral("insert into BDC_PJJC (CKBM, CKLX, PJLX, PJBM, ZGBM, QSHM, ZZHM) values ")
                   + rows.join(','));
         ui::ScriptedMessages boxes;

@@ -1,7 +1,10 @@
 #include "qbcanvas.h"
 
+#include <QContextMenuEvent>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSet>
@@ -186,25 +189,7 @@ void QBCanvas::mousePressEvent(QMouseEvent *event)
     std::shared_ptr<XmlElement> object;
     if (insertArmed_) {
         insertArmed_ = false;
-        const QPointF t = toTwips(pos);
-        CanvasRegion target = regions_.first();
-        for (const CanvasRegion &r : regions_)
-            if (t.y() >= r.top && t.y() < r.top + r.height)
-                target = r;
-        QSet<QString> names;
-        for (const auto &o : target.container->childrenNamed(QStringLiteral("O")))
-            names.insert(o->attribute(QStringLiteral("Name")));
-        int n = 1;
-        while (names.contains(QStringLiteral("O%1").arg(n)))
-            ++n;
-        auto o = std::make_shared<XmlElement>();
-        o->name = QStringLiteral("O");
-        o->attributes = {{QStringLiteral("Name"), QStringLiteral("O%1").arg(n)}, {QStringLiteral("Text"), QStringLiteral("文本")}};
-        setGeometryOf(*o, QRect(int(t.x()), int(t.y() - target.top), 1500, 300));
-        target.container->children.append(o);
-        select(o);
-        emit objectAdded(true);
-        emit changed();
+        insertAt(pos);
         return;
     }
     if (!hit(pos, &region, &object)) {
@@ -217,6 +202,84 @@ void QBCanvas::mousePressEvent(QMouseEvent *event)
     drag_ = (qAbs(pos.x() - corner.x()) <= kHandlePx && qAbs(pos.y() - corner.y()) <= kHandlePx) ? Drag::Resize : Drag::Move;
     dragStart_ = pos;
     dragOrigin_ = geometryOf(*object);
+}
+
+void QBCanvas::insertAt(const QPointF &pixel)
+{
+    if (regions_.isEmpty())
+        return;
+    const QPointF t = toTwips(pixel);
+    CanvasRegion target = regions_.first();
+    for (const CanvasRegion &r : regions_)
+        if (t.y() >= r.top && t.y() < r.top + r.height)
+            target = r;
+    QSet<QString> names;
+    for (const auto &o : target.container->childrenNamed(QStringLiteral("O")))
+        names.insert(o->attribute(QStringLiteral("Name")));
+    int n = 1;
+    while (names.contains(QStringLiteral("O%1").arg(n)))
+        ++n;
+    auto o = std::make_shared<XmlElement>();
+    o->name = QStringLiteral("O");
+    o->attributes = {{QStringLiteral("Name"), QStringLiteral("O%1").arg(n)}, {QStringLiteral("Text"), QStringLiteral("文本")}};
+    setGeometryOf(*o, QRect(int(t.x()), int(t.y() - target.top), 1500, 300));
+    target.container->children.append(o);
+    select(o);
+    emit objectAdded(true);
+    emit changed();
+}
+
+void QBCanvas::format(int code, const QVariant &value)
+{
+    if (selected_ && applyFormatCommand(*selected_, code, value)) {
+        update();
+        emit selectionChanged();
+        emit changed();
+    }
+}
+
+void QBCanvas::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!designable_ || regions_.isEmpty())
+        return;
+    finishEdit();
+    const QPointF pos = event->pos();
+    CanvasRegion region;
+    std::shared_ptr<XmlElement> object;
+    QMenu menu(this);
+    if (!hit(pos, &region, &object)) {
+        menu.addAction(QStringLiteral("插入文本框"), this, [this, pos] { insertAt(pos); });
+        menu.exec(event->globalPos());
+        return;
+    }
+    select(object);
+    menu.addAction(QStringLiteral("对象名称..."), this, [this, object] {
+        bool ok = false;
+        const QString name = QInputDialog::getText(this, QStringLiteral("对象名称"), QStringLiteral("名称："), QLineEdit::Normal,
+                                                   object->attribute(QStringLiteral("Name")), &ok);
+        if (ok)
+            format(kObjectNameCommand, name.trimmed());
+    });
+    menu.addAction(QStringLiteral("字体..."), this, [this, object] {
+        bool ok = false;
+        const QString face = QInputDialog::getText(this, QStringLiteral("字体"), QStringLiteral("字体名称："), QLineEdit::Normal,
+                                                   object->attribute(QStringLiteral("FontName")), &ok);
+        if (ok)
+            format(1, face.trimmed());
+    });
+    menu.addAction(QStringLiteral("字号..."), this, [this, object] {
+        bool ok = false;
+        const double now = object->attribute(QStringLiteral("FontSize")).toDouble();
+        const int size = QInputDialog::getInt(this, QStringLiteral("字号"), QStringLiteral("字号（磅）："),
+                                              now > 0 ? int(now) : 10, 1, 200, 1, &ok);
+        if (ok)
+            format(2, size);
+    });
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("左对齐"), this, [this] { format(7, {}); });
+    menu.addAction(QStringLiteral("居中"), this, [this] { format(8, {}); });
+    menu.addAction(QStringLiteral("右对齐"), this, [this] { format(9, {}); });
+    menu.exec(event->globalPos());
 }
 
 void QBCanvas::mouseMoveEvent(QMouseEvent *event)
@@ -301,6 +364,11 @@ bool applyFormatCommand(XmlElement &o, int code, const QVariant &value)
         const int bit = bits[code - 7];
         align = code <= 9 ? (align & ~0x0f) | bit : (align & ~0xf0) | bit;
         o.setAttribute(QStringLiteral("Align"), QString::number(align));
+    } else if (code == kObjectNameCommand) {
+        const QString name = value.toString().trimmed();
+        if (name.isEmpty())
+            return false;
+        o.setAttribute(QStringLiteral("Name"), name);
     } else {
         return false;
     }

@@ -60,6 +60,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // In design mode: insert a text box, or name, font, size and alignment of
+    // the object under the pointer.
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     double scale() const;  // pixels per twip
@@ -67,6 +70,8 @@ private:
     QRectF objectRectPx(const CanvasRegion &region, const XmlElement &o) const;
     bool hit(const QPointF &pixel, CanvasRegion *region, std::shared_ptr<XmlElement> *object) const;
     void finishEdit();
+    void insertAt(const QPointF &pixel);
+    void format(int code, const QVariant &value);
 
     static constexpr int kMarginPx = 12;
     QSizeF sheet_;
@@ -89,5 +94,7 @@ private:
 // The formatting commands shared by the designer and the viewer on one object:
 // 1 font name (text), 2 font size (points), 3-6 bold, italic, underline,
 // strikeout (toggles), 7-9 left, centre, right, 10-12 top, middle, bottom text
-// alignment. False for any other code.
+// alignment, kObjectNameCommand the object's name (text; an empty name is
+// refused). False for any other code.
+constexpr int kObjectNameCommand = 100;
 bool applyFormatCommand(XmlElement &object, int code, const QVariant &value);

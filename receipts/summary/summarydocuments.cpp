@@ -220,9 +220,40 @@ Money GroupsTotal(const QList<SummaryGroup> &groups)
     return total;
 }
 
+namespace {
+
+// A build before the upload of an earlier one gathers the same receipts
+// again: the earlier unsent documents of those receipts go, and every
+// receipt they held is free to be gathered, so no document is left without
+// receipts and none is sent twice.
+void releaseUnsentDocuments(TMySQLQuery &query)
+{
+    open(query, QStringLiteral("select distinct a.SPH_HZJKS from BDC_KP a join BDC_ZSQK b on ") + kReceiptLineJoin +
+                    QStringLiteral(" where a.ZT = 0 and a.CSBJ = 2 and a.HZBJ = 1 and b.DKDJBM = 2 and a.PZBM <> 99999 "
+                                   "and a.SPH_HZJKS is not null and ") +
+                    SummaryLinkCondition);
+    QList<qint64> documents;
+    for (query.First(); !query.Eof(); query.Next())
+        documents << query.FieldByName(QStringLiteral("SPH_HZJKS")).AsLargeInt();
+    query.Close();
+    if (documents.isEmpty())
+        return;
+    const QString list = numberList(documents);
+    exec(query, QStringLiteral("update BDC_KP set SPH_HZJKS = null, PZBM_HZJKS = null, ZGBM_HZJKS = null, HZBJ = 0 "
+                               "where PZBM <> 99999 and CSBJ = 2 and PZBM_HZJKS = 99999 and SPH_HZJKS in (") +
+                        list + QStringLiteral(")"));
+    exec(query, QStringLiteral("delete b, a from BDC_KP a join BDC_ZSQK b on ") + kReceiptLineJoin +
+                    QStringLiteral(" where a.PZBM = 99999 and a.ZGBM = 1000000000 and a.CSBJ = 2 and a.SPH in (") + list +
+                    QStringLiteral(")"));
+    query.Close();
+}
+
+}  // namespace
+
 QList<qint64> WriteSummaryRows(TMySQLQuery &query, const QList<SummaryGroup> &groups, const QDate &summaryDate)
 {
     LoadUnitInfo();
+    releaseUnsentDocuments(query);
     const QDateTime now = QDateTime::currentDateTime();
     const int today = intDate(now.date()).toInt();
     const int shown = intDate(summaryDate).toInt();
@@ -355,7 +386,7 @@ QList<SummaryGroup> LoadWithholdingGroups(TMySQLQuery &query, const QString &con
                     "r.SPH = a.SPH and r.PZBM = a.PZBM and r.ZGBM = a.ZGBM and r.KPXH = a.XH and r.ZT = 0 join "
                     "BM_PZZGB z on z.PJLXBM = 2 and z.PJBM = a.PZBM and z.PJZGBM = a.ZGBM join BM_SKSRLX k on "
                     "k.SKSRLXBM = a.SKSRLXBM join BM_YSJC y on y.YSJCBM = a.YSJCBM join BM_ZSPM p on p.ZSPMBM = "
-                    "a.ZSPMBM where a.CSBJ = 2 and a.PZBM <> 99999 and ") +
+                    "a.ZSPMBM join BM_ZSPM s on s.ZSPMBM = a.ZSPMBM div 10000 * 10000 where a.CSBJ = 2 and a.PZBM <> 99999 and ") +
                     condition +
                     QStringLiteral(" group by a.ZSPMBM, p.ZSPM, a.YSJCBM, y.YSJC, a.SSQSRQ, a.SSZZRQ "
                                    "order by a.ZSPMBM, a.YSJCBM, a.SSQSRQ, a.SSZZRQ"));

@@ -610,8 +610,11 @@ void IssueReceipts(TfrmSPKJ_SPKJke &form, int kind)
         }
     }
 
+    // The lines grid sits outside both panels: what is on paper is what was
+    // saved, so its lines take no edit either.
     ui->Panel1->setEnabled(false);
     ui->Panel2->setEnabled(false);
+    ui->dgeWare->setEnabled(false);
     ui->lbl_jhd->hide();
     ui->edt_jkd->hide();
     if (voucher) {
@@ -771,6 +774,7 @@ void LoadPaymentVoucher(TfrmSPKJ_SPKJke &form)
         form.ShowLines();
         ui->btn_jkddy->hide();
         ui->Panel1->setEnabled(false);
+        ui->dgeWare->setEnabled(false);
     } catch (const std::exception &e) {
         // What was loaded stays; the voucher cannot be shown whole.
         qWarning() << "payment voucher load:" << e.what();

@@ -106,7 +106,10 @@ bool FindReceiptStyle(const QString &PJBM, const QString &ZGBM, const QString &k
     if (answer != ui::Answer::Yes)
         return false;
     QString code;
-    if (!SelectPrintStyle(PJBM, kindName, ZGBM, QStringLiteral("2"), code)) {
+    // A voucher always prints with its fixed style: the style chosen here
+    // serves this voucher only, and the operator's receipt style for the kind
+    // and series stays as it is.
+    if (!SelectPrintStyle(PJBM, kindName, ZGBM, QStringLiteral("2"), code, !voucher)) {
         ShowInfo(QStringLiteral("没有关联的打印样式，无法打印！"));
         return false;
     }

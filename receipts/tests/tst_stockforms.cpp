@@ -15,6 +15,9 @@
 #include "tfrmpjff.h"
 #include "tfrmpjhx.h"
 #include "tfrmpjxx.h"
+#include "tfrmpopup.h"
+
+#include <QToolButton>
 
 namespace {
 template <typename T>
@@ -135,6 +138,138 @@ private slots:
         form->btnExitClick();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!frmPJHX);
+    }
+
+    // The start cell's edit button picks from the stock of the row's kind and
+    // series; the count cell takes digits only; Delete removes no row.
+    void startPickAndGridKeys()
+    {
+        ui::ScriptedMessages boxes;
+        auto *form = qobject_cast<TfrmPJFF *>(open(QStringLiteral("TfrmPJFF"), 1));
+        form->show();
+        StockVoucherRow row;
+        row.PJMC = QStringLiteral("完税证");
+        row.PJBM = 101;
+        row.ZGBM = 5;
+        row.count = QStringLiteral("10");
+        form->AppendRow(row);
+        QTableWidget *grid = child<QTableWidget>(form, "grdPJ");
+        grid->setCurrentCell(0, 3);
+        grid->editItem(grid->item(0, 3));
+        auto *pick = grid->findChild<QToolButton *>(QStringLiteral("startPickButton"));
+        QVERIFY(pick);
+        int offered = -1;
+        std::function<void()> choose = [&] {
+            if (!frmPopup || !frmPopup->Waiting()) {
+                QTimer::singleShot(10, choose);
+                return;
+            }
+            offered = frmPopup->Model()->rowCount();
+            frmPopup->SetCurrentRow(0);
+            frmPopup->Pick();
+        };
+        QTimer::singleShot(10, choose);
+        QTest::mouseClick(pick, Qt::LeftButton);
+        QTRY_COMPARE(grid->item(0, 3)->text(), QStringLiteral("0000000001"));
+        QCOMPARE(offered, 1);
+        QCOMPARE(grid->item(0, 4)->text(), QStringLiteral("0000000010"));
+
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        grid->setCurrentCell(0, 2);
+        grid->editItem(grid->item(0, 2));
+        auto *count = grid->viewport()->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(count);
+        count->selectAll();
+        QTest::keyClicks(count, QStringLiteral("x7"));
+        QTest::keyClick(count, Qt::Key_Return);
+        QTRY_COMPARE(grid->item(0, 2)->text(), QStringLiteral("7"));  // the cell takes the edit queued
+        QCOMPARE(grid->item(0, 4)->text(), QStringLiteral("0000000007"));
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QCOMPARE(grid->rowCount(), 1);
+        QVERIFY(boxes.texts().isEmpty());
+        form->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Another workstation books the number shown meanwhile: the success box
+    // stands beside the number this voucher was booked under.
+    void bookedVoucherNumberShown()
+    {
+        ui::ScriptedMessages boxes;
+        auto *form = qobject_cast<TfrmPJFF *>(open(QStringLiteral("TfrmPJFF"), 1));
+        auto *number = child<QLineEdit>(form, "edtPZHM");
+        QCOMPARE(number->text(), QStringLiteral("1"));
+        db_->exec(QStringLiteral("insert into BDC_PJZJMXB (PZHM, XH, PJLXBM, PJBM, ZGBM, PJSL, QSHM, ZZHM, CZLX, CZYBM, "
+                                 "CZSJ) values (1, 1, 2, 101, 5, 1, 500, 500, 1, 1, 1)"));
+        QString shownWithMessage;
+        boxes.onShow([&](const ui::Message &) { shownWithMessage = number->text(); });
+        StockVoucherRow row;
+        row.PJBM = 101;
+        row.ZGBM = 5;
+        row.first = QStringLiteral("1");
+        row.last = QStringLiteral("10");
+        row.count = QStringLiteral("10");
+        form->AppendRow(row);
+        child<QComboBox>(form, "cmbKPY")->setEditText(QStringLiteral("李四"));
+        QTest::mouseClick(child<QPushButton>(form, "btnOK"), Qt::LeftButton);
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("票据发放成功。")});
+        QCOMPARE(shownWithMessage, QStringLiteral("2"));
+        QCOMPARE(db_->value(QStringLiteral("select group_concat(distinct PZHM) from BDC_PJZJMXB where CZLX = 4")),
+                 QStringLiteral("2"));
+        QCOMPARE(number->text(), QStringLiteral("3"));
+        form->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The end number follows start and count, and goes when the count is cleared.
+    void partlyCancelledRunEnd()
+    {
+        ui::ScriptedMessages boxes;
+        QWidget *form = open(QStringLiteral("Tfrmsgpjrk"), 0);
+        QVERIFY(form);
+        form->show();
+        auto *start = child<QLineEdit>(form, "edtQSHM");
+        auto *count = child<QLineEdit>(form, "edtFS");
+        auto *end = child<QLineEdit>(form, "edtZZHM");
+        QTest::keyClicks(start, QStringLiteral("401"));
+        QTest::keyClick(start, Qt::Key_Return);
+        QTest::keyClicks(count, QStringLiteral("100"));
+        QTest::keyClick(count, Qt::Key_Return);
+        QCOMPARE(end->text(), QStringLiteral("500"));
+        count->setFocus();
+        count->selectAll();
+        QTest::keyClick(count, Qt::Key_Backspace);
+        QTest::keyClick(count, Qt::Key_Return);
+        QCOMPARE(end->text(), QString());
+        form->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A new unit ships its write-off kinds: a write-off books with the kind chosen.
+    void writeOffWithShippedKinds()
+    {
+        ui::ScriptedMessages boxes;
+        auto *form = qobject_cast<TfrmPJHX *>(open(QStringLiteral("TfrmPJHX"), 21));
+        QVERIFY(form);
+        auto *kinds = child<QComboBox>(form, "cmbHXLX");
+        QCOMPARE(kinds->count(), 5);
+        kinds->setCurrentIndex(kinds->findText(QStringLiteral("损毁缴销")));
+        StockVoucherRow row;
+        row.PJBM = 101;
+        row.ZGBM = 5;
+        row.first = QStringLiteral("1");
+        row.last = QStringLiteral("10");
+        row.count = QStringLiteral("10");
+        row.CKBM = 10;
+        row.CKLX = 1;
+        form->AppendRow(row);
+        QTest::mouseClick(child<QPushButton>(form, "btnOK"), Qt::LeftButton);
+        QCOMPARE(db_->value(QStringLiteral("select concat(CZLX, ':', HXLX, ':', QSHM, '-', ZZHM) from BDC_PJZJMXB")),
+                 QStringLiteral("2:3:1-10"));
+        QCOMPARE(db_->value(QStringLiteral("select concat(QSHM, '-', ZZHM) from BDC_PJJC")), QStringLiteral("11-100"));
+        form->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
 

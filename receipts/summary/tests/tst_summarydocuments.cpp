@@ -212,6 +212,45 @@ private slots:
         QVERIFY2(form.ui->lblDXValue->text().startsWith(QStringLiteral("壹佰柒拾伍")), qPrintable(form.ui->lblDXValue->text()));
     }
 
+    // Built twice before an upload: the second build replaces the first
+    // documents of the receipts it gathers again, and leaves no document
+    // without receipts.
+    void secondBuildReplacesTheFirst()
+    {
+        addReceipt(1, kItemA, 1, QStringLiteral("60.00"));
+        addReceipt(2, kItemB, 1, QStringLiteral("40.00"));
+        ui::ScriptedMessages boxes;
+        chooseToday();
+        TfrmSPKJ_HZJKS form;
+        QVERIFY(form.btnPrintClick());
+        QCOMPARE(form.MadeNumbers, (QList<qint64>{1, 2}));
+        chooseToday();
+        QVERIFY(form.btnPrintClick());
+        QCOMPARE(form.MadeNumbers, (QList<qint64>{1, 2}));
+        const QString docs = QStringLiteral("select group_concat(concat(a.SPH, ':', b.YZSJ) order by a.SPH) from BDC_KP a "
+                                            "join BDC_ZSQK b on a.CZRQ = b.CZRQ and a.QYNM = b.QYNM and a.SBH = b.SBH and "
+                                            "a.XH = b.XH where a.PZBM = 99999");
+        const QString links = QStringLiteral("select group_concat(concat(SPH, '>', ifnull(SPH_HZJKS, '-'), ':', HZBJ) "
+                                             "order by SPH) from BDC_KP where PZBM <> 99999");
+        QCOMPARE(db_->value(docs), QStringLiteral("1:60.00,2:40.00"));
+        QCOMPARE(db_->value(links), QStringLiteral("1>1:1,2>2:1"));
+        QCOMPARE(db_->count(QStringLiteral("select count(*) from BDC_ZSQK")), 4);
+        // Only receipt 1 this time: its document is made anew; receipt 2 keeps
+        // its own unsent document.
+        TfrmSPKJ_HZJKS_SelectSP dialog;
+        dialog.AddRange({QString::number(kKind), QString::number(kSeries), QStringLiteral("1"), QStringLiteral("1")});
+        dialog.btnSelectClick();
+        dialog.btnOKClick();
+        QCOMPARE(SummaryReceiptCount, QStringLiteral("1"));
+        QVERIFY(form.btnPrintClick());
+        QCOMPARE(db_->value(docs), QStringLiteral("2:40.00,3:60.00"));
+        QCOMPARE(db_->value(links), QStringLiteral("1>3:1,2>2:1"));
+        QCOMPARE(db_->count(QStringLiteral("select count(*) from BDC_KP d where d.PZBM = 99999 and not exists (select 1 "
+                                           "from BDC_KP a where a.PZBM <> 99999 and a.HZBJ = 1 and a.SPH_HZJKS = d.SPH)")),
+                 0);
+        QCOMPARE(boxes.texts(), QStringList());
+    }
+
     void badSettingFailsTheBuild()
     {
         addReceipt(1, kItemA, 1, QStringLiteral("60.00"));
@@ -475,6 +514,30 @@ private slots:
                      QStringLiteral("1:1-6,1:8-10,2:3-10"));
     }
 
+    // The staging table holds numbers as text: runs crossing a digit count
+    // (98..101, 998..1002) are journalled and taken from stock as numbers.
+    void writeBackRunsAcrossDigitCounts()
+    {
+        QString staged;
+        for (int n : {98, 99, 100, 101, 998, 999, 1000, 1001, 1002})
+            staged += QStringLiteral("%1('600001', '%2', '101', '5', '3')").arg(staged.isEmpty() ? "" : ", ").arg(n);
+        db_->exec(QStringLiteral("insert into bdc_sjsc_temp (ZD1, ZD2, ZD3, ZD4, ZD21) values ") + staged +
+                  QStringLiteral(";insert into BDC_PJJC (CKBM, CKLX, PJLX, PJBM, ZGBM, QSHM, JCSJ, ZZHM, CZYBM, CZSJ) "
+                                 "values (3, 2, 2, 101, 5, 1, 2000, 2000, 1, 20200101)"));
+        ui::ScriptedMessages boxes;
+        TMySQLQuery q(&DM->mysqlsrvrscxz);
+        q.SetSQL(QStringLiteral("begin;"));
+        q.ExecSQL();
+        QVERIFY(WriteBackAgentSummary(QStringLiteral("1"), q));
+        q.SetSQL(QStringLiteral("commit;"));
+        q.ExecSQL();
+        QCOMPARE(db_->value(QStringLiteral("select group_concat(concat(QSHM, '-', ZZHM, 'x', PJSL) order by XH) from "
+                                           "BDC_PJZJMXB where CZLX = 6")),
+                 QStringLiteral("98-101x4,998-1002x5"));
+        QCOMPARE(db_->value(QStringLiteral("select group_concat(concat(QSHM, '-', ZZHM) order by QSHM) from BDC_PJJC")),
+                 QStringLiteral("1-97,102-997,1003-2000"));
+    }
+
     void withholdingSummary()
     {
         // On the 5th: the last day of last month counts, the 1st of this month not.
@@ -491,6 +554,11 @@ private slots:
         QCOMPARE(groups.size(), 1);
         QCOMPARE(groups[0].YZSJ.toText(), QStringLiteral("15.00"));
         QCOMPARE(count, 1);
+        // A levy item whose tax kind is gone gives no group.
+        db_->exec(QStringLiteral("update BM_ZSPM set ZSPMBM = 1019999 where ZSPMBM = 1010000"));
+        const bool noGroups = LoadWithholdingGroups(q, cond, count).isEmpty();
+        db_->exec(QStringLiteral("update BM_ZSPM set ZSPMBM = 1010000 where ZSPMBM = 1019999"));
+        QVERIFY(noGroups);
 
         WithholdingCondition = cond;
         QStringList staged;

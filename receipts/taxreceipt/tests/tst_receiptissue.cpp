@@ -175,7 +175,7 @@ private slots:
             "insert into BM_QYZCLX (ZCLXBM, ZCLX, QYBJ) values (110, '国有企业', 1);"
             "insert into BDC_SWDJZB (QYNM, NSRSBH, QYID, DYQYNM, QYMC, DJZCLXBM, DZ, CZFPBM, MZHBJ, SWBMBM) values "
             "('10000000000000004', 'NSR4', 'Q4', 'D4', '甲建筑', 110, '甲地址', 1, 4, 1);"
-            "insert into BM_DYSY (DYSYBM, DYSY, DYSYMS, DYSYNR, QYBJ) values (9001, '税票', '', :R, 1), (1118, '缴款单', '', :V, 1);"
+            "replace into BM_DYSY (DYSYBM, DYSY, DYSYMS, DYSYNR, QYBJ) values (9001, '税票', '', :R, 1), (1118, '缴款单', '', :V, 1);"
             "insert into BM_CZYDYGSDYB (CZYBM, PJLXBM, PJBM, PJZGBM, DYSYBM, QYBJ) values (7, 2, 101, 5, 9001, 1);")
                       .replace(QStringLiteral(":R"), QLatin1Char('\'') + style(QStringLiteral("完税证样式")) + QLatin1Char('\''))
                       .replace(QStringLiteral(":V"), QLatin1Char('\'') + style(QStringLiteral("缴款单样式")) + QLatin1Char('\'')));
