@@ -197,6 +197,7 @@ private slots:
         control.SetPaperText(kStyle);
         control.SetPaper(control.PaperList().Item(0));
         reportoutput::setPdfFile(QString());
+        const QByteArray runFile = qgetenv("TAVIMO_PRINT_PDF");
         qunsetenv("TAVIMO_PRINT_PDF");
 
         reportoutput::setPrinterCheck([] { return true; });
@@ -214,13 +215,12 @@ private slots:
         WhenModal([] { return qobject_cast<QFileDialog *>(QApplication::activeModalWidget()); },
                   [chosen] {
                       auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-                      auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-                      name->selectAll();
-                      QTest::keyClicks(name, chosen);
-                      QTest::keyClick(name, Qt::Key_Return);
+                      dialog->selectFile(chosen);
+                      QMetaObject::invokeMethod(dialog, "accept");
                   });
         control.PrintOut();
         reportoutput::setPrinterCheck(nullptr);
+        qputenv("TAVIMO_PRINT_PDF", runFile);
         QVERIFY2(PdfText(chosen).contains(QStringLiteral("发票号码")), qPrintable(chosen));
         QVERIFY(control.Log().lines().contains(QStringLiteral("已打印 1 页到文件 %1（文件共 1 页）").arg(chosen)));
     }
