@@ -88,7 +88,8 @@ private:
     void closeLater()
     {
         QTimer::singleShot(0, this, [this] {
-            if (frame_ && frame_->isVisible() && (!form_ || form_->isHidden()))
+            // a minimised frame hides its form on purpose
+            if (frame_ && frame_->isVisible() && !frame_->isMinimized() && (!form_ || form_->isHidden()))
                 frame_->close();
         });
     }

@@ -233,10 +233,16 @@ private slots:
         QVERIFY(window_->MdiArea->horizontalScrollBar()->isVisible());
         QVERIFY(window_->MdiArea->verticalScrollBar()->isVisible());
         QVERIFY(window_->MdiArea->verticalScrollBar()->maximum() > 0);
-        big->close();  // the form closing itself takes its frame along
+        // minimised, the frame keeps its form; the form closing itself takes
+        // its frame along
+        frame->showMinimized();
+        settle();
+        QCOMPARE(window_->MdiArea->subWindowList().size(), 1);
+        frame->showNormal();
+        settle();
+        big->close();
         settle();
         QVERIFY(window_->MdiArea->subWindowList().isEmpty());
-        Q_UNUSED(frame);
     }
 };
 
