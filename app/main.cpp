@@ -4,6 +4,7 @@
 #include "declarationsforms.h"
 #include "globals.h"
 #include "ledgersforms.h"
+#include "qttranslation.h"
 #include "receiptsforms.h"
 #include "registrationforms.h"
 #include "resources.h"
@@ -17,6 +18,7 @@
 int main(int argc, char *argv[])
 {
     GuardedApplication app(argc, argv);
+    InstallQtChineseTranslation(&app);
     InitCoreResources();
     InitProgramDir(QCoreApplication::applicationDirPath());
     TfrmMain::StartMonitor = StartLockMonitor;

@@ -1,9 +1,13 @@
 #include "formopeners.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QHash>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QRegularExpression>
+#include <QTimer>
 
 int InvoiceFormMode = 0;
 int ReceiptFormMode = 0;
@@ -57,6 +61,70 @@ void OpenRegisteredDialog(const QString &formClass, const QList<std::pair<const 
         form->setProperty(name, value);
     if (auto *dialog = qobject_cast<QDialog *>(form))
         dialog->exec();
+}
+
+namespace {
+
+// Closes the frame once its form has closed itself (hidden and not shown
+// again by the time the event loop comes back) or has been freed. The check
+// waits for the event loop so that a frame closing its own form, which hides
+// the form first, is not closed a second time.
+class FrameOfForm : public QObject {
+public:
+    FrameOfForm(QMdiSubWindow *frame, QWidget *form) : QObject(frame), frame_(frame), form_(form)
+    {
+        form->installEventFilter(this);
+        connect(form, &QObject::destroyed, this, &FrameOfForm::closeLater);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (watched == form_ && e->type() == QEvent::Hide)
+            closeLater();
+        return false;
+    }
+
+private:
+    void closeLater()
+    {
+        QTimer::singleShot(0, this, [this] {
+            // a minimised frame hides its form on purpose
+            if (frame_ && frame_->isVisible() && !frame_->isMinimized() && (!form_ || form_->isHidden()))
+                frame_->close();
+        });
+    }
+
+    QPointer<QMdiSubWindow> frame_;
+    QPointer<QWidget> form_;
+};
+
+}  // namespace
+
+QMdiSubWindow *ShowInWorkSpace(QMdiArea *workSpace, QWidget *form, bool maximised)
+{
+    auto *frame = qobject_cast<QMdiSubWindow *>(form->parentWidget());
+    if (!frame) {
+        const QSize designSize = form->size();
+        frame = workSpace->addSubWindow(form);
+        frame->setAttribute(Qt::WA_DeleteOnClose);
+        new FrameOfForm(frame, form);
+        form->show();
+        if (maximised) {
+            ShowMaximizedChild(form);
+        } else {
+            // the frame around the design size, within the work space
+            const QMargins m = frame->contentsMargins();
+            const QSize wanted = designSize.expandedTo(form->minimumSize()) + QSize(m.left() + m.right(), m.top() + m.bottom());
+            frame->resize(wanted.boundedTo(workSpace->viewport()->size()).expandedTo(frame->minimumSize()));
+            frame->move(0, 0);
+            frame->show();
+        }
+    } else {
+        form->show();
+        frame->show();
+    }
+    workSpace->setActiveSubWindow(frame);
+    return frame;
 }
 
 void CloseFormWindow(QWidget *form)

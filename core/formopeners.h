@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+class QMdiArea;
+class QMdiSubWindow;
 class QWidget;
 
 // The main menu opens forms of the libraries above the core (registration,
@@ -35,6 +37,14 @@ QWidget *RegisteredForm(const QString &formClass, QWidget *owner = nullptr);
 // Gives the registered form of formClass these properties and, when it is a
 // dialog, shows it modally; nothing when the class has no opener.
 void OpenRegisteredDialog(const QString &formClass, const QList<std::pair<const char *, QVariant>> &properties);
+// Shows a business form in the work space, in a frame that lives as long as
+// the form: the form closing itself (its own exit button) or being freed
+// closes and frees the frame too, so no empty frame is left behind. A
+// maximised form fills the work space (ShowMaximizedChild); any other opens at
+// its design size in the work space's top-left corner, cut down to the work
+// space when it is larger (the work space then scrolls to the rest). A form
+// already in a frame is only shown and activated again.
+QMdiSubWindow *ShowInWorkSpace(QMdiArea *workSpace, QWidget *form, bool maximised);
 // Closes a form shown in the main window's work space together with its
 // frame (the form is asked first); a form outside it closes itself.
 void CloseFormWindow(QWidget *form);

@@ -59,7 +59,7 @@ bool TfrmMain::exchangeAvailable(const QString &formClass, const QString &captio
     return formAvailable(formClass, caption);
 }
 
-void TfrmMain::showOpenedForm(QWidget *form, bool modal)
+void TfrmMain::showOpenedForm(QWidget *form, bool modal, bool maximised)
 {
     if (modal) {
         if (auto *dialog = qobject_cast<QDialog *>(form)) {
@@ -78,14 +78,7 @@ void TfrmMain::showOpenedForm(QWidget *form, bool modal)
     }
     // A business form is a child of the work space, so that the next command
     // can ask it to close first.
-    auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget());
-    if (!sub) {
-        sub = MdiArea->addSubWindow(form);
-        sub->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    form->show();
-    sub->show();
-    MdiArea->setActiveSubWindow(sub);
+    ShowInWorkSpace(MdiArea, form, maximised);
 }
 
 void TfrmMain::openForm(const FormCommand &command)
@@ -176,7 +169,8 @@ void TfrmMain::runUploadCommand(const QString &caption, int kind, int page)
             pages->setCurrentIndex(page);
     if (quiet)
         form->setUpdatesEnabled(true);
-    showOpenedForm(form, false);
+    // the upload window is the one business form that keeps its own size
+    showOpenedForm(form, false, false);
 }
 
 void TfrmMain::runDownloadCommand(const QString &caption)

@@ -60,12 +60,17 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent), ui(new Ui::TfrmMain)
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmMain"));
     setAttribute(Qt::WA_DeleteOnClose);
-    // a single border: minimise and close, no maximise button
+    // Minimise, maximise and close: the business forms are laid out for a
+    // larger work space than the window's first size, and a user on a small
+    // screen needs all of it.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     MainMenu1 = ui->MainMenu1;
     StatusBar1 = ui->StatusBar1;
     MdiArea = ui->MdiArea;
+    // A form larger than the work space is reached by scrolling, never cut off.
+    MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     pnl1 = ui->pnl1;
     pnl1->hide();
     QPalette banner = pnl1->palette();
@@ -146,15 +151,18 @@ void TfrmMain::FormCreate()
     UiLocked = false;
     AskOnClose = true;
 
+    // The forms fill the work space; on a screen up to 1280 x 800 (the
+    // laptops of the offices) the window takes the whole screen, on a larger
+    // one it opens centred at its design size and may be maximised.
     const QScreen *screen = QGuiApplication::primaryScreen();
     const int menuHeight = MainMenu1->sizeHint().height();
-    if (screen && screen->size() == QSize(800, 600)) {
-        move(0, 0);
-        setWindowState(Qt::WindowMaximized);
-    } else {
-        setFixedSize(790, 516 + menuHeight);
-        if (screen) {
-            const QRect desk = screen->availableGeometry();
+    resize(790, 516 + menuHeight);
+    if (screen) {
+        const QRect desk = screen->availableGeometry();
+        if (screen->size().width() <= 1280 || screen->size().height() <= 800) {
+            move(desk.topLeft());
+            setWindowState(Qt::WindowMaximized);
+        } else {
             move(desk.center() - QPoint(width() / 2, height() / 2));
         }
     }

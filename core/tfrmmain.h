@@ -123,7 +123,8 @@ private:
     void runInvoiceCommand(const QString &caption, int mode, const QString &formClass, int kind, int selfIssue);
     bool formAvailable(const QString &formClass, const QString &caption);
     bool exchangeAvailable(const QString &formClass, const QString &caption);
-    void showOpenedForm(QWidget *form, bool modal);
+    // A business form opens maximised in the work space unless maximised is false.
+    void showOpenedForm(QWidget *form, bool modal, bool maximised = true);
     void waitForMonitor();
 
     Ui::TfrmMain *ui;

@@ -3,6 +3,8 @@
 // (the question itself is declined, so nothing is deleted or voided by it).
 #include <QtTest>
 
+#include <QDir>
+
 #include "messages.h"
 
 namespace {
@@ -17,5 +19,21 @@ void failRunningTest(const ui::Message &m)
 }
 
 [[maybe_unused]] const bool installed = (ui::setUnansweredQuestionHandler(failRunningTest), true);
+
+}  // namespace
+
+namespace {
+
+// A print that a test did not point at a file of its own goes into a file of
+// the test program's run: a print dialog that nobody answers would hold the
+// test until its time runs out.
+[[maybe_unused]] const bool printsToFile = [] {
+    if (qEnvironmentVariableIsEmpty("TAVIMO_PRINT_PDF"))
+        qputenv("TAVIMO_PRINT_PDF",
+                 QDir(QDir::tempPath())
+                     .filePath(QStringLiteral("tavimo-test-prints-%1.pdf").arg(QCoreApplication::applicationPid()))
+                     .toLocal8Bit());
+    return true;
+}();
 
 }  // namespace

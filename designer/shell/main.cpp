@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "cdesignerapp.h"
+#include "qttranslation.h"
 #if __has_include("designerprojects.h")
 #include "designerprojects.h"
 #define QBDESIGN_HAS_PROJECTS 1
@@ -21,6 +22,7 @@
 int main(int argc, char *argv[])
 {
     QApplication qapp(argc, argv);
+    InstallQtChineseTranslation(&qapp);
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     CDesignerApp app;

@@ -338,8 +338,9 @@ void QBPrinterControl::PrintOut(const QVariant &f1, const QVariant &f2, const QV
 
 void QBPrinterControl::printSheets(const QList<PageContent> &pages)
 {
-    printPages(pages, current_ ? current_->PaperName() : QString());
+    const PrintOutcome outcome = printPages(pages, current_ ? current_->PaperName() : QString());
     log_->add(QStringLiteral("printed %1 page(s)").arg(pages.size()));
+    log_->add(outcome.text());
 }
 
 void QBPrinterControl::PrintWithDialog(qintptr owner, const QVariant &f1, const QVariant &f2, const QVariant &f3,
@@ -348,25 +349,7 @@ void QBPrinterControl::PrintWithDialog(qintptr owner, const QVariant &f1, const 
     log_->call(QStringLiteral("PrintWithDialog"), {qint64(owner), f1, f2, f3, f4, f5, f6});
     if (!current_)
         throw ReportError(QStringLiteral("没有要打印的页面"));
-    // With a print file set there is no printer to choose.
-    if (reportoutput::pdfFile().isEmpty()) {
-        QPrinter printer;
-        QPrintDialog dialog(&printer, this);
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-        if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
-            const QString saved = reportoutput::pdfFile();
-            reportoutput::setPdfFile(printer.outputFileName());
-            try {
-                printSheets(current_->pages());
-            } catch (...) {
-                reportoutput::setPdfFile(saved);
-                throw;
-            }
-            reportoutput::setPdfFile(saved);
-            return;
-        }
-    }
+    // the print dialog (or, without a printer, the PDF file) is printPages'
     printSheets(current_->pages());
 }
 

@@ -1,11 +1,19 @@
 #include "qbrender.h"
 
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHash>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QPrintDialog>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -85,16 +93,44 @@ void paintObjects(QPainter &painter, const QList<std::shared_ptr<XmlElement>> &o
 namespace reportoutput {
 namespace {
 QString g_pdfFile;
+std::function<bool()> g_hasPrinter;
+// The pages printed into each file in this run, in order: the file is
+// written again with all of them at every print.
+QHash<QString, QList<PageContent>> &printedPages()
+{
+    static QHash<QString, QList<PageContent>> pages;
+    return pages;
 }
+}  // namespace
+
 QString pdfFile()
 {
     return g_pdfFile.isEmpty() ? qEnvironmentVariable("TAVIMO_PRINT_PDF") : g_pdfFile;
 }
+
 void setPdfFile(const QString &path)
 {
     g_pdfFile = path;
+    printedPages().clear();
+}
+
+void setPrinterCheck(std::function<bool()> check)
+{
+    g_hasPrinter = std::move(check);
+}
+
+bool hasPrinter()
+{
+    return g_hasPrinter ? g_hasPrinter() : !QPrinterInfo::availablePrinterNames().isEmpty();
 }
 }  // namespace reportoutput
+
+QString PrintOutcome::text() const
+{
+    if (!toFile)
+        return QStringLiteral("已打印 %1 页到打印机 %2").arg(pages).arg(target);
+    return QStringLiteral("已打印 %1 页到文件 %2（文件共 %3 页）").arg(pages).arg(target).arg(filePages);
+}
 
 namespace {
 
@@ -120,37 +156,117 @@ void paintAll(QPagedPaintDevice &device, QPainter &painter, const QList<PageCont
     }
 }
 
+void writePdf(const QString &path, const QList<PageContent> &pages, const QString &jobName)
+{
+    QPdfWriter writer(path);
+    writer.setTitle(jobName);
+    writer.setCreator(QStringLiteral("tavimo"));
+    writer.setResolution(600);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setPageSize(pageSizeOf(pages.first().size));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        throw ReportError(QStringLiteral("不能写入打印文件：%1").arg(path));
+    paintAll(writer, painter, pages, writer.resolution());
+    if (!painter.end())
+        throw ReportError(QStringLiteral("不能写入打印文件：%1").arg(path));
+}
+
+// The sheets as they are now: the objects of a style are filled again for the
+// next print, and the file keeps what this one printed.
+QList<PageContent> frozen(const QList<PageContent> &pages)
+{
+    QList<PageContent> copy;
+    for (const PageContent &page : pages) {
+        PageContent c{page.size, {}};
+        for (const auto &o : page.objects)
+            c.objects.append(o->clone());
+        copy.append(c);
+    }
+    return copy;
+}
+
+QWidget *dialogOwner()
+{
+    QWidget *owner = QApplication::activeModalWidget();
+    return owner ? owner : QApplication::activeWindow();
+}
+
+// With no printer on the machine: the PDF file the user chooses; empty when
+// the user cancels. A new name is offered each time, so that a print never
+// replaces an earlier one unless the user picks it and agrees.
+QString askPdfFile(const QString &jobName)
+{
+    static QString lastFolder = QDir::homePath();
+    QString base = jobName.trimmed();
+    base.replace(QRegularExpression(QStringLiteral("[\\\\/:*?\"<>|]")), QStringLiteral("_"));
+    if (base.isEmpty())
+        base = QStringLiteral("打印");
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString suggested = QDir(lastFolder).filePath(base + QLatin1Char('-') + stamp + QStringLiteral(".pdf"));
+    for (int n = 2; QFileInfo::exists(suggested); ++n)
+        suggested = QDir(lastFolder).filePath(QStringLiteral("%1-%2-%3.pdf").arg(base, stamp).arg(n));
+    QFileDialog dialog(dialogOwner(), QStringLiteral("没有可用的打印机，打印到PDF文件"), lastFolder,
+                       QStringLiteral("PDF 文件 (*.pdf)"));
+    dialog.setObjectName(QStringLiteral("PrintToPdfDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.selectFile(suggested);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    const QString chosen = dialog.selectedFiles().constFirst();
+    lastFolder = QFileInfo(chosen).absolutePath();
+    return chosen;
+}
+
 }  // namespace
 
-void printPages(const QList<PageContent> &pages, const QString &jobName)
+PrintOutcome printPages(const QList<PageContent> &pages, const QString &jobName)
 {
+    PrintOutcome outcome;
     if (pages.isEmpty())
-        return;
+        return outcome;
+    outcome.pages = int(pages.size());
     const QString pdf = reportoutput::pdfFile();
-    QPainter painter;
     if (!pdf.isEmpty()) {
-        QPdfWriter writer(pdf);
-        writer.setTitle(jobName);
-        writer.setCreator(QStringLiteral("tavimo"));
-        writer.setResolution(600);
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        writer.setPageSize(pageSizeOf(pages.first().size));
-        if (!painter.begin(&writer))
-            throw ReportError(QStringLiteral("不能写入打印文件：%1").arg(pdf));
-        paintAll(writer, painter, pages, writer.resolution());
-        painter.end();
-        return;
+        // The run's file gets this print's pages after the earlier ones.
+        QList<PageContent> all = reportoutput::printedPages().value(pdf);
+        all.append(frozen(pages));
+        writePdf(pdf, all, jobName);
+        reportoutput::printedPages().insert(pdf, all);
+        outcome.target = pdf;
+        outcome.toFile = true;
+        outcome.filePages = int(all.size());
+    } else if (!reportoutput::hasPrinter()) {
+        const QString chosen = askPdfFile(jobName);
+        if (chosen.isEmpty())
+            throw ReportError(QStringLiteral("没有可用的打印机，打印已取消"));
+        writePdf(chosen, pages, jobName);
+        outcome.target = chosen;
+        outcome.toFile = true;
+        outcome.filePages = outcome.pages;
+    } else {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setDocName(jobName);
+        printer.setFullPage(true);
+        printer.setPageSize(pageSizeOf(pages.first().size));
+        QPrintDialog dialog(&printer, dialogOwner());
+        dialog.setObjectName(QStringLiteral("PrintDialog"));
+        if (dialog.exec() != QDialog::Accepted)
+            throw ReportError(QStringLiteral("打印已取消"));
+        QPainter painter;
+        const bool toFile = printer.outputFormat() == QPrinter::PdfFormat;
+        const QString target = toFile ? printer.outputFileName() : printer.printerName();
+        if (!painter.begin(&printer))
+            throw ReportError(QStringLiteral("打印机 %1 不能开始打印").arg(target));
+        paintAll(printer, painter, pages, printer.resolution());
+        if (!painter.end())
+            throw ReportError(QStringLiteral("打印机 %1 打印失败").arg(target));
+        outcome.target = target;
+        outcome.toFile = toFile;
+        outcome.filePages = toFile ? outcome.pages : 0;
     }
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull())
-        throw ReportError(QStringLiteral("没有可用的打印机"));
-    QPrinter printer(info, QPrinter::HighResolution);
-    printer.setDocName(jobName);
-    printer.setFullPage(true);
-    printer.setPageSize(pageSizeOf(pages.first().size));
-    if (!painter.begin(&printer))
-        throw ReportError(QStringLiteral("打印机 %1 不能开始打印").arg(info.printerName()));
-    paintAll(printer, painter, pages, printer.resolution());
-    if (!painter.end())
-        throw ReportError(QStringLiteral("打印机 %1 打印失败").arg(info.printerName()));
+    qInfo().noquote() << outcome.text();
+    return outcome;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QList>
@@ -22,16 +23,36 @@ struct PageContent {
 // never reach paper.
 void paintObjects(QPainter &painter, const QList<std::shared_ptr<XmlElement>> &objects, bool guides = false);
 
-// Where prints go. The PDF file (the environment's TAVIMO_PRINT_PDF unless set
-// here) receives every print in place of the system printer: for the tests and
-// for a workstation without a printer. Without it a print goes to the system's
-// default printer.
+// Where prints go. With a PDF file set (the environment's TAVIMO_PRINT_PDF
+// unless set here) every print goes into that file with no dialog: for the
+// tests and for unattended runs. The file collects the prints of the run: each
+// print adds its pages after those printed into it before, so a run of three
+// receipts leaves one file of three pages. Without it a print goes through
+// the platform's print dialog; on a machine with no printer the user is asked
+// for a PDF file to print into instead.
 namespace reportoutput {
 QString pdfFile();
-void setPdfFile(const QString &path);  // an empty path goes back to the environment's
+// Starts a new file (the pages printed into any file before are forgotten); an
+// empty path goes back to the environment's.
+void setPdfFile(const QString &path);
+// Whether the machine has a printer; tests replace the check (nullptr gives
+// the system's back).
+void setPrinterCheck(std::function<bool()> hasPrinter);
+bool hasPrinter();
 }
 
-// Prints the sheets as one job and returns once it is handed over. Throws
-// ReportError when there is no printer, the file cannot be written or the
-// device refuses to start.
-void printPages(const QList<PageContent> &pages, const QString &jobName);
+// What a print wrote: where, how many pages, and how many the file holds now.
+struct PrintOutcome {
+    QString target;     // the PDF file, or the printer's name
+    bool toFile = false;
+    int pages = 0;      // the pages of this print
+    int filePages = 0;  // the pages the file holds after it (the file only)
+    // For the user and the log, e.g. "已打印 1 页到文件 /tmp/a.pdf（文件共 3 页）".
+    QString text() const;
+};
+
+// Prints the sheets as one job and returns once it is handed over, saying what
+// was written (also logged). Throws ReportError when there is no printer and
+// no file was chosen, the dialog was cancelled, the file cannot be written or
+// the device refuses to start.
+PrintOutcome printPages(const QList<PageContent> &pages, const QString &jobName);

@@ -1,6 +1,8 @@
 #include <QtTest>
 
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QTemporaryDir>
 
 #include "messages.h"
@@ -11,6 +13,7 @@
 #include "qbreport.h"
 #include "registry.h"
 #include "testdatabase.h"
+#include "waitformodal.h"
 
 namespace {
 
@@ -157,6 +160,69 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("second line")));
         QVERIFY(control.Log().lines().contains(QStringLiteral("PrintOut(false,false,false,false,true)")));
         QVERIFY(control.Log().lines().contains(QStringLiteral("printed 1 page(s)")));
+    }
+
+    // A run of prints into the print file leaves one file with every page in
+    // the order printed, each page as it was when printed, and says so.
+    void aRunOfPrintsFillsOneFile()
+    {
+        QBPrinterControl control;
+        control.SetPaperText(kStyle);
+        control.SetPaper(control.PaperList().Item(0));
+        const QString file = pdf(QStringLiteral("run.pdf"));
+        reportoutput::setPdfFile(file);
+        for (const char *number : {"00000098", "00000099", "00000100"}) {
+            control.Paper()->Objects().ItemByName(QStringLiteral("HM")).SetText(QString::fromLatin1(number));
+            control.PrintOut(false, false, false, false, true);
+        }
+        reportoutput::setPdfFile(QString());
+        QCOMPARE(PdfPageCount(file), 3);
+        const QString text = PdfText(file);
+        const qsizetype a = text.indexOf(QStringLiteral("00000098")), b = text.indexOf(QStringLiteral("00000099")),
+                        c = text.indexOf(QStringLiteral("00000100"));
+        QVERIFY2(a >= 0 && a < b && b < c, qPrintable(text));
+        QVERIFY(control.Log().lines().contains(QStringLiteral("已打印 1 页到文件 %1（文件共 3 页）").arg(file)));
+        // a new file starts empty
+        reportoutput::setPdfFile(file);
+        control.PrintOut();
+        reportoutput::setPdfFile(QString());
+        QCOMPARE(PdfPageCount(file), 1);
+    }
+
+    // Without a print file the platform's dialogs ask: the print dialog when
+    // the machine has a printer, a PDF file to print into when it has none.
+    void printingAsksThroughTheDialogs()
+    {
+        QBPrinterControl control;
+        control.SetPaperText(kStyle);
+        control.SetPaper(control.PaperList().Item(0));
+        reportoutput::setPdfFile(QString());
+        const QByteArray runFile = qgetenv("TAVIMO_PRINT_PDF");
+        qunsetenv("TAVIMO_PRINT_PDF");
+
+        reportoutput::setPrinterCheck([] { return true; });
+        bool asked = false;
+        WhenModal([] { return qobject_cast<QPrintDialog *>(QApplication::activeModalWidget()); },
+                  [&asked] {
+                      asked = true;
+                      QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+                  });
+        QVERIFY_THROWS_EXCEPTION(ReportError, control.PrintOut());
+        QVERIFY(asked);
+
+        reportoutput::setPrinterCheck([] { return false; });
+        const QString chosen = pdf(QStringLiteral("chosen.pdf"));
+        WhenModal([] { return qobject_cast<QFileDialog *>(QApplication::activeModalWidget()); },
+                  [chosen] {
+                      auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                      dialog->selectFile(chosen);
+                      QMetaObject::invokeMethod(dialog, "accept");
+                  });
+        control.PrintOut();
+        reportoutput::setPrinterCheck(nullptr);
+        qputenv("TAVIMO_PRINT_PDF", runFile);
+        QVERIFY2(PdfText(chosen).contains(QStringLiteral("发票号码")), qPrintable(chosen));
+        QVERIFY(control.Log().lines().contains(QStringLiteral("已打印 1 页到文件 %1（文件共 1 页）").arg(chosen)));
     }
 
     void reportListsShowAndPrintEveryReport()
