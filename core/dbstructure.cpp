@@ -1159,6 +1159,14 @@ QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
                                 QStringLiteral("  PRIMARY KEY (`id`),\n  KEY `xz_sjxz_hold_task` (`GUID`,`RWID`)\n"
                                                ") ENGINE=InnoDB DEFAULT CHARSET=gbk"));
     });
+    // Houses imported from a workbook were written without a cancel date and
+    // took the column default 99999999, which no reader takes as open: they
+    // could not be sold, split or merged. Only such rows are opened: nothing
+    // of the program writes 99999999 on purpose, and a cancellation always
+    // writes a real date and its operator.
+    step([&r] {
+        r.sql("UPDATE bdc_fcdjb SET ZXRQ = 99991231 WHERE ZXRQ = 99999999 AND IFNULL(CZYBM_ZX, 0) = 0");
+    });
     // The relief items of the vehicle tax, refilled by the download (type 100061).
     step([&r] {
         r.createWhenMissing("bm_yhxm", QStringLiteral("CREATE TABLE `bm_yhxm` (\n"

@@ -216,6 +216,88 @@ Money Money::sumOfProducts(std::initializer_list<std::pair<Money, Rate>> terms)
     return centsToMoney(divideRounded(sum, Wide(Rate::kScale) * kUnitsPerCent));
 }
 
+namespace {
+
+// Quotient and remainder with the remainder in [0, denominator), denominator > 0.
+Wide floorDivide(Wide numerator, Wide denominator, Wide &remainder)
+{
+    Wide quotient = numerator / denominator;
+    remainder = numerator % denominator;
+    if (remainder < 0) {
+        quotient -= 1;
+        remainder += denominator;
+    }
+    return quotient;
+}
+
+Wide gcd(Wide a, Wide b)
+{
+    while (b != 0) {
+        const Wide t = a % b;
+        a = b;
+        b = t;
+    }
+    return a;
+}
+
+}  // namespace
+
+Money Money::sumOfShares(const QList<MoneyShare> &terms, const Rate &rate)
+{
+    // The sum is whole units plus fraction / denominator, 0 <= fraction < denominator.
+    constexpr Wide kMaxDenominator = 1000000000000000000LL;  // 10^18
+    Wide whole = 0;
+    Wide fraction = 0;
+    Wide denominator = 1;
+    for (const MoneyShare &term : terms) {
+        Wide b = term.denominator;
+        if (b == 0)
+            continue;
+        Wide a = Wide(term.amount.units()) * term.numerator;
+        if (b < 0) {
+            a = -a;
+            b = -b;
+        }
+        Wide s = 0;
+        whole += floorDivide(a, b, s);
+        if (s == 0)
+            continue;
+        const Wide g = gcd(denominator, b);
+        s /= g;
+        b /= g;
+        if (denominator <= kMaxDenominator / b) {
+            fraction = fraction * b + s * denominator;
+            denominator *= b;
+        } else {
+            // Beyond the exact range both parts go to the 10^-18 grid, rounded.
+            const Wide onGrid = divideRounded(fraction * kMaxDenominator, denominator);
+            fraction = onGrid + divideRounded(s * kMaxDenominator, b);
+            denominator = kMaxDenominator;
+        }
+        const Wide reduce = gcd(fraction, denominator);
+        if (reduce > 1) {
+            fraction /= reduce;
+            denominator /= reduce;
+        }
+        if (fraction >= denominator) {
+            whole += 1;
+            fraction -= denominator;
+        }
+    }
+    // In 10^-10 yuan: whole x rate + fraction x rate / denominator.
+    Wide rest = 0;
+    const Wide scaled = whole * rate.millionths() + floorDivide(fraction * rate.millionths(), denominator, rest);
+    constexpr Wide kPerCent = Wide(kUnitsPerCent) * Rate::kScale;
+    Wide below = 0;
+    Wide cents = floorDivide(scaled, kPerCent, below);
+    // What is left of a cent is (below + rest / denominator) / kPerCent, in [0, 1).
+    const Wide twiceLeft = (2 * below - kPerCent) * denominator + 2 * rest;  // >= 0: at least half
+    const bool exact = below == 0 && rest == 0;
+    if (cents >= 0 ? twiceLeft >= 0 : (!exact && twiceLeft > 0))
+        cents += 1;
+    return centsToMoney(cents);
+}
+
 Rate Money::ratio(const Money &numerator, const Money &denominator, int places)
 {
     places = qBound(0, places, 6);

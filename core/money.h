@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -56,6 +57,8 @@ private:
 // for an amount text (MoneyStrToCurr cuts at cents; Money keeps all four
 // places). Areas (DECIMAL(12,4) columns) are four-place counts as well and use
 // the same type, so that an amount can be shared out by area exactly.
+struct MoneyShare;
+
 class Money {
 public:
     static constexpr qint64 kScale = 10000;
@@ -106,6 +109,13 @@ public:
     // The exact sum of amount x rate over the terms, rounded once to cents
     // ("ZZE x 0.6 - KCE x 0.35" without a cent lost between the two).
     static Money sumOfProducts(std::initializer_list<std::pair<Money, Rate>> terms);
+    // The sum of the terms' exact values (amount x numerator / denominator,
+    // a term with denominator 0 counting 0), times rate, rounded once to cents
+    // ("the parcels' shares of their prices, times 1.03": no term is rounded
+    // before the sum). Exact as long as the common denominator of the terms
+    // stays within 10^18; beyond it (many parcels of unrelated areas) each
+    // further fraction is kept to 10^-22 yuan. Throws std::overflow_error.
+    static Money sumOfShares(const QList<MoneyShare> &terms, const Rate &rate);
     // numerator / denominator as a rate, rounded half away from zero to
     // places (0..6) decimals ("ZZE / KCE" to two); throws std::domain_error for
     // denominator 0.
@@ -121,6 +131,13 @@ public:
 
 private:
     qint64 units_ = 0;
+};
+
+// One term of Money::sumOfShares: amount x numerator / denominator.
+struct MoneyShare {
+    Money amount;
+    qint64 numerator = 0;
+    qint64 denominator = 0;
 };
 
 // Display texts of an amount rounded to cents: "1234.50" (footers, total

@@ -60,7 +60,7 @@ void chooseBracket(LatResult &r)
 LatLand ComputeLatLand(const QList<LatParcel> &parcels)
 {
     LatLand land;
-    Money parts;
+    QList<MoneyShare> shares;
     for (const LatParcel &p : parcels) {
         LatParcelRow row;
         row.name = p.name;
@@ -69,16 +69,17 @@ LatLand ComputeLatLand(const QList<LatParcel> &parcels)
             share = Money::ratio(p.linkArea, p.parcelArea, 4);
             // multiplied first, so that a third of a price is a third to the cent
             row.amount = p.price.scaled(p.linkArea.units(), p.parcelArea.units());
+            shares.append({p.price, p.linkArea.units(), p.parcelArea.units()});
         }
         // four places of the share are two of the per cent
         row.shareText = Rate::fromMillionths(share.millionths() * 100).toText(2) + QLatin1Char('%');
-        parts += row.amount;
         land.parcels.append(row);
     }
-    if (!parcels.isEmpty()) {
-        land.landPrice = parts.times(kLandWithOther);
-        land.other = parts.times(kLandOther);
-    }
+    // The price and the 3 % come from the exact sum of the shares, not from
+    // the rounded parcel rows: a cent lost there would carry into every item
+    // built on the land price, and at a bracket bound into the tax.
+    land.landPrice = Money::sumOfShares(shares, kLandWithOther);
+    land.other = Money::sumOfShares(shares, kLandOther);
     return land;
 }
 
@@ -128,9 +129,10 @@ void AllocateLatProject(LatProject &project, bool settlement)
     Items items(project.items);
     LatResult &r = project.result;
 
-    // Every project with a sold row is shared out; the parts of the area that
-    // cannot be sold count 0 where the code table lacks their rows.
-    if (items.has(C::Sold)) {
+    // Every project with a sold row or a part of the area that cannot be sold
+    // is shared out; a row the code table lacks (or keeps inactive) counts 0
+    // and gets nothing.
+    if (items.has(C::Sold) || items.has(C::NotSaleablePart1) || items.has(C::NotSaleablePart2)) {
         const Area d = r.saleableArea + items.area(C::NotSaleablePart1) + items.area(C::NotSaleablePart2);
         for (int code : {C::Sold, C::OwnUse, C::NotSaleablePart1, C::NotSaleablePart2})
             items.setAmount(code, d.isZero() ? Money() : r.deductionTotal.scaled(items.area(code).units(), d.units()));

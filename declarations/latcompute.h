@@ -12,7 +12,8 @@
 // over exact amounts: the routines of latengine.h feed it from the work tables,
 // and the tax sheet and the declaration view reuse it. Every amount is rounded
 // once to cents when it is set, so that a shown row and the totals built on it
-// always agree to the cent.
+// always agree to the cent; the land price is set from the unrounded sum of its
+// parcels' shares.
 
 // Areas are four-place counts like amounts (DECIMAL(12,4)).
 using Area = Money;
@@ -60,8 +61,8 @@ struct LatParcelRow {
 // The class-2 rows of a project (none when it has no parcel).
 struct LatLand {
     QList<LatParcelRow> parcels;
-    Money landPrice;  // 11010100: the parcels' amounts x 1.03
-    Money other;      // 11010102: the parcels' amounts x 0.03
+    Money landPrice;  // 11010100: the exact sum of share x CRJ, x 1.03, rounded once
+    Money other;      // 11010102: the same sum x 0.03, rounded once
 };
 // A parcel of area 0 has no share: its part is 0 ("0.00%").
 LatLand ComputeLatLand(const QList<LatParcel> &parcels);

@@ -31,7 +31,9 @@ void RunSaveTransaction(TMySQLQuery &query, const std::function<void()> &writes)
         writes();
         query.SetSQL(QStringLiteral("commit;"));
         query.ExecSQL();
-    } catch (const DbError &) {
+    } catch (...) {
+        // Whatever stopped the writes, the connection is shared: it must not
+        // stay inside an open transaction.
         query.SetSQL(QStringLiteral("rollback;"));
         try {
             query.ExecSQL();

@@ -21,9 +21,10 @@ void WriteChangeLog(TMySQLQuery &query, const QString &table, const QString &key
 void WriteChangeLog(TMySQLQuery &query, const QString &table, const QString &key, int serialNo, const QString &date,
                     const QString &stamp);
 
-// "begin;", the writes, "commit;" on query. When a write throws DbError,
-// "rollback;" is sent on the same query and the error goes on to the caller,
-// so nothing of the save remains.
+// "begin;", the writes, "commit;" on query. When a write throws anything,
+// "rollback;" is sent on the same query and the exception goes on to the
+// caller, so nothing of the save remains and the connection is back in
+// autocommit.
 void RunSaveTransaction(TMySQLQuery &query, const std::function<void()> &writes);
 
 // One stamp for a save that logs many rows: the server's date and time read

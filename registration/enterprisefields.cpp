@@ -28,13 +28,20 @@ QString named(const TDynamicString &row, const char *name)
 }
 
 // Selects the name of a code (the empty entry when the code has none).
-void selectName(QComboBox *combo, const QString &table, const QString &keyField, const QString &code,
+// False when the code is not empty but the list holds no entry for it.
+bool selectName(QComboBox *combo, const QString &table, const QString &keyField, const QString &code,
                 const QString &nameField)
 {
     const QString name = code.isEmpty() ? QString() : GetFieldValue(table, keyField, code, nameField, QStringLiteral("INTEGER"));
-    if (name.isEmpty() || !ComboSelectText(combo, name))
+    if (name.isEmpty() || !ComboSelectText(combo, name)) {
         combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
+        return code.isEmpty();
+    }
+    return true;
 }
+
+// The four qualification lists, in the order of EnterpriseFields::kept_.
+enum { KeptKFZZ, KeptKFZZPZJG, KeptJAZZ, KeptJAZZPZJG };
 
 // The code of a code table's row whose name is the text; null when none.
 QVariant codeOfName(const QString &table, const QString &nameField, const QString &text, const QString &codeField)
@@ -72,6 +79,8 @@ void EnterpriseFields::ClearFields()
 {
     for (QLineEdit *e : {edtdsbm, edtdwmc, edtjydz, edtzczj, edtlxdh, edtnsrsbh})
         e->clear();
+    for (KeptCode &k : kept_)
+        k = {};
     FillComboDistinct(QStringLiteral("BM_QYZCLX"), QStringLiteral("ZCLX"), QStringLiteral("ZCLXBM"), true, cbbzclx);
     FillComboDistinct(QStringLiteral("BM_CZFPB"), QStringLiteral("CZFP"), QStringLiteral("CZFPBM"), true, cbbczfp);
     FillCodeNameCombos(QStringLiteral("BM_BDCKFZZ"), QStringLiteral("BDCKFZZ"), QStringLiteral("BDCKFZZBM"),
@@ -103,10 +112,39 @@ void EnterpriseFields::ShowEnterprise(const TDynamicString &row)
     edtnsrsbh->setText(named(row, "NSRSBH"));
     selectName(cbbczfp, QStringLiteral("BM_CZFPB"), QStringLiteral("CZFPBM"), named(row, "CZFPBM"), QStringLiteral("CZFP"));
     selectName(cbbzclx, QStringLiteral("BM_QYZCLX"), QStringLiteral("ZCLXBM"), named(row, "DJZCLXBM"), QStringLiteral("ZCLX"));
-    selectName(cbbkfzz, QStringLiteral("BM_BDCKFZZ"), QStringLiteral("BDCKFZZBM"), named(row, "KFZZBM"), QStringLiteral("BDCKFZZ"));
-    selectName(cbbkfzzpzjg, QStringLiteral("BDC_SPDW"), QStringLiteral("DWBM"), named(row, "KFZZPZJGBM"), QStringLiteral("DWMC"));
-    selectName(cbbjazz, QStringLiteral("BM_JAZZB"), QStringLiteral("JAZZBM"), named(row, "JAZZBM"), QStringLiteral("JAZZ"));
-    selectName(cbbjazzpzjg, QStringLiteral("BDC_SPDW"), QStringLiteral("DWBM"), named(row, "JZZZPSZJGBM"), QStringLiteral("DWMC"));
+    struct Shown {
+        QComboBox *combo, *codes;
+        const char *table, *key, *column, *name;
+    };
+    const Shown shown[] = {{cbbkfzz, cbbkfzzBM, "BM_BDCKFZZ", "BDCKFZZBM", "KFZZBM", "BDCKFZZ"},
+                           {cbbkfzzpzjg, cbbkfzzpzjgBM, "BDC_SPDW", "DWBM", "KFZZPZJGBM", "DWMC"},
+                           {cbbjazz, cbbjazzBM, "BM_JAZZB", "JAZZBM", "JAZZBM", "JAZZ"},
+                           {cbbjazzpzjg, cbbjazzpzjgBM, "BDC_SPDW", "DWBM", "JZZZPSZJGBM", "DWMC"}};
+    for (int i = 0; i < 4; ++i) {
+        const Shown &s = shown[i];
+        const QString code = named(row, s.column).trimmed();
+        const bool listed = selectName(s.combo, QLatin1String(s.table), QLatin1String(s.key), code, QLatin1String(s.name));
+        // A name of another kind's row can be found while its code is not in
+        // this list: what counts is the code behind the selected entry.
+        const bool sameCode = SelectedCode(s.combo, s.codes).toString() == code;
+        kept_[i] = (listed && sameCode) ? KeptCode{} : KeptCode{s.combo, code, s.combo->currentIndex()};
+    }
+}
+
+QVariant EnterpriseFields::codeOf(int slot, QComboBox *name, QComboBox *codeCombo) const
+{
+    const KeptCode &k = kept_[slot];
+    if (k.name == name && name->currentIndex() == k.shownIndex)
+        return k.code;
+    return SelectedCode(name, codeCombo);
+}
+
+QString EnterpriseFields::checkedText(QComboBox *name) const
+{
+    for (const KeptCode &k : kept_)
+        if (k.name == name && name->currentIndex() == k.shownIndex)
+            return k.code;
+    return name->currentText();
 }
 
 void EnterpriseFields::SetReadOnly(bool readOnly)
@@ -145,10 +183,10 @@ EnterpriseInput EnterpriseFields::Input() const
     in.NSRSBH = edtnsrsbh->text().trimmed();
     in.DJZCLXBM = codeOfName(QStringLiteral("BM_QYZCLX"), QStringLiteral("ZCLX"), cbbzclx->currentText(), QStringLiteral("ZCLXBM"));
     in.CZFPBM = codeOfName(QStringLiteral("BM_CZFPB"), QStringLiteral("CZFP"), cbbczfp->currentText(), QStringLiteral("CZFPBM"));
-    in.KFZZBM = SelectedCode(cbbkfzz, cbbkfzzBM);
-    in.KFZZPZJGBM = SelectedCode(cbbkfzzpzjg, cbbkfzzpzjgBM);
-    in.JAZZBM = SelectedCode(cbbjazz, cbbjazzBM);
-    in.JZZZPSZJGBM = SelectedCode(cbbjazzpzjg, cbbjazzpzjgBM);
+    in.KFZZBM = codeOf(KeptKFZZ, cbbkfzz, cbbkfzzBM);
+    in.KFZZPZJGBM = codeOf(KeptKFZZPZJG, cbbkfzzpzjg, cbbkfzzpzjgBM);
+    in.JAZZBM = codeOf(KeptJAZZ, cbbjazz, cbbjazzBM);
+    in.JZZZPSZJGBM = codeOf(KeptJAZZPZJG, cbbjazzpzjg, cbbjazzpzjgBM);
     return in;
 }
 
@@ -159,8 +197,10 @@ bool EnterpriseFields::CheckQualifications()
         QComboBox *name, *code, *approver;
     };
     for (const Pair &p : {Pair{"开发", cbbkfzz, cbbkfzzBM, cbbkfzzpzjg}, Pair{"建筑", cbbjazz, cbbjazzBM, cbbjazzpzjg}}) {
-        const QualificationCheck check = CheckQualificationPair(QString::fromUtf8(p.kind), p.name->currentText(),
-                                                                SelectedCode(p.name, p.code).toString(), p.approver->currentText());
+        const bool keptName = checkedText(p.name) != p.name->currentText();
+        const QualificationCheck check = CheckQualificationPair(
+            QString::fromUtf8(p.kind), checkedText(p.name),
+            keptName ? checkedText(p.name) : SelectedCode(p.name, p.code).toString(), checkedText(p.approver));
         if (check.warning.isEmpty())
             continue;
         ShowWarning(check.warning);

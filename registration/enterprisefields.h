@@ -49,6 +49,20 @@ public:
         *cbbjazzpzjg, *cbbjazzpzjgBM;
 
 private:
+    // A stored code the list cannot show (a disabled entry, an approver of
+    // another kind): kept as stored while its list stays where showing the
+    // row left it, so that saving another field never empties it.
+    struct KeptCode {
+        QComboBox *name = nullptr;
+        QString code;
+        int shownIndex = -1;
+    };
+    KeptCode kept_[4];
+    // The code to save for a list: the kept one while untouched, else the choice.
+    QVariant codeOf(int slot, QComboBox *name, QComboBox *codeCombo) const;
+    // The text a qualification check reads: a kept code counts as chosen.
+    QString checkedText(QComboBox *name) const;
+
     QWidget *form_;
 };
 

@@ -98,19 +98,20 @@ QString SaveSalesPlan(TMySQLQuery &query, TClientDataSet &plan, const QString &k
         return QString();
     // The lines join the save's transaction (the buffer begins none of its
     // own while one is open), so that a refusal takes the log row back too.
-    bool applying = false;
+    // Every line is tried, so that the message counts all refused ones; the
+    // user's lines stay pending for a correction.
+    struct Refused {
+        int count;
+    };
     try {
         RunSaveTransaction(query, [&] {
             WriteChangeLog(query, QStringLiteral("bdc_xmskjhqkb"), key);
-            applying = true;
-            plan.ApplyUpdates(*query.Server());
+            if (const int refused = plan.ApplyUpdatesCountingRefusals(*query.Server()))
+                throw Refused{refused};
         });
+    } catch (const Refused &r) {
+        return QStringLiteral("保存失败！失败记录条数%1").arg(r.count);
     } catch (const DbError &e) {
-        if (applying) {
-            // the apply stops at the first refused line
-            plan.CancelUpdates();
-            return QStringLiteral("保存失败！失败记录条数1");
-        }
         return QStringLiteral("保存失败！") + e.Message();
     }
     return QStringLiteral("保存成功！");

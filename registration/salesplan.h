@@ -46,6 +46,6 @@ void TogglePlanLine(TClientDataSet &plan, const QDate &today);
 // What a save of the pending lines says: "保存成功！", "保存失败！失败记录条数N"
 // or "保存失败！" and the database's message; empty when nothing was pending.
 // One transaction on query: one change-log row ("bdc_xmskjhqkb", the project
-// key) and the lines, applied on the same connection. Refused lines drop the
-// pending changes; after another error they stay for a retry.
+// key) and the lines, applied on the same connection; when any line is
+// refused all is rolled back and every line stays pending for a retry.
 QString SaveSalesPlan(TMySQLQuery &query, TClientDataSet &plan, const QString &key);

@@ -419,6 +419,20 @@ private slots:
         QCOMPARE(columnType(QStringLiteral("zs_ccdkdj"), QStringLiteral("CJH")), QStringLiteral("varchar(80)"));
     }
 
+    // Houses an older import wrote with the column default are opened at the
+    // next start; a cancelled house and an open one stay as they are.
+    void importedHousesOpened()
+    {
+        QVERIFY(fresh());
+        exec(QStringLiteral(
+            "insert into bdc_fcdjb (FCNM, FCLXBM, DZBM, FH, JZMJ, CZYBM, CZRQ, BDCXMNM, ZXRQ, CZYBM_ZX) values "
+            "('IMP', 1, 5, '1', 80, 7, 20240101, 'P', 99999999, NULL), ('CUT', 1, 5, '2', 80, 7, 20240101, 'P', 20240506, 7),"
+            "('OPEN', 1, 5, '3', 80, 7, 20240101, 'P', 99991231, 0), ('ODD', 1, 5, '4', 80, 7, 20240101, 'P', 99999999, 7)"));
+        QVERIFY(CheckDatabaseStructure());
+        QCOMPARE(value(QStringLiteral("select group_concat(concat(FCNM, ':', ZXRQ) order by FCNM) from bdc_fcdjb")),
+                 QStringLiteral("CUT:20240506,IMP:99991231,ODD:99999999,OPEN:99991231"));
+    }
+
     void failedScriptIsTriedAgain()
     {
         QVERIFY(fresh());

@@ -134,6 +134,73 @@ private slots:
         QCOMPARE(shared, p.result.deductionTotal);
     }
 
+    // Whole projects from their inputs, ratios 0.03, 0.02 and 0.05 and no
+    // supplied materials; the figures of an independent exact computation.
+    void workedProjects_data()
+    {
+        QTest::addColumn<QStringList>("parcels");  // "link/parcel/CRJ"
+        QTest::addColumn<QString>("budgets");      // "" no linked construction project
+        QTest::addColumn<QString>("areas");        // "saleable/sold/own use"
+        QTest::addColumn<QString>("income");
+        QTest::addColumn<QList<int>>("missing");   // codes the code table lacks or keeps inactive
+        QTest::addColumn<QStringList>("expected");
+
+        // The land price is the unrounded 40.845 x 1.03 = 42.07035, not
+        // 40.85 x 1.03 = 42.08.
+        QTest::newRow("smallest land price") << QStringList{"1/2/81.69"} << "" << "1/1/0" << "0" << QList<int>{}
+                                             << QStringList{"11010100=42.07", "11010102=1.23", "11010400=8.83",
+                                                            "KCXMHJ=57.42"};
+        // A third of 1,418,784.53 is 472,928.1766...: 487,116.02 with the 3 %
+        // (not 487,116.03 from 472,928.18), and the rate of added value
+        // 2.005 rounds up.
+        QTest::newRow("at the bracket bound")
+            << QStringList{"1/3/1418784.53"} << "2984834.33" << "1000/1000/0" << "17184837.68" << QList<int>{}
+            << QStringList{"11010100=487116.02", "KCXMHJ=4739212.22", "KCE=5718747.97", "ZZL=2.01", "SYSL=0.60",
+                           "SSKCXS=35", "YNSE=4878092.04"};
+        // Without a sold row the own use and the parts not saleable still
+        // take their shares; the sold area gets nothing.
+        QTest::newRow("sold row missing") << QStringList{} << "1000" << "10/4/1" << "0" << QList<int>{11010811}
+                                          << QStringList{"KCXMHJ=1365.00", "11010813=136.50", "11010812=1228.50",
+                                                         "11010821=0.00", "KCE=0.00"};
+        QTest::newRow("sold and part rows missing")
+            << QStringList{} << "1000" << "10/4/1" << "0" << QList<int>{11010811, 11010821, 11010822}
+            << QStringList{"11010813=0.00", "11010812=1365.00"};
+    }
+    void workedProjects()
+    {
+        QFETCH(QStringList, parcels);
+        QFETCH(QString, budgets);
+        QFETCH(QString, areas);
+        QFETCH(QString, income);
+        QFETCH(QList<int>, missing);
+        QFETCH(QStringList, expected);
+
+        LatProject p;
+        for (int code : kAllCodes)
+            if (!missing.contains(code))
+                p.items[code] = {};
+        QList<LatParcel> list;
+        for (const QString &t : parcels)
+            list.append({QStringLiteral("T"), Money::parse(t.section('/', 0, 0)), Money::parse(t.section('/', 1, 1)),
+                         Money::parse(t.section('/', 2, 2))});
+        const LatLand land = ComputeLatLand(list);
+        p.items[11010100].amount = land.landPrice;
+        p.items[11010102].amount = land.other;
+        if (!budgets.isEmpty()) {
+            p.constructionBudgets = Money::parse(budgets);
+            p.suppliedMaterials = Money();
+        }
+        p.result.saleableArea = Money::parse(areas.section('/', 0, 0));
+        p.result.floorArea = p.result.saleableArea;
+        p.result.soldArea = Money::parse(areas.section('/', 1, 1));
+        p.ownUseArea = Money::parse(areas.section('/', 2, 2));
+        p.result.income = Money::parse(income);
+        ComputeLatProject(p, {Rate::parse("0.03"), Rate::parse("0.02"), Rate::parse("0.05")}, false, true);
+        compareAll(p, expected);
+        for (int code : missing)
+            QVERIFY(!p.items.count(code));
+    }
+
     // Allocation alone: the whole total goes to the sold area.
     void brackets_data()
     {

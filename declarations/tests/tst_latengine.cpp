@@ -129,6 +129,28 @@ private slots:
         db_->exec("update bm_kcxm set QYBJ = 1 where KCXMBM in (11010821, 11010822)");
     }
 
+    // A code table that keeps the sold row inactive: the settlement and the
+    // tax sheet still give the own use and the rest their shares, as the
+    // computation does.
+    void soldRowInactive()
+    {
+        db_->exec("update bm_kcxm set QYBJ = 0 where KCXMBM = 11010811;"
+                  "insert into bdc_fcdjb (FCNM, FCLXBM, DZBM, FH, JZMJ, CZYBM, CZRQ, BDCXMNM, FCSX) values "
+                  "('H9', 1, 1, '901', 1000, 1, 20230101, 'P1', 3)");
+        ui::ScriptedMessages boxes;
+        QVERIFY(runDeclarationOrder(true));
+        const QString figures = QStringLiteral("4135950.00|413595.00|3722355.00|342000.00");
+        auto read = [this] {
+            return result("P1", "KCXMHJ") + '|' + item("P1", 11010813) + '|' + item("P1", 11010812) + '|' + result("P1", "KCE");
+        };
+        QCOMPARE(read(), figures);
+        QCOMPARE(db_->count("select count(*) from temp_tdfxmnsmx_fb where KCXMBM = 11010811"), 0);
+        QVERIFY(CalcLatDeductions(true) && AllocateLatDeductions(false));
+        QCOMPARE(read(), figures);
+        QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join('\n')));
+        db_->exec("update bm_kcxm set QYBJ = 1 where KCXMBM = 11010811; delete from bdc_fcdjb where FCNM = 'H9'");
+    }
+
     // Typed amounts survive the sheet's recomputation; the linked projects'
     // budgets and materials are read again.
     void sheetKeepsEnteredAmounts()

@@ -2,15 +2,18 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QXmlStreamReader>
 
 #include <freexl.h>
 #include <zlib.h>
 
+#include "gbk.h"
 #include "xmlscanner.h"
 
 QString FormatGeneralNumber(double value)
@@ -495,6 +498,118 @@ private:
     QStringList shared_;
 };
 
+// A bare BIFF worksheet stream, with no compound document around it: what
+// older programs (and this program's own person export) write. One sheet,
+// named after the file as spreadsheet programs name it; text, number and RK
+// cells are read, everything else is passed over.
+class BareBiffReader : public WorkbookReader {
+public:
+    BareBiffReader(QString name, QByteArray data) : name_(std::move(name)), data_(std::move(data)) {}
+
+    // A worksheet BOF record of any BIFF version at the start.
+    static bool looksLikeOne(const QByteArray &head)
+    {
+        if (head.size() < 8)
+            return false;
+        const quint16 id = read16(head, 0);
+        const quint16 length = read16(head, 2);
+        const bool bof = id == 0x0009 || id == 0x0209 || id == 0x0409 || id == 0x0809;
+        return bof && length >= 4 && length <= 20 && read16(head, 6) == 0x0010;
+    }
+
+    QStringList sheetNames() const override { return {name_}; }
+
+    bool readSheet(int index, WorkbookSheet &sheet, QString *error) override
+    {
+        auto fail = [&](const QString &text) {
+            if (error)
+                *error = text;
+            return false;
+        };
+        if (index != 0)
+            return fail(QStringLiteral("no worksheet %1").arg(index));
+        const bool biff8 = read16(data_, 4) == 0x0600;
+        QList<QStringList> all;
+        auto put = [&all](quint16 row, quint16 column, const QString &text) {
+            while (all.size() <= row)
+                all.append(QStringList());
+            QStringList &cells = all[row];
+            while (cells.size() <= column)
+                cells.append(QString());
+            cells[column] = text;
+        };
+        qsizetype at = 0;
+        bool ended = false;
+        while (at + 4 <= data_.size()) {
+            const quint16 id = read16(data_, at);
+            const quint16 length = read16(data_, at + 2);
+            const qsizetype body = at + 4;
+            if (body + length > data_.size())
+                return fail(QStringLiteral("record at byte %1 runs past the end").arg(at));
+            at = body + length;
+            if (id == 0x000A) {
+                ended = true;
+                break;
+            }
+            if (length < 6)
+                continue;
+            const quint16 row = read16(data_, body);
+            const quint16 column = read16(data_, body + 2);
+            if (id == 0x0204 && length >= 8) {  // LABEL
+                const quint16 count = read16(data_, body + 6);
+                qsizetype text = body + 8;
+                if (!biff8) {
+                    if (8 + count > length)
+                        return fail(QStringLiteral("text cell %1,%2 runs past its record").arg(row + 1).arg(column + 1));
+                    put(row, column, gbk::decode(data_.constData() + text, count));
+                    continue;
+                }
+                const bool wide = length > 8 && (quint8(data_[text]) & 0x01);
+                ++text;
+                const qsizetype bytes = wide ? qsizetype(count) * 2 : count;
+                if (9 + bytes > length)
+                    return fail(QStringLiteral("text cell %1,%2 runs past its record").arg(row + 1).arg(column + 1));
+                put(row, column,
+                    wide ? QString::fromUtf16(reinterpret_cast<const char16_t *>(data_.constData() + text), count)
+                         : QString::fromLatin1(data_.constData() + text, count));
+            } else if (id == 0x0203 && length >= 14) {  // NUMBER
+                double value = 0;
+                std::memcpy(&value, data_.constData() + body + 6, sizeof value);
+                put(row, column, FormatGeneralNumber(value));
+            } else if (id == 0x027E && length >= 10) {  // RK
+                put(row, column, FormatGeneralNumber(rkValue(read32(data_, body + 6))));
+            }
+        }
+        if (!ended)
+            return fail(QStringLiteral("the worksheet has no end record"));
+        sheet = WorkbookSheet();
+        sheet.name = name_;
+        finishSheet(all, sheet);
+        return true;
+    }
+
+private:
+    static quint16 read16(const QByteArray &d, qsizetype at)
+    {
+        return quint16(quint8(d[at]) | (quint8(d[at + 1]) << 8));
+    }
+    static quint32 read32(const QByteArray &d, qsizetype at) { return read16(d, at) | (quint32(read16(d, at + 2)) << 16); }
+    static double rkValue(quint32 rk)
+    {
+        double value = 0;
+        if (rk & 0x02) {
+            value = double(qint32(rk) >> 2);
+        } else {
+            const quint64 bits = quint64(rk & 0xFFFFFFFCu) << 32;
+            std::memcpy(&value, &bits, sizeof value);
+        }
+        return (rk & 0x01) ? value / 100 : value;
+    }
+
+    QString name_;
+    QByteArray data_;
+};
+
 }  // namespace
 
 std::unique_ptr<WorkbookReader> WorkbookReader::open(const QString &path, QString *error)
@@ -506,6 +621,11 @@ std::unique_ptr<WorkbookReader> WorkbookReader::open(const QString &path, QStrin
         return nullptr;
     }
     const QByteArray magic = file.read(8);
+    if (BareBiffReader::looksLikeOne(magic)) {
+        file.seek(0);
+        const QByteArray data = file.readAll();
+        return std::make_unique<BareBiffReader>(QFileInfo(path).completeBaseName(), data);
+    }
     file.close();
     static const QByteArray compoundFile("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     if (magic == compoundFile) {

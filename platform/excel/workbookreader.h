@@ -6,8 +6,9 @@
 #include <QString>
 #include <QStringList>
 
-// Reading the cells of a workbook as texts: Excel 97-2003 (.xls, BIFF5/8) and
-// Office Open XML (.xlsx) behind one interface. The kind is taken from the
+// Reading the cells of a workbook as texts: Excel 97-2003 (.xls, BIFF5/8), a
+// bare BIFF worksheet stream (one sheet named after the file, as the person
+// export writes it) and Office Open XML (.xlsx) behind one interface. The kind is taken from the
 // file's content, never from its name, so a renamed file of another kind is
 // refused rather than misread.
 //

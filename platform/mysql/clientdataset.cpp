@@ -181,10 +181,22 @@ int TClientDataSet::ChangeCount() const
 
 void TClientDataSet::ApplyUpdates(TMySQLServer &server)
 {
+    apply(server, false);
+}
+
+int TClientDataSet::ApplyUpdatesCountingRefusals(TMySQLServer &server)
+{
+    if (!server.InTransaction())
+        throw DbError(kClientSideError, QStringLiteral("没有打开的事务"));
+    return apply(server, true);
+}
+
+int TClientDataSet::apply(TMySQLServer &server, bool perRow)
+{
     if (state_ != State::Browse)
         Post();
     if (ChangeCount() == 0)
-        return;
+        return 0;
     if (TableName.isEmpty() || (KeyFields.isEmpty() && (!deleted_.isEmpty() || ChangeCount() > 0)))
         throw DbError(kClientSideError, QStringLiteral("没有指定更新的表或关键字段"));
 
@@ -206,11 +218,24 @@ void TClientDataSet::ApplyUpdates(TMySQLServer &server)
     };
 
     TMySQLQuery q(&server);
-    auto run = [&q](const QString &sql, const Params &params) {
+    int refused = 0;
+    auto exec = [&q](const QString &sql, const Params &params) {
         q.SetSQL(sql);
         for (const auto &p : params)
             q.SetParam(p.first, p.second);
         q.ExecSQL();
+    };
+    auto run = [&](const QString &sql, const Params &params) {
+        if (!perRow)
+            return exec(sql, params);
+        exec(QStringLiteral("SAVEPOINT tds_change"), {});
+        try {
+            exec(sql, params);
+        } catch (const DbError &) {
+            // a lost connection fails here too and goes to the caller
+            exec(QStringLiteral("ROLLBACK TO SAVEPOINT tds_change"), {});
+            ++refused;
+        }
     };
     const QString table = TMySQLServer::QuoteIdentifier(TableName);
     // A second "begin;" would silently commit the caller's open transaction.
@@ -227,7 +252,7 @@ void TClientDataSet::ApplyUpdates(TMySQLServer &server)
         }
         // New rows (every column, so one column list) go in multi-row
         // statements: a grid of hundreds of new rows costs a few round trips.
-        constexpr int kRowsPerInsert = 200;
+        const int kRowsPerInsert = perRow ? 1 : 200;
         QString insertNames;
         QStringList insertRows;
         Params insertParams;
@@ -287,7 +312,9 @@ void TClientDataSet::ApplyUpdates(TMySQLServer &server)
         try { rollback.ExecSQL(); } catch (const DbError &) {}
         throw;
     }
-    MergeChangeLog();
+    if (refused == 0)
+        MergeChangeLog();
+    return refused;
 }
 
 void TClientDataSet::MergeChangeLog()

@@ -68,12 +68,21 @@ public:
     // transaction that the caller then rolls back count as applied here: the
     // caller reloads the buffer (or keeps its own copy) before a retry.
     void ApplyUpdates(TMySQLServer &server);
+    // Inside the caller's open transaction only: each pending change on its
+    // own behind a savepoint, so that a refused one is taken back alone and
+    // counted while the others are still tried. Gives the number refused: 0
+    // when every change was written (they are then merged); otherwise every
+    // change stays pending and the caller rolls back. Throws DbError when no
+    // transaction is open or the connection fails.
+    int ApplyUpdatesCountingRefusals(TMySQLServer &server);
     void CancelUpdates();
     // Takes the rows as they stand as the loaded ones: no pending change is
     // left (nothing is written).
     void MergeChangeLog();
 
 private:
+    // Both applies; perRow: savepoint per change, refusals counted.
+    int apply(TMySQLServer &server, bool perRow);
     enum class RowStatus { Unchanged, Modified, Inserted };
     struct Row {
         QList<QVariant> values;

@@ -672,12 +672,18 @@ void Tfrmjzxmdj::btnsaveClick()
             CurrentKey = InsertWorks(query, in, TemplateMode());
         else
             UpdateWorks(query, CurrentKey, in, TemplateMode());
-        CurrentRow = rowByKey(kTable, QStringLiteral("JZXMNM"), CurrentKey);
     } catch (const DbError &) {
         ShowWarning(QStringLiteral("保存出错误！"));
         return;
     }
+    // Committed: from here on the project exists, whatever the re-read does,
+    // so that the next save changes it instead of inserting it again.
     Mode = 2;
+    try {
+        CurrentRow = rowByKey(kTable, QStringLiteral("JZXMNM"), CurrentKey);
+    } catch (const DbError &e) {
+        ShowError(SqlErrorText(e));
+    }
     emptyRecord();
     showRow();
     ShowInfo(QStringLiteral("保存成功！"));

@@ -167,12 +167,20 @@ QString CheckValueSql(const QString &cell, const QString &typeText, int checkTyp
         if (type.contains(QLatin1String("INT")))
             return isIntSql(cell);
         if (type.contains(QLatin1String("DECIMAL"))) {
+            static const QRegularExpression precision(QStringLiteral("DECIMAL\\s*\\(\\s*(\\d+)"));
             const auto m = scale.match(type);
             const int digits = m.hasMatch() ? m.captured(1).toInt() : 0;
+            const auto p = precision.match(type);
+            // DECIMAL alone is DECIMAL(10,0); the server would clamp a value
+            // with more whole digits than the column holds, so it is refused.
+            const int whole = qMax(0, (p.hasMatch() ? p.captured(1).toInt() : 10) - digits);
             return QStringLiteral("(%1 REGEXP '^[+-]?([0-9]+([.][0-9]*)?|[.][0-9]+)$' AND (LOCATE('.',%1)=0 OR "
-                                  "CHAR_LENGTH(TRIM(TRAILING '0' FROM SUBSTRING_INDEX(%1,'.',-1)))<=%2))")
+                                  "CHAR_LENGTH(TRIM(TRAILING '0' FROM SUBSTRING_INDEX(%1,'.',-1)))<=%2) AND "
+                                  "CHAR_LENGTH(TRIM(LEADING '0' FROM TRIM(LEADING '-' FROM TRIM(LEADING '+' FROM "
+                                  "SUBSTRING_INDEX(%1,'.',1)))))<=%3)")
                 .arg(cell)
-                .arg(digits);
+                .arg(digits)
+                .arg(whole);
         }
         return QStringLiteral("TRUE");
     }
@@ -191,6 +199,14 @@ QString CheckValueSql(const QString &cell, const QString &typeText, int checkTyp
 
 QString MarkCharSql(const QString &kind, const ImportColumn &c)
 {
+    // The mapping rows give the persons' certificate number a plain text
+    // check; an identity card's number must still pass the certificate rule.
+    if (isKind(kind, 0) && c.checkType == 2 && c.tableName.compare(QLatin1String("bdc_zrrxxb"), Qt::CaseInsensitive) == 0
+        && c.fieldName.compare(QLatin1String("ZJH"), Qt::CaseInsensitive) == 0) {
+        ImportColumn certificate = c;
+        certificate.checkType = 13;
+        return MarkCharSql(kind, certificate);
+    }
     const QString cell = cellOf(c.number);
     switch (c.checkType) {
     case 1:

@@ -251,9 +251,10 @@ HouseImportResult ImportHouses(TMySQLServer &server, const QString &operatorId)
         return {QStringLiteral("导入的房号已经存在！  房号：") + q.Fields(0).AsString(), 0};
     q.Close();
     const int n = run(q,
-                      QStringLiteral("INSERT INTO BDC_FCDJB (FCNM, BDCXMNM, FCLXBM, DZBM, FH, JZMJ, FCSX, CSBJ, CZYBM, CZRQ, "
-                                     "JYM) SELECT CONCAT(:PREFIX, LPAD(ROW_NUMBER() OVER (ORDER BY id), 10, '0')), zd7, "
-                                     "zd8, zd9, zd4, zd5, zd10, 2, :CZYBM, :CZRQ, NULL FROM temp_dr WHERE czyid=:czyid"),
+                      QStringLiteral("INSERT INTO BDC_FCDJB (FCNM, BDCXMNM, FCLXBM, DZBM, FH, JZMJ, FCSX, ZXRQ, CSBJ, CZYBM, "
+                                     "CZRQ, JYM) SELECT CONCAT(:PREFIX, LPAD(ROW_NUMBER() OVER (ORDER BY id), 10, '0')), "
+                                     "zd7, zd8, zd9, zd4, zd5, zd10, 99991231, 2, :CZYBM, :CZRQ, NULL FROM temp_dr "
+                                     "WHERE czyid=:czyid"),
                       operatorId, [&](TMySQLQuery &query) {
                           query.SetParam(QStringLiteral("PREFIX"), prefix);
                           query.SetParam(QStringLiteral("CZYBM"), operatorId);

@@ -24,7 +24,8 @@ int ImportRealEstateInvoices(TMySQLServer &server, const QString &operatorId);
 
 // Houses: refused with the message to show when two work rows share address
 // and number or a house with them exists already (stop not empty, nothing
-// written); otherwise one insert of all rows under new keys, the count.
+// written); otherwise one insert of all rows under new keys, open (cancel
+// date 99991231, the one every reader of houses takes as valid), the count.
 struct HouseImportResult {
     QString stop;
     int count = 0;

@@ -945,6 +945,20 @@ void Tfrmnewdr::PickHouse()
     GetNamedValue(QStringLiteral("FH"), values, PickedHouseNo);
     GetNamedValue(QStringLiteral("DZ"), values, PickedHouseAddress);
     GetNamedValue(QStringLiteral("FCNM"), values, PickedHouseKey);
+    // The result holds the columns the dictionary shows: without a look-up
+    // name for the address code, the name comes from the code table.
+    if (PickedHouseAddress.trimmed().isEmpty()) {
+        QString code;
+        GetNamedValue(QStringLiteral("DZBM"), values, code);
+        if (!code.trimmed().isEmpty()) {
+            try {
+                PickedHouseAddress = GetFieldValue(QStringLiteral("BM_DZ"), QStringLiteral("DZBM"), code.trimmed(),
+                                                   QStringLiteral("DZ"), QStringLiteral("INTEGER"));
+            } catch (const DbError &e) {
+                ShowInfo(e.Message());
+            }
+        }
+    }
     ui->Edit3->setText(PickedHouseNo);
 }
 

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "changelog.h"
 #include "dictionary.h"
 #include "enterprisesave.h"
 #include "messages.h"
@@ -140,6 +141,57 @@ private slots:
         QCOMPARE(fx_.db->value("select concat_ws(',', LXDH, CSBJ, MZHBJ) from BDC_SWDJZB where QYNM='OWN'"),
                  QStringLiteral("0571-1234,1,5"));
         QCOMPARE(fx_.db->value("select concat_ws(',', BGBM, NM, CSBJ) from BDC_DJBGQKB"), QStringLiteral("BDC_SWDJZB,OWN,2"));
+        QCOMPARE(count("select count(*) from BDC_DJBGQKB"), 1);
+    }
+
+    // Stored codes the lists cannot show (approvers of the other kind) stay
+    // as stored when only the phone changes, and the check takes them as set.
+    void codesOutsideTheListsKept()
+    {
+        fx_.db->exec(QStringLiteral("update BDC_SWDJZB set KFZZBM=1, KFZZPZJGBM=71, JAZZBM=2, JZZZPSZJGBM=61 where QYNM='OWN'"));
+        const QString codes = QStringLiteral(
+            "select concat_ws(',', KFZZBM, KFZZPZJGBM, JAZZBM, JZZZPSZJGBM, DJZCLXBM, CZFPBM) from BDC_SWDJZB where QYNM='OWN'");
+        QCOMPARE(fx_.db->value(codes), QStringLiteral("1,71,2,61,110,1"));
+        ui::ScriptedMessages boxes;
+        TFrmqydj *form = openRegister();
+        edit(form, "edtlxdh")->clear();
+        QTest::keyClicks(edit(form, "edtlxdh"), QStringLiteral("0571-9"));
+        boxes.answer(ui::Answer::Yes);
+        QTest::mouseClick(form->Control("btnsave"), Qt::LeftButton);
+        QCOMPARE(boxes.texts().join(QLatin1Char('|')), QStringLiteral("是否确认保存数据?|保存成功！"));
+        QCOMPARE(fx_.db->value(codes), QStringLiteral("1,71,2,61,110,1"));
+        QCOMPARE(fx_.db->value("select LXDH from BDC_SWDJZB where QYNM='OWN'"), QStringLiteral("0571-9"));
+        QCOMPARE(count("select count(*) from BDC_DJBGQKB"), 1);
+        fx_.db->exec(QStringLiteral("update BDC_SWDJZB set KFZZBM=NULL, KFZZPZJGBM=NULL, JAZZBM=NULL, JZZZPSZJGBM=NULL "
+                                    "where QYNM='OWN'"));
+    }
+
+    // Any exception inside a save rolls it back: the shared connection is
+    // back in autocommit and the next save goes through.
+    void otherExceptionRollsBack()
+    {
+        TMySQLQuery query(&DM->mysqlsrvrSelect);
+        bool thrown = false;
+        try {
+            RunSaveTransaction(query, [&] {
+                WriteChangeLog(query, QStringLiteral("BDC_SWDJZB"), QStringLiteral("OWN"));
+                throw std::runtime_error("not a database error");
+            });
+        } catch (const std::runtime_error &) {
+            thrown = true;
+        }
+        QVERIFY(thrown);
+        query.SetSQL(QStringLiteral("select @@in_transaction"));
+        query.Open();
+        QCOMPARE(query.Fields(0).AsInteger(), 0);
+        QCOMPARE(count("select count(*) from BDC_DJBGQKB"), 0);
+
+        EnterpriseInput input;
+        input.QYMC = QStringLiteral("本单位");
+        input.LXDH = QStringLiteral("333");
+        input.NSRSBH = QStringLiteral("N-OWN");
+        ChangeEnterprise(query, QStringLiteral("OWN"), input);
+        QCOMPARE(fx_.db->value("select LXDH from BDC_SWDJZB where QYNM='OWN'"), QStringLiteral("333"));
         QCOMPARE(count("select count(*) from BDC_DJBGQKB"), 1);
     }
 

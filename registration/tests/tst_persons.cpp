@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 
 #include "dictionary.h"
 #include "messages.h"
@@ -13,6 +14,7 @@
 #include "selectlist.h"
 #include "tepdatetimepickerfornull.h"
 #include "tfrkpaddzrr.h"
+#include "tfrmnewdr.h"
 #include "tfrmselect.h"
 #include "tfrmzrrdj.h"
 
@@ -288,6 +290,44 @@ private slots:
         QVERIFY(bytes.contains("110101198001011234"));
         QVERIFY(!bytes.contains("X1"));
         QVERIFY(bytes.endsWith(QByteArray::fromHex("0a000000")));
+    }
+
+    // Persons written by "导出" come back through the import, in a unit that
+    // has none of them, as the same rows.
+    void exportedPersonsImportedBack()
+    {
+        fx_.db->exec(QStringLiteral(
+            "insert into BDC_ZRRXXB (XM, ZJLXBM, ZJH, XB, JTDZ, SJHM, DWDHHM, GJBM, WHCDBM, JTDH, CSRQ, CSBJ) values "
+            "('张三', 1, '110101198001011234', 1, '和平路1号', '13800000000', '', 156, 1, '', 19800101, 0),"
+            "('李四', 2, 'P123', 0, '', '', '0571-1', 840, 9, '555', 19991231, 0)"));
+        const QString rows = QStringLiteral(
+            "select group_concat(concat_ws(',', XM, ZJLXBM, ZJH, XB, ifnull(JTDZ, ''), ifnull(SJHM, ''), ifnull(DWDHHM, ''),"
+            " GJBM, WHCDBM, ifnull(JTDH, ''), CSRQ) order by ZJH separator ';') from BDC_ZRRXXB");
+        const QString before = fx_.db->value(rows);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("persons.xls"));
+        Tfrmzrrdj *form = openRegister();
+        form->ChooseExportFile = [&path] { return path; };
+        QTest::mouseClick(form->findChild<QPushButton *>("btndc"), Qt::LeftButton);
+        QVERIFY(QFileInfo::exists(path));
+        fx_.db->exec(QStringLiteral("delete from BDC_ZRRXXB"));
+
+        ui::ScriptedMessages boxes;
+        frmnewdr = new Tfrmnewdr;
+        frmnewdr->ChooseOpenFile = [&path](const QString &) { return path; };
+        frmnewdr->show();
+        QTest::mouseClick(frmnewdr->findChild<QPushButton *>("Button5"), Qt::LeftButton);
+        auto *kinds = frmnewdr->findChild<QComboBox *>("ComboBox1");
+        kinds->setCurrentIndex(0);
+        frmnewdr->ComboBox1Change();
+        QTest::mouseClick(frmnewdr->findChild<QPushButton *>("BitBtn1"), Qt::LeftButton);
+        boxes.answer(ui::Answer::Yes);
+        QTest::mouseClick(frmnewdr->findChild<QPushButton *>("Button2"), Qt::LeftButton);
+        QVERIFY2(frmnewdr->MemoText().endsWith(QStringLiteral("成功导入了 2 条数据！")),
+                 qPrintable(frmnewdr->MemoText() + boxes.texts().join('\n')));
+        QCOMPARE(fx_.db->value(rows), before);
+        frmnewdr->close();
+        QTRY_VERIFY(frmnewdr == nullptr);
     }
 
     void quickAddFromSelectionDialog()

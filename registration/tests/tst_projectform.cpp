@@ -439,7 +439,8 @@ private slots:
         QVERIFY(boxes.texts().isEmpty());
     }
 
-    // A line refused at save takes the whole save back, the log row too.
+    // A line refused at save takes the whole save back, the log row too; the
+    // lines stay pending and go in once the conflict is gone.
     void refusedPlanLineLeavesNothing()
     {
         open();
@@ -455,6 +456,15 @@ private slots:
         QCOMPARE(boxes.texts(), QStringList{"保存失败！失败记录条数1"});
         QCOMPARE(value("select group_concat(xh) from BDC_XMSKJHQKB where xmnm='" + key + "'"), QStringLiteral("2"));
         QCOMPARE(logRows("bdc_xmskjhqkb", key), 0);
+        QCOMPARE(Frmbdcxmdj->ClientDataSet1.ChangeCount(), 2);
+
+        fx_.db->exec("delete from BDC_XMSKJHQKB where xmnm='" + key + "'");
+        boxes.clear();
+        Frmbdcxmdj->Button6Click();
+        QCOMPARE(boxes.texts(), QStringList{"保存成功！"});
+        QCOMPARE(value("select group_concat(xh order by xh) from BDC_XMSKJHQKB where xmnm='" + key + "'"),
+                 QStringLiteral("1,2"));
+        QCOMPARE(logRows("bdc_xmskjhqkb", key), 1);
         QCOMPARE(Frmbdcxmdj->ClientDataSet1.ChangeCount(), 0);
     }
 

@@ -5,6 +5,7 @@
 
 #include <xlsxwriter.h>
 
+#include "biffwriter.h"
 #include "workbookreader.h"
 
 // The same workbook written as a real BIFF8 .xls (python3-xlwt) and as an
@@ -198,6 +199,43 @@ private slots:
         QVERIFY(!WorkbookReader::open(file, &error));
         QVERIFY(!error.isEmpty());
         QVERIFY(!WorkbookReader::open(path(QStringLiteral("missing.xls")), &error));
+    }
+
+    // A bare worksheet stream as the person export writes it, with number
+    // and RK cells as older writers add them; one without its end record is
+    // refused.
+    void readsABareWorksheetStream()
+    {
+        auto record = [](quint16 id, const QByteArray &body) {
+            QByteArray out;
+            out.append(char(id & 0xFF)).append(char(id >> 8));
+            out.append(char(body.size() & 0xFF)).append(char(body.size() >> 8));
+            return out + body;
+        };
+        const double half = 2.5;
+        QByteArray number = QByteArray::fromHex("010001000000");
+        number.append(reinterpret_cast<const char *>(&half), sizeof half);
+        const QByteArray rk = QByteArray::fromHex("010002000000") + QByteArray::fromHex("1B8C4B01");  // 5432070 / 100
+        const QByteArray body = biff::BofRecord() + biff::LabelRecord(0, 0, QStringLiteral("证件类型"))
+                                + biff::LabelRecord(0, 1, QStringLiteral("金额")) + biff::LabelRecord(1, 0, QStringLiteral("身份证"))
+                                + biff::BlankRecord(1, 1) + record(0x0203, number) + record(0x027E, rk);
+        for (const bool whole : {true, false}) {
+            const QString file = path(whole ? QStringLiteral("bare.xls") : QStringLiteral("cut.xls"));
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(whole ? body + biff::EofRecord() : body);
+            f.close();
+            QString error;
+            auto reader = WorkbookReader::open(file, &error);
+            QVERIFY2(reader, qPrintable(error));
+            QCOMPARE(reader->sheetNames(), QStringList{QFileInfo(file).completeBaseName()});
+            WorkbookSheet sheet;
+            QCOMPARE(reader->readSheet(0, sheet, &error), whole);
+            if (!whole)
+                continue;
+            QCOMPARE(sheet.heading, (QStringList{"证件类型", "金额", QString()}));
+            QCOMPARE(sheet.rows, (QList<QStringList>{{"身份证", "2.5", "54320.7"}}));
+        }
     }
 
     void readsHandWrittenParts()

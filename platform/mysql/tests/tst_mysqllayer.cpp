@@ -389,6 +389,43 @@ private slots:
         QCOMPARE(db_->count("select count(*) from j"), 1);
         QCOMPARE(cds.ChangeCount(), 1);
     }
+
+    // Counting refusals tries every change behind its own savepoint: the
+    // count is the real one, and with any refused all stay pending.
+    void refusalsCounted()
+    {
+        db_->exec(QStringLiteral("create table c (k int primary key, v varchar(10)) engine=innodb;"
+                                 "insert into c values (2, 'taken'), (4, 'taken')"));
+        TMySQLQuery q(&server_);
+        q.SetSQL(QStringLiteral("select * from c where 1=0"));
+        q.Open();
+        TClientDataSet cds;
+        cds.LoadFrom(q);
+        cds.TableName = QStringLiteral("c");
+        cds.KeyFields = QStringList{"k"};
+        for (int k = 1; k <= 4; ++k) {
+            cds.Append();
+            cds.SetFieldValue("k", k);
+            cds.Post();
+        }
+        QVERIFY_THROWS_EXCEPTION(DbError, cds.ApplyUpdatesCountingRefusals(server_));  // no transaction open
+        q.SetSQL(QStringLiteral("begin;"));
+        q.ExecSQL();
+        QCOMPARE(cds.ApplyUpdatesCountingRefusals(server_), 2);
+        q.SetSQL(QStringLiteral("rollback;"));
+        q.ExecSQL();
+        QCOMPARE(cds.ChangeCount(), 4);
+        QCOMPARE(db_->count("select count(*) from c"), 2);
+
+        db_->exec(QStringLiteral("delete from c"));
+        q.SetSQL(QStringLiteral("begin;"));
+        q.ExecSQL();
+        QCOMPARE(cds.ApplyUpdatesCountingRefusals(server_), 0);
+        q.SetSQL(QStringLiteral("commit;"));
+        q.ExecSQL();
+        QCOMPARE(cds.ChangeCount(), 0);
+        QCOMPARE(db_->count("select count(*) from c"), 4);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMySqlLayer)

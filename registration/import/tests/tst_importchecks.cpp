@@ -78,11 +78,18 @@ private slots:
         QTest::newRow("type 10, 17 characters") << 0 << 13 << "VARCHAR(30)" << 2 << 0 << "zd12=10;zd2=11010120080101001" << "0";
         QTest::newRow("type 10, 18 with hyphen") << 0 << 13 << "VARCHAR(30)" << 2 << 0 << "zd12=10;zd2=11010120080101-011" << "0";
         QTest::newRow("type 10, 18 digits") << 0 << 13 << "VARCHAR(30)" << 2 << 0 << "zd12=10;zd2=110101200801010011" << "1";
+        // The mapping rows' plain text check on the certificate number.
+        QTest::newRow("type 10, 17 characters, text check") << 0 << 2 << "VARCHAR(30)" << 2 << 0 << "zd12=10;zd2=11010120080101001" << "0";
+        QTest::newRow("type 20, text check") << 0 << 2 << "VARCHAR(30)" << 2 << 0 << "zd12=20;zd2=11010120080101001" << "1";
         QTest::newRow("type 20, 17 characters") << 0 << 13 << "VARCHAR(30)" << 2 << 0 << "zd12=20;zd2=11010120080101001" << "1";
         QTest::newRow("12.345 in DECIMAL(16,2)") << 1 << 2 << "DECIMAL(16,2)" << 8 << 0 << "zd8=12.345" << "0";
         QTest::newRow("12.34") << 1 << 2 << "DECIMAL(16,2)" << 8 << 0 << "zd8=12.34" << "1";
         QTest::newRow("12") << 1 << 2 << "DECIMAL(16,2)" << 8 << 0 << "zd8=12" << "1";
         QTest::newRow("12.340") << 1 << 2 << "DECIMAL(16,2)" << 8 << 0 << "zd8=12.340" << "1";
+        QTest::newRow("14 whole digits") << 1 << 2 << "DECIMAL(16,2)" << 8 << 0 << "zd8=-00012345678901234.5" << "1";
+        QTest::newRow("15 whole digits") << 1 << 2 << "DECIMAL(16,2)" << 8 << 0 << "zd8=123456789012345.5" << "0";
+        QTest::newRow("15 whole, no point") << 1 << 2 << "DECIMAL(16,2)" << 8 << 0 << "zd8=+123456789012345" << "0";
+        QTest::newRow("DECIMAL alone") << 1 << 2 << "DECIMAL" << 8 << 0 << "zd8=12345678901" << "0";
         QTest::newRow("empty amount") << 1 << 2 << "DECIMAL(16,2)" << 8 << 0 << "" << "0";
         QTest::newRow("text amount") << 1 << 2 << "DECIMAL(16,2)" << 8 << 0 << "zd8=12元" << "0";
         QTest::newRow("15 Chinese in VARCHAR(30)") << 0 << 2 << "VARCHAR(30)" << 3 << 0 << ("zd3=" + QString(15, QChar(u'张'))) << "1";
@@ -137,6 +144,10 @@ private slots:
         c.checkType = checkType;
         c.dataType = type;
         c.dataZD = dataZD;
+        if (kindIndex == 0 && number == 2) {  // the persons' certificate number, as the mapping names it
+            c.tableName = QStringLiteral("bdc_zrrxxb");
+            c.fieldName = QStringLiteral("ZJH");
+        }
         CheckColumns(server(), kind(kindIndex), {c}, QStringLiteral("7"));
         QCOMPARE(mark(id, MarkColumnOf(kind(kindIndex))), expected);
     }
@@ -367,6 +378,11 @@ private slots:
                  QStringLiteral("0000000001:201:90.5000:1:2:7,0000000002:202:91.0000:2:2:7"));
         QCOMPARE(db().value(QStringLiteral("select count(*) from bdc_fcdjb where length(FCNM)=40 and FCNM like '10%'")),
                  QStringLiteral("2"));
+        // Open as every reader of houses takes it (sale, split, duplicate
+        // checks), and a second import of the same houses is refused.
+        QCOMPARE(db().value(QStringLiteral("select group_concat(distinct ZXRQ) from bdc_fcdjb")), QStringLiteral("99991231"));
+        QCOMPARE(ImportHouses(server(), QStringLiteral("7")).stop, QStringLiteral("导入的房号已经存在！  房号：201"));
+        QCOMPARE(db().count(QStringLiteral("select count(*) from bdc_fcdjb")), 2);
     }
 
     void cleanupTestCase() { fx_.dm.reset(); }
