@@ -64,6 +64,24 @@ Money uploadedLinesTotal(const QString &fcnm, const QString &natureCondition)
 
 }  // namespace
 
+const QStringList &AreaKindNames()
+{
+    static const QStringList names = {QStringLiteral("建筑面积"), QStringLiteral("套内面积")};
+    return names;
+}
+
+QString AreaKindName(const QString &code)
+{
+    const int c = code.trimmed().toInt();
+    return c == 1 || c == 2 ? AreaKindNames().at(c - 1) : QString();
+}
+
+QString AreaKindCode(const QString &name)
+{
+    const int i = int(AreaKindNames().indexOf(name.trimmed()));
+    return i >= 0 ? QString::number(i + 1) : QString();
+}
+
 const QList<TLineColumn> &RealEstateLineColumns()
 {
     static const QList<TLineColumn> columns = {
