@@ -262,7 +262,7 @@ private slots:
         form->Lines.Data.Append();
         form->Lines.SetField(QStringLiteral("JE"), QStringLiteral("1234.20"));
         QCOMPARE(form->Text("edtKPJE_BDC"), QStringLiteral("1,234.30"));
-        QVERIFY(form->Text("edtHJDX_BDC").startsWith(QStringLiteral("壹仟贰佰叁拾肆")));
+        QVERIFY(form->Text("edtHJDX_BDC").startsWith(QStringLiteral("壹仟贰佰叁拾肆圆")));
         // The footer row under the grid sums the amount column exactly; the
         // mode-3 columns stay empty in mode 0.
         form->Lines.Data.Post();
@@ -276,8 +276,7 @@ private slots:
         form->Lines.Data.Edit();
         form->Lines.SetField(QStringLiteral("JE"), QStringLiteral("-0.10"));
         QCOMPARE(form->Text("edtKPJE_BDC"), QStringLiteral("0.00"));
-        QCOMPARE(form->Text("edtHJDX_BDC"), CapitalText(Money()));
-        QVERIFY(!form->Text("edtHJDX_BDC").isEmpty());
+        QCOMPARE(form->Text("edtHJDX_BDC"), QStringLiteral("零"));
         close(form);
     }
 
