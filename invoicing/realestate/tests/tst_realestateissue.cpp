@@ -439,6 +439,36 @@ private slots:
         close(form);
     }
 
+    // Another workstation draws on the same receipts between the checks and
+    // the save: the save reads them under lock, is refused with the message
+    // and writes nothing.
+    void receiptDrawnMeanwhileRefusesTheSave()
+    {
+        ui::ScriptedMessages sink;
+        sink.answer(ui::Answer::Yes);
+        sink.onShow([this](const ui::Message &m) {
+            if (!m.text.startsWith(QStringLiteral("是否确认打印该发票")))
+                return;
+            db_->exec(QStringLiteral(
+                "insert into FP_BDC_ZB (FPHM, FPBM, ZGBM, XMLB, KPBJ, ZFBJ, BLBJ, CZRQ, CZYBM, SBH, JBLSH, CSBJ) values "
+                "(990, 80001, 1, 100, 2, 0, 0, 20200101, 8, 99, 0, 2);"
+                "insert into ZS_BDC_FXMNSMX (CZRQ, CZYBM, SBH, XH, ZSPMBM, YSSR, SL, YZSJ, CZRQ_ZS, QYNM_ZS, SBH_ZS, XH_ZS) "
+                "select 20200101, 8, 99, B.XH, B.ZSPMBM, 0, 0, B.YZSJ, B.CZRQ, B.QYNM, B.SBH, B.XH from BDC_ZSQK B, BDC_KP A "
+                "where A.SPH=5001 and A.CZRQ=B.CZRQ and A.QYNM=B.QYNM and A.SBH=B.SBH and A.XH=B.XH;"));
+        });
+        TFrmkjfp_BDC *form = open(1);
+        agent(form, {"5001", "5002"});
+        fill(form, {person("张三", "110", "1")}, {line("H1", "10", "2400.00", "0")});
+        form->btnOKClick();
+        QVERIFY2(sink.texts().contains(QStringLiteral("营业税及其附加税大于税票营业税及其附加税")),
+                 qPrintable(sink.texts().join('|')));
+        QCOMPARE(count("select count(*) from FP_BDC_ZB where FPHM<>990"), 0);
+        QCOMPARE(count("select count(*) from FP_BDC_PMMX"), 0);
+        QCOMPARE(count("select count(*) from ZS_BDC_FXMNSMX where SBH<>99"), 0);
+        QCOMPARE(count("select count(*) from BDC_FCDJB where FCSX=2"), 0);
+        close(form);
+    }
+
     // Voiding gives back what the issue took: houses, owners, offsets, balance.
     void voidUndoesTheSale()
     {
