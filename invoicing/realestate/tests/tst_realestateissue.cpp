@@ -546,6 +546,41 @@ private slots:
         db_->exec(QStringLiteral("update BDC_BDCXMDJB set CSBJ=%1 where BDCXMNM='P1'").arg(csbj));
     }
 
+    // An agent sale that offsets a pre-sale: the tax box, the printed tax and
+    // the tax lines written are one figure, on the invoice's amount.
+    void agentTaxOnePrintedAndSaved()
+    {
+        preSale(901, "H1", "1000.00");
+        ui::ScriptedMessages sink;
+        sink.answer(ui::Answer::Yes);
+        TFrmkjfp_BDC *form = open(1);
+        agent(form, {"5001", "5002"});
+        TRealEstateLines &lines = form->Lines;
+        lines.Data.Append();
+        // As the picks and the typed cells write them, through the change handler
+        // (the project list offers the payee's projects, not this unit's).
+        lines.ApplyProjectChoice(QStringLiteral("项目一"), QStringLiteral("P1"), QStringLiteral("100"));
+        lines.ApplyNatureChoice(QStringLiteral("30"), QStringLiteral("售房款"));
+        lines.ApplyHouseChoice(QStringLiteral("H1"), QStringLiteral("一路"), QStringLiteral("101"));
+        lines.SetField(QStringLiteral("MJLXSX"), QStringLiteral("1"));
+        lines.AmountEntered(QStringLiteral("2400.00"));
+        lines.AreaEntered(QStringLiteral("120.5"));
+        lines.Data.Post();
+        form->RefreshGrid();
+        QVERIFY2(sink.texts().isEmpty(), qPrintable(sink.texts().join('|')));
+        QVERIFY(lines.Field(QStringLiteral("ybyt")) != lines.Field(QStringLiteral("JE")));  // the offset is there
+        const QString box = edit(form, "edt_SL_BDC")->text();
+        QCOMPARE(box, QStringLiteral("128.40"));
+        InvoicePayers = {person("张三", "110", "1")};
+        edit(form, "edtFKFMC_BDC")->setText(QStringLiteral("张三"));
+        edit(form, "edt_NSRSBH_FKF_BDC")->setText(QStringLiteral("110"));
+        form->btnOKClick();
+        QVERIFY2(sink.texts().contains(QStringLiteral("销售不动产统一发票开票成功！")), qPrintable(sink.texts().join('|')));
+        QCOMPARE(value("select cast(sum(YZSJ) as decimal(20,2)) from ZS_BDC_FXMNSMX"), box);
+        QVERIFY(PdfText(pdf("agentTaxOnePrintedAndSaved")).contains(box));
+        close(form);
+    }
+
     // Voiding gives back what the issue took: houses, owners, offsets, balance.
     void voidUndoesTheSale()
     {
