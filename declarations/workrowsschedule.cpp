@@ -8,6 +8,7 @@
 
 #include "clientdataset.h"
 #include "datamodule.h"
+#include "gridrows.h"
 #include "messages.h"
 #include "money.h"
 #include "schedulegrid.h"
@@ -28,13 +29,18 @@ void WorkRowsSchedulePage::Bind(QTableView *grid, QTableWidget *footer, const QL
     grid->verticalHeader()->hide();
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::AnyKeyPressed);
-    grid->installEventFilter(this);
+    TGridRows::Hooks rows;
+    rows.append = [this] { AppendRow(); };
+    rows.remove = [this](int) { DeleteCurrentRow(); };
+    rows.plainDelete = true;
+    TGridRows::Attach(grid, TGridRows::Rows::ReadOnly, rows);
 }
 
 // The opener sets this on every opening, after the rows were loaded.
 void WorkRowsSchedulePage::SetEditable(bool editable)
 {
     model_->Editable = editable;
+    TGridRows::Of(grid_)->SetRows(editable ? TGridRows::Rows::Editable : TGridRows::Rows::ReadOnly);
     RefreshGrid();
     changed_ = false;
 }
@@ -54,24 +60,6 @@ void WorkRowsSchedulePage::showEvent(QShowEvent *event)
         RefreshGrid();
         changed_ = false;
     }
-}
-
-bool WorkRowsSchedulePage::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == grid_ && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        const QModelIndex current = grid_->currentIndex();
-        const bool last = !current.isValid() || current.row() == model_->rowCount() - 1;
-        if (key == Qt::Key_Delete) {
-            DeleteCurrentRow();
-            return true;
-        }
-        if (key == Qt::Key_Insert || (key == Qt::Key_Down && last)) {
-            AppendRow();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void WorkRowsSchedulePage::CellTyped(int row, int column, const QString &text)

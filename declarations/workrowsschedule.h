@@ -43,7 +43,6 @@ protected:
     bool SaveRows();
 
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     TClientDataSet *rows_;

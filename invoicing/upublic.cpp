@@ -93,6 +93,10 @@ bool CheckMonthlyIssueLimit(int kind, const Money &amount, TMySQLQuery *inTransa
         const Money total = Money::parseOrZero(q.FieldByName(QStringLiteral("JE")).AsString());
         return total + amount <= limit;
     } catch (const DbError &) {
+        // Inside a save, a database error (a lock wait that timed out) is the
+        // save's failure, not an amount over the limit.
+        if (inTransaction)
+            throw;
         return false;
     } catch (const std::exception &) {
         return false;

@@ -8,12 +8,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QToolButton>
 
 #include "datamodule.h"
 #include "dictionary.h"
 #include "globals.h"
+#include "gridrows.h"
 #include "messages.h"
 #include "mysqlquery.h"
 #include "partylists.h"
@@ -66,6 +68,8 @@ void TPaperInvoiceForm::attachControls(QTableWidget *grid)
     // Queued: the handlers rebuild the grid, which must not happen while the
     // grid is still finishing the edit.
     connect(grid_, &QTableWidget::cellChanged, this, &TPaperInvoiceForm::gridItemChanged, Qt::QueuedConnection);
+    // Lines come only from "新增": the keyboard appends none.
+    TGridRows::Attach(grid_, TGridRows::Rows::NoAppend, {});
     auto button = [this](const char *name) { return findChild<QAbstractButton *>(QLatin1String(name)); };
     connect(button("btn1"), &QAbstractButton::clicked, this, &TPaperInvoiceForm::btn1Click);
     connect(button("btn2"), &QAbstractButton::clicked, this, &TPaperInvoiceForm::btn2Click);
@@ -375,6 +379,10 @@ void TPaperInvoiceForm::setEditable(bool editable)
 
 void TPaperInvoiceForm::refreshGrid()
 {
+    // The refill's own items would otherwise reach gridItemChanged as queued
+    // edits after filling_ is cleared, and a handler that refills again would
+    // feed itself for ever.
+    const QSignalBlocker quiet(grid_);
     filling_ = true;
     grid_->clearContents();
     grid_->setRowCount(lineCount());

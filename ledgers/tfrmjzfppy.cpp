@@ -61,11 +61,10 @@ Tfrmjzfppy::~Tfrmjzfppy()
 
 bool Tfrmjzfppy::eventFilter(QObject *watched, QEvent *event)
 {
-    // Lines come only from "新增", never from the keyboard.
+    // Down is the frame's (no line from the keyboard); Enter in the amount
+    // column is swallowed too.
     if (watched == ui->dgeWare_BDC && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Down)
-            return true;
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && ui->dgeWare_BDC->currentColumn() == ColAmount)
             return true;
     }

@@ -9,6 +9,7 @@
 #include "datamodule.h"
 #include "formopeners.h"
 #include "globals.h"
+#include "gridrows.h"
 #include "messages.h"
 #include "money.h"
 #include "schedulegrid.h"
@@ -73,7 +74,12 @@ void EntryRowsForm::Bind(QTableView *grid, QTableWidget *footer, QPushButton *ok
     grid->verticalHeader()->hide();
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::AnyKeyPressed);
-    grid->installEventFilter(this);
+    TGridRows::Hooks rows;
+    rows.append = [this] { AppendRow(); };
+    rows.remove = [this](int) { DeleteCurrentRow(); };
+    rows.post = [this](int) { PostPendingRows(); };
+    rows.plainDelete = true;
+    TGridRows::Attach(grid, TGridRows::Rows::Editable, rows);
     connect(grid, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.column() == projectColumn(Model))
             dbgrdhWare_BDCEditButtonClick(index.row());
@@ -100,28 +106,6 @@ void EntryRowsForm::LoadRows()
     LoadEntryRows(DM->mysqlsrvrSelect, Rows, kind_, Responsible);
     RefreshGrid();
     ok_->setEnabled(true);
-}
-
-bool EntryRowsForm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == grid_) {
-        if (event->type() == QEvent::FocusOut) {
-            PostPendingRows();
-        } else if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent *>(event)->key();
-            const QModelIndex current = grid_->currentIndex();
-            const bool last = !current.isValid() || current.row() >= Model->rowCount() - 1;
-            if (key == Qt::Key_Delete) {
-                DeleteCurrentRow();
-                return true;
-            }
-            if (key == Qt::Key_Insert || (key == Qt::Key_Down && last)) {
-                AppendRow();
-                return true;
-            }
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void EntryRowsForm::PostPendingRows()

@@ -54,7 +54,6 @@ protected:
     void RefreshGrid();
 
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
     EntryKind kind_;
     QTableView *grid_ = nullptr;

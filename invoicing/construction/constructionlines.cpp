@@ -88,18 +88,15 @@ TTotalWords TotalWordsOf(const QString &totalBox)
 {
     TTotalWords out;
     const QString text = totalBox.trimmed();
-    if (text == QLatin1String("0.00") || text == QLatin1String("0"))
-        return out;
     Money m;
     if (!readAmount(text, m))
         m = Money();
-    const QString plain = PlainMoneyText(m);
     try {
-        QString capital;
-        if (MoneyTextToCapital(plain, capital))
-            out.capital = capital;
-    } catch (const std::invalid_argument &) {
+        out.capital = MoneyToCapital(m);  // also "零" for a total of 0
+    } catch (const std::out_of_range &) {
     }
+    if (text == QLatin1String("0.00") || text == QLatin1String("0"))
+        return out;
     out.grouped = GroupedMoneyText(m);
     return out;
 }

@@ -38,8 +38,8 @@ QString CheckBaseAgainstLineAmount(const QString &pjje, const QString &je);
 // when it is zero or no amount.
 QString TotalBoxText(const QString &footer);
 
-// The total box after a change: capital is the amount in capital words ("" for
-// "0.00" or "0"), grouped the box's text reformatted ("" when it stays).
+// The total box after a change: capital is the amount in capital words
+// (MoneyToCapital: "零" for 0), grouped the box's text reformatted ("" when it stays).
 // A text that is no amount counts as 0.
 struct TTotalWords {
     QString capital;

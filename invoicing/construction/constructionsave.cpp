@@ -58,9 +58,18 @@ qint64 integerOrZero(const QString &text, const char *what)
     return v;
 }
 
+// A line amount; one that is no amount refuses the save with the system's message.
+Money lineAmount(const QString &text)
+{
+    Money m;
+    if (!Money::tryParse(RemoveCommas(text).trimmed(), m))
+        throw SaveRefused(QStringLiteral("数据格式错误：") + text.trimmed());
+    return m;
+}
+
 Money amountOrZero(const QString &text)
 {
-    return text.trimmed().isEmpty() ? Money() : Money::parse(RemoveCommas(text));
+    return text.trimmed().isEmpty() ? Money() : lineAmount(text);
 }
 
 Values invoiceKey(const TJzInvoice &inv)
@@ -111,7 +120,7 @@ void insertLines(TMySQLQuery &q, const TJzInvoice &inv, int kindCode, bool withR
         v << std::pair<QString, QVariant>{QStringLiteral("XH") + n, first + i}
           << std::pair<QString, QVariant>{QStringLiteral("XMNM") + n, line.project.trimmed()}
           << std::pair<QString, QVariant>{QStringLiteral("JSXMBM") + n, integerOrZero(line.item, "结算项目")}
-          << std::pair<QString, QVariant>{QStringLiteral("JE") + n, Money::parse(RemoveCommas(line.amount)).toText()};
+          << std::pair<QString, QVariant>{QStringLiteral("JE") + n, lineAmount(line.amount).toText()};
         if (withReceipt)
             v << std::pair<QString, QVariant>{QStringLiteral("SPH") + n, integerOrZero(line.receiptNo, "税票号码")}
               << std::pair<QString, QVariant>{QStringLiteral("PZBM") + n, integerOrZero(line.receiptKind, "票据编码")}
@@ -331,7 +340,7 @@ Money LinesTotal(const QList<TJzInvoiceLine> &lines)
 {
     Money total;
     for (const TJzInvoiceLine &l : lines)
-        total += Money::parse(RemoveCommas(l.amount));
+        total += lineAmount(l.amount);
     return total;
 }
 

@@ -15,6 +15,7 @@
 
 #include "datamodule.h"
 #include "formopeners.h"
+#include "gridrows.h"
 #include "globals.h"
 #include "messages.h"
 #include "mysqlquery.h"
@@ -182,6 +183,25 @@ void TFrmkjfp_JZY::FormCreate()
         ui->edtFPHM->installEventFilter(this);
         ui->edtckfphm->installEventFilter(this);
         ui->dgeWare_BDC->installEventFilter(this);
+        // The cell's pick opens on a double click, as the grid's edit button.
+        connect(ui->dgeWare_BDC, &QAbstractItemView::doubleClicked, this,
+                [this](const QModelIndex &index) { dgeWare_BDCEditButtonClick(index.column()); });
+        TGridRows::Hooks rows;
+        rows.append = [this] { AppendLine(); };
+        // A line without its project is not finished: the next one would have
+        // no project to take.
+        rows.rowValid = [this](int row) {
+            if (!Cell(row, colGcxmnm).trimmed().isEmpty())
+                return true;
+            ShowInfo(QStringLiteral("当前行输入不完整或非法！"));
+            return false;
+        };
+        rows.remove = [this](int row) {
+            SetCurrentLine(row);
+            dgeWare_BDCDelete();
+        };
+        rows.plainDelete = true;
+        TGridRows::Attach(ui->dgeWare_BDC, TGridRows::Rows::Editable, rows);
         // A paste into the re-issue box keeps only what typing could give.
         connect(ui->edtckfphm, &QLineEdit::textChanged, this, [this](const QString &text) {
             QString digits;
@@ -453,6 +473,8 @@ void TFrmkjfp_JZY::dgeWare_BDCDelete()
     for (int r = 0; r < LineCount(); ++r)
         AmountList << Cell(r, colJE);
     dgeWare_BDCGetFooterParams();
+    if (InvoiceFormMode == kJzModeAgent)
+        ShowAgentTaxAmount(SumAmountList(AmountList));
 }
 
 // ---- picks on the lines ----------------------------------------------------
@@ -684,6 +706,8 @@ void TFrmkjfp_JZY::SetupForMode()
         ui->btnOK->setText(QStringLiteral("作废"));
         break;
     }
+    if (TGridRows *rows = TGridRows::Of(ui->dgeWare_BDC))
+        rows->SetRows(InvoiceFormMode == kJzModeVoid ? TGridRows::Rows::ReadOnly : TGridRows::Rows::Editable);
 }
 
 void TFrmkjfp_JZY::ResetEntry()
@@ -1062,10 +1086,6 @@ bool TFrmkjfp_JZY::eventFilter(QObject *watched, QEvent *event)
             return true;
         if (watched == ui->edtckfphm && !key->text().isEmpty() && !edtckfphmKeyPress(c))
             return true;
-        if (watched == ui->dgeWare_BDC && key->key() == Qt::Key_Delete) {
-            dgeWare_BDCDelete();
-            return true;
-        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -1,7 +1,10 @@
 #include "realestateentry.h"
 
+#include <stdexcept>
+
 #include <QLocale>
 
+#include "publicfunctions.h"
 #include "texthelpers.h"
 
 void PartyBoxTexts(const Tjyfinfoarr &parties, QString &names, QString &numbers)
@@ -100,8 +103,9 @@ QString TotalBoxText(const Money &total)
 
 QString CapitalText(const Money &total)
 {
-    QString out;
-    if (!MoneyTextToCapital(total.roundedToCents().toText(), out))
-        return QString();
-    return out;
+    try {
+        return MoneyToCapital(total);
+    } catch (const std::out_of_range &) {
+        return QString();  // beyond what the words can say: the box stays empty
+    }
 }

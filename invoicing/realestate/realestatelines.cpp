@@ -64,6 +64,24 @@ Money uploadedLinesTotal(const QString &fcnm, const QString &natureCondition)
 
 }  // namespace
 
+const QStringList &AreaKindNames()
+{
+    static const QStringList names = {QStringLiteral("建筑面积"), QStringLiteral("套内面积")};
+    return names;
+}
+
+QString AreaKindName(const QString &code)
+{
+    const int c = code.trimmed().toInt();
+    return c == 1 || c == 2 ? AreaKindNames().at(c - 1) : QString();
+}
+
+QString AreaKindCode(const QString &name)
+{
+    const int i = int(AreaKindNames().indexOf(name.trimmed()));
+    return i >= 0 ? QString::number(i + 1) : QString();
+}
+
 const QList<TLineColumn> &RealEstateLineColumns()
 {
     static const QList<TLineColumn> columns = {
@@ -176,12 +194,12 @@ void TRealEstateLines::LineFieldChange(const QString &field)
         ComputeAmountDue();
         ApplyNatureToArea();
     } else if (is(kYBYT)) {
-        // The tax is due on what is still to pay, not on the pre-sales the
-        // sale offsets: the amount-due column's sum.
-        const Money due = FooterSum(kYBYT);
-        DueFooter = cents(due);
+        // The tax box stays on the amount total, the base the save writes and
+        // the receipts are checked against; the amount due has its footer.
+        RebuildAmountList();
+        DueFooter = cents(FooterSum(kYBYT));
         if (Mode == 1)
-            ShowAgentTaxAmount(due);
+            ShowAgentTaxAmount(SumAmountList(AmountList));
         totalsChanged();
     } else if (is(kYGRJE)) {
         ComputePriceDifference();
@@ -243,6 +261,11 @@ void TRealEstateLines::DeleteCurrentLine()
     RebuildBalanceList();
     AmountFooter = cents(SumAmountList(AmountList));
     DueFooter = cents(FooterSum(kYBYT));
+    // The tax box follows the lines left, on the base the save uses.
+    if (bound_ && Mode == 1)
+        ShowAgentTaxAmount(SumAmountList(AmountList));
+    else if (bound_ && Mode == 3)
+        ShowAgentTaxAmount(SumAmountList(BalanceList));
     totalsChanged();
 }
 

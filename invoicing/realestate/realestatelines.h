@@ -29,6 +29,14 @@ struct TLineColumn {
 // Columns 0-17 of the grid, in order.
 const QList<TLineColumn> &RealEstateLineColumns();
 
+// The area types of a line (MJLXSX): the names shown and picked for the
+// stored codes 1 and 2.
+const QStringList &AreaKindNames();
+// "建筑面积" for "1", "套内面积" for "2", else empty.
+QString AreaKindName(const QString &code);
+// The code of a shown name, else empty.
+QString AreaKindCode(const QString &name);
+
 // A statement with its bound values.
 struct TBoundSql {
     QString sql;

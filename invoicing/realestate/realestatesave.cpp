@@ -169,7 +169,18 @@ void writeTaxLines(TMySQLQuery &q, const Stamp &s, const TRealEstateInvoice &inv
             remaining << line.remaining;
             has << ok;
         }
-        for (const TTaxPart &part : SpreadTaxOverReceipts(row, remaining, has)) {
+        // The receipts were read under lock: what another workstation drew on
+        // them meanwhile is gone, and a receipt that no longer covers the
+        // template's tax refuses the save rather than writing less tax.
+        if (!has.contains(true))
+            throw SaveRefused("税票品目不全！");
+        const QList<TTaxPart> parts = SpreadTaxOverReceipts(row, remaining, has);
+        Money covered;
+        for (const TTaxPart &part : parts)
+            covered += part.tax;
+        if (covered < row.tax)
+            throw SaveRefused("营业税及其附加税大于税票营业税及其附加税");
+        for (const TTaxPart &part : parts) {
             const TReceiptTaxLine &link = found.at(part.receiptIndex);
             dkdjbm = link.dkdjbm.trimmed().isEmpty() ? dkdjbm : link.dkdjbm;
             insertTaxLine(q, s, ++xh, xmlb, project, link.item, dkdjbm, part, row.rate, &link);
@@ -458,7 +469,7 @@ bool ReceiptTaxLine(TMySQLQuery &query, const TSpinfo &receipt, const QString &i
         "WHERE C.CZRQ_ZS=B.CZRQ AND C.QYNM_ZS=B.QYNM AND C.SBH_ZS=B.SBH AND C.XH_ZS=B.XH AND EXISTS(SELECT 1 FROM "
         "FP_BDC_ZB D WHERE D.CZRQ=C.CZRQ AND D.CZYBM=C.CZYBM AND D.SBH=C.SBH AND D.ZFBJ<>1)),0) AS DECIMAL(20,4)) AS SYJE "
         "FROM BDC_KP A,BDC_ZSQK B WHERE A.SPH=:SPH AND A.PZBM=:PZBM AND A.ZGBM=:ZGBM AND A.ZT=0 AND A.CZRQ=B.CZRQ AND "
-        "A.QYNM=B.QYNM AND A.SBH=B.SBH AND A.XH=B.XH AND B.ZSPMBM=:ITEM ORDER BY B.CZRQ,B.QYNM,B.SBH,B.XH LIMIT 1"));
+        "A.QYNM=B.QYNM AND A.SBH=B.SBH AND A.XH=B.XH AND B.ZSPMBM=:ITEM ORDER BY B.CZRQ,B.QYNM,B.SBH,B.XH LIMIT 1 FOR UPDATE"));
     query.SetParam(QStringLiteral("SPH"), wholeNumber(receipt.SPH));
     query.SetParam(QStringLiteral("PZBM"), wholeNumber(receipt.PJBM));
     query.SetParam(QStringLiteral("ZGBM"), wholeNumber(receipt.PJZGBM));

@@ -94,7 +94,8 @@ struct TReceiptTaxLine {
     QString czrq, qynm, sbh, xh, item, dkdjbm;
     Money remaining;  // SYJE
 };
-// The first collection line of item on the receipt. False when none.
+// The first collection line of item on the receipt, locked for the rest of
+// the transaction when one is open (FOR UPDATE). False when none.
 bool ReceiptTaxLine(TMySQLQuery &query, const TSpinfo &receipt, const QString &item, TReceiptTaxLine &out);
 
 // One tax line to write: the template row's tax drawn on a receipt line.

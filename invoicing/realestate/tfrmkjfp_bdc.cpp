@@ -2,6 +2,7 @@
 #include "ui_tfrmkjfp_bdc.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -12,6 +13,7 @@
 
 #include "datamodule.h"
 #include "formopeners.h"
+#include "gridrows.h"
 #include "globals.h"
 #include "messages.h"
 #include "popuppick.h"
@@ -63,6 +65,12 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        // The area type is picked from its two names; nothing else can be typed.
+        if (index.column() == 3) {
+            auto *pick = new QComboBox(parent);
+            pick->addItems(AreaKindNames());
+            return pick;
+        }
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
         const int places = index.column() == 4 ? 4 : index.column() == 5 ? 6 : index.column() == 6 ? 2 : -1;
         if (places >= 0 && qobject_cast<QLineEdit *>(editor)) {
@@ -70,6 +78,22 @@ public:
             editor->installEventFilter(const_cast<SignedAmountDelegate *>(this));
         }
         return editor;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *pick = qobject_cast<QComboBox *>(editor)) {
+            pick->setCurrentIndex(qMax(0, int(AreaKindNames().indexOf(index.data().toString()))));
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (auto *pick = qobject_cast<QComboBox *>(editor)) {
+            model->setData(index, pick->currentText());
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
     }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -110,6 +134,7 @@ TFrmkjfp_BDC::TFrmkjfp_BDC(QWidget *parent) : QWidget(parent), ui(new Ui::TFrmkj
     ui->edtFPHM->installEventFilter(this);
     ui->dbgrdhWare_BDC->setItemDelegate(new SignedAmountDelegate(ui->dbgrdhWare_BDC));
     ui->dbgrdhWare_BDC->installEventFilter(this);
+    attachGridRows();
     Lines.OnTotalsChanged = [this] { setTotals(); };
     FormCreate();
     makeFooter();
@@ -230,6 +255,8 @@ void TFrmkjfp_BDC::SetupForMode()
         Lines.BindLineFieldEvents();
     else
         Lines.UnbindLineFieldEvents();
+    if (TGridRows *rows = TGridRows::Of(ui->dbgrdhWare_BDC))
+        rows->SetRows(mode == 2 ? TGridRows::Rows::ReadOnly : TGridRows::Rows::Editable);
     if (mode == 0) {
         SetOwnUnitAsPayee();
         ui->edtSKFMC_BDC->setText(UnitInfo.QYMC);
@@ -397,12 +424,7 @@ bool TFrmkjfp_BDC::eventFilter(QObject *watched, QEvent *event)
             edtFPHMKeyPress(key);
             if (key.isNull())
                 return true;
-        } else if (watched == ui->dbgrdhWare_BDC && k->key() == Qt::Key_Delete) {
-            dbgrdhWare_BDCKeyDown(Qt::Key_Delete);
-            return true;
         }
-    } else if (event->type() == QEvent::FocusOut && watched == ui->dbgrdhWare_BDC) {
-        dbgrdhWare_BDCExit();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -645,7 +667,10 @@ void TFrmkjfp_BDC::RefreshGrid()
     g->setRowCount(Lines.Data.RecordCount());
     for (int r = 0; r < g->rowCount(); ++r) {
         for (const TLineColumn &c : columns) {
-            auto *item = new QTableWidgetItem(Lines.Data.RowFieldValue(r + 1, QString::fromLatin1(c.field)).toString());
+            QString text = Lines.Data.RowFieldValue(r + 1, QString::fromLatin1(c.field)).toString();
+            if (c.index == 3)
+                text = AreaKindName(text);
+            auto *item = new QTableWidgetItem(text);
             bool readOnly = c.readOnly;
             if (c.index == 4)
                 readOnly = Lines.AreaReadOnly;
@@ -670,7 +695,9 @@ void TFrmkjfp_BDC::gridCellEdited(int row, int column)
         return;
     Lines.Data.SetRecNo(row + 1);
     const QString text = ui->dbgrdhWare_BDC->item(row, column)->text();
-    if (column == 4)
+    if (column == 3)
+        Lines.SetField(QStringLiteral("MJLXSX"), AreaKindCode(text));  // the code, never the name
+    else if (column == 4)
         Lines.AreaEntered(text);
     else if (column == 6)
         Lines.AmountEntered(text);
@@ -687,6 +714,40 @@ void TFrmkjfp_BDC::dbgrdhWare_BDCKeyDown(int key)
     RefreshGrid();
 }
 
+void TFrmkjfp_BDC::attachGridRows()
+{
+    TGridRows::Hooks hooks;
+    hooks.append = [this] {
+        Lines.Data.Append();
+        Lines.Data.Post();
+        RefreshGrid();
+    };
+    // A line without its project is not finished: the next one would have no
+    // project to take.
+    hooks.rowValid = [this](int row) {
+        if (row >= Lines.Data.RecordCount()
+            || !Lines.Data.RowFieldValue(row + 1, QStringLiteral("bdcxmnm")).toString().trimmed().isEmpty())
+            return true;
+        ShowInfo(QStringLiteral("当前行输入不完整或非法！"));
+        return false;
+    };
+    hooks.remove = [this](int row) {
+        if (Lines.Data.GetState() != TClientDataSet::State::Browse)
+            Lines.Data.Post();
+        Lines.Data.SetRecNo(row + 1);
+        dbgrdhWare_BDCKeyDown(Qt::Key_Delete);
+    };
+    hooks.post = [this](int) { dbgrdhWare_BDCExit(); };
+    hooks.cancel = [this](int) {
+        if (Lines.Data.GetState() != TClientDataSet::State::Browse) {
+            Lines.Data.Cancel();
+            RefreshGrid();
+        }
+    };
+    hooks.plainDelete = true;
+    TGridRows::Attach(ui->dbgrdhWare_BDC, TGridRows::Rows::Editable, hooks);
+}
+
 void TFrmkjfp_BDC::dbgrdhWare_BDCExit()
 {
     if (Lines.Data.GetState() != TClientDataSet::State::Browse)
@@ -695,6 +756,10 @@ void TFrmkjfp_BDC::dbgrdhWare_BDCExit()
 
 void TFrmkjfp_BDC::dbgrdhWare_BDCEditButtonClick(int column)
 {
+    // Only the picked columns have an edit button; a double click elsewhere
+    // opens the cell's editor, which a redraw would close.
+    if (column != 0 && column != 2 && column != 7 && column != 10)
+        return;
     try {
         if (Lines.Data.RecordCount() == 0)
             Lines.Data.Append();

@@ -94,6 +94,7 @@ private:
     void makeFooter();
     void updateFooter();
     void gridCellEdited(int row, int column);
+    void attachGridRows();
 
     Ui::TFrmkjfp_BDC *ui;
     bool shown_ = false;

@@ -285,20 +285,27 @@ private slots:
 
     void payerPersonPick()
     {
+        db_->exec(QStringLiteral("delete from BM_ZJLX where ZJLXBM=1;"
+                                 "insert into BM_ZJLX (ZJLXBM, ZJLX, QYBJ) values (1, '居民身份证', 1);"));
         QPointer<TFrmselectfskf> form = open(false);
         form->btnAddClick(false);
         int page = 0;
+        QStringList shown;  // the first row as the list draws it
         when([] { return frmcheckbox && frmcheckbox->isVisible(); }, [&] {
             frmcheckbox->ChoosePerson(true);
             frmcheckbox->btn1Click();
             when([] { return Frmselect && Frmselect->isVisible(); }, [&] {
                 page = Frmselect->PageId;
+                for (int c = 0; c < Frmselect->Model()->columnCount(); ++c)
+                    shown << Frmselect->Model()->index(0, c).data().toString();
                 Frmselect->SetCurrentRow(0);
                 Frmselect->btn1Click();
             });
         });
         form->btnLookupClick(form->Rows(false)[1].row);
         QCOMPARE(page, 100101);
+        // the certificate type by its name, not its code
+        QVERIFY2(shown.contains(QStringLiteral("居民身份证")), qPrintable(shown.join('|')));
         // the up-down writes its position; only the first payer share filters keys
         form->Rows(false)[1].updown->setValue(30);
         QCOMPARE(form->Rows(false)[1].share->text(), QStringLiteral("30"));

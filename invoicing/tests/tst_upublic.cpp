@@ -109,7 +109,13 @@ private slots:
         TMySQLQuery b(&other);
         b.SetSQL(QStringLiteral("set innodb_lock_wait_timeout=1; start transaction"));
         b.ExecSQL();
-        QVERIFY(!CheckMonthlyIssueLimit(1, Money::parse(QStringLiteral("600.00")), &b));  // waits, then gives up
+        // waits, then gives up: a lock time-out, raised as such, not a limit refusal
+        try {
+            CheckMonthlyIssueLimit(1, Money::parse(QStringLiteral("600.00")), &b);
+            QFAIL("the lock wait did not time out");
+        } catch (const DbError &e) {
+            QCOMPARE(e.Number(), 1205u);
+        }
         a.SetSQL(QStringLiteral("insert into FP_BDC_ZB (FPHM, FPBM, ZGBM, XMLB, KPBJ, ZFBJ, BLBJ, CZRQ, SBH, JBLSH) values "
                                 "(9, 1, 1, 100, 3, 0, 0, %1, 9, 0); insert into FP_BDC_PMMX (FPHM, FPBM, ZGBM, XH, JE) "
                                 "values (9, 1, 1, 1, 600.00); commit")

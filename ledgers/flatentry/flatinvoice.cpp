@@ -35,6 +35,24 @@ int maxSerial(TMySQLQuery &q, const QString &table, const TInvoiceKeys &keys)
     return q.IsEmpty() ? 0 : q.FieldByName(QStringLiteral("MAXXH")).AsInteger();
 }
 
+// An invoice not voided already has a line on the house. Inside a save
+// (locked) the house row is locked first, so a second workstation saving a
+// sale of the same house waits for the first and then reads its lines.
+bool houseInvoiced(TMySQLQuery &q, const QString &houseCode, bool locked)
+{
+    if (locked) {
+        q.SetSQL(QStringLiteral("select FCNM from BDC_FCDJB where FCNM=:FCNM for update"));
+        q.SetParam(QStringLiteral("FCNM"), houseCode);
+        q.Open();
+    }
+    q.SetSQL(QStringLiteral("select 1 from FP_BDC_PMMX A, FP_BDC_ZB B where A.FPHM=B.FPHM and A.FPBM=B.FPBM and "
+                            "A.ZGBM=B.ZGBM and A.FCNM=:FCNM and B.ZFBJ<>1 limit 1")
+             + (locked ? QStringLiteral(" lock in share mode") : QString()));
+    q.SetParam(QStringLiteral("FCNM"), houseCode);
+    q.Open();
+    return !q.IsEmpty();
+}
+
 }  // namespace
 
 QString SideNames(const Tkjlistarr &parties, bool construction)
@@ -105,15 +123,8 @@ QString CheckFlatBdcInvoice(TMySQLQuery &query, const TFlatInvoice &inv)
     QString refusal = CheckReceivedRuns(query, inv.keys, inv.issueIndex);
     if (!refusal.isEmpty())
         return refusal;
-    if (inv.IsSale()) {
-        query.SetSQL(QStringLiteral(
-            "select 1 from FP_BDC_PMMX A, FP_BDC_ZB B where A.FPHM=B.FPHM and A.FPBM=B.FPBM and A.ZGBM=B.ZGBM "
-            "and A.FCNM=:FCNM and B.ZFBJ<>1 limit 1"));
-        query.SetParam(QStringLiteral("FCNM"), inv.houseCode);
-        query.Open();
-        if (!query.IsEmpty())
-            return QStringLiteral("该房产存在预售或销售发票！不允许补录！");
-    }
+    if (inv.IsSale() && houseInvoiced(query, inv.houseCode, false))
+        return QStringLiteral("该房产存在预售或销售发票！不允许补录！");
     const TExistingInvoice existing = ReadExistingInvoice(query, inv.keys);
     refusal = ExistingInvoiceRefusal(existing);
     if (refusal.isEmpty())
@@ -129,6 +140,8 @@ QString WriteFlatInvoice(TMySQLQuery &q, const TFlatInvoice &inv, const QString 
     QString refusal = ExistingInvoiceRefusal(existing);
     if (refusal.isEmpty() && !inv.construction)
         refusal = natureRefusal(existing, inv);
+    if (refusal.isEmpty() && !inv.construction && inv.IsSale() && houseInvoiced(q, inv.houseCode, true))
+        refusal = QStringLiteral("该房产存在预售或销售发票！不允许补录！");
     if (!refusal.isEmpty())
         return refusal;
     const bool adding = existing.found;

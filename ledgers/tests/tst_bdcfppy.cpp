@@ -11,6 +11,7 @@
 #include "bdcinvoice.h"
 #include "messages.h"
 #include "paperformtest.h"
+#include "gridkeys.h"
 #include "waitformodal.h"
 #include "tfrmbdcfppy.h"
 #include "tfrmselect.h"
@@ -354,6 +355,27 @@ private slots:
         QCOMPARE(form->Lines().at(0).FCNM, QStringLiteral("Q1"));
         QCOMPARE(form->Lines().at(0).BDCLPH, QStringLiteral("201"));
         QCOMPARE(Money::parse(form->Lines().at(0).MJ), Money::parse(QStringLiteral("66.25")));
+        close(form);
+    }
+
+    // "新增" pressed and an area typed: the line takes it and the refill
+    // posts no edits to itself (the event loop goes quiet).
+    void typedAreaLeavesTheLoopQuiet()
+    {
+        ui::ScriptedMessages boxes;
+        Tfrmbdcfppy *form = open(true, false, 0);
+        QTest::mouseClick(form->Control("btnaddmx"), Qt::LeftButton);
+        QTableWidget *grid = form->Grid();
+        QCOMPARE(grid->rowCount(), 1);
+        QSignalSpy edits(grid, &QTableWidget::cellChanged);
+        QVERIFY(TypeIntoGridCell(grid, 0, 4, QStringLiteral("80")));
+        QTest::qWait(100);
+        const qsizetype settled = edits.size();
+        QTest::qWait(200);
+        QCOMPARE(edits.size(), settled);
+        QVERIFY(settled <= 1);
+        QCOMPARE(grid->item(0, 4)->text(), QStringLiteral("80"));
+        QCOMPARE(form->Lines().first().MJ, QStringLiteral("80"));
         close(form);
     }
 

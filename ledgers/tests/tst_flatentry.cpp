@@ -282,6 +282,32 @@ private slots:
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("该房产存在预售或销售发票！不允许补录！")});
     }
 
+    // Another workstation saves a sale of the same house between the checks
+    // and this save: the save reads the house again under its lock and
+    // refuses; nothing of this invoice is written.
+    void saleOfAHouseInvoicedMeanwhile()
+    {
+        ui::ScriptedMessages boxes;
+        boxes.answer(ui::Answer::Yes);
+        boxes.onShow([this](const ui::Message &m) {
+            if (m.text != QStringLiteral("是否确认保存数据?"))
+                return;
+            db_->exec(QStringLiteral(
+                "insert into FP_BDC_ZB (FPHM, FPBM, ZGBM, XMLB, KPBJ, ZFBJ, BLBJ, CZRQ, SBH, JBLSH, CSBJ) values "
+                "(990, 80001, 1, 100, 3, 0, 1, 20200101, 99, 0, 2);"
+                "insert into FP_BDC_PMMX (FPHM, FPBM, ZGBM, XH, XMNM, FCNM, KXXZBM, MJ, JE, FCSX) values "
+                "(990, 80001, 1, 1, 'P1', 'H1', 30, 0, 100.00, 1);"));
+        });
+        Tfrmfpbl *form = openHouseForm(QStringLiteral("153"), QStringLiteral("销售款"), QStringLiteral("100.00"));
+        form->btn1Click();
+        QCOMPARE(boxes.texts(), (QStringList{QStringLiteral("是否确认保存数据?"),
+                                             QStringLiteral("该房产存在预售或销售发票！不允许补录！")}));
+        QCOMPARE(rows("select count(*) from FP_BDC_ZB where FPHM=153"), QStringLiteral("0"));
+        QCOMPARE(rows("select count(*) from FP_BDC_PMMX where FPHM=153"), QStringLiteral("0"));
+        QCOMPARE(rows("select FCSX from BDC_FCDJB where FCNM='H1'"), QStringLiteral("1"));
+        close(form);
+    }
+
     // A further line on an existing number: only while its header waits for
     // the upload, of the same nature, owner rows after its highest party XH.
     void lineOnExistingNumber()

@@ -8,6 +8,7 @@
 
 #include "messages.h"
 #include "paperformtest.h"
+#include "gridkeys.h"
 #include "tfrmjzfppy.h"
 
 // The construction invoice drawn as the paper form: a new supplementary
@@ -79,6 +80,26 @@ private slots:
                   + works.arg("J2", "分包工程", "J1", today_)
                   + QLatin1Char(',') + works.arg("J3", "旧工程", "J3", QStringLiteral("20000101"))
                   + QLatin1Char(';'));
+    }
+
+    // "新增" pressed and an amount typed: the total follows and the refill
+    // posts no edits to itself (the event loop goes quiet).
+    void typedAmountLeavesTheLoopQuiet()
+    {
+        ui::ScriptedMessages boxes;
+        Tfrmjzfppy *form = open(true, false);
+        QTest::mouseClick(form->Control("btnaddmx"), Qt::LeftButton);
+        QTableWidget *grid = form->Grid();
+        QCOMPARE(grid->rowCount(), 1);
+        QSignalSpy edits(grid, &QTableWidget::cellChanged);
+        QVERIFY(TypeIntoGridCell(grid, 0, 3, QStringLiteral("1000")));
+        QTest::qWait(100);
+        const qsizetype settled = edits.size();
+        QTest::qWait(200);
+        QCOMPARE(edits.size(), settled);
+        QVERIFY(settled <= 1);
+        QCOMPARE(form->Text("edtKPJE_BDC"), QStringLiteral("1000.00"));
+        close(form);
     }
 
     // A new invoice: header, one line of item 3 with no price, the own unit

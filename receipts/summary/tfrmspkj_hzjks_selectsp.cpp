@@ -7,6 +7,7 @@
 #include <QStyledItemDelegate>
 
 #include "datamodule.h"
+#include "gridrows.h"
 #include "publicfunctions.h"
 #include "summarygrid.h"
 #include "tfrmpopup.h"
@@ -83,8 +84,13 @@ TfrmSPKJ_HZJKS_SelectSP::TfrmSPKJ_HZJKS_SelectSP(QWidget *parent)
     // A double click opens the column's pick list rather than the editor.
     ui->dbgrdhPJ->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
                                   QAbstractItemView::SelectedClicked);
-    ui->dbgrdhPJ->installEventFilter(this);
-    ui->dbgrdhPJ->viewport()->installEventFilter(this);
+    // A new range below the last one or in an empty grid; the Delete key
+    // removes the current range.
+    TGridRows::Hooks rows;
+    rows.append = [this] { AppendEmptyRange(); };
+    rows.remove = [this](int row) { ui->dbgrdhPJ->removeRow(row); };
+    rows.plainDelete = true;
+    TGridRows::Attach(ui->dbgrdhPJ, TGridRows::Rows::Editable, rows);
     connect(ui->dbgrdhPJ, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
         if (column == ColKind)
             PickRangeKind(row);
@@ -363,29 +369,6 @@ void TfrmSPKJ_HZJKS_SelectSP::btnCancelClick()
 {
     SummaryChosen = false;
     reject();
-}
-
-bool TfrmSPKJ_HZJKS_SelectSP::eventFilter(QObject *watched, QEvent *event)
-{
-    QTableWidget *g = ui->dbgrdhPJ;
-    if (watched == g && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        const int row = g->currentRow();
-        if (key == Qt::Key_Delete && row >= 0) {
-            g->removeRow(row);
-            return true;
-        }
-        // A new range below the last one, or in an empty grid.
-        if (key == Qt::Key_Insert || (key == Qt::Key_Down && row == g->rowCount() - 1)) {
-            AppendEmptyRange();
-            return true;
-        }
-    }
-    if (watched == g->viewport() && event->type() == QEvent::MouseButtonDblClick && g->rowCount() == 0) {
-        AppendEmptyRange();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmSPKJ_HZJKS_SelectSP::done(int result)

@@ -42,7 +42,6 @@ public:
     Ui::TfrmSPKJ_HZJKS_SelectSP *ui;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void done(int result) override;
 
 private:

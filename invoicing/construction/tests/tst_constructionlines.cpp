@@ -4,6 +4,7 @@
 #include "datamodule.h"
 #include "globals.h"
 #include "messages.h"
+#include "publicfunctions.h"
 #include "testdatabase.h"
 
 // The line rules of the construction invoice: kinds, collection limits,
@@ -88,12 +89,16 @@ private slots:
         QCOMPARE(TotalBoxText(QStringLiteral("0")), QStringLiteral("0.00"));
         QCOMPARE(TotalBoxText(QString()), QStringLiteral("0.00"));
 
+        // The words are MoneyToCapital's: 圆, and "零" for nothing.
         TTotalWords none = TotalWordsOf(QStringLiteral("0.00"));
-        QVERIFY(none.capital.isEmpty());
+        QCOMPARE(none.capital, QStringLiteral("零"));
         QVERIFY(none.grouped.isEmpty());
         TTotalWords words = TotalWordsOf(QStringLiteral("1234.5"));
         QCOMPARE(words.grouped, QStringLiteral("1,234.50"));
-        QVERIFY(words.capital.startsWith(QStringLiteral("壹仟贰佰叁拾肆元")));
+        QCOMPARE(words.capital, MoneyToCapital(Money::parse(QStringLiteral("1234.5"))));
+        QCOMPARE(TotalWordsOf(QStringLiteral("100000.10")).capital,
+                 MoneyToCapital(Money::parse(QStringLiteral("100000.10"))));
+        QVERIFY(words.capital.startsWith(QStringLiteral("壹仟贰佰叁拾肆圆")));
     }
 
     void redLetter_data()

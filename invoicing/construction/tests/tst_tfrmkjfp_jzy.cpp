@@ -10,6 +10,7 @@
 
 #include "datamodule.h"
 #include "globals.h"
+#include "gridkeys.h"
 #include "messages.h"
 #include "mysqlquery.h"
 #include "registrationforms.h"
@@ -406,6 +407,67 @@ private slots:
         f->EnterAmount(QStringLiteral("100000.00"));
         QCOMPARE(f->AgentTaxText(), QStringLiteral("5500.00"));
         QCOMPARE(text(f.get(), "edtKPJE_BDC"), QStringLiteral("100,000.00"));
+    }
+
+    // The lines through the grid's keys: a double click on the empty grid
+    // opens the project pick on its first line; Down and Insert add lines; a
+    // later line's pick offers only the first line's project; an unfinished
+    // line takes no next one; Ctrl+Delete asks and removes, and the total and
+    // the agent tax box follow every line.
+    void linesThroughKeys()
+    {
+        ui::ScriptedMessages messages;
+        std::unique_ptr<TFrmkjfp_JZY> f(open(1));
+        f->show();
+        auto *grid = control<QTableView>(f.get(), "dgeWare_BDC");
+        control<QLineEdit>(f.get(), "edtSKFSBH_BDC")->setText(QStringLiteral("PAYER2"));
+        selectResult_ = QStringLiteral("|JZXMNM|J1");
+        DoubleClickFirstRow(grid, TFrmkjfp_JZY::colGcxmmc);
+        QCOMPARE(f->LineCount(), 1);
+        QCOMPARE(selects_, 1);
+        QCOMPARE(f->Cell(0, TFrmkjfp_JZY::colGcxmmc), QStringLiteral("prime"));
+        QVERIFY(TypeIntoGridCell(grid, 0, TFrmkjfp_JZY::colJE, QStringLiteral("1000")));
+        QCOMPARE(f->AgentTaxText(), QStringLiteral("55.00"));
+
+        PressOnGrid(grid, Qt::Key_Down);
+        QCOMPARE(f->LineCount(), 2);
+        QCOMPARE(grid->currentIndex().row(), 1);
+        QString offered;
+        TFrmkjfp_JZY::Dialogs.select = [&] {
+            ++selects_;
+            offered = SelectParams.WhereValues.value(QStringLiteral("CHOSENPROJECT")).toString();
+            SelectParams.Result = QStringLiteral("|JZXMNM|J1");
+            return int(QDialog::Accepted);
+        };
+        DoubleClickGridCell(grid, 1, TFrmkjfp_JZY::colGcxmmc);
+        QCOMPARE(offered, QStringLiteral("J1"));
+        QVERIFY(TypeIntoGridCell(grid, 1, TFrmkjfp_JZY::colJE, QStringLiteral("500")));
+        QCOMPARE(text(f.get(), "edtKPJE_BDC"), QStringLiteral("1,500.00"));
+        QCOMPARE(f->AgentTaxText(), QStringLiteral("82.50"));
+
+        ClickGridCell(grid, 1, TFrmkjfp_JZY::colJE);
+        PressOnGrid(grid, Qt::Key_Insert);
+        QCOMPARE(f->LineCount(), 3);
+        PressOnGrid(grid, Qt::Key_Down);  // the new line has no project yet
+        QCOMPARE(f->LineCount(), 3);
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("当前行输入不完整或非法！")});
+        messages.clear();
+
+        messages.answer(ui::Answer::Cancel);
+        PressOnGrid(grid, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(f->LineCount(), 3);
+        messages.answer(ui::Answer::Ok);
+        PressOnGrid(grid, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(f->LineCount(), 2);
+        ClickGridCell(grid, 1, TFrmkjfp_JZY::colJE);
+        messages.answer(ui::Answer::Ok);
+        PressOnGrid(grid, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(messages.texts(), QStringList(3, QStringLiteral("是否删除当前记录?")));
+        QCOMPARE(f->LineCount(), 1);
+        QCOMPARE(text(f.get(), "edtKPJE_BDC"), QStringLiteral("1,000.00"));
+        QCOMPARE(f->AgentTaxText(), QStringLiteral("55.00"));
+        TFrmkjfp_JZY::Dialogs.select = saved_.select;
+        init();
     }
 };
 

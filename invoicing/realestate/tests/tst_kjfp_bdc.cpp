@@ -8,6 +8,7 @@
 #include "datamodule.h"
 #include "formopeners.h"
 #include "globals.h"
+#include "gridkeys.h"
 #include "messages.h"
 #include "mysqlquery.h"
 #include "realestateentry.h"
@@ -261,7 +262,7 @@ private slots:
         form->Lines.Data.Append();
         form->Lines.SetField(QStringLiteral("JE"), QStringLiteral("1234.20"));
         QCOMPARE(form->Text("edtKPJE_BDC"), QStringLiteral("1,234.30"));
-        QVERIFY(form->Text("edtHJDX_BDC").startsWith(QStringLiteral("壹仟贰佰叁拾肆")));
+        QVERIFY(form->Text("edtHJDX_BDC").startsWith(QStringLiteral("壹仟贰佰叁拾肆圆")));
         // The footer row under the grid sums the amount column exactly; the
         // mode-3 columns stay empty in mode 0.
         form->Lines.Data.Post();
@@ -275,8 +276,7 @@ private slots:
         form->Lines.Data.Edit();
         form->Lines.SetField(QStringLiteral("JE"), QStringLiteral("-0.10"));
         QCOMPARE(form->Text("edtKPJE_BDC"), QStringLiteral("0.00"));
-        QCOMPARE(form->Text("edtHJDX_BDC"), CapitalText(Money()));
-        QVERIFY(!form->Text("edtHJDX_BDC").isEmpty());
+        QCOMPARE(form->Text("edtHJDX_BDC"), QStringLiteral("零"));
         close(form);
     }
 
@@ -434,6 +434,108 @@ private slots:
         QCOMPARE(form->Text("edt_WSPZHM_BDC"), QStringLiteral("12"));
         QCOMPARE(PickedReceiptsRealEstate.size(), 1);
         QCOMPARE(PickedReceiptsRealEstate.first().YZSJ, QStringLiteral("20.00"));
+        close(form);
+    }
+
+    void linesThroughKeys_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("firstProjects");
+        QTest::newRow("self-issue") << 0 << QStringList{QStringLiteral("项目一"), QStringLiteral("项目三")};
+        QTest::newRow("agent") << 1 << QStringList{QStringLiteral("项目一"), QStringLiteral("项目三")};
+        QTest::newRow("second-hand") << 3 << QStringList{QStringLiteral("项目一")};
+    }
+    // The lines through the grid's keys: a double click on the empty grid
+    // opens the project pick on its first line; Down and Insert add lines; a
+    // later line offers only the first line's project; an unfinished line
+    // takes no next one; Ctrl+Delete asks and removes.
+    void linesThroughKeys()
+    {
+        QFETCH(int, mode);
+        QFETCH(QStringList, firstProjects);
+        houses();
+        db_->exec(QStringLiteral("insert into BDC_BDCXMDJB (BDCXMNM, BDCXMMC, QYNM_KFDW, XMLBBM, CSBJ) values "
+                                 "('P3', '项目三', '1', 100, 0);"));
+        ui::ScriptedMessages sink;
+        TFrmkjfp_BDC *form = open(mode);
+        auto *payeeNo = static_cast<QLineEdit *>(form->Control("edt_NSRSBH_SKF_BDC"));
+        if (mode == 1)
+            payeeNo->setText(QStringLiteral("OWN1"));
+        if (mode == 3) {
+            Tjyfinfo owner;
+            owner.XM = QStringLiteral("张三");
+            owner.ZJLXBM = QStringLiteral("1");
+            owner.ZJH = QStringLiteral("110");
+            InvoicePayees = {owner};
+            payeeNo->setText(QStringLiteral("110"));
+        }
+        auto *grid = static_cast<QTableWidget *>(form->Control("dbgrdhWare_BDC"));
+        QCOMPARE(grid->rowCount(), 0);
+        QStringList offered;
+        auto pickProject = [&offered] {
+            whenWaiting<TfrmPopup>(&frmPopup, [&offered](TfrmPopup &l) {
+                offered = listed(*l.Model(), QStringLiteral("BDCXMMC"));
+                offered.sort();
+                return int(listed(*l.Model(), QStringLiteral("BDCXMMC")).indexOf(QStringLiteral("项目一")));
+            });
+        };
+        pickProject();
+        DoubleClickFirstRow(grid, 0);
+        QCOMPARE(offered, firstProjects);
+        QCOMPARE(grid->rowCount(), 1);
+        QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("项目一"));
+
+        ClickGridCell(grid, 0, 0);
+        PressOnGrid(grid, Qt::Key_Down);
+        QCOMPARE(grid->rowCount(), 2);
+        QCOMPARE(grid->currentRow(), 1);
+        pickProject();
+        DoubleClickGridCell(grid, 1, 0);
+        QCOMPARE(offered, QStringList{QStringLiteral("项目一")});
+        QCOMPARE(grid->item(1, 0)->text(), QStringLiteral("项目一"));
+
+        PressOnGrid(grid, Qt::Key_Insert);
+        QCOMPARE(grid->rowCount(), 3);
+        PressOnGrid(grid, Qt::Key_Down);  // the new line has no project yet
+        QCOMPARE(grid->rowCount(), 3);
+        QCOMPARE(sink.texts(), QStringList{QStringLiteral("当前行输入不完整或非法！")});
+        sink.clear();
+        sink.answer(ui::Answer::Cancel);
+        PressOnGrid(grid, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(grid->rowCount(), 3);
+        sink.answer(ui::Answer::Ok);
+        PressOnGrid(grid, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(grid->rowCount(), 2);
+        QCOMPARE(sink.texts(), QStringList(2, QStringLiteral("是否删除当前记录?")));
+        QCOMPARE(form->Lines.Data.RecordCount(), 2);
+        InvoicePayees.clear();
+        close(form);
+        db_->exec(QStringLiteral("delete from BDC_BDCXMDJB where BDCXMNM='P3';"));
+    }
+
+    // The area type is picked by its name and stored as its code; no name
+    // can be typed.
+    void areaTypePick()
+    {
+        houses();
+        ui::ScriptedMessages sink;
+        TFrmkjfp_BDC *form = open(0);
+        auto *grid = static_cast<QTableWidget *>(form->Control("dbgrdhWare_BDC"));
+        whenWaiting<TfrmPopup>(&frmPopup, [](TfrmPopup &) { return 0; });
+        DoubleClickFirstRow(grid, 0);
+        QCOMPARE(grid->rowCount(), 1);
+        DoubleClickGridCell(grid, 0, 3);
+        auto *pick = grid->viewport()->findChild<QComboBox *>();
+        QVERIFY(pick);
+        QVERIFY(!pick->isEditable());
+        QCOMPARE(pick->count(), 2);
+        QTest::keyClick(pick, Qt::Key_Down);
+        QTest::keyClick(pick, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(form->Lines.Data.RowFieldValue(1, QStringLiteral("MJLXSX")).toString(), QStringLiteral("2"));
+        QCOMPARE(grid->item(0, 3)->text(), QStringLiteral("套内面积"));
+        QVERIFY(!TypeIntoGridCell(grid, 0, 3, QStringLiteral("建筑面积")));
+        QCOMPARE(form->Lines.Data.RowFieldValue(1, QStringLiteral("MJLXSX")).toString(), QStringLiteral("2"));
         close(form);
     }
 };

@@ -12,6 +12,7 @@
 
 #include "datamodule.h"
 #include "formopeners.h"
+#include "gridkeys.h"
 #include "globals.h"
 #include "messages.h"
 #include "mysqlquery.h"
@@ -22,6 +23,7 @@
 #include "servertime.h"
 #include "sysparams.h"
 #include "testdatabase.h"
+#include "tfrmcxgpopup.h"
 #include "tfrmkjfp_bdc.h"
 #include "tfrmpopup.h"
 #include "upublic.h"
@@ -138,6 +140,46 @@ class TestRealEstateIssue : public QObject {
     QString pdf(const QString &name) const { return dir_.filePath(name + QStringLiteral(".pdf")); }
     QString value(const QString &sql) { return db_->value(sql); }
     int count(const QString &sql) { return db_->count(sql); }
+
+    // Picks the row whose field holds value (the first row for "") from the
+    // pick list once it waits.
+    template <class List>
+    static void pickWhenWaiting(List **list, const QString &field, const QString &value)
+    {
+        QTimer::singleShot(0, [list, field, value] {
+            List *l = *list;
+            if (!l || !l->Waiting())
+                return;
+            for (int r = 0; r < l->Model()->rowCount(); ++r)
+                if (value.isEmpty() || l->Model()->Value(r, field) == value) {
+                    l->SetCurrentRow(r);
+                    l->Pick();
+                    return;
+                }
+            l->Cancel();
+        });
+    }
+    // One line typed through the grid: project, house, nature, area type and
+    // amount.
+    static void typeLine(QTableWidget *grid, int row, const QString &room, const QString &amount)
+    {
+        pickWhenWaiting<TfrmPopup>(&frmPopup, QStringLiteral("BDCXMMC"), QString());  // the payee's one project
+        if (row == 0 && grid->rowCount() == 0)
+            DoubleClickFirstRow(grid, 0);
+        else
+            DoubleClickGridCell(grid, row, 0);
+        pickWhenWaiting<TfrmcxgPopup>(&frmcxgPopup, QStringLiteral("fh"), room);
+        DoubleClickGridCell(grid, row, 2);
+        pickWhenWaiting<TfrmPopup>(&frmPopup, QStringLiteral("kxxzbm"), QStringLiteral("30"));
+        DoubleClickGridCell(grid, row, 7);
+        DoubleClickGridCell(grid, row, 3);  // the area type, picked by its name
+        auto *areaKind = grid->viewport()->findChild<QComboBox *>();
+        QVERIFY(areaKind);
+        QTest::keyClick(areaKind, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QVERIFY(TypeIntoGridCell(grid, row, 6, amount));
+    }
+
 
     TFrmkjfp_BDC *open(int mode)
     {
@@ -436,6 +478,106 @@ private slots:
         fill(form, {person("张三", "110", "1")}, {line("H1", "10", "2400.00", "0")});
         form->btnOKClick();
         QCOMPARE(sink.texts().last(), QStringLiteral("营业税及其附加税大于税票营业税及其附加税"));
+        close(form);
+    }
+
+    // Another workstation draws on the same receipts between the checks and
+    // the save: the save reads them under lock, is refused with the message
+    // and writes nothing.
+    void receiptDrawnMeanwhileRefusesTheSave()
+    {
+        ui::ScriptedMessages sink;
+        sink.answer(ui::Answer::Yes);
+        sink.onShow([this](const ui::Message &m) {
+            if (!m.text.startsWith(QStringLiteral("是否确认打印该发票")))
+                return;
+            db_->exec(QStringLiteral(
+                "insert into FP_BDC_ZB (FPHM, FPBM, ZGBM, XMLB, KPBJ, ZFBJ, BLBJ, CZRQ, CZYBM, SBH, JBLSH, CSBJ) values "
+                "(990, 80001, 1, 100, 2, 0, 0, 20200101, 8, 99, 0, 2);"
+                "insert into ZS_BDC_FXMNSMX (CZRQ, CZYBM, SBH, XH, ZSPMBM, YSSR, SL, YZSJ, CZRQ_ZS, QYNM_ZS, SBH_ZS, XH_ZS) "
+                "select 20200101, 8, 99, B.XH, B.ZSPMBM, 0, 0, B.YZSJ, B.CZRQ, B.QYNM, B.SBH, B.XH from BDC_ZSQK B, BDC_KP A "
+                "where A.SPH=5001 and A.CZRQ=B.CZRQ and A.QYNM=B.QYNM and A.SBH=B.SBH and A.XH=B.XH;"));
+        });
+        TFrmkjfp_BDC *form = open(1);
+        agent(form, {"5001", "5002"});
+        fill(form, {person("张三", "110", "1")}, {line("H1", "10", "2400.00", "0")});
+        form->btnOKClick();
+        QVERIFY2(sink.texts().contains(QStringLiteral("营业税及其附加税大于税票营业税及其附加税")),
+                 qPrintable(sink.texts().join('|')));
+        QCOMPARE(count("select count(*) from FP_BDC_ZB where FPHM<>990"), 0);
+        QCOMPARE(count("select count(*) from FP_BDC_PMMX"), 0);
+        QCOMPARE(count("select count(*) from ZS_BDC_FXMNSMX where SBH<>99"), 0);
+        QCOMPARE(count("select count(*) from BDC_FCDJB where FCSX=2"), 0);
+        close(form);
+    }
+
+    // A two-house sale entered through the grid's keys alone: the first line
+    // on the empty grid, Down for the second, then "打印": two lines, two
+    // houses sold, one number used.
+    void twoHousesThroughTheKeys()
+    {
+        const QString csbj = value("select ifnull(CSBJ, 'null') from BDC_BDCXMDJB where BDCXMNM='P1'");
+        db_->exec(QStringLiteral("update BDC_BDCXMDJB set CSBJ=0 where BDCXMNM='P1'"));  // confirmed: offered
+        ui::ScriptedMessages sink;
+        sink.answer(ui::Answer::Yes);
+        TFrmkjfp_BDC *form = open(0);
+        auto *grid = form->findChild<QTableWidget *>(QStringLiteral("dbgrdhWare_BDC"));
+        typeLine(grid, 0, QStringLiteral("101"), QStringLiteral("120500"));
+        ClickGridCell(grid, 0, 6);
+        PressOnGrid(grid, Qt::Key_Down);
+        QCOMPARE(grid->rowCount(), 2);
+        typeLine(grid, 1, QStringLiteral("102"), QStringLiteral("90000"));
+        QVERIFY2(sink.texts().isEmpty(), qPrintable(sink.texts().join('|')));
+        QCOMPARE(edit(form, "edtKPJE_BDC")->text(), QStringLiteral("210,500.00"));
+        InvoicePayers = {person("张三", "110", "1")};
+        edit(form, "edtFKFMC_BDC")->setText(QStringLiteral("张三"));
+        edit(form, "edt_NSRSBH_FKF_BDC")->setText(QStringLiteral("110"));
+        QTest::mouseClick(form->Control("btnOK"), Qt::LeftButton);
+        QVERIFY2(sink.texts().contains(QStringLiteral("销售不动产统一发票开票成功！")), qPrintable(sink.texts().join('|')));
+        const QString key = QStringLiteral(" where FPHM=100 and FPBM=80001 and ZGBM=1");
+        QCOMPARE(value("select group_concat(concat(XH, ':', FCNM, ':', MJLXSX, ':', JE) order by XH) from FP_BDC_PMMX"
+                       + key),
+                 QStringLiteral("1:H1:1:120500.00,2:H2:1:90000.00"));
+        QCOMPARE(value("select group_concat(concat(FCNM, ':', FCSX) order by FCNM) from BDC_FCDJB"),
+                 QStringLiteral("H1:2,H2:2"));
+        QCOMPARE(count("select count(*) from FP_BDC_ZB"), 1);
+        QCOMPARE(count("select count(*) from BDC_PJDT where KPYBM=7 and 100 between QSHM and ZZHM"), 0);
+        close(form);
+        db_->exec(QStringLiteral("update BDC_BDCXMDJB set CSBJ=%1 where BDCXMNM='P1'").arg(csbj));
+    }
+
+    // An agent sale that offsets a pre-sale: the tax box, the printed tax and
+    // the tax lines written are one figure, on the invoice's amount.
+    void agentTaxOnePrintedAndSaved()
+    {
+        preSale(901, "H1", "1000.00");
+        ui::ScriptedMessages sink;
+        sink.answer(ui::Answer::Yes);
+        TFrmkjfp_BDC *form = open(1);
+        agent(form, {"5001", "5002"});
+        TRealEstateLines &lines = form->Lines;
+        lines.Data.Append();
+        // As the picks and the typed cells write them, through the change handler
+        // (the project list offers the payee's projects, not this unit's).
+        lines.ApplyProjectChoice(QStringLiteral("项目一"), QStringLiteral("P1"), QStringLiteral("100"));
+        lines.ApplyNatureChoice(QStringLiteral("30"), QStringLiteral("售房款"));
+        lines.ApplyHouseChoice(QStringLiteral("H1"), QStringLiteral("一路"), QStringLiteral("101"));
+        lines.SetField(QStringLiteral("MJLXSX"), QStringLiteral("1"));
+        lines.AmountEntered(QStringLiteral("2400.00"));
+        lines.AreaEntered(QStringLiteral("120.5"));
+        lines.Data.Post();
+        form->RefreshGrid();
+        QVERIFY2(sink.texts().isEmpty(), qPrintable(sink.texts().join('|')));
+        QVERIFY(lines.Field(QStringLiteral("ybyt")) != lines.Field(QStringLiteral("JE")));  // the offset is there
+        const QString box = edit(form, "edt_SL_BDC")->text();
+        QCOMPARE(box, QStringLiteral("128.40"));
+        InvoicePayers = {person("张三", "110", "1")};
+        edit(form, "edtFKFMC_BDC")->setText(QStringLiteral("张三"));
+        edit(form, "edt_NSRSBH_FKF_BDC")->setText(QStringLiteral("110"));
+        form->btnOKClick();
+        QVERIFY2(sink.texts().contains(QStringLiteral("销售不动产统一发票开票成功！")), qPrintable(sink.texts().join('|')));
+        QCOMPARE(value("select cast(sum(YZSJ) as decimal(20,2)) from ZS_BDC_FXMNSMX"), box);
+        QVERIFY(PdfText(pdf("agentTaxOnePrintedAndSaved")).contains(box));
         close(form);
     }
 
