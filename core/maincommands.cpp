@@ -300,12 +300,14 @@ bool TfrmMain::RunMenuCommand(const QString &item)
         const char *item;
         const char *file;
     };
+    // The documents are HTML, which every Linux desktop opens (help/ of the
+    // source, put beside the program by the build).
     static const Help kHelp[] = {
-        {"mmHelp", "Help.chm"},
-        {"N57", "常见问题解答.chm"},
-        {"N59", "车船税操作说明.chm"},
-        {"N67", "流程图1-建筑业自开票.chm"},
-        {"N69", "流程图2-不动产自开票.chm"},
+        {"mmHelp", "Help.html"},
+        {"N57", "常见问题解答.html"},
+        {"N59", "车船税操作说明.html"},
+        {"N67", "流程图1-建筑业自开票.html"},
+        {"N69", "流程图2-不动产自开票.html"},
     };
     for (const Help &help : kHelp) {
         if (item == QLatin1String(help.item)) {

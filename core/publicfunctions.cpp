@@ -1,6 +1,9 @@
 #include "publicfunctions.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <stdexcept>
 
 #include <QAbstractSpinBox>
@@ -66,7 +69,7 @@ enum class ErrorText { Full, Short };
 bool runSql(TMySQLQuery &query, const QString &text, bool open, OnError onError, ErrorText errorText, bool showError)
 {
     query.Close();
-    query.Filter.clear();
+    query.ClearFilter();
     query.SetSQL(text);
     try {
         if (open)
@@ -691,10 +694,55 @@ QString EnsureTrailingChar(const QString &text, QChar c)
 
 namespace {
 
-bool copyFolder(const QString &source, const QString &target, bool overwrite, bool warn)
+// The folder's place as one text with a trailing separator: links resolved
+// for the part that exists, the rest appended as written.
+QString folderPlace(const QString &path)
+{
+    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QStringList rest;
+    while (!QFileInfo::exists(existing) && existing != QLatin1String("/")) {
+        rest.prepend(QFileInfo(existing).fileName());
+        existing = QFileInfo(existing).absolutePath();
+    }
+    QString place = QFileInfo(existing).canonicalFilePath();
+    if (place.isEmpty())
+        place = existing;
+    for (const QString &part : rest)
+        place = EnsureTrailingBackslash(place) + part;
+    return EnsureTrailingBackslash(QDir::cleanPath(place));
+}
+
+// One file copied beside its target and moved over it when complete.
+bool copyFileSafely(const QString &from, const QString &to, QString &error)
+{
+    const QString part = to + QStringLiteral(".part");
+    QFile::remove(part);
+    QFile file(from);
+    if (!file.copy(part)) {
+        error = file.errorString();
+        QFile::remove(part);
+        return false;
+    }
+    // rename(2) replaces the old file in one step; QFile::rename would not replace it.
+    if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(to).constData()) != 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        QFile::remove(part);
+        return false;
+    }
+    return true;
+}
+
+bool copyTree(const QString &source, const QString &target, bool overwrite, bool warn)
 {
     const QString src = EnsureTrailingBackslash(source);
     const QString dst = EnsureTrailingBackslash(target);
+    const QFileInfo from(src);
+    // A source that is gone or cannot be read is a failed copy, never an empty one.
+    if (!from.isDir() || !from.isReadable() || !from.isExecutable()) {
+        if (warn)
+            ShowWarning(QStringLiteral("无法读取文件夹") + source);
+        return false;
+    }
     if (!QDir().mkpath(dst))
         return false;
     const QFileInfoList entries =
@@ -705,9 +753,7 @@ bool copyFolder(const QString &source, const QString &target, bool overwrite, bo
     bool complete = true;
     for (const QFileInfo &e : entries) {
         if (e.isDir()) {
-            if (!QDir().mkpath(dst + e.fileName()))
-                return false;
-            if (!copyFolder(e.filePath(), dst + e.fileName(), true, warn)) {
+            if (!copyTree(e.filePath(), dst + e.fileName(), true, warn)) {
                 if (!warn)
                     return false;
                 complete = false;
@@ -715,23 +761,36 @@ bool copyFolder(const QString &source, const QString &target, bool overwrite, bo
             continue;
         }
         const QString to = dst + e.fileName();
-        if (QFile::exists(to)) {
-            if (!overwrite)
-                continue;
-            QFile::remove(to);
-        }
-        QFile file(e.filePath());
-        if (!file.copy(to)) {
+        if (!overwrite && QFile::exists(to))
+            continue;
+        QString error;
+        if (!copyFileSafely(e.filePath(), to, error)) {
             if (!warn)
                 return false;
-            ShowWarning(file.errorString() + e.filePath());
+            ShowWarning(error + e.filePath());
             complete = false;
         }
     }
     return complete;
 }
 
+bool copyFolder(const QString &source, const QString &target, bool overwrite, bool warn)
+{
+    // A tree copied into itself (or onto itself) would replace or multiply
+    // the very files it reads.
+    if (FoldersOverlap(source, target))
+        return false;
+    return copyTree(source, target, overwrite, warn);
+}
+
 }  // namespace
+
+bool FoldersOverlap(const QString &a, const QString &b)
+{
+    const QString pa = folderPlace(a);
+    const QString pb = folderPlace(b);
+    return pa.startsWith(pb) || pb.startsWith(pa);
+}
 
 bool CopyFolder(const QString &source, const QString &target, bool overwrite)
 {

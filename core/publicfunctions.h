@@ -97,9 +97,18 @@ qint64 GetNextPaymentSlipNo();
 // ---- Files, paths and machine ------------------------------------------------
 QString EnsureTrailingBackslash(const QString &path);  // the platform's separator, "/"
 QString EnsureTrailingChar(const QString &text, QChar c);
+// Copies a folder tree. A file of the target is replaced only once its new
+// copy is complete (copied beside it, then moved over it), so a failed copy
+// never costs an existing file. False, with nothing copied, when the source
+// is missing or unreadable or when the two trees overlap (the same folder, or
+// one inside the other, after resolving links); the first file that fails
+// ends the copy with false.
 bool CopyFolder(const QString &source, const QString &target, bool overwrite);
-// Goes on past a file that fails (after a warning box); false when any did.
+// The same, going on past a file that fails (after a warning box); false when any did.
 bool CopyFolderWarn(const QString &source, const QString &target, bool overwrite);
+// Whether two folders are the same or one lies inside the other, after
+// resolving links; a folder that does not exist yet counts by where it would be.
+bool FoldersOverlap(const QString &a, const QString &b);
 // This workstation's address as the other workstations see it: the local
 // address of the connection to the database server, else the first
 // non-loopback IPv4 address; a host name given is resolved instead.

@@ -65,6 +65,12 @@ QVariant ScheduleGridModel::data(const QModelIndex &index, int role) const
     const ScheduleColumn &c = columns_[index.column()];
     if (role == Qt::TextAlignmentRole && c.format == ScheduleColumn::Format::Amount)
         return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    if (role == GridFieldValueRole) {
+        const QString text = c.field.isEmpty() ? QString() : dataSet_->RowFieldValue(index.row() + 1, c.field).toString();
+        if (text.isEmpty())
+            return {};
+        return c.format == ScheduleColumn::Format::Amount ? GridNumberValue(text) : QVariant(text);
+    }
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
     if (c.field.isEmpty())
@@ -83,6 +89,8 @@ QVariant ScheduleGridModel::headerData(int section, Qt::Orientation orientation,
         return columns_[section].title;
     if (role == GridDisplayFormatRole && columns_[section].format == ScheduleColumn::Format::Amount)
         return QStringLiteral("0.00");
+    if (role == GridFieldValueRole)
+        return !columns_[section].field.isEmpty();
     return {};
 }
 

@@ -41,7 +41,13 @@ struct CellStyle {
 
 QList<CellStyle> readStyles(const QByteArray &data)
 {
-    QMap<int, QString> formats{{0, QString()}, {49, QStringLiteral("@")}};
+    // The built-in formats a workbook names by number only.
+    QMap<int, QString> formats{{0, QString()},
+                               {1, QStringLiteral("0")},
+                               {2, QStringLiteral("0.00")},
+                               {3, QStringLiteral("#,##0")},
+                               {4, QStringLiteral("#,##0.00")},
+                               {49, QStringLiteral("@")}};
     QStringList fills;
     QList<CellStyle> styles;
     QXmlStreamReader xml(data);

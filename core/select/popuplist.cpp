@@ -17,8 +17,6 @@ void TPopupListModel::SetSource(TMySQLQuery *query, const QList<TPopupColumn> &c
 {
     query_ = query;
     columns_ = columns;
-    filterField_.clear();
-    filterPrefix_.clear();
     Refresh();
 }
 
@@ -30,24 +28,11 @@ void TPopupListModel::Refresh()
     for (const TPopupColumn &c : columns_)
         fieldIndex_ << (result_ ? result_->columnIndex(c.Field) : -1);
     rows_.clear();
-    const int filterColumn = result_ && !filterField_.isEmpty() ? result_->columnIndex(filterField_) : -1;
+    // The query's own filter decides which rows it shows.
     const int count = result_ ? int(result_->rows.size()) : 0;
-    for (int r = 0; r < count; ++r) {
-        if (filterColumn >= 0) {
-            const QString value = TField(&result_->columns[filterColumn], &result_->rows[r][filterColumn]).AsString();
-            if (!value.startsWith(filterPrefix_, Qt::CaseInsensitive))
-                continue;
-        }
+    for (int r = 0; r < count; ++r)
         rows_ << r;
-    }
     endResetModel();
-}
-
-void TPopupListModel::SetPrefixFilter(const QString &field, const QString &prefix)
-{
-    filterField_ = field;
-    filterPrefix_ = prefix;
-    Refresh();
 }
 
 QString TPopupListModel::Value(int row, const QString &field) const
@@ -224,8 +209,8 @@ bool TPopupListBase::ShowAndWait(QWidget *control, TMySQLQuery &query, const QLi
     if (filter && !keyValue.isEmpty()) {
         // The prefix filter stays on the caller's query until the next pick
         // switches it off.
-        query.Filter = columns.first().Field + QStringLiteral(" like '") + QuoteSqlText(keyValue) + QStringLiteral("%'");
-        model_->SetPrefixFilter(columns.first().Field, keyValue);
+        query.SetPrefixFilter(columns.first().Field, keyValue);
+        model_->Refresh();
     }
     for (int i = 0; i < columns.size(); ++i) {
         grid_->setColumnHidden(i, !columns[i].Visible);

@@ -27,8 +27,8 @@ struct TPopupColumn {
 // How the key's in-value positions the list before it shows.
 enum class TKeyMatch { Partial, Exact };
 
-// The rows of the caller's open query, the chosen fields as columns; a prefix
-// filter on one field hides the other rows.
+// The rows of the caller's open query (those its filter shows), the chosen
+// fields as columns.
 class TPopupListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -36,8 +36,6 @@ public:
 
     void SetSource(TMySQLQuery *query, const QList<TPopupColumn> &columns);
     void Refresh();  // the query's rows again
-    // Only rows whose field begins with prefix (case-insensitive); an empty field: all rows.
-    void SetPrefixFilter(const QString &field, const QString &prefix);
 
     int SourceRow(int row) const { return rows_.value(row, -1); }
     int RowOf(int sourceRow) const { return int(rows_.indexOf(sourceRow)); }
@@ -55,8 +53,6 @@ private:
     QList<TPopupColumn> columns_;
     QList<int> fieldIndex_;
     QList<int> rows_;
-    QString filterField_;
-    QString filterPrefix_;
 };
 
 // Where a list of size opens for a control at controlRect (screen

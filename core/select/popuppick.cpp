@@ -28,7 +28,7 @@ void setText(const QPointer<QLineEdit> &edit, const QString &text)
 enum class Shortcut { Empty, Taken, Show };
 Shortcut checkRows(TMySQLQuery &query, const QString &keyField, const QString &keyValue)
 {
-    query.Filter.clear();
+    query.ClearFilter();
     if (!query.Active() || query.IsEmpty())
         return Shortcut::Empty;
     if (query.RecordCount() == 1) {

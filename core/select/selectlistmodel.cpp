@@ -71,6 +71,7 @@ void TSelectListModel::Open(const TSelectStatement &statement, const QString &wh
     orderField_ = orderField;
     pages_.clear();
     recent_.clear();
+    failedPages_.clear();
     rows_ = 0;
     fieldNames_.clear();
     // Without key columns a page boundary could move between two reads.
@@ -109,6 +110,7 @@ void TSelectListModel::Clear()
     beginResetModel();
     pages_.clear();
     recent_.clear();
+    failedPages_.clear();
     rows_ = 0;
     endResetModel();
 }
@@ -143,12 +145,20 @@ const TSelectListModel::Page &TSelectListModel::page(int number) const
         }
         return *it;
     }
+    static const Page none;
+    if (failedPages_.contains(number))
+        return none;
     Page rows;
     try {
         runPage(query_, number, rows);
-    } catch (const DbError &) {
-        // A page that cannot be read shows empty; the list stays usable.
-        rows.clear();
+    } catch (const DbError &e) {
+        // The page shows empty rows that can never be chosen; the user is
+        // told once, outside the drawing that asked for the rows.
+        const QString message = QStringLiteral("读取数据失败！") + e.Message();
+        failedPages_.insert(number, message);
+        auto *self = const_cast<TSelectListModel *>(this);
+        QMetaObject::invokeMethod(self, [self, message] { emit self->pageFailed(message); }, Qt::QueuedConnection);
+        return none;
     }
     while (recent_.size() >= kKeptPages)
         pages_.remove(recent_.takeFirst());
@@ -163,6 +173,14 @@ QStringList TSelectListModel::RowValues(int row) const
     const Page &p = page(paged_ ? row / kPageRows : 0);
     const int at = paged_ ? row % kPageRows : row;
     return at < p.size() ? p.at(at) : QStringList();
+}
+
+QString TSelectListModel::RowError(int row) const
+{
+    if (row < 0 || row >= rows_)
+        return {};
+    page(paged_ ? row / kPageRows : 0);
+    return failedPages_.value(paged_ ? row / kPageRows : 0);
 }
 
 QString TSelectListModel::Value(int row, const QString &field) const

@@ -47,8 +47,12 @@ public:
 
     // All fields of the statement, as the server names them.
     const QStringList &FieldNames() const { return fieldNames_; }
+    // The row's values; none when its page could not be read.
     QStringList RowValues(int row) const;
     QString Value(int row, const QString &field) const;
+    // Why the row's page could not be read ("" when it was). A failed page
+    // shows empty rows and is read again only when the list is opened again.
+    QString RowError(int row) const;
     // The row of the list whose field has value, -1 when none. Throws DbError.
     int FindRow(const QString &field, const QString &value);
     // The statement last run, without paging (for tests and the benchmark).
@@ -58,6 +62,10 @@ public:
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+signals:
+    // A page could not be read (sent once per page, after the drawing that met it).
+    void pageFailed(const QString &message);
 
 private:
     using Page = QList<QStringList>;
@@ -77,6 +85,7 @@ private:
     mutable QStringList fieldNames_;
     mutable QHash<int, Page> pages_;
     mutable QList<int> recent_;
+    mutable QHash<int, QString> failedPages_;  // page number → the error that stopped it
     QList<TGridColumn> columns_;
     QList<int> columnIndex_;  // field index of each grid column, -1 when none
     QList<TCodeText> codeTexts_;

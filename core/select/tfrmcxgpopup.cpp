@@ -53,6 +53,9 @@ void TfrmcxgPopup::FindByAddress()
 {
     if (!query_)
         return;
+    // The caller's query as it stands (its text, values and rows): a find
+    // that fails gives it back unchanged, open with the rows the list shows.
+    const TMySQLQuery before = *query_;
     try {
         query_->Close();
         query_->SetSQL(AddressPickBaseSql + QStringLiteral(" and f.dz like :FINDDZ and e.fh like :FINDFH"));
@@ -63,6 +66,7 @@ void TfrmcxgPopup::FindByAddress()
         query_->Open();
     } catch (const DbError &) {
         // The list keeps what it showed.
+        *query_ = before;
         return;
     }
     Model()->Refresh();

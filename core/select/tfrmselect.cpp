@@ -36,6 +36,7 @@ TFrmselect::TFrmselect(QWidget *parent) : QDialog(parent), ui(new Ui::TFrmselect
     setAttribute(Qt::WA_DeleteOnClose);
     resize(448, 304);
     model_ = new TSelectListModel(&DM->mysqlsrvrSelect, this);
+    connect(model_, &TSelectListModel::pageFailed, this, [](const QString &message) { ShowError(message); });
     ui->dbgrdh1->setModel(model_);
     ui->dbgrdh1->horizontalHeader()->setSectionsMovable(true);
     ui->dbgrdh1->verticalHeader()->setDefaultSectionSize(ui->dbgrdh1->fontMetrics().height() + 6);
@@ -307,8 +308,15 @@ void TFrmselect::btn1Click()
 {
     SelectParams.Result.clear();
     const int row = ui->dbgrdh1->currentIndex().isValid() ? ui->dbgrdh1->currentIndex().row() : 0;
-    if (model_->rowCount() > 0)
+    if (model_->rowCount() > 0) {
+        // A row whose page could not be read has no values to give.
+        const QString error = model_->RowError(row);
+        if (!error.isEmpty()) {
+            ShowError(error);
+            return;
+        }
         SelectParams.Result = NamedValueText(model_->FieldNames(), model_->RowValues(row));
+    }
     accept();
 }
 

@@ -52,9 +52,16 @@ QString folderKey(const QString &path)
     return EnsureTrailingBackslash(QDir::cleanPath(canonical.isEmpty() ? info.absoluteFilePath() : canonical));
 }
 
-bool sameOrInside(const QString &path, const QString &folder)
+// The lock monitor reads the database every cycle: it waits while the
+// server is down, and goes on once the connections are made again.
+void pauseMonitor(bool paused)
 {
-    return folderKey(path).startsWith(folderKey(folder));
+    if (!frmMain)
+        return;
+    if (paused)
+        frmMain->MonitorGateEvent.ResetEvent();
+    else
+        frmMain->MonitorGateEvent.SetEvent();
 }
 
 }  // namespace
@@ -125,16 +132,20 @@ bool RunDataBackup(const QString &typedPath)
     const QString path = EnsureTrailingBackslash(typedPath);
     if (!ConfirmOkCancel(QStringLiteral("您将数据备份到 ") + typedPath + QStringLiteral("。请确定。   ")))
         return false;
-    // A copy inside the data folder would copy itself; one in the program
-    // folder mixes with the program.
-    if (folderKey(path) == folderKey(ProgramDir) || sameOrInside(path, DatabaseDataFolder())) {
+    // The copy goes to "data" under the chosen folder: where that is the live
+    // data folder, lies inside it or holds it, the copy would overwrite or
+    // multiply the files it reads; in the program folder it mixes with the program.
+    if (folderKey(path) == folderKey(ProgramDir) || FoldersOverlap(path + QStringLiteral("data"), DatabaseDataFolder())) {
         ShowError(QStringLiteral("不允许备份到本系统目录！\r请选择其他的路径！"));
         return false;
     }
     if (!ConfirmNoOtherWorkstations())
         return false;
 
+    pauseMonitor(true);
+    BackupWait(200);
     if (!tryService(BackupServiceName, false)) {
+        pauseMonitor(false);
         ShowInfo(QStringLiteral("数据库系统服务停止失败，请重试！"));
         return false;
     }
@@ -144,13 +155,16 @@ bool RunDataBackup(const QString &typedPath)
     if (QFileInfo::exists(pidFile)) {
         // The server is left running rather than stopped half-way.
         tryService(BackupServiceName, true);
+        pauseMonitor(false);
         ShowInfo(QStringLiteral("等待超时，请重试！"));
         return false;
     }
 
     const bool complete = CopyFolderWarn(DatabaseDataFolder(), path + QStringLiteral("data"), true);
-    TIniFile(ProgramDir + QStringLiteral("config.ini")).WriteString(QStringLiteral("DATEBASE"),
-                                                                     QStringLiteral("BackupPath"), path);
+    // Only a complete copy is offered to the restore as the last backup.
+    if (complete)
+        TIniFile(ProgramDir + QStringLiteral("config.ini")).WriteString(QStringLiteral("DATEBASE"),
+                                                                         QStringLiteral("BackupPath"), path);
     const bool started = tryService(BackupServiceName, true);
     BackupWait(1000);
     if (!started) {
@@ -163,6 +177,7 @@ bool RunDataBackup(const QString &typedPath)
         TerminateProgram();
         return true;
     }
+    pauseMonitor(false);
     if (!complete) {
         ShowInfo(QStringLiteral("数据库备份不完整，请重新备份！"));
         TerminateProgram();
@@ -174,7 +189,12 @@ bool RunDataBackup(const QString &typedPath)
         q.SetParam(QStringLiteral("BLZ"), EncryptStr(GetServerDate()));
         q.ExecSQL();
     } catch (const DbError &e) {
-        ShowError(e.Message());
+        // The copy is there, but the download that needs today's backup date
+        // would not see it: the user backs up again.
+        ShowError(QStringLiteral("数据库已备份为") + path + QStringLiteral("data，但备份日期保存失败，请重新备份！\r") +
+                  e.Message());
+        TerminateProgram();
+        return true;
     }
     ShowInfo(QStringLiteral("备份成功！请重新启动程序！\r数据库备份为") + path + QStringLiteral("data    "));
     TerminateProgram();
@@ -196,13 +216,18 @@ void RunDataRecovery(const QString &chosen, const std::function<void(const QStri
             return;
         }
     }
+    // The live data folder itself (or a folder inside or around it) is no
+    // backup set: it is moved away before the copy.
+    if (FoldersOverlap(path, DatabaseDataFolder())) {
+        log(QStringLiteral("不允许从本系统数据库目录还原！请选择其他的路径！"));
+        return;
+    }
     if (!ConfirmOkCancel(QStringLiteral("您将进行数据还原操作！请确定。   ")))
         return;
     if (!ConfirmNoOtherWorkstations())
         return;
 
-    if (frmMain)
-        frmMain->MonitorGateEvent.ResetEvent();
+    pauseMonitor(true);
     BackupWait(200);
     if (DM) {
         DM->mysqlsrvrSelect.Disconnect();
@@ -241,12 +266,18 @@ void RunDataRecovery(const QString &chosen, const std::function<void(const QStri
             } else {
                 BackupWait(400);
                 log(QStringLiteral("开始从[") + path + QStringLiteral("] 还原数据库。请稍等……"));
-                restored = CopyFolder(path, dataFolder, true);
+                // A set that vanished or lost its files since the check copies
+                // nothing the server could start on: that is a failed restore.
+                restored = CopyFolder(path, dataFolder, true) && QFileInfo::exists(dataFolder + QStringLiteral("/ibdata1"));
                 if (!restored) {
+                    log(QStringLiteral("还原失败！"));
                     // The live data goes back where it was before the server starts.
                     QDir(dataFolder).removeRecursively();
-                    QDir().rename(kept, dataFolder);
-                    log(QStringLiteral("还原失败！"));
+                    if (QDir().rename(kept, dataFolder))
+                        log(QStringLiteral("原数据库已恢复到[") + dataFolder + QStringLiteral("]"));
+                    else
+                        log(QStringLiteral("原数据库未能移回，现保存在[") + kept + QStringLiteral("]，请手工恢复到[") +
+                            dataFolder + QStringLiteral("]！"));
                 } else {
                     log(QStringLiteral("数据库还原成功！"));
                 }
@@ -262,8 +293,7 @@ void RunDataRecovery(const QString &chosen, const std::function<void(const QStri
     }
     log(QStringLiteral("重新启动数据库系统服务成功，程序将自动关闭！请重新启动程序！"));
     if (restored) {
-        if (frmMain)
-            frmMain->MonitorGateEvent.SetEvent();
+        pauseMonitor(false);
         log(kLine);
         QFile file(kept + QStringLiteral(".txt"));
         if (file.open(QIODevice::WriteOnly | QIODevice::Text))

@@ -2,8 +2,23 @@
 
 #include <QAbstractItemView>
 #include <QHeaderView>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTreeView>
+
+QVariant GridNumberValue(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {};
+    static const QRegularExpression whole(QStringLiteral("^[-+]?\\d{1,15}$"));
+    static const QRegularExpression decimal(QStringLiteral("^[-+]?(\\d+\\.?\\d*|\\.\\d+)$"));
+    if (whole.match(t).hasMatch())
+        return t.toLongLong();
+    if (decimal.match(t).hasMatch() && t.contains(QLatin1Char('.')))
+        return t.toDouble();
+    return text;
+}
 
 bool GridToXlsxExport(const ExportGrid &grid, const TDBGridsToExcelPara &para, XlsxGridExport &out)
 {
@@ -36,14 +51,18 @@ bool GridToXlsxExport(const ExportGrid &grid, const TDBGridsToExcelPara &para, X
     out.fontName = para.FontName;
     out.titleLevels = std::max(1, grid.titleLevels);
     const int rows = model->rowCount(root);
+    QList<int> roles;
     for (const int c : columns) {
         XlsxGridColumn column;
         // a grid that draws "group|title" as two lines gives the levels back
         column.title = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().replace(QLatin1Char('\n'),
                                                                                                  QLatin1Char('|'));
         column.numberFormat = model->headerData(c, Qt::Horizontal, GridDisplayFormatRole).toString();
+        const int role =
+            model->headerData(c, Qt::Horizontal, GridFieldValueRole).toBool() ? GridFieldValueRole : int(Qt::DisplayRole);
+        roles.append(role);
         for (int r = 0; r < rows; ++r) {
-            const QVariant v = model->index(r, c, root).data(Qt::DisplayRole);
+            const QVariant v = model->index(r, c, root).data(role);
             if (!v.isNull()) {
                 column.text = v.typeId() == QMetaType::QString;
                 break;
@@ -52,7 +71,7 @@ bool GridToXlsxExport(const ExportGrid &grid, const TDBGridsToExcelPara &para, X
         out.columns.append(column);
     }
     out.rowCount = rows;
-    out.cell = [model, root, columns](int r, int c) { return model->index(r, columns[c], root).data(Qt::DisplayRole); };
+    out.cell = [model, root, columns, roles](int r, int c) { return model->index(r, columns[c], root).data(roles[c]); };
     out.footer = grid.footer;
     return true;
 }

@@ -32,8 +32,22 @@ struct ExportGrid {
 // Header data role of a model column's display format for numbers ("#,##0.00").
 constexpr int GridDisplayFormatRole = Qt::UserRole + 40;
 
+// Data role of a cell's value as its field holds it, what the export writes
+// in place of the shown text: a number (qint64 or double) for a numeric
+// field, however the grid formats it, the text for any other field (codes
+// and certificate numbers keep their leading zeros), null for an empty cell.
+// A model whose column answers true to this role in its horizontal header
+// data gives its cells this way; other columns are exported by their shown texts.
+constexpr int GridFieldValueRole = Qt::UserRole + 41;
+
+// A numeric field's text as that role gives it: a whole number as qint64, a
+// decimal as double, null for "". A text that is no number, or a whole number
+// longer than a spreadsheet holds exactly (more than 15 digits), stays text.
+QVariant GridNumberValue(const QString &text);
+
 // The export of the grid's shown columns in their shown order: titles from
-// the model's horizontal header, a column is text when its first value is a
-// string, the rows the view shows. False when the grid has no view, no model
-// or no shown column (nothing to export).
+// the model's horizontal header, the cells by their field values where the
+// model gives them (else the shown texts), a column is text when its first
+// value is a string, the rows the view shows. False when the grid has no
+// view, no model or no shown column (nothing to export).
 bool GridToXlsxExport(const ExportGrid &grid, const TDBGridsToExcelPara &para, XlsxGridExport &out);

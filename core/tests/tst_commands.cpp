@@ -325,7 +325,7 @@ private slots:
         registerFake("Tfrmnewdr", true);
         registerFake("TFrmXTWH_TXCS", true);
         registerFake("TfrmXXJH", true);
-        QFile help(ProgramDir + "常见问题解答.chm");
+        QFile help(ProgramDir + "常见问题解答.html");
         QVERIFY(help.open(QIODevice::WriteOnly));
         help.close();
         QPointer<FakeForm> child = activeChild(false);
@@ -334,9 +334,41 @@ private slots:
             run(item);
         QVERIFY(!child.isNull());
         QCOMPARE(created.size(), 3);
-        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(ProgramDir + "常见问题解答.chm")});
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(ProgramDir + "常见问题解答.html")});
         QCOMPARE(boxes.texts(), QStringList{"重新连接数据库成功！"});
         child->mayClose = true;
+    }
+
+    // The four help items open their documents, which the build puts beside
+    // the program from the source's help folder.
+    void helpItemsOpenTheirDocuments()
+    {
+        const QString installed = qEnvironmentVariable("TAVIMO_BIN_DIR");
+        QVERIFY(!installed.isEmpty());
+        const QString previous = ProgramDir;
+        InitProgramDir(installed);
+        auto back = qScopeGuard([&] { InitProgramDir(previous); });
+        ui::ScriptedMessages boxes;
+        const QList<std::pair<const char *, QString>> items{{"N57", "常见问题解答"},
+                                                            {"N59", "车船税操作说明"},
+                                                            {"N67", "流程图1-建筑业自开票"},
+                                                            {"N69", "流程图2-不动产自开票"}};
+        for (const auto &[item, name] : items) {
+            opened.clear();
+            auto *action = w_->findChild<QAction *>(QString::fromLatin1(item));
+            QVERIFY2(action, item);
+            action->setEnabled(true);
+            action->trigger();
+            const QString file = ProgramDir + name + ".html";
+            QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(file)});
+            QFile shipped(qEnvironmentVariable("TAVIMO_SOURCE_DIR") + "/help/" + name + ".html");
+            QFile beside(file);
+            QVERIFY(shipped.open(QIODevice::ReadOnly) && beside.open(QIODevice::ReadOnly));
+            const QByteArray text = beside.readAll();
+            QCOMPARE(text, shipped.readAll());
+            QVERIFY(text.contains("<h1>"));
+        }
+        QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join('|')));
     }
 
     void helpComesFromTheProgramFolderOnly()
@@ -344,14 +376,14 @@ private slots:
         QTemporaryDir elsewhere;
         const QString previous = QDir::currentPath();
         QDir::setCurrent(elsewhere.path());
-        QFile decoy("车船税操作说明.chm");
+        QFile decoy("车船税操作说明.html");
         QVERIFY(decoy.open(QIODevice::WriteOnly));
         decoy.close();
         ui::ScriptedMessages boxes;
         run("N59");
         QDir::setCurrent(previous);
         QVERIFY(opened.isEmpty());
-        QCOMPARE(boxes.texts(), QStringList{"找不到文件“车船税操作说明.chm”。"});
+        QCOMPARE(boxes.texts(), QStringList{"找不到文件“车船税操作说明.html”。"});
     }
 
     void serviceAddress_data()

@@ -179,6 +179,15 @@ QVariant QueryGridModel::data(const QModelIndex &index, int role) const
             return QString();
         return FormatGridNumber(Value(index.row(), c.field), c.format);
     }
+    if (role == GridFieldValueRole) {
+        const int field = result_ && !c.field.isEmpty() ? result_->columnIndex(c.field) : -1;
+        if (field < 0 || index.row() >= result_->rows.size() || !result_->rows[index.row()][field])
+            return {};
+        const QString text = Value(index.row(), c.field);
+        // A column with a number format shows a numeric field (also one the
+        // query computes as text).
+        return result_->columns[field].numeric || !c.format.isEmpty() ? GridNumberValue(text) : QVariant(text);
+    }
     if (role == Qt::TextAlignmentRole && !c.format.isEmpty())
         return int(Qt::AlignRight | Qt::AlignVCenter);
     return {};
@@ -193,6 +202,8 @@ QVariant QueryGridModel::headerData(int section, Qt::Orientation orientation, in
         return QString(columns_[section].title).replace(QLatin1Char('|'), QLatin1Char('\n'));
     if (role == GridDisplayFormatRole && !columns_[section].format.isEmpty())
         return columns_[section].format;
+    if (role == GridFieldValueRole)
+        return !columns_[section].field.isEmpty();
     return {};
 }
 

@@ -6,6 +6,7 @@
 #include <QTableWidget>
 
 #include "formopeners.h"
+#include "gridexport.h"
 
 #include "mysqlquery.h"
 #include "publicfunctions.h"
@@ -23,9 +24,13 @@ void QueryRowsModel::Load(TMySQLQuery &query)
 {
     beginResetModel();
     fields_.clear();
+    numeric_.clear();
     rows_.clear();
-    for (int c = 0; c < query.FieldCount(); ++c)
+    const auto result = query.Result();
+    for (int c = 0; c < query.FieldCount(); ++c) {
         fields_ << query.FieldName(c).toUpper();
+        numeric_ << (result && result->columns[c].numeric);
+    }
     for (query.First(); !query.Eof(); query.Next()) {
         QStringList row;
         row.reserve(fields_.size());
@@ -135,6 +140,14 @@ QVariant QueryRowsModel::data(const QModelIndex &index, int role) const
         return cellText(index.row(), index.column());
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(columns_[index.column()].align | Qt::AlignVCenter);
+    if (role == GridFieldValueRole) {
+        const QueryColumn &col = columns_[index.column()];
+        const int field = fields_.indexOf(col.field.toUpper());
+        const QString v = Value(index.row(), col.field);
+        if (field < 0 || v.isEmpty())
+            return {};
+        return col.amount || col.rate || numeric_.value(field) ? GridNumberValue(v) : QVariant(v);
+    }
     return {};
 }
 
@@ -146,6 +159,10 @@ QVariant QueryRowsModel::headerData(int section, Qt::Orientation orientation, in
         return columns_[section].title;
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::AlignCenter);
+    if (role == GridDisplayFormatRole && columns_[section].amount)
+        return QStringLiteral("#,##0.00");
+    if (role == GridFieldValueRole)
+        return !columns_[section].field.isEmpty();
     return {};
 }
 

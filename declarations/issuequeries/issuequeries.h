@@ -61,6 +61,7 @@ private:
     QString cellText(int row, int column) const;
     QList<QueryColumn> columns_;
     QStringList fields_;
+    QList<bool> numeric_;  // per field: a numeric column of the result
     QList<QStringList> rows_;
 };
 

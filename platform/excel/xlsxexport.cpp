@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <xlsxwriter.h>
@@ -233,7 +234,13 @@ lxw_error writeSheet(lxw_workbook *book, const XlsxGridExport &grid)
     if (!grid.footer.isEmpty()) {
         for (int b = 0; b < columns; ++b) {
             const QString text = b < grid.footer.size() ? grid.footer[b] : QString();
-            check(worksheet_write_string(sheet, row, b, text.toUtf8().constData(), cellFormats[b]));
+            // A sum under a number column stays a number ("1,234.56" as shown).
+            static const QRegularExpression shownNumber(QStringLiteral("^-?[0-9][0-9,]*(\\.[0-9]+)?$"));
+            if (!grid.columns[b].text && shownNumber.match(text.trimmed()).hasMatch())
+                check(worksheet_write_number(sheet, row, b, QString(text.trimmed()).remove(u',').toDouble(),
+                                             cellFormats[b]));
+            else
+                check(worksheet_write_string(sheet, row, b, text.toUtf8().constData(), cellFormats[b]));
             widths[b] = std::max(widths[b], textWidth(text));
         }
     }

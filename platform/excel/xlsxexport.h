@@ -47,7 +47,8 @@ struct XlsxGridExport {
     // cell empty; numbers in a column that is not text become number cells;
     // anything else is written as its text.
     std::function<QVariant(int row, int column)> cell;
-    // The footer row; empty: none.
+    // The footer row as shown; empty: none. Under a column that is not text a
+    // shown number ("1,234.56") becomes a number cell.
     QStringList footer;
     // Called with the progress position (maximum: XlsxGridProgressMaximum).
     std::function<void(int position)> progress;

@@ -1,6 +1,9 @@
 #include "mysqlquery.h"
 
+#include <errmsg.h>
 #include <mysql.h>
+
+#include <QRegularExpression>
 
 #include "gbk.h"
 #include "sqlparams.h"
@@ -97,9 +100,50 @@ void TMySQLQuery::SetSQL(const QString &sql)
     // Values belong to the statement they were set for: a new text starts
     // without any, so a parameter it forgets to set is an error, never a
     // value left over from the statement before.
-    if (sql != sql_)
+    if (sql != sql_) {
         params_.clear();
+        ClearFilter();
+    }
     sql_ = sql;
+}
+
+void TMySQLQuery::SetPrefixFilter(const QString &field, const QString &prefix)
+{
+    filterField_ = field;
+    filterPrefix_ = prefix;
+    filter_ = field + QStringLiteral(" like '") + QString(prefix).replace(QLatin1Char('\''), QLatin1String("''")) +
+              QStringLiteral("%'");
+    if (unfiltered_)
+        result_ = unfiltered_;
+    applyFilter();
+}
+
+void TMySQLQuery::ClearFilter()
+{
+    filter_.clear();
+    filterField_.clear();
+    filterPrefix_.clear();
+    if (unfiltered_)
+        result_ = std::move(unfiltered_);
+    unfiltered_.reset();
+    row_ = 0;
+}
+
+void TMySQLQuery::applyFilter()
+{
+    row_ = 0;
+    if (filter_.isEmpty() || !result_)
+        return;
+    const int column = result_->columnIndex(filterField_);
+    if (column < 0)
+        return;
+    auto shown = std::make_shared<DbResult>();
+    shown->columns = result_->columns;
+    for (const auto &row : result_->rows)
+        if (TField(&result_->columns[column], &row[column]).AsString().startsWith(filterPrefix_, Qt::CaseInsensitive))
+            shown->rows.append(row);
+    unfiltered_ = std::move(result_);
+    result_ = std::move(shown);
 }
 
 void TMySQLQuery::SetParam(const QString &name, const QVariant &value)
@@ -167,6 +211,7 @@ void TMySQLQuery::ExecSQL()
 void TMySQLQuery::Close()
 {
     result_.reset();
+    unfiltered_.reset();
     row_ = 0;
     active_ = false;
 }
@@ -176,18 +221,31 @@ void TMySQLQuery::run()
     Close();
     rowsAffected_ = 0;
     lastInsertId_ = 0;
-    if (!server_ || !server_->Connected())
+    if (!server_)
         throw DbError(kClientSideError, QStringLiteral("数据库未连接"), sql_);
-    MYSQL *m = server_->Handle();
-
+    // A connection the server closed is made again here, before the values
+    // are escaped on it.
+    server_->PrepareStatement(sql_);
+    if (!server_->Connected())
+        throw DbError(kClientSideError, QStringLiteral("数据库未连接"), sql_);
     const QString text = ExpandedSQL();
     QString bad;
     const auto bytes = gbk::encode(text, &bad);
     if (!bytes)
         throw DbError(kClientSideError, gbk::outsideGbkMessage(bad), sql_);
+    MYSQL *m = server_->Handle();
+    const bool inTransaction = server_->InTransaction();
 
     auto fail = [&]() -> DbError {
         DbError error(mysql_errno(m), gbk::decode(QByteArray(mysql_error(m))), sql_);
+        if (error.Number() == CR_SERVER_LOST || error.Number() == CR_SERVER_GONE_ERROR) {
+            // Whatever the text did is unknown; it is never sent again, and a
+            // transaction it was part of is over.
+            static const QRegularExpression begins(QStringLiteral("\\b(begin|start\\s+transaction)\\b"),
+                                                   QRegularExpression::CaseInsensitiveOption);
+            server_->ConnectionLost(inTransaction || begins.match(text).hasMatch());
+            return error;
+        }
         // Drain what is left so the connection stays usable.
         while (mysql_more_results(m) && mysql_next_result(m) == 0) {
             if (MYSQL_RES *r = mysql_store_result(m))
@@ -245,6 +303,7 @@ void TMySQLQuery::run()
             throw fail();
     }
     result_ = std::move(last);
+    applyFilter();
     row_ = 0;
     active_ = true;
 }

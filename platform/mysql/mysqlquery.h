@@ -70,8 +70,17 @@ public:
     const QString &SQL() const { return sql_; }
     // When false, ":" is never taken as a parameter (scripts that may hold one).
     bool ParamCheck = true;
-    // Kept for callers that clear it before a new statement; not applied.
-    QString Filter;
+
+    // The client-side filter of the pick lists: while it is on, the query
+    // shows only the rows whose field begins with the prefix (without regard
+    // to case); the record count, the navigation, the fields and Result see
+    // those rows only, also after the text is run again. ClearFilter switches
+    // it off; a new, different text does too. A field the result lacks
+    // filters nothing.
+    void SetPrefixFilter(const QString &field, const QString &prefix);
+    void ClearFilter();
+    // The filter as an expression ("FIELD like 'prefix%'", quotes doubled); "" while off.
+    const QString &Filter() const { return filter_; }
 
     // Parameter values: a null QVariant sends NULL; numbers go as numbers, texts
     // and dates as escaped literals, QByteArray as a hex literal.
@@ -113,11 +122,14 @@ public:
 
 private:
     void run();
+    void applyFilter();
 
     TMySQLServer *server_;
     QString sql_;
     QHash<QString, QVariant> params_;
     std::shared_ptr<DbResult> result_;
+    std::shared_ptr<DbResult> unfiltered_;  // every row of the result while a filter is on
+    QString filter_, filterField_, filterPrefix_;
     int row_ = 0;
     bool active_ = false;
     quint64 rowsAffected_ = 0;

@@ -6,9 +6,13 @@
 #include <mutex>
 
 #include <arpa/inet.h>
+#include <errmsg.h>
 #include <mysql.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+
+#include <QRegularExpression>
 
 #include "gbk.h"
 #include "mysqlquery.h"
@@ -76,7 +80,7 @@ TMySQLServer::~TMySQLServer()
 
 void TMySQLServer::Connect()
 {
-    Disconnect();
+    closeHandle();
     initLibraryOnce();
     MYSQL *m = mysql_init(nullptr);
     if (!m)
@@ -126,6 +130,7 @@ void TMySQLServer::Connect()
         throw error;
     }
     mysql_ = m;
+    lost_ = transactionLost_ = false;
 
     QString session = QStringLiteral("SET SESSION sql_mode='NO_ENGINE_SUBSTITUTION'");
     auto add = [&session](const char *name, int value) {
@@ -146,10 +151,55 @@ void TMySQLServer::Connect()
 
 void TMySQLServer::Disconnect()
 {
+    closeHandle();
+    lost_ = transactionLost_ = false;
+}
+
+void TMySQLServer::closeHandle()
+{
     if (mysql_) {
         mysql_close(mysql_);
         mysql_ = nullptr;
     }
+}
+
+bool TMySQLServer::socketAlive() const
+{
+    const my_socket fd = mysql_get_socket(mysql_);
+    if (int(fd) < 0)
+        return false;
+    pollfd p{int(fd), POLLIN, 0};
+    // Between two texts the server sends nothing: whatever waits on the
+    // socket is the end of the stream (or the server's farewell).
+    return ::poll(&p, 1, 0) == 0;
+}
+
+void TMySQLServer::PrepareStatement(const QString &sql)
+{
+    if (mysql_ && !socketAlive()) {
+        const bool inTransaction = InTransaction();
+        closeHandle();
+        lost_ = true;
+        transactionLost_ = inTransaction;
+    }
+    if (mysql_ || !lost_)
+        return;
+    if (transactionLost_) {
+        // Only the caller's own end of the lost transaction, or a new one,
+        // may go on; anything else would run outside the transaction it belongs to.
+        static const QRegularExpression ends(QStringLiteral("^\\s*(set\\s+names\\s+\\w+\\s*;\\s*)*(rollback|begin|start\\s+transaction)\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        if (!ends.match(sql).hasMatch())
+            throw DbError(CR_SERVER_LOST, QStringLiteral("与数据库服务器的连接已中断，未提交的数据已撤销，请重新操作！"), sql);
+    }
+    Connect();
+}
+
+void TMySQLServer::ConnectionLost(bool inTransaction)
+{
+    closeHandle();
+    lost_ = true;
+    transactionLost_ = inTransaction;
 }
 
 QString TMySQLServer::EscapeString(const QString &text) const

@@ -60,6 +60,22 @@ public:
     void Disconnect();
     bool Connected() const { return mysql_ != nullptr; }
 
+    // Called by the query class before it sends a text. A connection that the
+    // server closed (it was stopped and started again, or it ended an idle
+    // session) is made again quietly, here at a statement boundary, when no
+    // transaction was open on it: nothing was half-done, so nothing is lost or
+    // sent twice. When a transaction was open it is gone with the old session:
+    // this raises DbError, and so does every later text until one that
+    // begins with "rollback" or "begin" (or "start transaction"), which is
+    // sent on a new connection; a "commit" of the lost work always fails.
+    // A connection closed by Disconnect stays closed. Throws DbError when the
+    // connection cannot be made again (the server is still away).
+    void PrepareStatement(const QString &sql);
+    // The query class reports that a text failed with the connection lost
+    // half-way (the server went away while it ran); inTransaction tells
+    // whether a transaction was open, or begun by the text, at the time.
+    void ConnectionLost(bool inTransaction);
+
     // The raw handle for the query class; null while disconnected.
     MYSQL *Handle() const { return mysql_; }
 
@@ -94,7 +110,13 @@ public:
 
 private:
     friend struct LocalRowsHandler;
+    void closeHandle();
+    bool socketAlive() const;
     MYSQL *mysql_ = nullptr;
+    // Closed by the server rather than by Disconnect: made again before the
+    // next text; with a transaction lost, only by a rollback or a begin.
+    bool lost_ = false;
+    bool transactionLost_ = false;
     // The rows being sent by LoadLocalRows: their source (null otherwise),
     // the piece in hand and how far it went, an exception of the source.
     const std::function<QByteArray()> *localRows_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 
 #include "datamodule.h"
@@ -116,7 +117,11 @@ private slots:
         QVERIFY(frmPopup->SelectTwo(nullptr, q, {"name", "n"}, {"", ""}, {-1, -1}, values, true));
         QCOMPARE(values[0], QStringLiteral("O'Brien"));
         QCOMPARE(values[1], QStringLiteral("1"));
-        QCOMPARE(q.Filter, QStringLiteral("name like 'o''b%'"));
+        QCOMPARE(q.Filter(), QStringLiteral("name like 'o''b%'"));
+        // The prefix stays on the caller's query: it now holds the one row.
+        QCOMPARE(q.RecordCount(), 1);
+        q.First();
+        QCOMPARE(q.FieldByName("name").AsString(), QStringLiteral("O'Brien"));
 
         // After a pick, PopupPickTwo opens without positioning or filtering.
         frmPopup->LastPicked = "O'Brien";
@@ -129,7 +134,8 @@ private slots:
             frmPopup->Pick();
         });
         QVERIFY(PopupPickTwo(q, "name", "n", "", "", &key, &second, -1, -1, true));
-        QCOMPARE(q.Filter, QString());
+        QCOMPARE(q.Filter(), QString());
+        QCOMPARE(q.RecordCount(), 3);
         QCOMPARE(key.text() + second.text(), QStringLiteral("Other2"));
     }
 
@@ -210,14 +216,22 @@ private slots:
         QLineEdit key, second, third;
         third.setText("untouched");
         TfrmcxgPopup *list = nullptr;
+        // "查找" pressed with the address and room typed.
+        auto find = [&list](const QString &address, const QString &room) {
+            auto *dz = list->findChild<QLineEdit *>("edtdz");
+            auto *fh = list->findChild<QLineEdit *>("edtfh");
+            // Chinese text comes through the input method, as one commit.
+            dz->setText(address);
+            fh->clear();
+            QTest::keyClicks(fh, room);
+            QTest::mouseClick(list->findChild<QPushButton *>("btnfind"), Qt::LeftButton);
+        };
         QTimer::singleShot(0, [&] {
             list = frmcxgPopup;
             QCOMPARE(list->Model()->rowCount(), 3);
-            list->SetFindTexts("%", "");
-            list->FindByAddress();
+            find("%", "");
             QCOMPARE(list->Model()->rowCount(), 1);
-            list->SetFindTexts("东", "20");
-            list->FindByAddress();
+            find("东", "20");
             QCOMPARE(list->Model()->rowCount(), 1);
             list->Pick();
         });
@@ -226,13 +240,19 @@ private slots:
         // A failing find keeps the list.
         key.clear();
         AddressPickBaseSql = "select no_such_column from bdc_fcdjb e, bm_dz f where 1";
+        openQuery(q, "select f.dz, e.fh, e.FCSX as state from bdc_fcdjb e, bm_dz f where e.DZBM = f.DZBM order by e.FCNM");
         QTimer::singleShot(0, [&] {
-            const int rows = frmcxgPopup->Model()->rowCount();
-            frmcxgPopup->FindByAddress();
-            QCOMPARE(frmcxgPopup->Model()->rowCount(), rows);
+            QCOMPARE(frmcxgPopup->Model()->rowCount(), 3);
+            find("东", "");
+            QCOMPARE(frmcxgPopup->Model()->rowCount(), 3);
             frmcxgPopup->Cancel();
         });
         QVERIFY(!PopupPickAddress(q, "dz", "fh", "state", "", "", "", &key, &second, &third, 200, 50, 50));
+        // The caller's query is still open with its rows.
+        QVERIFY(q.Active());
+        QCOMPARE(q.RecordCount(), 3);
+        q.Last();
+        QCOMPARE(q.FieldByName("fh").AsString(), QStringLiteral("201"));
     }
 };
 

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 
 #include "datamodule.h"
@@ -348,6 +349,37 @@ private slots:
         form->btn1Click();
         QCOMPARE(form->result(), int(QDialog::Accepted));
         QCOMPARE(SelectParams.Result, QString());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A page that cannot be read is said so, and OK on one of its rows
+    // gives nothing back as a choice.
+    void failedPageGivesNothing()
+    {
+        QStringList rows;
+        for (int i = 0; i < 250; ++i)
+            rows << QStringLiteral("('P%1', 'NP%1', 'DP%1', '分页%1', 1, '路', 1, 2, 1)").arg(i, 3, 10, QLatin1Char('0'));
+        db_->exec("insert into BDC_SWDJZB (QYNM, NSRSBH, QYID, QYMC, DJZCLXBM, DZ, CZFPBM, MZHBJ, SWBMBM) values " +
+                  rows.join(','));
+        auto restore = qScopeGuard([&] {
+            db_->exec("rename table swdjzb_away to BDC_SWDJZB");
+            db_->exec("delete from BDC_SWDJZB where QYNM like 'P%'");
+        });
+        ui::ScriptedMessages boxes;
+        SelectParams.Result = "|old|1";
+        TFrmselect *form = open("BDC_SWDJZB", "企业名称", 1, "QYMC,");
+        QVERIFY(form->Model()->rowCount() > 200);
+        db_->exec("rename table BDC_SWDJZB to swdjzb_away");
+        form->SetCurrentRow(230);
+        QVERIFY(form->Model()->index(230, 0).data().toString().isEmpty());
+        QTRY_COMPARE(boxes.shown().size(), 1);
+        QVERIFY(boxes.texts().first().startsWith("读取数据失败！"));
+        QTest::mouseClick(form->findChild<QPushButton *>("btnOK"), Qt::LeftButton);
+        QCOMPARE(boxes.shown().size(), 2);
+        QCOMPARE(boxes.shown().last().icon, ui::Icon::Error);
+        QVERIFY(form->isVisible());
+        QCOMPARE(SelectParams.Result, QString());
+        form->reject();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 

@@ -122,18 +122,96 @@ private slots:
         QTest::newRow("missing folder") << work_.filePath("nowhere") << QStringList{"路径不正确，请重新指定！"};
         QTest::newRow("program folder") << programDir_.path()
                                         << QStringList{"您将数据备份到 " + programDir_.path() + "。请确定。   ", refused};
-        QTest::newRow("inside the data folder")
-            << server_ + "/data" << QStringList{"您将数据备份到 " + server_ + "/data。请确定。   ", refused};
+        // The copy goes to "data" under the target: each of these would copy
+        // the live folder onto itself or into itself.
+        const QString linkToServer = work_.filePath("server-link");
+        const QString linkToData = work_.filePath("data-link");
+        for (const auto &[name, target] : std::initializer_list<std::pair<const char *, QString>>{
+                 {"the server folder", server_},
+                 {"the data folder", server_ + "/data"},
+                 {"inside the data folder", server_ + "/data/sub"},
+                 {"link to the server folder", linkToServer},
+                 {"link to the data folder", linkToData},
+                 {"inside a link to the data folder", linkToData + "/sub"}})
+            QTest::newRow(name) << target << QStringList{"您将数据备份到 " + target + "。请确定。   ", refused};
     }
     void refusedTargets()
     {
         QFETCH(QString, target);
         QFETCH(QStringList, texts);
+        QDir().mkpath(dataFolder() + "/sub");
+        QFile::link(server_, work_.filePath("server-link"));
+        QFile::link(dataFolder(), work_.filePath("data-link"));
         ui::ScriptedMessages messages;
         messages.answer(ui::Answer::Ok);
         QVERIFY(!RunDataBackup(target));
         QCOMPARE(messages.texts(), texts);
         QVERIFY(calls_.isEmpty());
+        QCOMPARE(readFile(dataFolder() + "/ibdata1"), QByteArray("live"));
+        QCOMPARE(QDir(dataFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList({"ib_logfile0", "ibdata1", "sub"}));
+        QVERIFY(!QFileInfo::exists(server_ + "/data/data"));
+    }
+
+    // The copy routine itself never copies a tree onto or into itself, and a
+    // source that is not there is a failed copy, not an empty one.
+    void copyRefusesOverlapAndMissingSource()
+    {
+        QVERIFY(!CopyFolder(dataFolder(), server_ + "/data", true));
+        QVERIFY(!CopyFolder(dataFolder(), dataFolder() + "/copy", true));
+        QVERIFY(!CopyFolder(server_, dataFolder(), true));
+        QVERIFY(!CopyFolder(work_.filePath("nowhere"), work_.filePath("copy"), true));
+        QVERIFY(!QFileInfo::exists(work_.filePath("copy")));
+        QCOMPARE(readFile(dataFolder() + "/ibdata1"), QByteArray("live"));
+        QCOMPARE(QDir(dataFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList({"ib_logfile0", "ibdata1"}));
+    }
+
+    // Restoring from the live folder (it is moved away before the copy) is
+    // refused before anything is stopped.
+    void restoreFromTheLiveFolderIsRefused()
+    {
+        ui::ScriptedMessages messages;
+        messages.answer(ui::Answer::Ok);
+        auto *form = restoreFrom(server_);
+        QCOMPARE(form->Memo1->toPlainText(), QString("不允许从本系统数据库目录还原！请选择其他的路径！"));
+        delete form;
+        QVERIFY(calls_.isEmpty());
+        QCOMPARE(terminations, 0);
+        QCOMPARE(readFile(dataFolder() + "/ibdata1"), QByteArray("live"));
+    }
+
+    // A set that vanishes once the server is stopped restores nothing: the
+    // restore says it failed, the live folder is back in its place and the
+    // server starts on it; no success is announced.
+    void vanishedSetIsAFailedRestore()
+    {
+        const QString set = work_.filePath("vanishing");
+        writeFile(set + "/data/ibdata1", "backup");
+        writeFile(set + "/data/ib_logfile0", "backup log");
+        SetServiceRunner([this, set](const QString &, bool start) {
+            calls_ << (start ? "start" : "stop");
+            if (start) {
+                writeFile(pidFile(), "1");
+            } else {
+                QFile::remove(pidFile());
+                QDir(set).removeRecursively();
+            }
+            return true;
+        });
+        ui::ScriptedMessages messages;
+        messages.answer(ui::Answer::Ok);
+        auto *form = restoreFrom(set);
+        const QString log = form->Memo1->toPlainText();
+        delete form;
+        QVERIFY2(log.contains("还原失败！"), qPrintable(log));
+        QVERIFY2(!log.contains("数据库还原成功"), qPrintable(log));
+        QVERIFY2(log.contains("原数据库已恢复到[" + QDir::cleanPath(dataFolder()) + "]"), qPrintable(log));
+        QVERIFY(!messages.texts().contains("数据库还原成功，请重新启动程序！"));
+        QCOMPARE(readFile(dataFolder() + "/ibdata1"), QByteArray("live"));
+        QCOMPARE(QDir(server_).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"data"});
+        QCOMPARE(calls_, QStringList({"stop", "start"}));
+        QCOMPARE(terminations, 1);
     }
 
     // A server that keeps its pid file: the wait ends, the service is started
@@ -219,8 +297,52 @@ private slots:
         QVERIFY(calls_.isEmpty());
     }
 
-    // The real road on a throwaway private server: back up, change a row,
-    // restore, and the row is back; the replaced folder is kept with its log.
+    // A copy with a file missing is neither remembered for the restore nor
+    // called a success; a backup whose date cannot be stored is not a success
+    // either, though its copy is remembered.
+    void onlyACompleteBackupIsRememberedAndReported_data()
+    {
+        QTest::addColumn<bool>("brokenFile");
+        QTest::addColumn<QString>("lastText");
+        QTest::addColumn<bool>("remembered");
+        QTest::newRow("a file fails") << true << "数据库备份不完整，请重新备份！" << false;
+        QTest::newRow("the date fails") << false << "数据库已备份为" << true;
+    }
+    void onlyACompleteBackupIsRememberedAndReported()
+    {
+        QFETCH(bool, brokenFile);
+        QFETCH(QString, lastText);
+        QFETCH(bool, remembered);
+        TestDatabase db;
+        TAVIMO_REQUIRE_DB(db);
+        db.exportToProgram(DbHost, DbPort, DbName);
+        TDM dm;
+        QVERIFY(ConnectAllServers());
+        db.exec("DELETE FROM bm_czy");
+        if (brokenFile)
+            QVERIFY(QFile::link("/nonexistent/target", dataFolder() + "/zz_broken"));
+        else
+            db.exec("DROP TABLE bm_xtqxkz");
+        const QString target = work_.filePath(brokenFile ? "incomplete" : "undated");
+        QDir().mkpath(target);
+        TIniFile ini(ProgramDir + "config.ini");
+        ini.WriteString("DATEBASE", "BackupPath", "before");
+        ui::ScriptedMessages messages;
+        messages.answer(ui::Answer::Ok);
+        QVERIFY(RunDataBackup(target));
+        QVERIFY2(messages.texts().last().startsWith(lastText), qPrintable(messages.texts().join('|')));
+        for (const QString &text : messages.texts())
+            QVERIFY2(!text.startsWith("备份成功"), qPrintable(text));
+        QCOMPARE(ini.ReadString("DATEBASE", "BackupPath", ""), remembered ? target + "/" : QString("before"));
+        QCOMPARE(terminations, 1);
+        QCOMPARE(calls_, QStringList({"stop", "start"}));
+    }
+
+    // The real road on a throwaway private server: targets that are the
+    // server's own folders are refused with the data untouched; a backup and
+    // a restore round-trip every table; a restore whose set vanished fails and
+    // the server comes back on the data it had; a connection made before the
+    // server was stopped answers again without a word.
     void roundTripOnAPrivateServer()
     {
         const QString script = qEnvironmentVariable("TAVIMO_SOURCE_DIR") + "/scripts/db.sh";
@@ -256,31 +378,86 @@ private slots:
         q.SetSQL("CREATE DATABASE unit_backup DEFAULT CHARACTER SET gbk;"
                  "CREATE TABLE unit_backup.bm_xtqxkz (MKBM int, BLBM varchar(20), BLZ varchar(100));"
                  "INSERT INTO unit_backup.bm_xtqxkz VALUES (100,'zxbfrq','');"
-                 "CREATE TABLE unit_backup.t (id int primary key, v varchar(10));"
-                 "INSERT INTO unit_backup.t VALUES (1,'before')");
+                 "CREATE TABLE unit_backup.t (id int primary key, v varchar(10)) ENGINE=InnoDB;"
+                 "INSERT INTO unit_backup.t VALUES (1,'before'),(2,'二');"
+                 "CREATE TABLE unit_backup.m (id int primary key, je decimal(16,2)) ENGINE=MyISAM;"
+                 "INSERT INTO unit_backup.m VALUES (1,1234.56),(2,-0.01)");
         q.ExecSQL();
         DbName = "unit_backup";
         QVERIFY(ConnectAllServers());
-
-        const QString target = work_.filePath("backups");
-        QDir().mkpath(target);
-        ui::ScriptedMessages messages;
-        messages.answer(ui::Answer::Ok);
-        QVERIFY(RunDataBackup(target));
-        QCOMPARE(terminations, 1);
-        QCOMPARE(messages.texts().last(),
-                 QString("备份成功！请重新启动程序！\r数据库备份为") + target + "/data    ");
-        QCOMPARE(TIniFile(ProgramDir + "config.ini").ReadString("DATEBASE", "BackupPath", ""), target + "/");
-        QVERIFY(ConnectAllServers());
+        // every table of the unit with its row count and checksum
+        auto state = [&] {
+            TMySQLServer reader;
+            reader.Host = DbHost;
+            reader.Port = DbPort;
+            reader.Password = DbPassword();
+            reader.DatabaseName = DbName;
+            reader.Connect();
+            TMySQLQuery r(&reader);
+            r.SetSQL("select table_name from information_schema.tables where table_schema='unit_backup' "
+                     "order by table_name");
+            r.Open();
+            QStringList tables, out;
+            for (r.First(); !r.Eof(); r.Next())
+                tables << r.Fields(0).AsString();
+            for (const QString &t : tables) {
+                r.SetSQL("select count(*) from `" + t + "`");
+                r.Open();
+                const QString rows = r.Fields(0).AsString();
+                r.SetSQL("checksum table `" + t + "` extended");
+                r.Open();
+                out << t + ":" + rows + ":" + r.Fields(1).AsString();
+            }
+            return out;
+        };
         auto value = [&](const QString &sql) {
             TMySQLQuery r(&dm.mysqlsrvrSelect);
             r.SetSQL(sql);
             r.Open();
             return r.Fields(0).AsString();
         };
+        // A connection of its own, like the lock monitor's: nobody makes it again.
+        TMySQLServer monitor;
+        monitor.Host = DbHost;
+        monitor.Port = DbPort;
+        monitor.Password = DbPassword();
+        monitor.DatabaseName = DbName;
+        monitor.Connect();
+        auto monitorCount = [&monitor] {
+            TMySQLQuery r(&monitor);
+            r.SetSQL("select count(*) from t");
+            r.Open();
+            return r.Fields(0).AsInteger();
+        };
+        const QStringList original = state();
+        QCOMPARE(original.size(), 3);
+
+        ui::ScriptedMessages messages;
+        QFile::link(dir, work_.filePath("live-link"));
+        for (const QString &target : {dir, dir + "/data", dir + "/data/unit_backup", work_.filePath("live-link")}) {
+            messages.clear();
+            messages.answer(ui::Answer::Ok);
+            QVERIFY(!RunDataBackup(target));
+            QCOMPARE(messages.texts().last(), QString("不允许备份到本系统目录！\r请选择其他的路径！"));
+            QCOMPARE(state(), original);
+        }
+        QCOMPARE(terminations, 0);
+
+        const QString target = work_.filePath("backups");
+        QDir().mkpath(target);
+        messages.clear();
+        messages.answer(ui::Answer::Ok);
+        QVERIFY(RunDataBackup(target));
+        QCOMPARE(terminations, 1);
+        QCOMPARE(messages.texts(), QStringList({"您将数据备份到 " + target + "。请确定。   ",
+                                                "备份成功！请重新启动程序！\r数据库备份为" + target + "/data    "}));
+        QCOMPARE(TIniFile(ProgramDir + "config.ini").ReadString("DATEBASE", "BackupPath", ""), target + "/");
+        QCOMPARE(monitorCount(), 2);
+        QVERIFY(ConnectAllServers());
         QCOMPARE(value("select BLZ from bm_xtqxkz where BLBM='zxbfrq'"), EncryptStr(GetServerDate()));
 
-        q.SetSQL("update unit_backup.t set v='after' where id=1");
+        q.SetSQL("update unit_backup.t set v='after' where id=1; delete from unit_backup.m;"
+                 "create table unit_backup.added (id int)");
         q.ExecSQL();
         messages.clear();
         messages.answer(ui::Answer::Ok);
@@ -288,14 +465,44 @@ private slots:
         const QString log = form->Memo1->toPlainText();
         delete form;
         QVERIFY2(log.contains("数据库还原成功！"), qPrintable(log));
-        QCOMPARE(messages.texts().last(), QString("数据库还原成功，请重新启动程序！"));
+        QCOMPARE(messages.texts(), QStringList({"您将进行数据还原操作！请确定。   ", "数据库还原成功，请重新启动程序！"}));
         QCOMPARE(terminations, 2);
+        QCOMPARE(monitorCount(), 2);
         QVERIFY(ConnectAllServers());
+        // the copy was taken before the backup date was written
+        QCOMPARE(state(), original);
         QCOMPARE(value("select v from t where id=1"), QString("before"));
         const QStringList kept = QDir(dir).entryList({"data??????????????"}, QDir::Dirs);
         QCOMPARE(kept.size(), 1);
         QVERIFY(QFile::exists(dir + "/" + kept[0] + ".txt"));
         QVERIFY(readFile(dir + "/" + kept[0] + ".txt").contains("开始停止当前数据库系统服务"));
+
+        // The set is taken away while the server is stopped.
+        q.SetSQL("update unit_backup.t set v='live' where id=2");
+        q.ExecSQL();
+        const QStringList live = state();
+        const QString vanishing = work_.filePath("vanishing-set");
+        QVERIFY(CopyFolder(target, vanishing, true));
+        SetServiceRunner([&](const QString &, bool start) {
+            const int code = QProcess::execute(script, start ? QStringList{"start", dir, QString::number(port)}
+                                                             : QStringList{"stop", dir});
+            if (!start)
+                QDir(vanishing).removeRecursively();
+            return code == 0;
+        });
+        messages.clear();
+        messages.answer(ui::Answer::Ok);
+        form = restoreFrom(vanishing);
+        const QString failedLog = form->Memo1->toPlainText();
+        delete form;
+        SetServiceRunner({});
+        QVERIFY2(failedLog.contains("还原失败！"), qPrintable(failedLog));
+        QVERIFY2(!failedLog.contains("数据库还原成功"), qPrintable(failedLog));
+        QCOMPARE(messages.texts(), QStringList({"您将进行数据还原操作！请确定。   "}));
+        QCOMPARE(terminations, 3);
+        QVERIFY(ConnectAllServers());
+        QCOMPARE(state(), live);
+        QCOMPARE(value("select v from t where id=2"), QString("live"));
         dm.mysqlsrvrSelect.Disconnect();
         scriptServices();
     }

@@ -2,10 +2,13 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <tuple>
 
 #include "messages.h"
 #include "services.h"
@@ -157,6 +160,78 @@ private slots:
         QCOMPARE(offered, QStringLiteral("Excel 文件(*.xlsx)|*.xlsx"));
         QCOMPARE(form->edtpath->text(), dir_.filePath(QStringLiteral("report.xlsx")));
         SetSaveFileChooser(previous);
+    }
+
+    // A model that shows formatted texts but gives its fields' values: the
+    // amounts are written as numbers in the column's format, the footer sum
+    // too, and a certificate number stays text with its leading zeros.
+    void fieldValuesNotShownTexts()
+    {
+        class FieldModel : public QStandardItemModel {
+        public:
+            using QStandardItemModel::QStandardItemModel;
+            QVariant headerData(int section, Qt::Orientation o, int role) const override
+            {
+                if (o == Qt::Horizontal && role == GridFieldValueRole)
+                    return true;
+                if (o == Qt::Horizontal && role == GridDisplayFormatRole && section == 1)
+                    return QStringLiteral("#,##0.00");
+                return QStandardItemModel::headerData(section, o, role);
+            }
+        };
+        FieldModel model;
+        model.setHorizontalHeaderLabels({QStringLiteral("证件号码"), QStringLiteral("金额")});
+        const QList<std::tuple<QString, QString, QVariant>> rows{
+            {"0012345", "1,234,567.80", 1234567.8}, {"0000001", "-0.01", GridNumberValue("-0.0100")}};
+        for (const auto &[number, shown, value] : rows) {
+            auto *n = new QStandardItem(number);
+            n->setData(number, GridFieldValueRole);
+            auto *a = new QStandardItem(shown);
+            a->setData(value, GridFieldValueRole);
+            model.appendRow({n, a});
+        }
+        QTableView view;
+        view.setModel(&model);
+        ui::ScriptedMessages messages;
+        const QString path = dir_.filePath(QStringLiteral("fields.xlsx"));
+        FrmProgressBar = new TFrmProgressBar;
+        FrmProgressBar->Para.Titles[0] = QStringLiteral("查询");
+        FrmProgressBar->Para.FilePath = path;
+        FrmProgressBar->Grid = {&view, 1, {QStringLiteral("合计"), QStringLiteral("1,234,567.79")}};
+        FrmProgressBar->show();
+        QTest::mouseClick(FrmProgressBar->btnToExcel, Qt::LeftButton);
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("导出成功！")});
+        const XlsxSheet s = ReadXlsxSheet(path);
+        QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+        QCOMPARE(s.value("A6"), QStringLiteral("0012345"));
+        QVERIFY(s.strings.value("A6"));
+        QCOMPARE(s.value("A7"), QStringLiteral("0000001"));
+        QVERIFY(!s.strings.value("B6", true));
+        QCOMPARE(s.value("B6").toDouble(), 1234567.8);
+        QCOMPARE(s.formats.value("B6"), QStringLiteral("#,##0.00"));
+        QVERIFY(!s.strings.value("B7", true));
+        QCOMPARE(s.value("B7").toDouble(), -0.01);
+        QCOMPARE(s.value("A8"), QStringLiteral("合计"));
+        QVERIFY(!s.strings.value("B8", true));
+        QCOMPARE(s.value("B8").toDouble(), 1234567.79);
+    }
+
+    void numberValues_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariant>("value");
+        QTest::newRow("decimal") << "1234.5600" << QVariant(1234.56);
+        QTest::newRow("whole") << "42" << QVariant(qlonglong(42));
+        QTest::newRow("negative") << "-0.01" << QVariant(-0.01);
+        QTest::newRow("empty") << "" << QVariant();
+        QTest::newRow("16 digits stay text") << "1234567890123456" << QVariant(QStringLiteral("1234567890123456"));
+        QTest::newRow("no number") << "12a" << QVariant(QStringLiteral("12a"));
+    }
+    void numberValues()
+    {
+        QFETCH(QString, text);
+        QFETCH(QVariant, value);
+        QCOMPARE(GridNumberValue(text), value);
     }
 
     // A grid without a model ends the export without any message.

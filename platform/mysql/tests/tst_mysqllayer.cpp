@@ -426,6 +426,67 @@ private slots:
         QCOMPARE(cds.ChangeCount(), 0);
         QCOMPARE(db_->count("select count(*) from c"), 4);
     }
+
+    // A connection the server closes (as when it is stopped and started
+    // again) is made again at the next text when nothing was open on it; a
+    // transaction open at the loss is gone: its further statements and its
+    // commit fail, nothing of it is written, and a rollback or a new begin
+    // goes on as usual. A connection closed by the program stays closed.
+    void serverClosedConnectionComesBack()
+    {
+        db_->exec(QStringLiteral("create table lost (k int primary key) engine=innodb"));
+        TMySQLServer c;
+        db_->configure(c);
+        c.Connect();
+        TMySQLQuery q(&c);
+        auto connectionId = [&q] {
+            q.SetSQL(QStringLiteral("select connection_id()"));
+            q.Open();
+            return q.Fields(0).AsString();
+        };
+        auto killAndWait = [&](const QString &id) {
+            db_->exec(QStringLiteral("kill connection ") + id);
+            // the socket sees the end of the stream once the server has closed it
+            QTRY_VERIFY_WITH_TIMEOUT(db_->count("select count(*) from information_schema.processlist where id=" + id)
+                                         == 0, 5000);
+            QThread::msleep(50);
+        };
+
+        const QString first = connectionId();
+        killAndWait(first);
+        q.SetSQL(QStringLiteral("insert into lost values (1)"));
+        q.ExecSQL();
+        const QString second = connectionId();
+        QVERIFY(second != first);
+        QCOMPARE(db_->count("select count(*) from lost"), 1);
+
+        q.SetSQL(QStringLiteral("begin;"));
+        q.ExecSQL();
+        q.SetSQL(QStringLiteral("insert into lost values (2)"));
+        q.ExecSQL();
+        killAndWait(second);
+        for (const char *sql : {"insert into lost values (3)", "select k from lost", "commit;"}) {
+            q.SetSQL(QString::fromLatin1(sql));
+            try {
+                q.ExecSQL();
+                QFAIL(sql);
+            } catch (const DbError &e) {
+                QCOMPARE(e.Number(), 2013u);
+            }
+        }
+        QCOMPARE(db_->count("select count(*) from lost"), 1);
+        q.SetSQL(QStringLiteral("rollback;"));
+        q.ExecSQL();
+        QVERIFY(connectionId() != second);
+        q.SetSQL(QStringLiteral("begin; insert into lost values (4); commit;"));
+        q.ExecSQL();
+        QCOMPARE(db_->value("select group_concat(k order by k) from lost"), QString("1,4"));
+
+        c.Disconnect();
+        q.SetSQL(QStringLiteral("select 1"));
+        QVERIFY_THROWS_EXCEPTION(DbError, q.Open());
+        QVERIFY(!c.Connected());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMySqlLayer)
