@@ -15,6 +15,7 @@
 #include "cqbreaderdoc.h"
 #include "cqbreaderview.h"
 #include "creportquerydlg.h"
+#include "csplashwnd.h"
 #include "messages.h"
 #include "pdftext.h"
 #include "qbcanvas.h"
@@ -371,6 +372,9 @@ private slots:
         QVERIFY(app.OpenDocument(app.m_pDesignTemplate, QString()));
         auto *view = activeView<CQBRDesignerView>(app);
         QBCanvas *canvas = view->m_wndDesigner->canvas();
+        app.MainFrame()->show();
+        CSplashWnd::HideSplash();  // its time is over: clicks reach the window
+        QVERIFY(QTest::qWaitForWindowExposed(app.MainFrame()));
         clickButton(app, 32775);  // "文本框"
         QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(80, 30));
         QVERIFY(canvas->selected());
@@ -382,6 +386,15 @@ private slots:
         app.MainFrame()->SendCommand(57604);
         const QString saved = file("boxed.qbr");
         QCOMPARE(view->GetDocument()->GetPathName(), saved);
+
+        // The edited design prints from its preview page.
+        clickButton(app, 32879);
+        QVERIFY(command(app, 32788)->isEnabled());
+        const QString previewPdf = file("preview.pdf");
+        reportoutput::setPdfFile(previewPdf);
+        clickButton(app, 32788);  // "打印"
+        reportoutput::setPdfFile(files_.filePath("print.pdf"));
+        QVERIFY2(PdfText(previewPdf).contains(QStringLiteral("文本")), qPrintable(PdfText(previewPdf)));
 
         const auto root = parseXmlElement(QString::fromUtf8(readFile(saved)));
         std::shared_ptr<XmlElement> box;
