@@ -217,8 +217,10 @@ void LoadUnitInfo(bool twin)
             info.QYNM = field("QYNM");
             info.NSRSBH = field("NSRSBH");
             info.QYMC = field("QYMC");
-            info.DZ = field("DZ");
-            info.LXDH = field("LXDH");
+            // Address and telephone are shown and printed as they are: an
+            // empty one stays empty instead of a "0" on the pages.
+            info.DZ = q.FieldByName(QStringLiteral("DZ")).AsString();
+            info.LXDH = q.FieldByName(QStringLiteral("LXDH")).AsString();
         }
     } catch (const DbError &) {
         // whatever was read stays; the identity is completed at the next load

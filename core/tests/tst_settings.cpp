@@ -108,7 +108,9 @@ private slots:
         QCOMPARE(UnitInfo.LocalTaxCode, QString("440101"));
         QCOMPARE(UnitInfo.TaxOfficeName, QString("第一税务所"));
         QCOMPARE(UnitInfo.QYMC, QString("本单位"));
-        QCOMPARE(UnitInfo.LXDH, QString("0"));
+        QCOMPARE(UnitInfo.LXDH, QString());  // empty stays empty, not "0"
+        QCOMPARE(UnitInfo.DZ, QString());
+        QCOMPARE(UnitInfo.NSRSBH, QString("N1"));
     }
 
     void configFile()

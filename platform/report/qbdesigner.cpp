@@ -66,7 +66,11 @@ QBRDesignerControl::QBRDesignerControl(QWidget *parent)
     layout->addWidget(scroll_);
     connect(canvas_, &QBCanvas::changed, this, &QBRDesignerControl::OnDocumentChange);
     connect(canvas_, &QBCanvas::objectAdded, this, [this](bool added) {
+        // The new object stays selected through the redraw, so the format
+        // commands pressed next land on it.
+        const auto added_object = canvas_->selected();
         refresh();
+        canvas_->select(added_object);
         emit OnObjectInserted(added);
     });
     connect(canvas_, &QBCanvas::selectionChanged, this, &QBRDesignerControl::reportSelection);

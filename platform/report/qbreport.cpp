@@ -35,7 +35,8 @@ QString configureFromDataSource(const QString &connectionString, TMySQLServer &s
     const auto parts = connectionParts(connectionString);
     const QString dsn = parts.value(QStringLiteral("data source"), parts.value(QStringLiteral("dsn")));
     if (dsn.isEmpty())
-        return QStringLiteral("报表没有数据源");
+        // The designer's preview is where this is met: the user is told where the connection is set.
+        return QStringLiteral("报表没有数据源：请在项目管理器的“数据库连接”中为项目添加数据库连接，并“设为默认”。");
     TRegistry reg(RegistryHive::LocalMachine);
     if (!reg.OpenKey(QStringLiteral("Software\\ODBC\\ODBC.INI\\") + dsn, false))
         return QStringLiteral("数据源 %1 不存在").arg(dsn);

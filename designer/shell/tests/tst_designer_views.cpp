@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolBar>
 
 #include "cchildframe.h"
 #include "cdesignerapp.h"
@@ -14,7 +15,10 @@
 #include "cqbreaderdoc.h"
 #include "cqbreaderview.h"
 #include "creportquerydlg.h"
+#include "csplashwnd.h"
 #include "messages.h"
+#include "pdftext.h"
+#include "qbcanvas.h"
 #include "qbdesigner.h"
 #include "qbprinter.h"
 #include "qbreport.h"
@@ -68,6 +72,18 @@ QAction *command(CDesignerApp &app, int id)
 {
     app.MainFrame()->UpdateCommandUI();
     return app.MainFrame()->CommandAction(id);
+}
+
+// Clicks the toolbar button of a command as the user does.
+void clickButton(CDesignerApp &app, int id)
+{
+    QAction *action = command(app, id);
+    QWidget *button = nullptr;
+    for (QToolBar *bar : app.MainFrame()->findChildren<QToolBar *>())
+        if (QWidget *w = bar->widgetForAction(action))
+            button = w;
+    QVERIFY2(button, qPrintable(QString::number(id)));
+    QTest::mouseClick(button, Qt::LeftButton);
 }
 
 QStringList pressed(CDesignerApp &app, const QList<int> &ids)
@@ -342,6 +358,75 @@ private slots:
         emit fonts->m_wndFontSize.activated(fonts->m_wndFontSize.currentIndex());
         emit fonts->m_wndFontName.activated(0);
         QCOMPARE(designer->Log().lines(), (QStringList{"ExecuteCommand(2,14)", "ExecuteCommand(1,宋体)"}));
+        app.ExitInstance();
+    }
+
+    // A text box placed with the toolbox and made bold and centred with the
+    // format buttons keeps both in the saved file, and the engine and viewer
+    // the main program prints with print it so.
+    void formatOnNewTextBoxIsSavedAndPrinted()
+    {
+        CDesignerApp app;
+        QVERIFY(app.InitInstance({}));
+        app.m_fileChooser = [&](const FileDialogRequest &) { return file("boxed"); };
+        QVERIFY(app.OpenDocument(app.m_pDesignTemplate, QString()));
+        auto *view = activeView<CQBRDesignerView>(app);
+        QBCanvas *canvas = view->m_wndDesigner->canvas();
+        app.MainFrame()->show();
+        CSplashWnd::HideSplash();  // its time is over: clicks reach the window
+        QVERIFY(QTest::qWaitForWindowExposed(app.MainFrame()));
+        clickButton(app, 32775);  // "文本框"
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(80, 30));
+        QVERIFY(canvas->selected());
+        clickButton(app, 32809);  // bold
+        clickButton(app, 32814);  // centre
+        QCOMPARE(pressed(app, {32809, 32810}), QStringList{"32809"});
+        QCOMPARE(pressed(app, {32813, 32814, 32815}), QStringList{"32814"});
+        QVERIFY(view->GetDocument()->IsModified());
+        app.MainFrame()->SendCommand(57604);
+        const QString saved = file("boxed.qbr");
+        QCOMPARE(view->GetDocument()->GetPathName(), saved);
+
+        // The edited design prints from its preview page.
+        clickButton(app, 32879);
+        QVERIFY(command(app, 32788)->isEnabled());
+        const QString previewPdf = file("preview.pdf");
+        reportoutput::setPdfFile(previewPdf);
+        clickButton(app, 32788);  // "打印"
+        reportoutput::setPdfFile(files_.filePath("print.pdf"));
+        QVERIFY2(PdfText(previewPdf).contains(QStringLiteral("文本")), qPrintable(PdfText(previewPdf)));
+
+        const auto root = parseXmlElement(QString::fromUtf8(readFile(saved)));
+        std::shared_ptr<XmlElement> box;
+        for (const auto &band : root->child(QStringLiteral("Bands"))->childrenNamed(QStringLiteral("Band")))
+            for (const auto &o : band->childrenNamed(QStringLiteral("O")))
+                box = o;
+        QVERIFY(box);
+        QCOMPARE(box->attribute(QStringLiteral("FontBold")), QString("1"));
+        QCOMPARE(box->intAttribute(QStringLiteral("Align")) & 0x0f, kAlignCenter);
+
+        // Printed as the main program prints a report file.
+        QBReportEngine engine;
+        QVERIFY(engine.Open(saved));
+        QBPrinterControl viewer;
+        viewer.AddPaper(QStringLiteral("Demo"));
+        viewer.PaperList().Item(0)->SetReport(engine.Report());
+        viewer.SetPaper(viewer.PaperList().Item(0));
+        std::shared_ptr<XmlElement> shown;
+        for (const PageContent &page : viewer.Paper()->pages())
+            for (const auto &o : page.objects)
+                if (o->attribute(QStringLiteral("Text")) == box->attribute(QStringLiteral("Text")))
+                    shown = o;
+        QVERIFY(shown);
+        QCOMPARE(shown->attribute(QStringLiteral("FontBold")), QString("1"));
+        QCOMPARE(shown->intAttribute(QStringLiteral("Align")) & 0x0f, kAlignCenter);
+        const QString pdf = file("boxed.pdf");
+        qputenv("TAVIMO_PRINT_PDF", pdf.toLocal8Bit());
+        reportoutput::setPdfFile(QString());
+        viewer.PrintOut(false, false, false, false, true);
+        reportoutput::setPdfFile(files_.filePath("print.pdf"));
+        qunsetenv("TAVIMO_PRINT_PDF");
+        QVERIFY2(PdfText(pdf).contains(box->attribute(QStringLiteral("Text"))), qPrintable(PdfText(pdf)));
         app.ExitInstance();
     }
 

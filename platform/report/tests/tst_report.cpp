@@ -480,6 +480,15 @@ private slots:
         engine.SetParameter(QStringLiteral("DKDWMC"), QString());
         QCOMPARE(engine.Report()->pages.size(), 1);
         QCOMPARE(messages.shown().size(), 1);
+
+        // Without a connection the user is told where one is set.
+        engine.DataConnection().ConnectionString.clear();
+        engine.SetParameter(QStringLiteral("DKDWMC"), QString());
+        QCOMPARE(engine.Report()->pages.size(), 1);
+        QCOMPARE(messages.shown().size(), 2);
+        QVERIFY2(messages.texts().last().contains(QStringLiteral("报表没有数据源"))
+                     && messages.texts().last().contains(QStringLiteral("“数据库连接”")),
+                 qPrintable(messages.texts().last()));
     }
 
     void designerExportsToEngine()
