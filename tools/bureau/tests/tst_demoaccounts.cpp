@@ -1,3 +1,5 @@
+#include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 #include "bureautestcase.h"
@@ -13,7 +15,9 @@
 #include "sysparams.h"
 #include "systemsettings.h"
 #include "testdatabase.h"
+#include "tfrmxxjh.h"
 #include "unitdatabase.h"
+#include "waitformodal.h"
 
 // The demonstration accounts of the simulated bureau: a unit made by the
 // creation routine starts for the first time, identifies itself with the
@@ -21,7 +25,6 @@
 // user needs next must then be there.
 class TestDemoAccounts : public BureauTestCase {
     Q_OBJECT
-    QString login_;
 
     QString fixturesDir() const
     {
@@ -55,12 +58,6 @@ private slots:
         ConfigSection = "DATEBASE_1";
         RegisterExchangeServices();
         RegisteredExchangeServices().AcquireOperatingRight = [] { return true; };
-        StartupIdentityDialog = [this] {
-            NetTaxLoginName = login_;
-            NetTaxPassword = "demo";
-            CarrierLine = "TC";
-            return true;
-        };
         QVERIFY2(sim_.start({"--state", stateFile(), "--fixtures", fixturesDir()}), qPrintable(sim_.errorString()));
         QVERIFY(sim_.PointClientsHere(dir_.filePath("perigate.ini")));
     }
@@ -82,15 +79,23 @@ private slots:
         QFETCH(QString, attribute);
         QFETCH(QString, own);
         QFETCH(int, formKind);
-        login_ = login;
         newUnit();
         OperatorId.clear();
         OperatorName = "系统";
         UnitKind.clear();
         ExchangeCtrlState = TExchangeCtrlState{};
         ui::ScriptedMessages boxes;
+        // The identity dialog of the first start, filled in as a user does.
+        bool typed = false;
+        WhenModal([] { return static_cast<QWidget *>(frmXXJH); }, [&] {
+            QTest::keyClicks(frmXXJH->findChild<QLineEdit *>("edtID"), login);
+            QTest::keyClicks(frmXXJH->findChild<QLineEdit *>("edtPsswrd"), "demo");
+            QTest::mouseClick(frmXXJH->findChild<QPushButton *>("btnOK"), Qt::LeftButton);
+            typed = true;
+        });
         QVERIFY2(InitSystem(), qPrintable(boxes.texts().join('\n')));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(typed);
         QCOMPARE(boxes.texts(), QStringList{"系统将进行全量下载\r"});
 
         // The identity and the bureau's control settings.
