@@ -1177,6 +1177,37 @@ QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
                                                       "  PRIMARY KEY (`YHXMBM`)\n"
                                                       ") ENGINE=InnoDB DEFAULT CHARSET=gbk COMMENT='车船税减免优惠项目'"));
     });
+    // The template of the bureau's control row: its first field is the unit
+    // attribute (the basic download reads it there too), and the issuing
+    // windows of the self-issue invoices follow the other limits. Rows are
+    // added where their setting and their place are both free; a unit whose
+    // template was changed otherwise keeps it.
+    step([&r] {
+        r.sql("update bm_xtqxkz_temp a join bm_xtqxkz_temp b on a.RecordID = 1 and b.RecordID = 5 "
+              "and a.MKBM = 100 and a.BLBM = 'bdwdsbm' and b.MKBM = 100 and b.BLBM = 'dwsx' "
+              "set a.BLBM = 'dwsx', a.BLM = '单位属性', b.BLBM = 'bdwdsbm', b.BLM = '本单位地税编码'");
+        static const struct { int id, module; const char *code, *name; int kind; } rows[] = {
+            {22, 400, "bdcyxzkqssj", "不动产允许自开的起始时间", 1},
+            {23, 400, "bdcyxzkzzsj", "不动产允许自开的终止时间", 1},
+            {24, 400, "jzyyxzkqssj", "建筑业允许自开的起始时间", 1},
+            {25, 400, "jzyyxzkzzsj", "建筑业允许自开的终止时间", 1},
+            {29, 500, "zhsbqynm", "最后申报的企业内码", 0},
+            {30, 700, "dbz_sbh", "最后申报的识别号", 0},
+            {31, 600, "rsfxnxmbh", "未纳入不动产项目化管理的二手房虚拟项目编号", 0},
+            {32, 200, "2sfxnxmbh", "未纳入不动产项目化管理的二手房虚拟项目税种模板", 0},
+            {33, 700, "sb_qynm", "外部申报控制码-企业内码", 0},
+            {34, 700, "sb_sbh", "外部申报控制码-识别号", 0},
+            {35, 600, "lxgcxmszmb", "零星工程的项目税种模板", 0},
+            {36, 600, "tydwlxgcxezq", "同一单位的零星工程限额的周期(天)", 0},
+            {37, 100, "hzjkshm", "汇总缴款书号码", 0},
+        };
+        for (const auto &row : rows)
+            r.sql(QStringLiteral("insert into bm_xtqxkz_temp (RecordID, MKBM, BLBM, SWJBM, BLM, BLZ, BMLX, BMSM, YXXGBJ, QYBJ, JYM) "
+                                 "select :id, :module, :code, 0, :name, '', :kind, null, 1, 1, null from dual where not exists "
+                                 "(select 1 from bm_xtqxkz_temp where RecordID = :id or (MKBM = :module and BLBM = :code))"),
+                  {{QStringLiteral("id"), row.id}, {QStringLiteral("module"), row.module}, {QStringLiteral("code"), u(row.code)},
+                   {QStringLiteral("name"), u(row.name)}, {QStringLiteral("kind"), row.kind}});
+    });
     return steps;
 }
 

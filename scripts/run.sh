@@ -1,15 +1,40 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts the main program. When config.ini
 # names no database server, a private MariaDB is started under the user's data
-# folder and the unit database "bdcjzy" is created in it; the bureau simulator
-# is started likewise when no gateway address is configured.
+# folder and a demonstration unit database is created in it; the bureau
+# simulator is started likewise when no gateway address is configured, serving
+# the demonstration accounts of tools/bureau/fixtures.
 #
-# The program gets the six start fields the launcher would pass and opens at
-# its login dialog, as a user's start does ("帮助" there shows the first-use
-# login). No password is written to the console or to a file by this script.
+#   scripts/run.sh [--kind realestate|construction|agent|insurer]
+#
+# The kind chooses the demonstration unit (default: realestate), each in a
+# database of its own. A new unit is made by the program's own creation routine
+# and is empty: at its first start the program asks for the net-tax identity
+# and fetches the whole unit from the bureau (the account to type is printed
+# below). The program gets the six start fields the launcher would pass and
+# opens at its login dialog, as a user's start does ("帮助" there shows the
+# first-use login). No password is written to a file by this script.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+
+kind=realestate
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --kind) kind=${2:-}; shift 2 || { echo "--kind needs a value" >&2; exit 2; } ;;
+    --kind=*) kind=${1#--kind=}; shift ;;
+    -h|--help) sed -n '2,17p' "$0"; exit 0 ;;
+    *) echo "unknown argument: $1" >&2; exit 2 ;;
+  esac
+done
+case "$kind" in
+  realestate) dbname=bdcjzy; unitname="样板房地产开发有限公司（演示）" ;;
+  construction) dbname=demo_construction; unitname="样板建筑工程有限公司（演示）" ;;
+  agent) dbname=demo_agent; unitname="样板代征服务中心（演示）" ;;
+  insurer) dbname=demo_insurer; unitname="样板财产保险有限公司（演示）" ;;
+  *) echo "--kind: one of realestate, construction, agent, insurer" >&2; exit 2 ;;
+esac
+account="demo-$kind"
 
 scripts/deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -43,64 +68,66 @@ if [ -z "$host" ] || [ "$(ini_get DATEBASE_1 Private)" = 1 ]; then
   echo "No database server configured: using the private one in $data/db"
   port=$(scripts/db.sh start "$data/db" "$(ini_get DATEBASE_1 DBPort)" | tail -n 1)
   host=127.0.0.1
-  # config.ini is GBK; these keys are ASCII except the unit's display name.
-  python3 - "$config" "$port" <<'PY'
-import sys
-path, port = sys.argv[1:]
-text = (
-    "[SERVER_COUNT]\r\nCOUNT=1\r\n\r\n"
-    "[DATEBASE_1]\r\nIPAddress=127.0.0.1\r\nDBPort=%s\r\nDBName=bdcjzy\r\n"
-    "datasource=BDCJZY_DataSousce_bdcjzy\r\nPrivate=1\r\n\r\n"
-    "[DATABASE_DWMC]\r\nDATEBASE_1=示例单位\r\n\r\n"
-    "[general]\r\nautoUpgrade=0\r\n" % port
-)
-open(path, "wb").write(text.encode("gbk"))
+  # config.ini is GBK. Only the keys of the demonstration unit are set; every
+  # other key (a backup folder, another unit's settings) stays as it was.
+  python3 - "$config" "$port" "$dbname" "$unitname" <<'PY'
+import os, sys
+path, port, dbname, unitname = sys.argv[1:]
+owned = {
+    "SERVER_COUNT": {"COUNT": "1"},
+    "DATEBASE_1": {"IPAddress": "127.0.0.1", "DBPort": port, "DBName": dbname,
+                   "datasource": "BDCJZY_DataSousce_" + dbname, "Private": "1"},
+    "DATABASE_DWMC": {"DATEBASE_1": unitname},
+    "general": {"autoUpgrade": "0"},
+}
+lines = open(path, encoding="gbk", errors="replace").read().splitlines() if os.path.exists(path) else []
+out, section, done = [], None, set()
+def flush(sec):
+    for k, v in owned.get(sec, {}).items():
+        if (sec, k.lower()) not in done:
+            out.append("%s=%s" % (k, v)); done.add((sec, k.lower()))
+for raw in lines:
+    line = raw.strip()
+    if line.startswith("[") and line.endswith("]"):
+        if section is not None:
+            flush(section)
+        section = next((s for s in owned if s.lower() == line[1:-1].strip().lower()), line[1:-1].strip())
+        out.append(raw); continue
+    if section in owned and "=" in line:
+        key = line.split("=", 1)[0].strip()
+        match = next((k for k in owned[section] if k.lower() == key.lower()), None)
+        if match:
+            out.append("%s=%s" % (key, owned[section][match])); done.add((section, match.lower())); continue
+    out.append(raw)
+if section is not None:
+    flush(section)
+for sec in owned:
+    if any((sec, k.lower()) not in done for k in owned[sec]):
+        out.append(""); out.append("[%s]" % sec); flush(sec)
+open(path, "wb").write(("\r\n".join(out) + "\r\n").encode("gbk"))
 PY
-  dbname=bdcjzy
-  sock=(--protocol=socket --socket="$data/db/sock")
   # The program's own creation routine (tables, base rows, a new unit's
-  # settings), as the unit database form runs it; nothing when it exists.
-  "$bin/newunit" 127.0.0.1 "$port" bdcjzy
-  # A demonstration unit until a download from the bureau brings the real
-  # identity: a real-estate unit (100/dwsx "01000") with the codes of the
-  # bureau simulator's account "demo": tax office 33010000 (100/swjbm), own
-  # local tax code 3301000001 (100/bdwdsbm) and enterprise code 330100000001
-  # (100/dyqynm), all in the settings table's scrambled form, the row of its
-  # menu list (100/bdkzkqx, filled by the structure check at every start) and
-  # its own enterprise row. The unit creation has made the settings rows with
-  # empty values, so the codes are written over them; a value counts as unset
-  # when empty, the scrambled empty text or the scrambled "0" (what a failed
-  # first download leaves), as the start-up initialisation reads them. The
-  # three codes are written only together and only while all three are unset,
-  # and the unit attribute only while it is unset: an identity already there
-  # (from a download) is never replaced.
-  mariadb --no-defaults "${sock[@]}" -uroot -p"$TAVIMO_DB_PASSWORD" --default-character-set=utf8mb4 bdcjzy <<'SQL'
-SET SESSION sql_mode='';
-BEGIN;
-SELECT COUNT(*) INTO @codes_set FROM bm_xtqxkz WHERE MKBM=100
-  AND BLBM IN ('swjbm','bdwdsbm','dyqynm') AND BLZ NOT IN ('','TGZFW._h_Vb(ja=','Z') FOR UPDATE;
-INSERT INTO bm_xtqxkz(MKBM,BLBM,BLM,BLZ) VALUES (100,'swjbm','税务局编码','jFqr)d@{'),
-  (100,'bdwdsbm','本单位地税编码','jFqr)d@{WX'), (100,'dyqynm','本单位对应地税企业内码','jFqr)d@{W3no')
-  ON DUPLICATE KEY UPDATE BLZ=IF(@codes_set=0, VALUES(BLZ), BLZ);
-INSERT INTO bm_xtqxkz(MKBM,BLBM,BLM,BLZ) VALUES (100,'dwsx','单位属性','Z[qM)')
-  ON DUPLICATE KEY UPDATE BLZ=IF(BLZ IN ('','TGZFW._h_Vb(ja=','Z'), VALUES(BLZ), BLZ);
-INSERT IGNORE INTO bm_xtqxkz(MKBM,BLBM,BLM,BLZ) VALUES (100,'bdkzkqx','不动产自开票权限','0');
-INSERT INTO bdc_swdjzb(QYNM,NSRSBH,QYID,QYMC,MZHBJ)
-  SELECT '330100000001','330100000000001','3301000001','示例单位',5 FROM DUAL
-  WHERE NOT EXISTS (SELECT 1 FROM bdc_swdjzb WHERE MZHBJ=5);
-COMMIT;
-SQL
+  # settings), as the unit database form runs it; nothing when it exists. The
+  # unit stays empty until its first start fetches it from the bureau.
+  "$bin/newunit" 127.0.0.1 "$port" "$dbname"
 else
   port=$(ini_get DATEBASE_1 DBPort)
   dbname=$(ini_get DATEBASE_1 DBName)
+  account=""
 fi
 
 if [ -x "$bin/bureau-sim" ] && [ -z "${TAVIMO_GATEWAY:-}" ]; then
   if ! pgrep -f "bureau-sim --port 2048" >/dev/null 2>&1; then
     echo "Starting the bureau simulator on 127.0.0.1:2048 (the address perigate.ini names)"
     mkdir -p "$data/bureau"
-    "$bin/bureau-sim" --port 2048 --log "$data/bureau/requests.log" >"$data/bureau/sim.out" 2>&1 &
+    "$bin/bureau-sim" --port 2048 --fixtures "$root/tools/bureau/fixtures" --state "$data/bureau/state.jsonl" \
+      --log "$data/bureau/requests.log" >"$data/bureau/sim.out" 2>&1 &
   fi
+fi
+if [ -n "$account" ]; then
+  echo "Demonstration unit: $unitname (database $dbname)."
+  echo "A new unit asks at its first start for the net-tax identity: user $account, password demo."
+  echo "Then log in as admin (see README), create a role and an operator, and log in as that operator."
 fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

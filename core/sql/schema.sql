@@ -3078,15 +3078,19 @@ CREATE TABLE `bm_xtqxkz_temp` (
 ) ENGINE=InnoDB DEFAULT CHARSET=gbk COMMENT='系统权限控制表';
 
 -- The settings the bureau sends in the unit's control row, in the order of
--- its fields (BMLX 1, by RecordID). The values of 15-17, 26-28 and 45-49 are
--- stored plain, the others scrambled. The exchange lock and the upload busy
--- flag are the workstation's own and never come from the bureau.
+-- its fields (BMLX 1, by RecordID; the row has 29 fields, later rows get
+-- nothing). The values of 15-17, 26-28 and 45-49 are stored plain, the others
+-- scrambled. The first field is the unit attribute, as in the basic download,
+-- which reads the same row. The issuing windows and monthly amounts of the
+-- self-issue invoices are the bureau's to set. Rows of BMLX 0 are settings the
+-- row no longer fills. The exchange lock and the upload busy flag are the
+-- workstation's own and never come from the bureau.
 INSERT INTO `bm_xtqxkz_temp` (`RecordID`,`MKBM`,`BLBM`,`SWJBM`,`BLM`,`BLZ`,`BMLX`,`BMSM`,`YXXGBJ`,`QYBJ`,`JYM`) VALUES
-(1,100,'bdwdsbm',0,'本单位地税编码','',1,NULL,1,1,NULL),
+(1,100,'dwsx',0,'单位属性','',1,NULL,1,1,NULL),
 (2,100,'dyqynm',0,'本单位对应地税企业内码','',1,NULL,1,1,NULL),
 (3,100,'swjbm',0,'税务局编码','',1,NULL,1,1,NULL),
 (4,100,'glswbmbm',0,'税务局编码(管理税务部门编码)','',1,NULL,1,1,NULL),
-(5,100,'dwsx',0,'单位属性','',1,NULL,1,1,NULL),
+(5,100,'bdwdsbm',0,'本单位地税编码','',1,NULL,1,1,NULL),
 (6,100,'bdkzkqx',0,'不动产自开权限','',1,NULL,1,1,NULL),
 (7,100,'jzyzkqx',0,'建筑业自开权限','',1,NULL,1,1,NULL),
 (8,100,'bdcjzyzkqx',0,'不动产建筑业自开权限','',1,NULL,1,1,NULL),
@@ -3103,9 +3107,22 @@ INSERT INTO `bm_xtqxkz_temp` (`RecordID`,`MKBM`,`BLBM`,`SWJBM`,`BLM`,`BLZ`,`BMLX
 (19,400,'jzyzkje',0,'建筑业自开的金额','',1,NULL,1,1,NULL),
 (20,600,'lxgcxe',0,'零星工程限额','',1,NULL,1,1,NULL),
 (21,600,'tydwlxgcxe',0,'同一单位的零星工程限额','',1,NULL,1,1,NULL),
+(22,400,'bdcyxzkqssj',0,'不动产允许自开的起始时间','',1,NULL,1,1,NULL),
+(23,400,'bdcyxzkzzsj',0,'不动产允许自开的终止时间','',1,NULL,1,1,NULL),
+(24,400,'jzyyxzkqssj',0,'建筑业允许自开的起始时间','',1,NULL,1,1,NULL),
+(25,400,'jzyyxzkzzsj',0,'建筑业允许自开的终止时间','',1,NULL,1,1,NULL),
 (26,700,'cc_sbh',0,'车船税-识别号','',1,NULL,1,1,NULL),
 (27,700,'cc_csbj',0,'车船税-传送标记','',1,NULL,1,1,NULL),
 (28,700,'cc_qynm',0,'车船税-企业内码','',1,NULL,1,1,NULL),
+(29,500,'zhsbqynm',0,'最后申报的企业内码','',0,NULL,1,1,NULL),
+(30,700,'dbz_sbh',0,'最后申报的识别号','',0,NULL,1,1,NULL),
+(31,600,'rsfxnxmbh',0,'未纳入不动产项目化管理的二手房虚拟项目编号','',0,NULL,1,1,NULL),
+(32,200,'2sfxnxmbh',0,'未纳入不动产项目化管理的二手房虚拟项目税种模板','',0,NULL,1,1,NULL),
+(33,700,'sb_qynm',0,'外部申报控制码-企业内码','',0,NULL,1,1,NULL),
+(34,700,'sb_sbh',0,'外部申报控制码-识别号','',0,NULL,1,1,NULL),
+(35,600,'lxgcxmszmb',0,'零星工程的项目税种模板','',0,NULL,1,1,NULL),
+(36,600,'tydwlxgcxezq',0,'同一单位的零星工程限额的周期(天)','',0,NULL,1,1,NULL),
+(37,100,'hzjkshm',0,'汇总缴款书号码','',0,NULL,1,1,NULL),
 (45,800,'qx_zbdz',0,'是否允许总包代征','',1,NULL,1,1,NULL),
 (46,800,'QQGCKBL',0,'前期工程款比例','',1,NULL,1,1,NULL),
 (47,800,'KFQJFYBL',0,'开发区间费用比例','',1,NULL,1,1,NULL),

@@ -249,7 +249,7 @@ private slots:
         TMySQLQuery templ(&db_->admin());
         templ.SetSQL("select RecordID, MKBM, BLBM from bm_xtqxkz_temp where BMLX = 1 order by RecordID");
         templ.Open();
-        QCOMPARE(templ.RecordCount(), 29);
+        QCOMPARE(templ.RecordCount(), 33);  // the row fills the first 29
         auto readBack = [&](int n) {
             templ.SetRecNo(n);
             const int id = templ.FieldByName("RecordID").AsInteger();
@@ -381,7 +381,7 @@ private slots:
         QCOMPARE(value("select count(*) from bdc_swdjzb where DYQYNM = 'DY" + tag + "'"), QStringLiteral("1"));
         QCOMPARE(value("select count(*) from bdc_jzxmdjb where JZXMNM = 'JZ" + tag + "'"), QStringLiteral("1"));
         QCOMPARE(value("select count(*) from bdc_xmskjhqkb where xmnm = 'XM" + tag + "'"), QStringLiteral("1"));
-        QCOMPARE(GetSysParam(100, "bdwdsbm"), tag + "2");
+        QCOMPARE(GetSysParam(100, "dwsx"), tag + "2");
         QCOMPARE(value("select group_concat(concat(GJBM, ':', QYBJ) order by GJBM) from bm_gj"), QStringLiteral("7:1,8:0"));
         QVERIFY(value("select count(*) from bdc_pjzjmxb").toInt() > 0);
         QCOMPARE(value("select count(*) from bdc_nmdyb"), QStringLiteral("1"));
@@ -428,7 +428,7 @@ private slots:
         QCOMPARE(value("select group_concat(concat(GJBM, ':', GJ) order by GJBM) from bm_gj"), QStringLiteral("7:国3"));
         QCOMPARE(value("select count(*) from bdc_rzb"), QStringLiteral("1"));
         QCOMPARE(value("select count(*) from xz_sjxz_hold"), QStringLiteral("0"));
-        QCOMPARE(GetSysParam(100, "bdwdsbm"), QStringLiteral("32"));
+        QCOMPARE(GetSysParam(100, "dwsx"), QStringLiteral("32"));
     }
 };
 

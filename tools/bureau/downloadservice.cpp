@@ -1,11 +1,34 @@
 #include "downloadservice.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QRegularExpression>
+
 #include "fixtures.h"
 
 namespace {
 
 const QString kField = QStringLiteral("~|~");
 const QString kRecord = QStringLiteral("~@~");
+
+// The folder of the account whose own local tax code (field 4 of its reply)
+// the request names: "<login>/" when accounts.json has such an account with a
+// plain login, else "" (the fixtures shared by every account).
+QString accountFolder(const Fixtures &fixtures, const QString &ownCode)
+{
+    static const QRegularExpression plainLogin(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    if (ownCode.isEmpty())
+        return QString();
+    const QJsonArray accounts = fixtures.json(QStringLiteral("accounts.json")).object().value("accounts").toArray();
+    for (const QJsonValue &value : accounts) {
+        const QJsonObject account = value.toObject();
+        const QJsonArray reply = account.value("reply").toArray();
+        const QString login = account.value("login").toString();
+        if (reply.size() > 3 && reply.at(3).toString() == ownCode && plainLogin.match(login).hasMatch())
+            return login + QLatin1Char('/');
+    }
+    return QString();
+}
 
 BureauReply faultReply(const BureauRequest &request)
 {
@@ -34,7 +57,8 @@ BureauReply DownloadService::task(const BureauRequest &request)
     const QString raw = QStringLiteral("download-%1.reply").arg(kind);
     if (fixtures_.exists(raw))
         return BureauReply::accept(fixtures_.text(raw));
-    return page(kind, 0, request.firstRecordField(7), request.firstRecordField(3));
+    return page(accountFolder(fixtures_, request.firstRecordField(0)), kind, 0, request.firstRecordField(7),
+                request.firstRecordField(3));
 }
 
 // Body: own code, enterprise code, "11", then the six continuation fields.
@@ -47,12 +71,17 @@ BureauReply DownloadService::nextPage(const BureauRequest &request)
     const int from = request.firstRecordField(4).toInt(&ok);
     if (!isTask(task) || !ok || from < 0)
         return BureauReply::accept(ExchangeRecord({QStringLiteral("8"), QStringLiteral("续传参数错误")}));
-    return page(task, from, request.firstRecordField(6), request.firstRecordField(7));
+    return page(accountFolder(fixtures_, request.firstRecordField(0)), task, from, request.firstRecordField(6),
+                request.firstRecordField(7));
 }
 
-BureauReply DownloadService::page(const QString &task, int from, const QString &data1, const QString &startDate) const
+BureauReply DownloadService::page(const QString &account, const QString &task, int from, const QString &data1,
+                                  const QString &startDate) const
 {
-    QStringList lines = fixtures_.text(QStringLiteral("download-%1.txt").arg(task)).split(QLatin1Char('\n'));
+    QString name = QStringLiteral("download-%1.txt").arg(task);
+    if (!account.isEmpty() && fixtures_.exists(account + name))
+        name.prepend(account);
+    QStringList lines = fixtures_.text(name).split(QLatin1Char('\n'));
     lines.removeIf([](const QString &line) { return line.trimmed().isEmpty(); });
     const int to = qMin(int(lines.size()), from + pageSize_);
     QString answer = to < lines.size()

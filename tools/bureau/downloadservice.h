@@ -13,7 +13,10 @@ class Fixtures;
 // of the simulator's own (task, next record, page size, data1, start date,
 // "P") while more follow, "0" with the last page. A fixture
 // "download-<kind>.reply" instead is the first reply as it stands. A task
-// without a fixture has no records. A --reply-code fault answers its code and
+// without a fixture has no records. An account of accounts.json has its own
+// download files in the folder named by its login ("<login>/download-<kind>.txt",
+// found by the own local tax code of the request); a task the folder lacks is
+// served from the shared files. A --reply-code fault answers its code and
 // text.
 class DownloadService {
 public:
@@ -24,7 +27,8 @@ public:
     BureauReply nextPage(const BureauRequest &request);
 
 private:
-    BureauReply page(const QString &task, int from, const QString &data1, const QString &startDate) const;
+    BureauReply page(const QString &account, const QString &task, int from, const QString &data1,
+                     const QString &startDate) const;
 
     const Fixtures &fixtures_;
     int pageSize_;
