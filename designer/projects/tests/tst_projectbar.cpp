@@ -158,6 +158,8 @@ private slots:
     {
         dir_ = std::make_unique<QTemporaryDir>();
         qputenv("TAVIMO_REGISTRY_DIR", dir_->filePath("registry").toLocal8Bit());
+        // Printed reports go to a file of the test, never to a print dialog.
+        qputenv("TAVIMO_PRINT_PDF", dir_->filePath("printed.pdf").toLocal8Bit());
         messages_ = std::make_unique<ui::ScriptedMessages>();
         app_ = std::make_unique<CDesignerApp>();
         app_->m_strInstanceName = QStringLiteral("tst_projectbar");

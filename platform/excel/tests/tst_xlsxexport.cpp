@@ -130,7 +130,9 @@ private slots:
         QVERIFY(WriteXlsxGrid(path, g));
         s = ReadXlsxSheet(path);
         QCOMPARE(s.value(QStringLiteral("A8")), QStringLiteral("合计"));
-        QCOMPARE(s.value(QStringLiteral("B8")), QStringLiteral("1241.50"));
+        // A sum under a number column is a number too, so it adds up in a sheet.
+        QCOMPARE(s.value(QStringLiteral("B8")), QStringLiteral("1241.5"));
+        QVERIFY(!s.strings.value(QStringLiteral("B8"), true));
     }
 
     void progressReachesItsMaximum()
