@@ -10,6 +10,7 @@
 #include "tfrmsetstyle.h"
 #include "tfrmsgpjrk.h"
 #include "tfrmspkj_spkjke.h"
+#include "tfrmtjbb.h"
 
 void RegisterReceiptsFormOpeners()
 {
@@ -47,6 +48,13 @@ void RegisterReceiptsFormOpeners()
                                                                frmSPKJ_SPKJke = new TfrmSPKJ_SPKJke(owner);
                                                                return frmSPKJ_SPKJke;
                                                            }});
+    // "统计报表", made once by the quick enterprise registration (owner: that
+    // dialog), which then calls its ShowReport.
+    RegisterFormOpener(QStringLiteral("TfrmTJBB"), {[] { return static_cast<QWidget *>(frmTJBB); },
+                                                    [](QWidget *owner) -> QWidget * {
+                                                        frmTJBB = new TfrmTJBB(owner);
+                                                        return frmTJBB;
+                                                    }});
     RegisterReceiptIssuing();
     RegisterReceiptVoiding();
     RegisterSummaryFormOpeners();

@@ -23,7 +23,8 @@ public:
     // The template's path: the program folder's "qbrs/01.企业登记.qbr".
     static QString TemplatePath();
 
-    void ShowReport(QWidget *caller);
+    // Invokable: the registration dialogs reach it through the form registry.
+    Q_INVOKABLE void ShowReport(QWidget *caller);
     void FormCreate();
     void FormShow();
     void QBPrinter1Close();

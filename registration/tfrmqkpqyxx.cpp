@@ -3,8 +3,12 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QResizeEvent>
 
 #include "datamodule.h"
+#include "formopeners.h"
 #include "dictionary.h"
 #include "messages.h"
 #include "publicfunctions.h"
@@ -25,6 +29,12 @@ TFrmqKPQYXX::TFrmqKPQYXX(QWidget *parent) : RegistrationForm(parent), ui(new Ui:
     connect(ui->btnsave, &QPushButton::clicked, this, &TFrmqKPQYXX::btnsaveClick);
     connect(ui->btnquit, &QPushButton::clicked, this, &TFrmqKPQYXX::btnquitClick);
     connect(ui->btn5, &QPushButton::clicked, this, &TFrmqKPQYXX::btn5Click);
+    // A button below the visible area, reached only with the Tab key: it
+    // opens the statistics report of registered enterprises.
+    auto *statistics = new QPushButton(QStringLiteral("btn1"), this);
+    statistics->setObjectName(QStringLiteral("btn1"));
+    statistics->setAutoDefault(false);
+    connect(statistics, &QPushButton::clicked, this, &TFrmqKPQYXX::btn1Click);
     WatchInputs(false);
     // the construction qualification alone does not count as a change
     for (QComboBox *c : {fields_->cbbkfzz, fields_->cbbkfzzpzjg, fields_->cbbjazzpzjg})
@@ -53,6 +63,26 @@ void TFrmqKPQYXX::FormShow()
     setModified(false);
     ui->btnadd->setVisible(false);
     ui->btncancel->setVisible(false);
+}
+
+void TFrmqKPQYXX::resizeEvent(QResizeEvent *event)
+{
+    RegistrationForm<QDialog>::resizeEvent(event);
+    if (auto *statistics = findChild<QPushButton *>(QStringLiteral("btn1"), Qt::FindDirectChildrenOnly))
+        statistics->move(8, height() + 8);
+}
+
+void TFrmqKPQYXX::btn1Click()
+{
+    QWidget *report = nullptr;
+    try {
+        report = RegisteredForm(QStringLiteral("TfrmTJBB"), this);
+    } catch (const std::exception &e) {
+        ShowError(QString::fromUtf8(e.what()));
+        return;
+    }
+    if (report)
+        QMetaObject::invokeMethod(report, "ShowReport", Q_ARG(QWidget *, this));
 }
 
 void TFrmqKPQYXX::btn5Click()

@@ -29,6 +29,8 @@ public:
     void btnsaveClick();
     void btnquitClick();
     void btn5Click();
+    // The statistics report of registered enterprises ("统计报表").
+    void btn1Click();
     // What "..." does once the selection dialog closed with OK and result.
     void WalkInChosen(const QString &result);
 
@@ -37,6 +39,7 @@ public:
 protected:
     void reject() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     Ui::TFrmqKPQYXX *ui;

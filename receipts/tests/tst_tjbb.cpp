@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include "datamodule.h"
@@ -8,8 +9,10 @@
 #include "odbc.h"
 #include "pdftext.h"
 #include "qbprinter.h"
+#include "receiptsforms.h"
 #include "tfrmtjbb.h"
 #include "testdatabase.h"
+#include "tfrmqkpqyxx.h"
 
 namespace {
 
@@ -89,6 +92,36 @@ private slots:
         QVERIFY(form->windowState() & Qt::WindowMaximized);
         QCOMPARE(form->Engine->Log().lines().filter(QStringLiteral("OpenAndShow(")).size(), 2);
         delete form;
+        QVERIFY(frmTJBB == nullptr);
+    }
+
+    // The quick enterprise registration's button below its visible area
+    // makes the window once, owned by the dialog, and shows the report.
+    void quickRegistrationOpensIt()
+    {
+        RegisterReceiptsFormOpeners();
+        auto dm = std::make_unique<TDM>();
+        QVERIFY(ConnectAllServers());
+        ui::ScriptedMessages boxes;
+        auto *dialog = new TFrmqKPQYXX;
+        dialog->show();
+        auto *button = dialog->findChild<QPushButton *>(QStringLiteral("btn1"));
+        QVERIFY(button);
+        QCOMPARE(button->text(), QStringLiteral("btn1"));
+        QVERIFY(button->y() >= dialog->height());
+        QVERIFY(button->focusPolicy() & Qt::TabFocus);
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+        QVERIFY(frmTJBB);
+        QCOMPARE(frmTJBB->parentWidget(), dialog);
+        QVERIFY(frmTJBB->isVisible());
+        QVERIFY(shownTexts(frmTJBB->QBPrinter1).contains(QStringLiteral("企业登记情况表")));
+        TfrmTJBB *first = frmTJBB;
+        first->QBPrinter1->requestClose();
+        QTest::keyClick(button, Qt::Key_Space);
+        QCOMPARE(frmTJBB, first);  // made once
+        QVERIFY(first->isVisible());
+        delete dialog;
         QVERIFY(frmTJBB == nullptr);
     }
 
