@@ -1,17 +1,9 @@
-#include "adminforms.h"
 #include "errorguard.h"
-#include "exchangesettings.h"
-#include "declarationsforms.h"
 #include "globals.h"
-#include "ledgersforms.h"
+#include "programforms.h"
 #include "qttranslation.h"
-#include "receiptsforms.h"
-#include "registrationforms.h"
 #include "resources.h"
 #include "startup.h"
-#include "systemforms.h"
-#include "tfrmkjfp_bdc.h"
-#include "tfrmkjfp_jzy.h"
 #include "tfrmmain.h"
 #include "txtczqx.h"
 
@@ -22,15 +14,7 @@ int main(int argc, char *argv[])
     InitCoreResources();
     InitProgramDir(QCoreApplication::applicationDirPath());
     TfrmMain::StartMonitor = StartLockMonitor;
-    RegisterExchangeServices();
-    RegisterRegistrationForms();
-    RegisterAdminForms();
-    RegisterSystemForms();
-    RegisterReceiptsFormOpeners();
-    RegisterDeclarationsForms();
-    RegisterConstructionInvoiceForms();
-    RegisterRealEstateInvoiceForms();
-    RegisterLedgersForms();
+    RegisterProgramForms();
 
     StartupHooks hooks;
     hooks.createMainWindow = [] {

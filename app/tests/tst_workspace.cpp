@@ -7,23 +7,16 @@
 #include <QMdiSubWindow>
 #include <QScrollBar>
 
-#include "adminforms.h"
 #include "datamodule.h"
 #include "dbstructure.h"
-#include "declarationsforms.h"
 #include "exchangesettings.h"
 #include "formopeners.h"
 #include "globals.h"
-#include "ledgersforms.h"
 #include "menus.h"
 #include "messages.h"
-#include "receiptsforms.h"
-#include "registrationforms.h"
+#include "programforms.h"
 #include "sysparams.h"
-#include "systemforms.h"
 #include "testdatabase.h"
-#include "tfrmkjfp_bdc.h"
-#include "tfrmkjfp_jzy.h"
 #include "tfrmmain.h"
 
 // Every business form of the main menu, opened by its real menu item in a
@@ -82,15 +75,7 @@ private slots:
         OperatorId = QStringLiteral("101");
         OperatorName = QStringLiteral("张三");
 
-        RegisterExchangeServices();
-        RegisterRegistrationForms();
-        RegisterAdminForms();
-        RegisterSystemForms();
-        RegisterReceiptsFormOpeners();
-        RegisterDeclarationsForms();
-        RegisterConstructionInvoiceForms();
-        RegisterRealEstateInvoiceForms();
-        RegisterLedgersForms();
+        RegisterProgramForms();
         // The exchange lock is another test's subject: here it is always granted.
         RegisteredExchangeServices().AcquireOperatingRight = [] { return true; };
 
