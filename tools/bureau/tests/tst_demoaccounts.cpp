@@ -15,6 +15,7 @@
 #include "sysparams.h"
 #include "systemsettings.h"
 #include "testdatabase.h"
+#include "tfrmaddqy_auot.h"
 #include "tfrmxxjh.h"
 #include "unitdatabase.h"
 #include "waitformodal.h"
@@ -34,6 +35,10 @@ class TestDemoAccounts : public BureauTestCase {
     // A new unit database by the creation routine, the program connected to it.
     void newUnit()
     {
+        // The kept party window of the download holds a query on the data
+        // module's connection; the program keeps one data module for its
+        // life, a unit per row here does not.
+        delete frmaddqy_auot;
         dm_.reset();
         db_.reset();
         db_ = std::make_unique<TestDatabase>(false);
