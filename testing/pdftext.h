@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QSizeF>
 #include <QString>
 
 // The text of a PDF file as pdftotext reads it (empty when the file or the
@@ -7,3 +9,15 @@
 QString PdfText(const QString &pdfPath);
 // The number of pages pdfinfo reports (0 when unreadable).
 int PdfPageCount(const QString &pdfPath);
+
+// One word of a PDF and its box in points from the page's top-left corner.
+struct PdfWord {
+    QString text;
+    int page = 0;  // from 1
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    double centre() const { return (x0 + x1) / 2; }
+};
+// The words of a PDF with their boxes, as pdftotext -bbox reads them.
+QList<PdfWord> PdfWords(const QString &pdfPath);
+// The size of a page in points, as pdfinfo reports it (empty when unreadable).
+QSizeF PdfPageSize(const QString &pdfPath, int page = 1);

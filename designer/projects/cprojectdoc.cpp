@@ -104,7 +104,9 @@ QString ConnectionStringWithoutPassword(const QString &connectionString)
                 ++i;
         }
         const qsizetype end = i < n ? i + 1 : i;  // the separator goes with its part
-        if (!(hasValue && (key.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0
+        // Every password-like key: Password, Pwd, and the provider's own
+        // "...Password" keys (e.g. "Jet OLEDB:Database Password").
+        if (!(hasValue && (key.endsWith(QLatin1String("Password"), Qt::CaseInsensitive)
                            || key.compare(QLatin1String("Pwd"), Qt::CaseInsensitive) == 0)))
             out += s.mid(start, end - start);
         i = end;

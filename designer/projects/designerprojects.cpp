@@ -7,6 +7,7 @@
 #include "cprojectcommands.h"
 #include "cprojectdoc.h"
 #include "cprojectmanagerbar.h"
+#include "qbreport.h"
 
 CProjectDoc &TheProject()
 {
@@ -56,8 +57,26 @@ void routeCommands(CDesignerApp *app, CProjectCommands *c)
 
 }  // namespace
 
+QBDataConnection ProjectEngineConnection(CProjectDoc &project)
+{
+    QBDataConnection c;
+    const QList<CDataSourceItem *> &sources = project.GetDataSources();
+    for (const CDataSourceItem *d : sources) {
+        const QBDataSourceSettings settings = QBDataSourceSettings::fromProjectSource(
+            d->m_nConnectionType, d->m_strConnectionString, d->m_strServer, d->m_strDatabase, d->m_strUser,
+            d->m_strPassword);
+        if (d->m_nDefault != 0 && c.isEmpty())
+            static_cast<QBDataSourceSettings &>(c) = settings;
+        if (!c.Named.contains(d->m_strName.toUpper()))
+            c.Named.insert(d->m_strName.toUpper(), settings);
+    }
+    return c;
+}
+
 void InstallDesignerProjects(CDesignerApp &app)
 {
+    // Every engine of the program reads the open project's databases.
+    QBReportEngine::setConnectionSource([] { return ProjectEngineConnection(TheProject()); });
     CDesignerApp *a = &app;
     auto *c = new CProjectCommands(a, &TheProject());
     DesignerProjectHooks &h = app.m_projectHooks;

@@ -111,7 +111,15 @@ void CServerCommands::OpenRemoteDesign(const QString &id, const QString &name)
         session->m_strFileName = name;
         return session->UpdateFile(content);
     });
-    designer->OpenServerDocument(s.m_strUrl, s.m_strVolume, auth, address, id, s.m_strFolderId);
+    if (!designer->OpenServerDocument(s.m_strUrl, s.m_strVolume, auth, address, id, s.m_strFolderId)) {
+        // Nothing came from the server (the control has said why): the blank
+        // design must never be saved over the server's file.
+        designer->SetServerSaver(nullptr);
+        designer->SetRemoteDocument(0);
+        view->GetDocument()->SetModifiedFlag(false);
+        frame->close();
+        return;
+    }
     view->GetDocument()->SetTitle(name);
     frame->setWindowTitle(name);
 }

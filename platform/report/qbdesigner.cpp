@@ -5,12 +5,15 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QScrollArea>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include "gbk.h"
 #include "messages.h"
 #include "qbcanvas.h"
+#include "qbdatapanel.h"
 #include "qbreport.h"
 
 namespace {
@@ -57,6 +60,20 @@ QBRDesignerControl::QBRDesignerControl(QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    toolbar_ = new QToolBar(this);
+    toolbar_->setObjectName(QStringLiteral("designDataBar"));
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto add = [this](const QString &text, const char *name, auto slot) {
+        QAction *a = toolbar_->addAction(text, this, slot);
+        a->setObjectName(QLatin1String(name));
+        toolbar_->widgetForAction(a)->setObjectName(QLatin1String(name));
+    };
+    add(QStringLiteral("参数..."), "actParameters", [this] { EditDesignData(QBDesignDataDialog::ParametersPage); });
+    add(QStringLiteral("数据集..."), "actDatasets", [this] { EditDesignData(QBDesignDataDialog::DatasetsPage); });
+    add(QStringLiteral("报表带..."), "actBands", [this] { EditDesignData(QBDesignDataDialog::BandsPage); });
+    add(QStringLiteral("数据绑定..."), "actBinding", [this] { EditObjectBinding(); });
+    add(QStringLiteral("页面设置..."), "actPageSetup", [this] { PageSetup(qintptr(winId())); });
+    layout->addWidget(toolbar_);
     scroll_ = new QScrollArea(this);
     scroll_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     canvas_ = new QBCanvas;
@@ -82,6 +99,8 @@ QBRDesignerControl::~QBRDesignerControl() = default;
 void QBRDesignerControl::newDesign()
 {
     design_ = parseXmlElement(QString::fromUtf8(kNewDesign));
+    loadedBytes_.clear();
+    loadedText_.clear();
     refresh();
 }
 
@@ -96,18 +115,72 @@ void QBRDesignerControl::SetDocumentPath(const QString &path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw ReportError(QStringLiteral("不能打开报表文件：%1").arg(path));
-    auto root = parseXmlElement(QString::fromUtf8(f.readAll()));
+    const QByteArray bytes = f.readAll();
+    auto root = parseXmlElement(QString::fromUtf8(bytes));
     if (root->name != QLatin1String("QBReport"))
         throw ReportError(QStringLiteral("不是报表模板：%1").arg(path));
     design_ = root;
+    loadedBytes_ = bytes;
+    loadedText_ = DesignText();
     refresh();
 }
 
 void QBRDesignerControl::ExportToEngine(QBReportEngine *engine)
 {
     log_->call(QStringLiteral("ExportToEngine"));
-    if (engine)
-        engine->OpenText(DesignText());
+    if (!engine)
+        return;
+    engine->OpenText(DesignText());
+    engine->DataConnection() = engineConnection();
+}
+
+QBDataConnection QBRDesignerControl::engineConnection() const
+{
+    QBDataConnection c;
+    static_cast<QBDataSourceSettings &>(c) = QBDataSourceSettings::fromProjectSource(
+        connection_->ConnectionType(), connection_->ConnectionString(), connection_->Server(),
+        connection_->Database(), connection_->User(), connection_->Password());
+    for (const QBDesignerConnection::Source &s : connection_->DataSources())
+        c.Named.insert(s.name.toUpper(), QBDataSourceSettings::fromProjectSource(s.connectionType, s.connectionString,
+                                                                                 s.server, s.database, s.user,
+                                                                                 s.password));
+    return c;
+}
+
+void QBRDesignerControl::changedByDialog()
+{
+    const auto selected = canvas_->selected();
+    refresh();
+    canvas_->select(selected);
+    emit OnDocumentChange();
+}
+
+void QBRDesignerControl::EditDesignData(int page)
+{
+    log_->call(QStringLiteral("EditDesignData"), {page});
+    QStringList sources;
+    for (const QBDesignerConnection::Source &s : connection_->DataSources())
+        sources << s.name;
+    QBDesignDataDialog dialog(design_, sources, QBDesignDataDialog::Page(page), this);
+    if (dialog.exec() == QDialog::Accepted)
+        changedByDialog();
+}
+
+void QBRDesignerControl::EditObjectBinding()
+{
+    log_->call(QStringLiteral("EditObjectBinding"));
+    const auto object = canvas_->selected();
+    if (!object) {
+        ShowWarning(QStringLiteral("请先选中一个对象。"));
+        return;
+    }
+    QStringList parameters;
+    if (const auto p = design_->child(QStringLiteral("Parameters")))
+        for (const auto &e : p->childrenNamed(QStringLiteral("Parameter")))
+            parameters << e->attribute(QStringLiteral("Name"));
+    QBObjectBindingDialog dialog(object, parameters, this);
+    if (dialog.exec() == QDialog::Accepted)
+        changedByDialog();
 }
 
 QString QBRDesignerControl::DesignText() const
@@ -128,16 +201,43 @@ bool QBRDesignerControl::SaveDocument(const QString &path)
     const QString target = path.isEmpty() ? documentPath_ : path;
     if (target.isEmpty())
         return false;
-    QFile f(target);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || f.write(QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + DesignText().toUtf8()) < 0)
+    const QString text = DesignText();
+    // A design nobody edited goes back as it was read.
+    const QByteArray bytes = !loadedBytes_.isEmpty() && text == loadedText_
+                                 ? loadedBytes_
+                                 : QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + text.toUtf8();
+    // Written beside the file and put in its place whole: a failed write
+    // leaves the previous file as it was.
+    QSaveFile f(target);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush() || !f.commit())
         throw ReportError(QStringLiteral("不能保存报表文件：%1").arg(target));
+    if (target == documentPath_) {
+        loadedBytes_ = bytes;
+        loadedText_ = text;
+    }
     return true;
 }
 
 void QBRDesignerControl::PageSetup(qintptr owner)
 {
     log_->call(QStringLiteral("PageSetup"), {qint64(owner)});
+    auto page = design_->child(QStringLiteral("Page"));
+    if (!page) {
+        page = std::make_shared<XmlElement>();
+        page->name = QStringLiteral("Page");
+        design_->children.prepend(page);
+    }
+    QBPageSetupDialog dialog(page, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    // The paper settings keep the same sheet as the page.
+    if (const auto papers = design_->child(QStringLiteral("Papers")))
+        for (const auto &paper : papers->childrenNamed(QStringLiteral("Paper")))
+            if (const auto size = paper->child(QStringLiteral("QBPaper"))) {
+                size->setAttribute(QStringLiteral("Width"), page->attribute(QStringLiteral("Width")));
+                size->setAttribute(QStringLiteral("Height"), page->attribute(QStringLiteral("Height")));
+            }
+    changedByDialog();
 }
 
 void QBRDesignerControl::ExecuteCommand(short code, const QVariant &value)
@@ -174,8 +274,25 @@ void QBRDesignerControl::SetPaperText(const QString &text)
             throw ReportError(QStringLiteral("不是纸张属性：根元素是 %1").arg(papers->name));
     }
     design_->children.removeIf([](const std::shared_ptr<XmlElement> &e) { return e->name == QLatin1String("Papers"); });
-    if (papers)
+    if (papers) {
         design_->children.append(papers);
+        // The sheet set in the paper settings is the report's page.
+        const auto first = papers->child(QStringLiteral("Paper"));
+        const auto size = first ? first->child(QStringLiteral("QBPaper")) : nullptr;
+        bool okW = false, okH = false;
+        const double w = size ? size->attribute(QStringLiteral("Width")).toDouble(&okW) : 0;
+        const double h = size ? size->attribute(QStringLiteral("Height")).toDouble(&okH) : 0;
+        if (okW && okH && w > 0 && h > 0) {
+            auto page = design_->child(QStringLiteral("Page"));
+            if (!page) {
+                page = std::make_shared<XmlElement>();
+                page->name = QStringLiteral("Page");
+                design_->children.prepend(page);
+            }
+            page->setAttribute(QStringLiteral("Width"), size->attribute(QStringLiteral("Width")));
+            page->setAttribute(QStringLiteral("Height"), size->attribute(QStringLiteral("Height")));
+        }
+    }
     refresh();
 }
 
@@ -223,6 +340,8 @@ bool QBRDesignerControl::OpenServerDocument(const QString &url, const QString &v
         if (root->name != QLatin1String("QBReport"))
             throw ReportError(QStringLiteral("不是报表模板：根元素是 %1").arg(root->name));
         design_ = root;
+        loadedBytes_.clear();
+        loadedText_.clear();
     } catch (const ReportError &e) {
         showServerFailure(QStringLiteral("不能打开服务器上的报表：") + e.Message());
         return false;

@@ -12,6 +12,8 @@
 class QBCanvas;
 class QBReportEngine;
 class QScrollArea;
+class QToolBar;
+struct QBDataConnection;
 
 // The data connection object of the designer: the one connection the
 // designer uses now (six fields) and the project's data sources handed over
@@ -118,6 +120,12 @@ public:
     void SetErrReport(int v) { errReport_ = v; log_->set(QStringLiteral("ErrReport"), v); }
     void SetAutoTip(int v) { autoTip_ = v; log_->set(QStringLiteral("AutoTip"), v); }
 
+    // The design's data, reached by the user from the control's tool bar:
+    // parameters, datasets and bands; the selected object's binding; the page.
+    // Each runs its dialog and marks the document changed on OK.
+    void EditDesignData(int page);
+    void EditObjectBinding();
+
     // The template being edited, as XML text without a declaration.
     QString DesignText() const;
     std::shared_ptr<XmlElement> design() const { return design_; }
@@ -138,12 +146,21 @@ signals:
 private:
     void newDesign();
     void refresh();
+    void changedByDialog();
+    // The connection the engine gets: the one set on DataConnection, with the
+    // project's data sources by name.
+    QBDataConnection engineConnection() const;
     void reportSelection();
 
     std::shared_ptr<CallLog> log_;
     std::shared_ptr<XmlElement> design_;
     QString documentPath_;
+    // The file as read and its design as written back: saving a design that
+    // was not edited keeps the file's bytes.
+    QByteArray loadedBytes_;
+    QString loadedText_;
     QBDesignerConnection *connection_;
+    QToolBar *toolbar_;
     QScrollArea *scroll_;
     QBCanvas *canvas_;
     bool initConnect_ = false, autoInsertTitle_ = false, autoMoveObject_ = false;

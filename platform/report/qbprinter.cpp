@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QSaveFile>
 #include <QKeyEvent>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -196,8 +197,11 @@ QString QBPrinterControl::GetPaperText() const
 void QBPrinterControl::SaveDocument(const QString &path)
 {
     log_->call(QStringLiteral("SaveDocument"), {path});
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(document_.Text().toUtf8()) < 0)
+    // Written beside the file and put in its place whole: a failed write
+    // leaves the previous book as it was.
+    const QByteArray bytes = document_.Text().toUtf8();
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush() || !f.commit())
         throw ReportError(QStringLiteral("不能保存文件：%1").arg(path));
 }
 

@@ -134,18 +134,22 @@ QString PrintOutcome::text() const
 
 namespace {
 
-QPageSize pageSizeOf(const QSizeF &twips)
+// A sheet wider than tall is a landscape page of the upright paper size, so
+// that printers feed their usual paper and PDF pages come out turned.
+QPageLayout pageLayoutOf(const QSizeF &twips)
 {
     const double mmPerTwip = 25.4 / 1440.0;
-    return QPageSize(QSizeF(twips.width() * mmPerTwip, twips.height() * mmPerTwip), QPageSize::Millimeter,
-                     QString(), QPageSize::ExactMatch);
+    const double w = twips.width() * mmPerTwip, h = twips.height() * mmPerTwip;
+    const bool landscape = w > h;
+    const QPageSize size(QSizeF(qMin(w, h), qMax(w, h)), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
 }
 
 void paintAll(QPagedPaintDevice &device, QPainter &painter, const QList<PageContent> &pages, double dotsPerInch)
 {
     for (int i = 0; i < pages.size(); ++i) {
         if (i > 0) {
-            device.setPageSize(pageSizeOf(pages[i].size));
+            device.setPageLayout(pageLayoutOf(pages[i].size));
             if (!device.newPage())
                 throw ReportError(QStringLiteral("打印机不接受新的一页"));
         }
@@ -162,8 +166,7 @@ void writePdf(const QString &path, const QList<PageContent> &pages, const QStrin
     writer.setTitle(jobName);
     writer.setCreator(QStringLiteral("tavimo"));
     writer.setResolution(600);
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    writer.setPageSize(pageSizeOf(pages.first().size));
+    writer.setPageLayout(pageLayoutOf(pages.first().size));
     QPainter painter;
     if (!painter.begin(&writer))
         throw ReportError(QStringLiteral("不能写入打印文件：%1").arg(path));
@@ -250,7 +253,7 @@ PrintOutcome printPages(const QList<PageContent> &pages, const QString &jobName)
         QPrinter printer(QPrinter::HighResolution);
         printer.setDocName(jobName);
         printer.setFullPage(true);
-        printer.setPageSize(pageSizeOf(pages.first().size));
+        printer.setPageLayout(pageLayoutOf(pages.first().size));
         QPrintDialog dialog(&printer, dialogOwner());
         dialog.setObjectName(QStringLiteral("PrintDialog"));
         if (dialog.exec() != QDialog::Accepted)

@@ -1,5 +1,7 @@
 #include "qbreport.h"
 
+#include <map>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -13,6 +15,7 @@ namespace {
 
 bool g_installed = qEnvironmentVariable("TAVIMO_REPORT_ENGINE") != QLatin1String("absent");
 std::function<QString()> g_passwordSource;
+std::function<QBDataConnection()> g_connectionSource;
 
 const QString kO = QStringLiteral("O");
 
@@ -22,32 +25,76 @@ QHash<QString, QString> connectionParts(const QString &text)
     QHash<QString, QString> parts;
     for (const QString &item : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const int eq = item.indexOf(QLatin1Char('='));
-        if (eq > 0)
-            parts.insert(item.left(eq).trimmed().toLower(), item.mid(eq + 1).trimmed());
+        if (eq > 0) {
+            QString value = item.mid(eq + 1).trimmed();
+            if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\''))
+                && value.back() == value.front())
+                value = value.mid(1, value.size() - 2);
+            parts.insert(item.left(eq).trimmed().toLower(), value);
+        }
     }
     return parts;
 }
 
-// Points the connection at the data source named in the connection string.
-// Returns an error text, empty on success.
-QString configureFromDataSource(const QString &connectionString, TMySQLServer &server)
+// Splits "host", "host:port" or "host,port".
+void setHostAndPort(TMySQLServer &server, const QString &text, const QString &port)
 {
-    const auto parts = connectionParts(connectionString);
-    const QString dsn = parts.value(QStringLiteral("data source"), parts.value(QStringLiteral("dsn")));
+    QString host = text.trimmed();
+    QString portText = port.trimmed();
+    const int sep = qMax(host.lastIndexOf(QLatin1Char(':')), host.lastIndexOf(QLatin1Char(',')));
+    if (sep > 0 && portText.isEmpty()) {
+        portText = host.mid(sep + 1);
+        host = host.left(sep);
+    }
+    server.Host = host;
+    const int p = portText.toInt();
+    server.Port = p > 0 ? p : 3306;
+}
+
+// Points the connection at a data source. Returns an error text, empty on
+// success.
+QString configureFromDataSource(const QBDataSourceSettings &source, TMySQLServer &server)
+{
+    server.Options.connectTimeout = 30;
+    if (!source.Server.trimmed().isEmpty()) {
+        setHostAndPort(server, source.Server, QString());
+        server.DatabaseName = source.Database.trimmed();
+        server.UserName = source.User.trimmed().isEmpty() ? QStringLiteral("root") : source.User.trimmed();
+        server.Password = source.Password;
+        return QString();
+    }
+    const auto parts = connectionParts(source.ConnectionString);
+    auto part = [&parts](std::initializer_list<const char *> keys) {
+        for (const char *k : keys)
+            if (parts.contains(QLatin1String(k)))
+                return parts.value(QLatin1String(k));
+        return QString();
+    };
+    const QString dsn = part({"data source", "dsn", "server", "host"});
     if (dsn.isEmpty())
         // The designer's preview is where this is met: the user is told where the connection is set.
         return QStringLiteral("报表没有数据源：请在项目管理器的“数据库连接”中为项目添加数据库连接，并“设为默认”。");
+    const QString password = part({"password", "pwd"});
     TRegistry reg(RegistryHive::LocalMachine);
-    if (!reg.OpenKey(QStringLiteral("Software\\ODBC\\ODBC.INI\\") + dsn, false))
+    if (reg.OpenKey(QStringLiteral("Software\\ODBC\\ODBC.INI\\") + dsn, false)) {
+        server.Host = reg.ReadString(QStringLiteral("SERVER"));
+        const int port = reg.ReadString(QStringLiteral("PORT")).toInt();
+        server.Port = port > 0 ? port : 3306;
+        server.DatabaseName = reg.ReadString(QStringLiteral("DATABASE"));
+        const QString user = reg.ReadString(QStringLiteral("UID"));
+        server.UserName = user.isEmpty() ? QStringLiteral("root") : user;
+        server.Password = !password.isEmpty() ? password : g_passwordSource ? g_passwordSource() : QString();
+        return QString();
+    }
+    // Not an entry: the name is the server itself, as OLE DB strings give it.
+    const QString database = part({"initial catalog", "database"});
+    if (database.isEmpty())
         return QStringLiteral("数据源 %1 不存在").arg(dsn);
-    server.Host = reg.ReadString(QStringLiteral("SERVER"));
-    const int port = reg.ReadString(QStringLiteral("PORT")).toInt();
-    server.Port = port > 0 ? port : 3306;
-    server.DatabaseName = reg.ReadString(QStringLiteral("DATABASE"));
-    const QString user = reg.ReadString(QStringLiteral("UID"));
+    setHostAndPort(server, dsn, part({"port"}));
+    server.DatabaseName = database;
+    const QString user = part({"user id", "uid", "user"});
     server.UserName = user.isEmpty() ? QStringLiteral("root") : user;
-    server.Password = g_passwordSource ? g_passwordSource() : QString();
-    server.Options.connectTimeout = 30;
+    server.Password = password;
     return QString();
 }
 
@@ -114,6 +161,94 @@ QString DecimalSum::text() const
     if (scale_ > 0)
         digits.insert(digits.size() - scale_, QLatin1Char('.'));
     return units_ < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+QString formatDecimalText(const QString &text, const QString &format)
+{
+    if (format.isEmpty())
+        return text;
+    // The number: sign, whole digits, fraction digits.
+    QString t = text.trimmed();
+    bool negative = false;
+    if (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) {
+        negative = t.startsWith(QLatin1Char('-'));
+        t.remove(0, 1);
+    }
+    const int dot = int(t.indexOf(QLatin1Char('.')));
+    QString whole = dot < 0 ? t : t.left(dot);
+    QString fraction = dot < 0 ? QString() : t.mid(dot + 1);
+    if (t.isEmpty() || (whole.isEmpty() && fraction.isEmpty()))
+        return text;
+    for (const QChar c : whole + fraction)
+        if (!c.isDigit())
+            return text;
+
+    // The digit pattern of the format: from its first to its last "0", "#", "," or ".".
+    static const QString kPatternChars = QStringLiteral("0#,.");
+    int first = -1, last = -1;
+    for (int i = 0; i < format.size(); ++i)
+        if (kPatternChars.contains(format.at(i))) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    if (first < 0)
+        return text;
+    const QString pattern = format.mid(first, last - first + 1);
+    const QString prefix = format.left(first);
+    const QString suffix = format.mid(last + 1);
+    const int pdot = int(pattern.indexOf(QLatin1Char('.')));
+    const QString wholePattern = pdot < 0 ? pattern : pattern.left(pdot);
+    const QString fractionPattern = pdot < 0 ? QString() : pattern.mid(pdot + 1);
+    const bool grouping = wholePattern.contains(QLatin1Char(','));
+    const int minWhole = int(wholePattern.count(QLatin1Char('0')));
+    int decimals = 0, mandatory = 0;
+    for (const QChar c : fractionPattern) {
+        if (c == QLatin1Char('0'))
+            mandatory = ++decimals;
+        else if (c == QLatin1Char('#'))
+            ++decimals;
+    }
+
+    // Round half away from zero at the wanted decimals, on the digits themselves.
+    if (fraction.size() > decimals) {
+        const bool up = fraction.at(decimals).unicode() >= '5';
+        fraction.truncate(decimals);
+        if (up) {
+            QString digits = whole + fraction;
+            int i = int(digits.size()) - 1;
+            while (i >= 0 && digits.at(i) == QLatin1Char('9'))
+                digits[i--] = QLatin1Char('0');
+            if (i >= 0)
+                digits[i] = QChar(digits.at(i).unicode() + 1);
+            else
+                digits.prepend(QLatin1Char('1'));
+            whole = digits.left(digits.size() - decimals);
+            fraction = digits.right(decimals);
+        }
+    }
+    while (fraction.size() < decimals)
+        fraction += QLatin1Char('0');
+    while (fraction.size() > mandatory && fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    if (whole == QLatin1String("0") && minWhole == 0 && !fraction.isEmpty())
+        whole.clear();
+    while (whole.size() < minWhole)
+        whole.prepend(QLatin1Char('0'));
+    if (grouping)
+        for (int i = int(whole.size()) - 3; i > 0; i -= 3)
+            whole.insert(i, QLatin1Char(','));
+    QString out = whole;
+    if (!fraction.isEmpty())
+        out += QLatin1Char('.') + fraction;
+    if (out.isEmpty())
+        out = QStringLiteral("0");
+    bool zero = true;
+    for (const QChar c : out)
+        zero = zero && (c == QLatin1Char('0') || !c.isDigit());
+    return (negative && !zero ? QStringLiteral("-") : QString()) + prefix + out + suffix;
 }
 
 // ---- layout
@@ -239,6 +374,15 @@ private:
 
     QString valueOf(const XmlElement &o, int row, const QHash<QString, DecimalSum> &sums) const
     {
+        const QString value = rawValueOf(o, row, sums);
+        if (o.hasAttribute(QStringLiteral("Text")) && !o.hasAttribute(QStringLiteral("Param"))
+            && !o.hasAttribute(QStringLiteral("Sum")) && !o.hasAttribute(QStringLiteral("Field")))
+            return value;  // fixed text is shown as written
+        return formatDecimalText(value, o.attribute(QStringLiteral("Format")));
+    }
+
+    QString rawValueOf(const XmlElement &o, int row, const QHash<QString, DecimalSum> &sums) const
+    {
         if (o.hasAttribute(QStringLiteral("Param")))
             return params_.value(o.attribute(QStringLiteral("Param")).toUpper());
         if (o.hasAttribute(QStringLiteral("Sum"))) {
@@ -291,6 +435,30 @@ bool QBReportEngine::installed()
 void QBReportEngine::setPasswordSource(std::function<QString()> source)
 {
     g_passwordSource = std::move(source);
+}
+
+void QBReportEngine::setConnectionSource(std::function<QBDataConnection()> source)
+{
+    g_connectionSource = std::move(source);
+}
+
+QBDataSourceSettings QBDataSourceSettings::fromProjectSource(int connectionType, const QString &connectionString,
+                                                             const QString &server, const QString &database,
+                                                             const QString &user, const QString &password)
+{
+    QBDataSourceSettings s;
+    if (connectionType == 0 || connectionType == 3) {
+        s.ConnectionString = connectionString;
+        return s;
+    }
+    s.Server = server;
+    s.Database = database;
+    s.User = user;
+    s.Password = password;
+    // A source whose fields are empty may still carry a string.
+    if (s.Server.trimmed().isEmpty())
+        s.ConnectionString = connectionString;
+    return s;
 }
 
 QBReportEngine::QBReportEngine(QObject *parent) : QObject(parent), log_(std::make_shared<CallLog>())
@@ -434,14 +602,39 @@ std::shared_ptr<QBReportData> QBReportEngine::Report()
                                      ? template_->child(QStringLiteral("Datasets"))->childrenNamed(QStringLiteral("Dataset"))
                                      : QList<std::shared_ptr<XmlElement>>();
     if (!datasetElements.isEmpty()) {
-        TMySQLServer server;
-        const QString problem = configureFromDataSource(connection_.ConnectionString, server);
+        // The engine's own connection, else the one the program hands to every engine.
+        QBDataConnection connection = connection_;
+        if (g_connectionSource && (connection.isEmpty() || connection.Named.isEmpty())) {
+            const QBDataConnection given = g_connectionSource();
+            if (connection.isEmpty())
+                static_cast<QBDataSourceSettings &>(connection) = given;
+            if (connection.Named.isEmpty())
+                connection.Named = given.Named;
+        }
+        // One server connection per data source the datasets use.
+        std::map<QString, std::unique_ptr<TMySQLServer>> servers;
         try {
-            if (!problem.isEmpty())
-                throw DbError(kClientSideError, problem);
-            server.Connect();
             for (const auto &ds : datasetElements) {
-                TMySQLQuery query(&server);
+                const QString sourceName = ds->attribute(QStringLiteral("Source")).trimmed().toUpper();
+                std::unique_ptr<TMySQLServer> &server = servers[sourceName];
+                if (!server) {
+                    QBDataSourceSettings source = connection;
+                    if (!sourceName.isEmpty()) {
+                        const auto it = connection.Named.constFind(sourceName);
+                        if (it != connection.Named.constEnd())
+                            source = *it;
+                        else if (!connection.Named.isEmpty())
+                            throw DbError(kClientSideError, QStringLiteral("数据源 %1 不存在")
+                                                                .arg(ds->attribute(QStringLiteral("Source"))));
+                        // A program that names no data sources runs every dataset on its one database.
+                    }
+                    server = std::make_unique<TMySQLServer>();
+                    const QString problem = configureFromDataSource(source, *server);
+                    if (!problem.isEmpty())
+                        throw DbError(kClientSideError, problem);
+                    server->Connect();
+                }
+                TMySQLQuery query(server.get());
                 query.SetSQL(ds->text);
                 // Values reach the statement only as bound parameters.
                 for (auto it = values.constBegin(); it != values.constEnd(); ++it)

@@ -20,10 +20,30 @@ struct QBReportData {
     QString templatePath;
 };
 
-// The engine's data connection: an ODBC-style connection string such as
-// "Provider=MSDASQL.1;Persist Security Info=False;Data Source=<name>".
-struct QBDataConnection {
+// Where one data source's rows come from. With Server set, the direct fields
+// are used: Server as "host" or "host:port", Database, User (root when empty)
+// and Password. Otherwise ConnectionString, an ODBC-style text such as
+// "Provider=MSDASQL.1;Persist Security Info=False;Data Source=<name>": a Data
+// Source (or DSN) that names an ODBC entry of the registry is looked up there
+// (server, port, database, user; the password from the string, else from
+// setPasswordSource); any other Data Source (or Server) is the database
+// server itself, with "Port", "Initial Catalog" (or "Database"), "User ID"
+// (or "UID") and "Password" (or "Pwd") taken from the string.
+struct QBDataSourceSettings {
     QString ConnectionString;
+    QString Server, Database, User, Password;
+    bool isEmpty() const { return ConnectionString.trimmed().isEmpty() && Server.trimmed().isEmpty(); }
+    // A data source of a designer project by its connection type: 0 and 3
+    // connect through the connection string, the others through the fields.
+    static QBDataSourceSettings fromProjectSource(int connectionType, const QString &connectionString,
+                                                  const QString &server, const QString &database,
+                                                  const QString &user, const QString &password);
+};
+
+// The engine's data connection: the default data source (the fields above)
+// and the named data sources a dataset may choose with its Source attribute.
+struct QBDataConnection : QBDataSourceSettings {
+    QHash<QString, QBDataSourceSettings> Named;  // keys upper-cased
 };
 
 // One parameter of a template: its name, the label shown for it, its default,
@@ -56,6 +76,11 @@ public:
     static void setInstalled(bool installed);
     static bool installed();
     static void setPasswordSource(std::function<QString()> source);
+    // The connection an engine runs on while its own names no data source:
+    // the designer hands over its project's data sources this way, so that
+    // every engine of the program (preview, paper setup, report query, the
+    // project bar's open and print) reads the project's database.
+    static void setConnectionSource(std::function<QBDataConnection()> source);
 
     // Opens a template file; false (after telling the user) when it is missing
     // or unreadable: the report is then empty.
@@ -116,6 +141,14 @@ struct ReportRows {
 // Exposed for tests of the layout without a database.
 std::shared_ptr<QBReportData> layoutReport(const XmlElement &templateRoot, const QHash<QString, QString> &parameters,
                                            const QHash<QString, ReportRows> &datasets);
+
+// A decimal text shown in a number format such as "#,##0.00": "," groups
+// the whole digits by three, the "0"s and "#"s after "." give the decimals
+// (rounded half away from zero; a "#" drops a trailing zero), the "0"s
+// before it the least whole digits; other characters around the digits stay
+// as written ("¥#,##0.00元"). A text that is no number, or an empty format,
+// comes back unchanged.
+QString formatDecimalText(const QString &text, const QString &format);
 
 // The exact sum of decimal texts ("12.50" + "0.125" = "12.625"); texts that are
 // no number are skipped.

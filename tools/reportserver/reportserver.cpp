@@ -70,9 +70,19 @@ ReportServer::ReportServer(ReportStore &store, QObject *parent) : LoopbackServer
 
 QByteArray ReportServer::maskPasswords(const QByteArray &body)
 {
-    static const QRegularExpression element(QStringLiteral("(<password(?:\\s[^>]*)?>)[^<]*(</password>)"));
+    // Elements (any namespace prefix) and "name=value" fields of a form or an
+    // address: passwords and the auth ids that stand for a login.
+    static const QRegularExpression element(
+        QStringLiteral("(<((?:[\\w.-]+:)?(?:\\w*password|pwd|authId))(?:\\s[^>]*)?>)[^<]*(</\\2>)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression field(QStringLiteral("((?:^|[?&;\\s])(?:\\w*password|pwd|authId)=)[^&;\\s#]*"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression header(QStringLiteral("^((?:authorization|cookie|set-cookie)\\s*:).*$"),
+                                           QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
     QString text = QString::fromUtf8(body);
-    text.replace(element, QStringLiteral("\\1***\\2"));
+    text.replace(element, QStringLiteral("\\1***\\3"));
+    text.replace(field, QStringLiteral("\\1***"));
+    text.replace(header, QStringLiteral("\\1 ***"));
     return text.toUtf8();
 }
 
@@ -188,14 +198,14 @@ void ReportServer::logRequest(const QByteArray &head, const QByteArray &body)
     const QList<QByteArray> lines = head.split('\n');
     QJsonArray headers;
     for (qsizetype i = 1; i < lines.size(); ++i)
-        headers.append(QString::fromUtf8(lines.at(i).trimmed()));
+        headers.append(QString::fromUtf8(maskPasswords(lines.at(i).trimmed())));
     const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
     QJsonObject entry;
     entry.insert(QStringLiteral("time"), QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
     entry.insert(QStringLiteral("method"), QString::fromLatin1(requestLine.value(0)));
-    entry.insert(QStringLiteral("target"), QString::fromUtf8(requestLine.value(1)));
+    entry.insert(QStringLiteral("target"), QString::fromUtf8(maskPasswords(requestLine.value(1))));
     entry.insert(QStringLiteral("headers"), headers);
-    entry.insert(QStringLiteral("body"), QString::fromUtf8(maskPasswords(body.left(kLoggedBody))));
+    entry.insert(QStringLiteral("body"), QString::fromUtf8(maskPasswords(body).left(kLoggedBody)));
     entry.insert(QStringLiteral("bodyLength"), double(body.size()));
     logEntry(entry);
 }

@@ -33,9 +33,11 @@ public:
 
     // Every request goes to the log (setLogFile) as one JSON line: time,
     // method, target, headers (the raw header lines) and body (its first
-    // 64 KiB, passwords masked) with bodyLength.
+    // 64 KiB, secrets masked; the target and headers too) with bodyLength.
 
-    // The body with the text of every password element replaced by "***".
+    // The text with every secret replaced by "***": password and auth id
+    // elements, "password=", "pwd=" and "authId=" fields of forms and
+    // addresses, and Authorization and Cookie header values.
     static QByteArray maskPasswords(const QByteArray &body);
 
 private:

@@ -135,8 +135,10 @@ QByteArray WebModule::maskPassword(const QByteArray &body)
     for (QByteArray &pair : pairs) {
         const qsizetype eq = pair.indexOf('=');
         QByteArray name = pair.left(eq < 0 ? pair.size() : eq);
+        name = name.mid(name.indexOf('?') + 1);  // an address's first field follows its path
         name.replace('+', ' ');
-        if (QByteArray::fromPercentEncoding(name) == "Password")
+        const QByteArray key = QByteArray::fromPercentEncoding(name).trimmed().toLower();
+        if (key.endsWith("password") || key == "pwd" || key == "authid")
             pair = pair.left(eq < 0 ? pair.size() : eq) + "=***";
     }
     return pairs.join('&');
@@ -256,7 +258,7 @@ QByteArray WebModule::createProjectFile(const Request &request)
         return "ERR";
     QJsonObject entry;
     entry.insert(QStringLiteral("action"), QStringLiteral("CreateProjectFile"));
-    entry.insert(QStringLiteral("target"), QString::fromUtf8(request.target));
+    entry.insert(QStringLiteral("target"), QString::fromUtf8(maskPassword(request.target)));
     entry.insert(QStringLiteral("project"), project);
     entry.insert(QStringLiteral("text"), text(content));
     store(entry);
@@ -295,7 +297,7 @@ QByteArray WebModule::createReportFile(const Request &request)
         return "ERR";
     QJsonObject entry;
     entry.insert(QStringLiteral("action"), QStringLiteral("CreateReportFile"));
-    entry.insert(QStringLiteral("target"), QString::fromUtf8(request.target));
+    entry.insert(QStringLiteral("target"), QString::fromUtf8(maskPassword(request.target)));
     entry.insert(QStringLiteral("project"), project);
     entry.insert(QStringLiteral("report"), report);
     entry.insert(QStringLiteral("category"), text(untoken(field(request.fields, "CategoryId"))));
@@ -318,7 +320,7 @@ QByteArray WebModule::statistics(const QByteArray &page, const QList<QByteArray>
         list.append(QJsonArray{QString::fromLatin1(name), text(value)});
     QJsonObject entry;
     entry.insert(QStringLiteral("action"), QString::fromLatin1(page));
-    entry.insert(QStringLiteral("target"), QString::fromUtf8(request.target));
+    entry.insert(QStringLiteral("target"), QString::fromUtf8(maskPassword(request.target)));
     entry.insert(QStringLiteral("block"), QString::fromLatin1(block.toHex().toUpper()));
     entry.insert(QStringLiteral("fields"), list);
     store(entry);
@@ -353,7 +355,7 @@ void WebModule::logRequest(const QByteArray &head, const QByteArray &body)
     QJsonObject entry;
     entry.insert(QStringLiteral("time"), QDateTime::currentDateTime().toString(Qt::ISODateWithMs));
     entry.insert(QStringLiteral("method"), QString::fromLatin1(requestLine.value(0)));
-    entry.insert(QStringLiteral("target"), QString::fromLatin1(requestLine.value(1)));
+    entry.insert(QStringLiteral("target"), QString::fromLatin1(maskPassword(requestLine.value(1))));
     entry.insert(QStringLiteral("version"), QString::fromLatin1(requestLine.value(2)));
     entry.insert(QStringLiteral("headers"), headers);
     // The masked body is cut after masking, so a cut never uncovers a password.

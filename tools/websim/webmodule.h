@@ -77,7 +77,8 @@ public:
     // the body does not hold exactly these fields.
     static bool readStatFields(const QByteArray &body, const QList<QByteArray> &names,
                                QList<std::pair<QByteArray, QByteArray>> &fields);
-    // The body with the value of every Password field replaced by "***".
+    // The form body or address with the value of every password-like field
+    // ("...password", "pwd", any case) and of "authId" replaced by "***".
     static QByteArray maskPassword(const QByteArray &body);
 
 private:

@@ -278,6 +278,8 @@ private slots:
         QTest::newRow("quoted") << "Pwd='a;b';B=2" << "B=2";
         QTest::newRow("other keys") << "Password Saved=True;PasswordX=1" << "Password Saved=True;PasswordX=1";
         QTest::newRow("none") << "Provider=MSDASQL" << "Provider=MSDASQL";
+        QTest::newRow("provider key") << "Jet OLEDB:Database Password=s;B=2" << "B=2";
+        QTest::newRow("any case") << "A=1;dbpassWORD=z;pwd=q" << "A=1;";
     }
 
     void connectionStringLosesOnlyItsPassword()

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 
 #include "cdesignerapp.h"
 #include "cdesignercommandlineinfo.h"
@@ -178,6 +179,12 @@ void CQBRDesignerView::ShowPage(int page)
         output->OutputField()->clear();
     m_wndViewer->AddPaper(QStringLiteral("demo"), false);
     if (std::unique_ptr<QBReportEngine> engine = NewReportEngine()) {
+        // What the run does (its statements' failures above all) is read in the output bar.
+        if (output)
+            engine->Log().setListener([output = QPointer<COutputBar>(output)](const QString &line) {
+                if (output)
+                    output->AddLine(line);
+            });
         CDesignerApp *app = theApp();
         if (app && app->m_viewHooks.applyDefaultDataSource)
             app->m_viewHooks.applyDefaultDataSource(m_wndDesigner, false);

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <memory>
+
+#include <QDialog>
+#include <QList>
+#include <QStringList>
+
+#include "qbdocument.h"
+
+class QComboBox;
+class QDoubleSpinBox;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+
+// The data of a design, edited as lists: its parameters (name, type, default,
+// label), its datasets (name, data source, statement with :NAME parameters)
+// and its bands (kind, height, dataset of a detail, field of a group). The
+// design is changed only by OK, and only when every entry is sound: names
+// present and unique, every dataset with a statement.
+class QBDesignDataDialog : public QDialog {
+    Q_OBJECT
+public:
+    enum Page { ParametersPage = 0, DatasetsPage = 1, BandsPage = 2 };
+
+    // sources: the names of the project's data sources a dataset may choose
+    // ("" is the project's default).
+    QBDesignDataDialog(const std::shared_ptr<XmlElement> &design, const QStringList &sources, Page page,
+                       QWidget *parent = nullptr);
+
+    void accept() override;
+
+    // Kinds of band in the order they print.
+    static const QStringList &bandKinds();
+
+private:
+    struct Parameter {
+        QString name, type, defaultValue, label;
+    };
+    struct Dataset {
+        QString name, source, sql;
+    };
+    struct Band {
+        QString kind;
+        int height = 400;
+        QString dataset, field;
+        std::shared_ptr<XmlElement> element;  // the band it came from; its objects stay
+    };
+
+    QWidget *parametersPage();
+    QWidget *datasetsPage();
+    QWidget *bandsPage();
+    void showParameter();
+    void showDataset();
+    void showBand();
+    QString problem() const;
+    void write();
+
+    std::shared_ptr<XmlElement> design_;
+    QList<Parameter> parameters_;
+    QList<Dataset> datasets_;
+    QList<Band> bands_;
+    bool filling_ = false;
+
+    QTabWidget *tabs_;
+    QListWidget *parameterList_;
+    QLineEdit *parameterName_, *parameterDefault_, *parameterLabel_;
+    QComboBox *parameterType_;
+    QListWidget *datasetList_;
+    QLineEdit *datasetName_;
+    QComboBox *datasetSource_;
+    QPlainTextEdit *datasetSql_;
+    QListWidget *bandList_;
+    QComboBox *bandKind_, *bandDataset_;
+    QSpinBox *bandHeight_;
+    QLineEdit *bandField_;
+};
+
+// What one object shows: fixed text, a field of the current row, a parameter
+// or a sum, and the number format of the value ("#,##0.00").
+class QBObjectBindingDialog : public QDialog {
+    Q_OBJECT
+public:
+    QBObjectBindingDialog(const std::shared_ptr<XmlElement> &object, const QStringList &parameters,
+                          QWidget *parent = nullptr);
+    void accept() override;
+
+private:
+    std::shared_ptr<XmlElement> object_;
+    QComboBox *kind_, *name_, *format_;
+    QLineEdit *text_;
+};
+
+// The page of a design: paper size, orientation and the four margins. OK
+// writes the template's Page (size in centimetres, margins in twips).
+class QBPageSetupDialog : public QDialog {
+    Q_OBJECT
+public:
+    QBPageSetupDialog(const std::shared_ptr<XmlElement> &page, QWidget *parent = nullptr);
+    void accept() override;
+
+private:
+    void paperChosen();
+
+    std::shared_ptr<XmlElement> page_;
+    QComboBox *paper_;
+    QRadioButton *portrait_, *landscape_;
+    QDoubleSpinBox *width_, *height_;
+    QSpinBox *top_, *bottom_, *left_, *right_;
+};

@@ -1,0 +1,494 @@
+#include <csignal>
+
+#include <sys/resource.h>
+
+#include <QtTest>
+
+#include <QComboBox>
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "messages.h"
+#include "pdftext.h"
+#include "qbcanvas.h"
+#include "qbdatapanel.h"
+#include "qbdesigner.h"
+#include "qbprinter.h"
+#include "qbreport.h"
+#include "registry.h"
+#include "reportfixture.h"
+#include "testdatabase.h"
+#include "waitformodal.h"
+
+namespace {
+
+// Types text into a widget the way a keyboard does, Chinese included.
+void type(QWidget *w, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// Replaces the text of an edit (a line edit, spin box or editable combo).
+void retype(QWidget *w, const QString &text)
+{
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w, Qt::Key_Delete);
+    type(w, text);
+}
+
+template <class T>
+T *child(QWidget *parent, const char *name)
+{
+    T *w = parent->findChild<T *>(QLatin1String(name));
+    if (!w)
+        qWarning("no widget %s", name);
+    return w;
+}
+
+void clickTab(QTabWidget *tabs, int index)
+{
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(index).center());
+}
+
+void clickRow(QListWidget *list, int row)
+{
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+}
+
+void pickComboRow(QComboBox *combo, int row)
+{
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Home);
+    for (int i = 0; i < row; ++i)
+        QTest::keyClick(combo, Qt::Key_Down);
+}
+
+void clickOk(QWidget *dialog)
+{
+    QTest::mouseClick(child<QPushButton>(dialog, "btnOk"), Qt::LeftButton);
+}
+
+// Presses a button of the control's tool bar and works the dialog it opens.
+void pressTool(QBRDesignerControl &designer, const char *name, std::function<void(QWidget *)> script)
+{
+    bool ran = false;
+    WhenModal([] { return QApplication::activeModalWidget(); }, [&ran, script] {
+        ran = true;
+        QWidget *dialog = QApplication::activeModalWidget();
+        script(dialog);
+        if (dialog->isVisible()) {
+            QTest::qFail("the dialog stayed open", __FILE__, __LINE__);
+            static_cast<QDialog *>(dialog)->reject();
+        }
+    });
+    QWidget *button = designer.findChild<QToolButton *>(QLatin1String(name));
+    QVERIFY2(button, name);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY2(ran, name);
+}
+
+// A click on the design sheet at a point in twips from the sheet's top left.
+void clickSheet(QBRDesignerControl &designer, double x, double y)
+{
+    QBCanvas *canvas = designer.canvas();
+    const double s = canvas->logicalDpiX() / 1440.0;
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(int(12 + x * s), int(12 + y * s)));
+}
+
+// Adds a text object in the band that starts at bandTop and binds it.
+void addBoundObject(QBRDesignerControl &designer, double left, double bandTop, int kind, const QString &name,
+                    const QString &format, const QString &text = QString())
+{
+    designer.SelectTool(3);
+    clickSheet(designer, left + 20, bandTop + 40);
+    QVERIFY(designer.canvas()->selected());
+    pressTool(designer, "actBinding", [&](QWidget *d) {
+        pickComboRow(child<QComboBox>(d, "bindingKind"), kind);
+        if (kind == 0)
+            retype(child<QLineEdit>(d, "bindingText"), text);
+        else
+            retype(child<QComboBox>(d, "bindingName"), name);
+        if (!format.isEmpty())
+            retype(child<QComboBox>(d, "bindingFormat"), format);
+        clickOk(d);
+    });
+}
+
+const QString kSql = QStringLiteral("select QYMC, JE, SE from RPT_SALES where DQ = :DQ order by JE");
+
+}  // namespace
+
+class TestDesignData : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir_;
+    std::unique_ptr<TestDatabase> db_;
+
+    QString path(const QString &name) const { return dir_.filePath(name); }
+
+    // The designer's connection to the test database, as a project's data
+    // source of the server kind hands it over.
+    void connectDesigner(QBRDesignerControl &designer) const
+    {
+        QBDesignerConnection *c = designer.DataConnection();
+        c->SetConnectionType(2);
+        c->SetServer(QStringLiteral("%1:%2").arg(TestDatabase::host()).arg(TestDatabase::port()));
+        c->SetDatabase(db_->name());
+        c->SetUser(QStringLiteral("root"));
+        c->SetPassword(TestDatabase::password());
+        QBDesignerConnection::Source local{QStringLiteral("本地库"), QString(), 2,
+                                           QString(), c->Server(), db_->name(), QStringLiteral("root"),
+                                           TestDatabase::password()};
+        c->SetDataSources(QBDesignerConnection::JoinDataSources({local}));
+    }
+
+    // The main program's viewer: the engine opens the file and reads the
+    // program's data source; the viewer prints the report to a PDF.
+    QString printAsProgram(const QString &design, const QString &pdf, const QString &dq)
+    {
+        ui::ScriptedMessages boxes;
+        QBReportEngine engine;
+        QBPrinterControl viewer;
+        if (!engine.Open(design))
+            return QString();
+        engine.DataConnection().ConnectionString =
+            QStringLiteral("Provider=MSDASQL.1;Persist Security Info=False;Data Source=tavimo_designdata");
+        engine.SetParameter(QStringLiteral("DQ"), dq);
+        viewer.PaperList().RemoveAll();
+        viewer.AddPaper(QStringLiteral("Demo"));
+        viewer.PaperList().Item(0)->SetReport(engine.Report());
+        viewer.SetPaper(viewer.PaperList().Item(0));
+        reportoutput::setPdfFile(pdf);
+        viewer.PrintOut(false, false, false, false, true);
+        reportoutput::setPdfFile(QString());
+        if (!boxes.texts().isEmpty())
+            qWarning() << boxes.texts();
+        return boxes.texts().isEmpty() ? pdf : QString();
+    }
+
+    // The designer's preview: its design and connection go into an engine
+    // whose report the viewer prints.
+    QString printAsDesigner(QBRDesignerControl &designer, const QString &pdf)
+    {
+        ui::ScriptedMessages boxes;
+        QBReportEngine engine;
+        designer.ExportToEngine(&engine);
+        QBPrinterControl viewer;
+        viewer.AddPaper(QStringLiteral("demo"), false);
+        QBPaperPtr paper = viewer.PaperList().Item(0);
+        paper->SetEngineObject(&engine);
+        paper->SetDataObject(engine.GetDataObject());
+        viewer.SetPaper(paper);
+        reportoutput::setPdfFile(pdf);
+        viewer.PrintOut(false, false, false, false, true);
+        reportoutput::setPdfFile(QString());
+        if (!boxes.texts().isEmpty())
+            qWarning() << boxes.texts();
+        return boxes.texts().isEmpty() ? pdf : QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("TAVIMO_REGISTRY_DIR", path(QStringLiteral("registry")).toUtf8());
+        db_ = std::make_unique<TestDatabase>();
+        TAVIMO_REQUIRE_DB(*db_);
+        db_->exec(QStringLiteral("create table RPT_SALES (QYMC varchar(40), JE decimal(20,4), SE decimal(20,4), DQ varchar(4))"));
+        db_->exec(QStringLiteral("insert into RPT_SALES values ('甲公司', 1234.5, 37.035, 'E'), "
+                                 "('乙公司', 2344.5, 70.335, 'E'), ('丙公司', 99, 1, 'W')"));
+        db_->exec(QString::fromUtf8(kReportFixture));
+        TRegistry reg(RegistryHive::LocalMachine);
+        QVERIFY(reg.OpenKey(QStringLiteral("Software\\ODBC\\ODBC.INI\\tavimo_designdata"), true));
+        reg.WriteString(QStringLiteral("SERVER"), TestDatabase::host());
+        reg.WriteString(QStringLiteral("PORT"), QString::number(TestDatabase::port()));
+        reg.WriteString(QStringLiteral("DATABASE"), db_->name());
+        reg.WriteString(QStringLiteral("UID"), QStringLiteral("root"));
+        reg.CloseKey();
+        QBReportEngine::setPasswordSource([] { return TestDatabase::password(); });
+    }
+
+    void numberFormats_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("money") << "1234567.005" << "#,##0.00" << "1,234,567.01";
+        QTest::newRow("half away from zero") << "-2.345" << "#,##0.00" << "-2.35";
+        QTest::newRow("carry into a new digit") << "999.996" << "#,##0.00" << "1,000.00";
+        QTest::newRow("no decimals") << "1500.5" << "#,##0" << "1,501";
+        QTest::newRow("optional decimals") << "3.1000" << "0.##" << "3.1";
+        QTest::newRow("leading zero") << ".5" << "0.00" << "0.50";
+        QTest::newRow("negative zero") << "-0.001" << "0.00" << "0.00";
+        QTest::newRow("text around") << "12" << "¥#,##0.00元" << "¥12.00元";
+        QTest::newRow("no number") << "甲公司" << "#,##0.00" << "甲公司";
+        QTest::newRow("no format") << "1234.5" << "" << "1234.5";
+    }
+
+    void numberFormats()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, format);
+        QFETCH(QString, shown);
+        QCOMPARE(formatDecimalText(value, format), shown);
+    }
+
+    // A report made in the designer with the mouse and keyboard: a parameter,
+    // a dataset on a chosen connection, a detail band with three bound fields
+    // in a money format and a summary with a sum; saved, then printed by the
+    // main program's viewer with its own data source.
+    void reportMadeInTheDesigner()
+    {
+        QBRDesignerControl designer;
+        designer.resize(1100, 900);
+        designer.show();
+        connectDesigner(designer);
+        int changes = 0;
+        connect(&designer, &QBRDesignerControl::OnDocumentChange, this, [&changes] { ++changes; });
+
+        pressTool(designer, "actParameters", [](QWidget *d) {
+            QTest::mouseClick(child<QPushButton>(d, "addParameter"), Qt::LeftButton);
+            retype(child<QLineEdit>(d, "parameterName"), QStringLiteral("DQ"));
+            retype(child<QLineEdit>(d, "parameterDefault"), QStringLiteral("W"));
+            retype(child<QLineEdit>(d, "parameterLabel"), QStringLiteral("地区"));
+            clickOk(d);
+        });
+        pressTool(designer, "actDatasets", [](QWidget *d) {
+            QTest::mouseClick(child<QPushButton>(d, "addDataset"), Qt::LeftButton);
+            retype(child<QLineEdit>(d, "datasetName"), QStringLiteral("SALES"));
+            pickComboRow(child<QComboBox>(d, "datasetSource"), 1);  // the project's "本地库"
+            QCOMPARE(child<QComboBox>(d, "datasetSource")->currentText(), QStringLiteral("本地库"));
+            child<QPlainTextEdit>(d, "datasetSql")->setFocus();
+            QTest::keyClicks(child<QPlainTextEdit>(d, "datasetSql"), kSql);
+            clickOk(d);
+        });
+        // A dataset without a statement is refused and the design keeps what it had.
+        {
+            ui::ScriptedMessages boxes;
+            pressTool(designer, "actDatasets", [](QWidget *d) {
+                QTest::mouseClick(child<QPushButton>(d, "addDataset"), Qt::LeftButton);
+                clickOk(d);
+                QVERIFY(d->isVisible());
+                QTest::mouseClick(child<QPushButton>(d, "btnCancel"), Qt::LeftButton);
+            });
+            QCOMPARE(boxes.shown().size(), 1);
+            QVERIFY(boxes.texts().first().contains(QStringLiteral("没有 SQL 语句")));
+        }
+        pressTool(designer, "actBands", [](QWidget *d) {
+            clickTab(child<QTabWidget>(d, "tabs"), 2);
+            auto *list = child<QListWidget>(d, "bandList");
+            QCOMPARE(list->count(), 5);
+            clickRow(list, 3);
+            QCOMPARE(child<QComboBox>(d, "bandKind")->currentText(), QStringLiteral("Detail"));
+            retype(child<QSpinBox>(d, "bandHeight"), QStringLiteral("400"));
+            retype(child<QComboBox>(d, "bandDataset"), QStringLiteral("SALES"));
+            clickRow(list, 1);  // the page header is not needed
+            QTest::mouseClick(child<QPushButton>(d, "removeBand"), Qt::LeftButton);
+            clickOk(d);
+        });
+        const QString designed = designer.DesignText();
+        QVERIFY2(designed.contains(QStringLiteral("<Parameter Name=\"DQ\" Label=\"地区\" Default=\"W\"/>")), qPrintable(designed));
+        QVERIFY2(designed.contains(QStringLiteral("<Dataset Name=\"SALES\" Source=\"本地库\">") + kSql.toHtmlEscaped()), qPrintable(designed));
+        QVERIFY2(designed.contains(QStringLiteral("<Band Kind=\"Detail\" Height=\"400\" Dataset=\"SALES\"")), qPrintable(designed));
+        QVERIFY(!designed.contains(QStringLiteral("PageHeader")));
+
+        // Bands now: Title 0-800, ColumnHeader 800-1200, Detail 1200-1600, Summary 1600-2000.
+        addBoundObject(designer, 0, 0, 0, QString(), QString(), QStringLiteral("地区销售清单"));
+        addBoundObject(designer, 0, 1200, 1, QStringLiteral("QYMC"), QString());
+        addBoundObject(designer, 1700, 1200, 1, QStringLiteral("JE"), QStringLiteral("#,##0.00"));
+        addBoundObject(designer, 3400, 1200, 1, QStringLiteral("SE"), QStringLiteral("#,##0.00"));
+        addBoundObject(designer, 0, 1600, 2, QStringLiteral("DQ"), QString());
+        addBoundObject(designer, 1700, 1600, 3, QStringLiteral("JE"), QStringLiteral("#,##0.00"));
+        addBoundObject(designer, 3400, 1600, 3, QStringLiteral("SE"), QStringLiteral("#,##0.00"));
+        QVERIFY(changes >= 10);
+        QVERIFY2(designer.DesignText().contains(QStringLiteral("Field=\"JE\" Format=\"#,##0.00\"")),
+                 qPrintable(designer.DesignText()));
+
+        // The designer's preview reads the chosen connection with the default parameter.
+        const QString preview = printAsDesigner(designer, path(QStringLiteral("made-preview.pdf")));
+        QVERIFY(!preview.isEmpty());
+        const QString previewText = PdfText(preview);
+        QVERIFY2(previewText.contains(QStringLiteral("丙公司")) && previewText.contains(QStringLiteral("99.00"))
+                     && !previewText.contains(QStringLiteral("甲公司")),
+                 qPrintable(previewText));
+
+        const QString file = path(QStringLiteral("made.qbr"));
+        QVERIFY(designer.SaveDocument(file));
+        const QString pdf = printAsProgram(file, path(QStringLiteral("made.pdf")), QStringLiteral("E"));
+        QVERIFY(!pdf.isEmpty());
+        const QString text = PdfText(pdf);
+        for (const QString &expected : {QStringLiteral("地区销售清单"), QStringLiteral("甲公司"), QStringLiteral("1,234.50"),
+                                        QStringLiteral("37.04"), QStringLiteral("乙公司"), QStringLiteral("2,344.50"),
+                                        QStringLiteral("70.34"), QStringLiteral("3,579.00"), QStringLiteral("107.37")})
+            QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" missing in:\n") + text));
+        QVERIFY(!text.contains(QStringLiteral("丙公司")));
+    }
+
+    // The page set in the designer (A4 landscape, 20 mm margins) is the page
+    // of both programs' prints, and the report stays inside the margins.
+    void landscapePageWithMargins()
+    {
+        const QString file = path(QStringLiteral("wide.qbr"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral(
+                        "<QBReport><Page Width=\"21\" Height=\"29.7\"/><Parameters><Parameter Name=\"DQ\" Default=\"E\"/>"
+                        "</Parameters><Datasets><Dataset Name=\"SALES\">%1</Dataset></Datasets><Bands>"
+                        "<Band Kind=\"Title\" Height=\"600\"><O Name=\"T\" Text=\"横向报表\" Left=\"0\" Top=\"0\" "
+                        "Width=\"3000\" Height=\"400\"/></Band><Band Kind=\"Detail\" Height=\"5000\">"
+                        "<O Name=\"A\" Field=\"QYMC\" Left=\"0\" Top=\"0\" Width=\"2000\" Height=\"300\"/>"
+                        "<O Name=\"B\" Field=\"JE\" Format=\"#,##0.00\" Left=\"12000\" Top=\"0\" Width=\"2000\" Height=\"300\"/>"
+                        "</Band></Bands></QBReport>")
+                        .arg(kSql.toHtmlEscaped())
+                        .toUtf8());
+        }
+        QBRDesignerControl designer;
+        designer.resize(1100, 900);
+        designer.show();
+        designer.SetDocumentPath(file);
+        connectDesigner(designer);
+        pressTool(designer, "actPageSetup", [](QWidget *d) {
+            pickComboRow(child<QComboBox>(d, "paperSize"), 1);
+            QCOMPARE(child<QComboBox>(d, "paperSize")->currentText(), QStringLiteral("A4"));
+            QTest::mouseClick(child<QRadioButton>(d, "landscape"), Qt::LeftButton);
+            for (const char *m : {"marginTop", "marginBottom", "marginLeft", "marginRight"})
+                retype(child<QSpinBox>(d, m), QStringLiteral("20"));
+            clickOk(d);
+        });
+        QVERIFY2(designer.DesignText().contains(QStringLiteral(
+                     "<Page Width=\"29.7\" Height=\"21\" TopMargin=\"1134\" BottomMargin=\"1134\" LeftMargin=\"1134\" "
+                     "RightMargin=\"1134\"/>")),
+                 qPrintable(designer.DesignText()));
+        QVERIFY(designer.SaveDocument(QString()));
+
+        const double margin = 20 / 25.4 * 72;
+        for (const QString &pdf : {printAsDesigner(designer, path(QStringLiteral("wide-designer.pdf"))),
+                                   printAsProgram(file, path(QStringLiteral("wide-program.pdf")), QStringLiteral("E"))}) {
+            QVERIFY(!pdf.isEmpty());
+            const QSizeF page = PdfPageSize(pdf);
+            QVERIFY2(qAbs(page.width() - 841.89) < 1 && qAbs(page.height() - 595.28) < 1,
+                     qPrintable(QStringLiteral("%1 x %2").arg(page.width()).arg(page.height())));
+            // Two rows of 5000 twips do not fit under the title on one landscape sheet.
+            QCOMPARE(PdfPageCount(pdf), 2);
+            const QList<PdfWord> words = PdfWords(pdf);
+            QStringList texts;
+            for (const PdfWord &w : words) {
+                texts << w.text;
+                QVERIFY2(w.x0 >= margin - 0.5 && w.y0 >= margin - 0.5 && w.x1 <= page.width() - margin
+                             && w.y1 <= page.height() - margin,
+                         qPrintable(QStringLiteral("%1 at %2,%3-%4,%5").arg(w.text).arg(w.x0).arg(w.y0).arg(w.x1).arg(w.y1)));
+            }
+            QVERIFY2(texts.contains(QStringLiteral("横向报表")) && texts.contains(QStringLiteral("2,344.50")),
+                     qPrintable(texts.join(' ')));
+        }
+    }
+
+    // Every template the programs ship opens in the designer, previews with
+    // data and is written back byte for byte when nothing was edited.
+    void shippedReports_data()
+    {
+        QTest::addColumn<QString>("file");
+        QDirIterator it(qEnvironmentVariable("TAVIMO_SOURCE_DIR") + QStringLiteral("/qbrs"), {QStringLiteral("*.qbr")});
+        while (it.hasNext()) {
+            it.next();
+            QTest::newRow(qPrintable(it.fileName())) << it.filePath();
+        }
+    }
+
+    void shippedReports()
+    {
+        QFETCH(QString, file);
+        const QString copy = path(QStringLiteral("shipped.qbr"));
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(file, copy));
+        QFile original(file);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray bytes = original.readAll();
+
+        QBRDesignerControl designer;
+        designer.SetDocumentPath(copy);
+        connectDesigner(designer);
+        ui::ScriptedMessages boxes;
+        QBReportEngine engine;
+        designer.ExportToEngine(&engine);
+        engine.SetParameter(QStringLiteral("DKDWMC"), QStringLiteral("本单位"));
+        const auto report = engine.Report();
+        QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join('\n')));
+        QVERIFY(engine.LastError().isEmpty());
+        QVERIFY(!report->pages.isEmpty());
+
+        QVERIFY(designer.SaveDocument(QString()));
+        QFile saved(copy);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), bytes);
+    }
+
+    // A save that cannot be finished (the file size limit stands in for a
+    // full disk) leaves the previous design and book as they were.
+    void interruptedSaveKeepsThePreviousFile()
+    {
+        const QString design = path(QStringLiteral("keep.qbr"));
+        const QString book = path(QStringLiteral("keep.bok"));
+        QBRDesignerControl designer;
+        QVERIFY(designer.SaveDocument(design));
+        designer.SetDocumentPath(design);
+        QBPrinterControl viewer;
+        viewer.SetPaperText(QStringLiteral("<Papers><Paper><QBPaper Width=\"21\" Height=\"29.7\"/>"
+                                           "<O Name=\"A\" Text=\"一\" Left=\"0\" Top=\"0\" Width=\"900\" Height=\"300\"/>"
+                                           "</Paper></Papers>"));
+        viewer.SaveDocument(book);
+        auto contents = [](const QString &p) {
+            QFile f(p);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray designBefore = contents(design), bookBefore = contents(book);
+        QVERIFY(designBefore.size() > 200 && bookBefore.size() > 60);
+
+        designer.SelectTool(3);
+        designer.resize(800, 600);
+        designer.show();
+        clickSheet(designer, 100, 100);  // the design grows
+        viewer.SetPaperText(QStringLiteral("<Papers><Paper><QBPaper Width=\"21\" Height=\"29.7\"/>"
+                                           "<O Name=\"A\" Text=\"二\" Left=\"0\" Top=\"0\" Width=\"900\" Height=\"300\"/>"
+                                           "<O Name=\"B\" Text=\"三\" Left=\"0\" Top=\"400\" Width=\"900\" Height=\"300\"/>"
+                                           "</Paper></Papers>"));
+
+        struct rlimit saved {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 48;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        bool designRefused = false, bookRefused = false;
+        try {
+            designer.SaveDocument(QString());
+        } catch (const ReportError &) {
+            designRefused = true;
+        }
+        try {
+            viewer.SaveDocument(book);
+        } catch (const ReportError &) {
+            bookRefused = true;
+        }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+        QVERIFY(designRefused);
+        QVERIFY(bookRefused);
+        QCOMPARE(contents(design), designBefore);
+        QCOMPARE(contents(book), bookBefore);
+        QCOMPARE(QDir(dir_.path()).entryList({QStringLiteral("keep.*")}, QDir::Files).size(), 2);  // no leftovers
+    }
+};
+
+QTEST_MAIN(TestDesignData)
+#include "tst_designdata.moc"
