@@ -18,10 +18,16 @@
 #include "csplashwnd.h"
 #include "creportquerydlg.h"
 #include "designerprojects.h"
+#include "cpapersetupdlg.h"
+#include "coutputbar.h"
 #include "messages.h"
+#include "pdftext.h"
 #include "qbdesigner.h"
+#include "qbprinter.h"
+#include "testdatabase.h"
 #include "ui_ccategorypropertiesdlg.h"
 #include "ui_cdatasourcedlg.h"
+#include "ui_cpapersetupdlg.h"
 #include "ui_cprojectpropertiesdlg.h"
 #include "ui_creportpropertiesdlg.h"
 #include "waitformodal.h"
@@ -447,6 +453,73 @@ private slots:
         QCOMPARE(fields.mid(fields.size() - 6),
                  (QStringList{"ConnectionType=2", "ConnectionString=cs", "Server=sy", "Database=dy", "User=uy",
                               "Password=***"}));
+    }
+
+    // The project's default connection is where every run of a report reads:
+    // the preview (its log in the output bar), the paper setup and the bar's
+    // print.
+    void reportsRunOnTheProjectDatabase()
+    {
+        TestDatabase db;
+        TAVIMO_REQUIRE_DB(db);
+        db.exec("create table RPT_SALES (QYMC varchar(40), JE decimal(20,4))");
+        db.exec("insert into RPT_SALES values ('甲公司', 1234.5), ('乙公司', 10)");
+        const QString server = QStringLiteral("%1:%2").arg(TestDatabase::host()).arg(TestDatabase::port());
+        writeFile(file("p/x.prj"),
+                  QStringLiteral("<QBRProject Name=\"库\" Description=\"\" Path=\"\"><Reports>"
+                                 "<Report Name=\"s\" Description=\"\" CategoryId=\"1\"><File Path=\"s.qbr\"/></Report>"
+                                 "</Reports><Categorys><Category Id=\"1\" Name=\"报表\" Description=\"\" ParentId=\"\"/>"
+                                 "</Categorys><DataSources><DataSource Name=\"K\" Description=\"\" ConnectionType=\"2\" "
+                                 "ConnectionString=\"\" Server=\"%1\" Database=\"%2\" User=\"root\" Password=\"%3\" "
+                                 "Default=\"-1\"/></DataSources></QBRProject>")
+                      .arg(server, db.name(), TestDatabase::password())
+                      .toUtf8());
+        writeFile(file("p/s.qbr"),
+                  "<QBReport><Page Width=\"21\" Height=\"29.7\"/><Datasets><Dataset Name=\"D\">"
+                  "select QYMC, JE from RPT_SALES order by JE</Dataset></Datasets><Bands><Band Kind=\"Detail\" Height=\"300\">"
+                  "<O Name=\"A\" Field=\"QYMC\" Left=\"0\" Top=\"0\" Width=\"2000\" Height=\"300\"/>"
+                  "<O Name=\"B\" Field=\"JE\" Format=\"#,##0.00\" Left=\"2000\" Top=\"0\" Width=\"2000\" Height=\"300\"/>"
+                  "</Band></Bands></QBReport>");
+        openProject(file("p/x.prj"));
+        auto texts = [](const QList<PageContent> &pages) {
+            QStringList out;
+            for (const PageContent &page : pages)
+                for (const auto &o : page.objects)
+                    out << o->attribute("Text");
+            return out;
+        };
+        const QStringList rows{"乙公司", "10.00", "甲公司", "1,234.50"};
+
+        bar()->OnDblClk(node("s"));
+        auto *view = qobject_cast<CQBRDesignerView *>(app_->MainFrame()->ActiveView());
+        QVERIFY(view);
+        app_->MainFrame()->SendCommand(32879);
+        QVERIFY(view->m_wndViewer->Paper());
+        QCOMPARE(texts(view->m_wndViewer->Paper()->pages()), rows);
+        QVERIFY2(messages_->texts().isEmpty(), qPrintable(messages_->texts().join('\n')));
+        const QString output = app_->MainFrame()->m_wndOutputBar->OutputField()->toPlainText();
+        QVERIFY2(output.contains("pages=1"), qPrintable(output));
+        app_->MainFrame()->SendCommand(32878);
+
+        QStringList inPaperSetup;
+        dialogs_ << [&](QDialog &d) {
+            auto *viewer = static_cast<CPaperSetupDlg &>(d).ui->IDC_1035;
+            if (viewer->Paper())
+                inPaperSetup = texts(viewer->Paper()->pages());
+            press(d, "IDCANCEL");
+        };
+        app_->MainFrame()->SendCommand(32867);
+        QCOMPARE(inPaperSetup, rows);
+
+        tree()->DeselectAll();
+        node("s")->setSelected(true);
+        rightClick(node("s"));
+        dialogs_ << [](QDialog &d) { QTest::keyClick(&d, Qt::Key_Escape); };
+        bar()->OnPrintReports();
+        const QString printed = PdfText(file("printed.pdf"));
+        for (const QString &row : rows)
+            QVERIFY2(printed.contains(row), qPrintable(printed));
+        QVERIFY2(messages_->texts().isEmpty(), qPrintable(messages_->texts().join('\n')));
     }
 
     void cancelKeepsProjectAndReports()

@@ -1,3 +1,4 @@
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QListWidget>
 #include <QTemporaryDir>
@@ -205,7 +206,9 @@ private slots:
         QCOMPARE(view->GetDocument()->GetTitle(), QString("a.b.qbr"));
         QVERIFY(view->m_wndDesigner->DesignText().contains("月报标题"));
 
-        // Picking id 12 opens it (the server has none: the control says so); "0" or Cancel opens nothing.
+        // Picking id 12, which the server does not have: the control says so and
+        // the new document closes again, so no blank design can be saved over
+        // the server's file. "0" or Cancel opens nothing.
         const qsizetype open = CQBReaderDoc::Documents().size();
         m_onBrowse = [](CRemoteDocumentBrowser &b) {
             b.m_strChosenId = "12";
@@ -214,10 +217,19 @@ private slots:
         };
         messages.clear();
         frame->SendCommand(32886);
-        QCOMPARE(CQBReaderDoc::Documents().size(), open + 1);
-        QCOMPARE(activeDesign(app)->m_wndDesigner->ServerItemId(), QString("12"));
+        QCOMPARE(CQBReaderDoc::Documents().size(), open);
         QCOMPARE(messages.texts().size(), 1);
         QVERIFY(!messages.texts().first().contains(auth));
+        for (CChildFrame *child : frame->Children()) {
+            auto *design = qobject_cast<CQBRDesignerView *>(child->GetActiveView());
+            QVERIFY(!design || design->m_wndDesigner->ServerItemId() != "12");
+        }
+        // Save to the server now stores the design that is open, under its own id.
+        QCOMPARE(activeDesign(app)->m_wndDesigner->ServerItemId(), savedId);
+        frame->SendCommand(32887);
+        s.m_strFileId = savedId;
+        QVERIFY(s.DownloadFile(content));
+        QVERIFY(content.contains("月报标题"));
         m_onBrowse = [](CRemoteDocumentBrowser &b) {
             b.m_strChosenId = "0";
             return int(QDialog::Accepted);
@@ -225,7 +237,14 @@ private slots:
         frame->SendCommand(32886);
         m_onBrowse = {};
         frame->SendCommand(32886);
-        QCOMPARE(CQBReaderDoc::Documents().size(), open + 1);
+        QCOMPARE(CQBReaderDoc::Documents().size(), open);
+
+        // The simulator's log keeps neither the auth id nor the password.
+        QVERIFY(!sim.requests().isEmpty());
+        for (const QJsonObject &r : sim.requests()) {
+            const QString entry = QString::fromUtf8(QJsonDocument(r).toJson());
+            QVERIFY2(!entry.contains(auth) && !entry.contains("secret"), qPrintable(entry));
+        }
 
         // A failed login elsewhere turns the commands off.
         sim.stop();
