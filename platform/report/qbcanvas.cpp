@@ -393,7 +393,7 @@ void QBCanvas::insertAt(const QPointF &pixel)
         if (t.y() >= r.top && t.y() < r.top + r.height)
             target = r;
     const ObjectKind kind = insertKind_ == ObjectKind::Unknown ? ObjectKind::Text : insertKind_;
-    auto o = makeObject(kind, freeName(QString()), QPoint(qMax(0, int(t.x())), qMax(0, int(t.y() - target.top))));
+    auto o = makeObject(kind, freeName(QString()), QPoint(qMax(0, qRound(t.x())), qMax(0, qRound(t.y() - target.top))));
     target.container->children.append(o);
     select(o);
     emit objectAdded(true);
@@ -470,9 +470,9 @@ void QBCanvas::mouseMoveEvent(QMouseEvent *event)
     for (int i = 0; i < selection_.size(); ++i) {
         QRect g = dragOrigins_.at(i);
         if (drag_ == Drag::Move)
-            g.moveTopLeft(QPoint(qMax(0, int(g.left() + d.x())), qMax(0, int(g.top() + d.y()))));
+            g.moveTopLeft(QPoint(qMax(0, qRound(g.left() + d.x())), qMax(0, qRound(g.top() + d.y()))));
         else if (selection_.at(i) == resized_)
-            g.setSize(QSize(qMax(60, int(g.width() + d.x())), qMax(60, int(g.height() + d.y()))));
+            g.setSize(QSize(qMax(60, qRound(g.width() + d.x())), qMax(60, qRound(g.height() + d.y()))));
         setGeometryOf(*selection_.at(i), g);
     }
     update();

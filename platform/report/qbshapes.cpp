@@ -492,14 +492,27 @@ void fillObjectData(XmlElement &placed, const QHash<QString, ReportRows> &datase
     };
 
     if (kind == ObjectKind::Chart) {
+        // One point per category, the exact sum of its rows, in the order the
+        // categories first occur; without a category column, one per row.
         const QString category = placed.attribute(QStringLiteral("Category"));
-        for (const QString &column : placed.attribute(QStringLiteral("Values")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            auto series = element(QStringLiteral("Series"), {{QStringLiteral("Name"), column.trimmed()}});
+        for (const QString &name : placed.attribute(QStringLiteral("Values")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QString column = name.trimmed();
+            QStringList labels;
+            QList<DecimalSum> sums;
             for (int i = 0; i < rows.rows.size(); ++i) {
                 const QString label = category.isEmpty() ? QString::number(i + 1) : rows.value(i, category);
-                series->children.append(element(QStringLiteral("P"), {{QStringLiteral("L"), label},
-                                                                      {QStringLiteral("V"), rows.value(i, column.trimmed())}}));
+                qsizetype at = labels.indexOf(label);
+                if (at < 0) {
+                    labels << label;
+                    sums << DecimalSum();
+                    at = labels.size() - 1;
+                }
+                sums[at].add(rows.value(i, column));
             }
+            auto series = element(QStringLiteral("Series"), {{QStringLiteral("Name"), column}});
+            for (int i = 0; i < labels.size(); ++i)
+                series->children.append(element(QStringLiteral("P"), {{QStringLiteral("L"), labels.at(i)},
+                                                                      {QStringLiteral("V"), sums.at(i).text()}}));
             data->children.append(series);
         }
     } else {
