@@ -7,6 +7,7 @@ packages=(
   fonts-wqy-zenhei
   mariadb-server mariadb-client libmariadb-dev
   libfreexl-dev libxlsxwriter-dev zlib1g-dev python3-xlwt gsoap libgsoap-dev libsodium-dev
+  qt6-charts-dev libqt6opengl6-dev libzint-dev
   poppler-utils xvfb xauth
 )
 missing=()

@@ -7,8 +7,10 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRubberBand>
 #include <QSet>
 
+#include "qbarrange.h"
 #include "qbrender.h"
 
 namespace {
@@ -46,7 +48,8 @@ void QBCanvas::setSheet(const QSizeF &sizeTwips, const QList<CanvasRegion> &regi
     finishEdit();
     sheet_ = sizeTwips;
     regions_ = regions;
-    selected_.reset();
+    selection_.clear();
+    drag_ = Drag::None;
     updateGeometry();
     resize(sizeHint());
     update();
@@ -70,7 +73,7 @@ void QBCanvas::setDesignable(bool on)
     designable_ = on;
     if (!on) {
         finishEdit();
-        selected_.reset();
+        selection_.clear();
     }
     update();
 }
@@ -115,6 +118,16 @@ bool QBCanvas::hit(const QPointF &pixel, CanvasRegion *region, std::shared_ptr<X
     return false;
 }
 
+const CanvasRegion *QBCanvas::regionOf(const std::shared_ptr<XmlElement> &object) const
+{
+    if (!object)
+        return nullptr;
+    for (const CanvasRegion &r : regions_)
+        if (r.container->children.contains(object))
+            return &r;
+    return nullptr;
+}
+
 void QBCanvas::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -143,36 +156,179 @@ void QBCanvas::paintEvent(QPaintEvent *)
         paintObjects(p, r.container->childrenNamed(QStringLiteral("O")), guides_ || designable_);
         p.restore();
     }
-    if (designable_ && selected_) {
-        const QRectF box = objectRectPx(selectedRegion_, *selected_);
+    if (!designable_)
+        return;
+    p.setRenderHint(QPainter::Antialiasing, false);
+    for (int i = 0; i < selection_.size(); ++i) {
+        const CanvasRegion *region = regionOf(selection_.at(i));
+        if (!region)
+            continue;
+        const QRectF box = objectRectPx(*region, *selection_.at(i));
         p.setPen(QPen(QColor(0, 90, 220), 1));
         p.setBrush(Qt::NoBrush);
         p.drawRect(box);
-        p.fillRect(QRectF(box.bottomRight() - QPointF(kHandlePx, kHandlePx), QSizeF(kHandlePx, kHandlePx)),
-                   QColor(0, 90, 220));
+        // The first selected object, the one the others are arranged by, has
+        // a filled handle.
+        const QRectF handle(box.bottomRight() - QPointF(kHandlePx, kHandlePx), QSizeF(kHandlePx, kHandlePx));
+        if (i == 0)
+            p.fillRect(handle, QColor(0, 90, 220));
+        else
+            p.drawRect(handle);
     }
 }
 
 void QBCanvas::select(const std::shared_ptr<XmlElement> &object)
 {
-    selected_.reset();
-    for (const CanvasRegion &r : regions_)
-        if (r.container->children.contains(object)) {
-            selected_ = object;
-            selectedRegion_ = r;
-        }
+    setSelection(object ? QList<std::shared_ptr<XmlElement>>{object} : QList<std::shared_ptr<XmlElement>>{});
+}
+
+void QBCanvas::setSelection(const QList<std::shared_ptr<XmlElement>> &objects)
+{
+    selection_.clear();
+    for (const auto &o : objects)
+        if (regionOf(o) && !selection_.contains(o))
+            selection_.append(o);
     update();
     emit selectionChanged();
 }
 
 bool QBCanvas::deleteSelected()
 {
-    if (!designable_ || noDelete_ || !selected_)
+    if (!designable_ || noDelete_ || selection_.isEmpty())
         return false;
-    selectedRegion_.container->children.removeOne(selected_);
-    selected_.reset();
+    for (const auto &o : std::as_const(selection_))
+        if (const CanvasRegion *r = regionOf(o))
+            r->container->children.removeOne(o);
+    selection_.clear();
     update();
     emit selectionChanged();
+    emit changed();
+    return true;
+}
+
+bool QBCanvas::formatSelection(int code, const QVariant &value)
+{
+    bool any = false;
+    // A name belongs to one object: only the first selected takes it.
+    const auto targets = code == kObjectNameCommand ? selection_.mid(0, 1) : selection_;
+    for (const auto &o : targets)
+        any = applyFormatCommand(*o, code, value) || any;
+    if (any)
+        update();
+    return any;
+}
+
+bool QBCanvas::arrangeSelection(int code)
+{
+    if (!designable_ || selection_.size() < 2)
+        return false;
+    // Objects of different bands are arranged by where they lie on the sheet.
+    QList<QRect> rects;
+    QList<const CanvasRegion *> regions;
+    for (const auto &o : std::as_const(selection_)) {
+        regions << regionOf(o);
+        rects << geometryOf(*o).translated(0, int(regions.last()->top));
+    }
+    const QList<QRect> arranged = arrangeRects(rects, code);
+    bool any = false;
+    for (int i = 0; i < selection_.size(); ++i) {
+        QRect g = arranged.at(i).translated(0, -int(regions.at(i)->top));
+        g.moveTopLeft(QPoint(qMax(0, g.left()), qMax(0, g.top())));
+        if (g != geometryOf(*selection_.at(i))) {
+            setGeometryOf(*selection_.at(i), g);
+            any = true;
+        }
+    }
+    if (any) {
+        update();
+        emit changed();
+    }
+    return any;
+}
+
+QString QBCanvas::copySelection() const
+{
+    if (selection_.isEmpty())
+        return QString();
+    XmlElement clip;
+    clip.name = QStringLiteral("QBObjects");
+    // Objects in sheet order, grouped by the band they lie in.
+    for (const CanvasRegion &r : regions_) {
+        std::shared_ptr<XmlElement> band;
+        for (const auto &o : r.container->childrenNamed(QStringLiteral("O"))) {
+            if (!selection_.contains(o))
+                continue;
+            if (!band) {
+                band = std::make_shared<XmlElement>();
+                band->name = QStringLiteral("Band");
+                band->setAttribute(QStringLiteral("Kind"), r.label);
+                clip.children.append(band);
+            }
+            band->children.append(o->clone());
+        }
+    }
+    return writeXmlElement(clip);
+}
+
+QString QBCanvas::freeName(const QString &wanted) const
+{
+    QSet<QString> names;
+    for (const CanvasRegion &r : regions_)
+        for (const auto &o : r.container->childrenNamed(QStringLiteral("O")))
+            names.insert(o->attribute(QStringLiteral("Name")).toLower());
+    if (!wanted.isEmpty() && !names.contains(wanted.toLower()))
+        return wanted;
+    int n = 1;
+    while (names.contains(QStringLiteral("o%1").arg(n)))
+        ++n;
+    return QStringLiteral("O%1").arg(n);
+}
+
+bool QBCanvas::pasteObjects(const QString &clipText)
+{
+    if (!designable_ || regions_.isEmpty())
+        return false;
+    std::shared_ptr<XmlElement> clip;
+    try {
+        clip = parseXmlElement(clipText);
+    } catch (const ReportError &) {
+        return false;
+    }
+    if (clip->name != QLatin1String("QBObjects"))
+        return false;
+    const CanvasRegion *selectedRegion = regionOf(selected());
+    QList<std::shared_ptr<XmlElement>> pasted;
+    for (const auto &band : clip->childrenNamed(QStringLiteral("Band"))) {
+        const CanvasRegion *target = selectedRegion;
+        for (const CanvasRegion &r : regions_)
+            if (!target && r.label == band->attribute(QStringLiteral("Kind")))
+                target = &r;
+        if (!target)
+            target = &regions_.first();
+        const auto objects = band->childrenNamed(QStringLiteral("O"));
+        // One offset for the whole group, so the pasted objects keep their
+        // places to each other.
+        auto occupied = [&](int offset) {
+            for (const auto &o : objects)
+                for (const auto &there : target->container->childrenNamed(QStringLiteral("O")))
+                    if (geometryOf(*there) == geometryOf(*o).translated(offset, offset))
+                        return true;
+            return false;
+        };
+        int offset = 0;
+        while (occupied(offset) && offset < 120 * 50)
+            offset += 120;
+        for (const auto &o : objects) {
+            auto copy = o->clone();
+            setGeometryOf(*copy, geometryOf(*o).translated(offset, offset));
+            copy->setAttribute(QStringLiteral("Name"), freeName(o->attribute(QStringLiteral("Name"))));
+            target->container->children.append(copy);
+            pasted.append(copy);
+        }
+    }
+    if (pasted.isEmpty())
+        return false;
+    setSelection(pasted);
     emit changed();
     return true;
 }
@@ -192,16 +348,39 @@ void QBCanvas::mousePressEvent(QMouseEvent *event)
         insertAt(pos);
         return;
     }
+    const bool adding = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+    dragStart_ = pos;
     if (!hit(pos, &region, &object)) {
-        select(nullptr);
+        // Empty sheet: a rubber band selects what it touches.
+        if (!adding)
+            select(nullptr);
+        drag_ = Drag::Band;
+        bandAdds_ = adding;
+        if (!rubberBand_)
+            rubberBand_ = new QRubberBand(QRubberBand::Rectangle, this);
+        rubberBand_->setGeometry(QRect(pos.toPoint(), QSize()));
+        rubberBand_->show();
         return;
     }
-    select(object);
+    if (adding) {
+        auto objects = selection_;
+        if (objects.contains(object))
+            objects.removeOne(object);
+        else
+            objects.append(object);
+        setSelection(objects);
+        return;
+    }
+    if (!selection_.contains(object))
+        select(object);
     const QRectF box = objectRectPx(region, *object);
     const QPointF corner = box.bottomRight();
-    drag_ = (qAbs(pos.x() - corner.x()) <= kHandlePx && qAbs(pos.y() - corner.y()) <= kHandlePx) ? Drag::Resize : Drag::Move;
-    dragStart_ = pos;
-    dragOrigin_ = geometryOf(*object);
+    const bool onHandle = qAbs(pos.x() - corner.x()) <= kHandlePx && qAbs(pos.y() - corner.y()) <= kHandlePx;
+    drag_ = onHandle ? Drag::Resize : Drag::Move;
+    resized_ = object;
+    dragOrigins_.clear();
+    for (const auto &o : std::as_const(selection_))
+        dragOrigins_ << geometryOf(*o);
 }
 
 void QBCanvas::insertAt(const QPointF &pixel)
@@ -213,16 +392,8 @@ void QBCanvas::insertAt(const QPointF &pixel)
     for (const CanvasRegion &r : regions_)
         if (t.y() >= r.top && t.y() < r.top + r.height)
             target = r;
-    QSet<QString> names;
-    for (const auto &o : target.container->childrenNamed(QStringLiteral("O")))
-        names.insert(o->attribute(QStringLiteral("Name")));
-    int n = 1;
-    while (names.contains(QStringLiteral("O%1").arg(n)))
-        ++n;
-    auto o = std::make_shared<XmlElement>();
-    o->name = QStringLiteral("O");
-    o->attributes = {{QStringLiteral("Name"), QStringLiteral("O%1").arg(n)}, {QStringLiteral("Text"), QStringLiteral("文本")}};
-    setGeometryOf(*o, QRect(int(t.x()), int(t.y() - target.top), 1500, 300));
+    const ObjectKind kind = insertKind_ == ObjectKind::Unknown ? ObjectKind::Text : insertKind_;
+    auto o = makeObject(kind, freeName(QString()), QPoint(qMax(0, qRound(t.x())), qMax(0, qRound(t.y() - target.top))));
     target.container->children.append(o);
     select(o);
     emit objectAdded(true);
@@ -231,8 +402,7 @@ void QBCanvas::insertAt(const QPointF &pixel)
 
 void QBCanvas::format(int code, const QVariant &value)
 {
-    if (selected_ && applyFormatCommand(*selected_, code, value)) {
-        update();
+    if (formatSelection(code, value)) {
         emit selectionChanged();
         emit changed();
     }
@@ -248,17 +418,23 @@ void QBCanvas::contextMenuEvent(QContextMenuEvent *event)
     std::shared_ptr<XmlElement> object;
     QMenu menu(this);
     if (!hit(pos, &region, &object)) {
-        menu.addAction(QStringLiteral("插入文本框"), this, [this, pos] { insertAt(pos); });
+        menu.addAction(QStringLiteral("插入文本框"), this, [this, pos] {
+            insertKind_ = ObjectKind::Text;
+            insertAt(pos);
+        });
         menu.exec(event->globalPos());
         return;
     }
-    select(object);
+    if (!selection_.contains(object))
+        select(object);
     menu.addAction(QStringLiteral("对象名称..."), this, [this, object] {
         bool ok = false;
         const QString name = QInputDialog::getText(this, QStringLiteral("对象名称"), QStringLiteral("名称："), QLineEdit::Normal,
                                                    object->attribute(QStringLiteral("Name")), &ok);
-        if (ok)
+        if (ok) {
+            select(object);
             format(kObjectNameCommand, name.trimmed());
+        }
     });
     menu.addAction(QStringLiteral("字体..."), this, [this, object] {
         bool ok = false;
@@ -284,23 +460,52 @@ void QBCanvas::contextMenuEvent(QContextMenuEvent *event)
 
 void QBCanvas::mouseMoveEvent(QMouseEvent *event)
 {
-    if (drag_ == Drag::None || !selected_)
+    if (drag_ == Drag::Band) {
+        rubberBand_->setGeometry(QRect(dragStart_.toPoint(), event->position().toPoint()).normalized());
+        return;
+    }
+    if (drag_ == Drag::None || selection_.size() != dragOrigins_.size())
         return;
     const QPointF d = (event->position() - dragStart_) / scale();
-    QRect g = dragOrigin_;
-    if (drag_ == Drag::Move)
-        g.moveTopLeft(QPoint(qMax(0, int(g.left() + d.x())), qMax(0, int(g.top() + d.y()))));
-    else
-        g.setSize(QSize(qMax(60, int(g.width() + d.x())), qMax(60, int(g.height() + d.y()))));
-    setGeometryOf(*selected_, g);
+    for (int i = 0; i < selection_.size(); ++i) {
+        QRect g = dragOrigins_.at(i);
+        if (drag_ == Drag::Move)
+            g.moveTopLeft(QPoint(qMax(0, qRound(g.left() + d.x())), qMax(0, qRound(g.top() + d.y()))));
+        else if (selection_.at(i) == resized_)
+            g.setSize(QSize(qMax(60, qRound(g.width() + d.x())), qMax(60, qRound(g.height() + d.y()))));
+        setGeometryOf(*selection_.at(i), g);
+    }
     update();
 }
 
-void QBCanvas::mouseReleaseEvent(QMouseEvent *)
+void QBCanvas::finishRubberBand(const QRect &band, bool add)
 {
-    if (drag_ != Drag::None && selected_ && geometryOf(*selected_) != dragOrigin_)
-        emit changed();
+    auto objects = add ? selection_ : QList<std::shared_ptr<XmlElement>>{};
+    // A band of a few pixels is a click on empty sheet.
+    if (band.width() > 2 || band.height() > 2)
+        for (const CanvasRegion &r : regions_)
+            for (const auto &o : r.container->childrenNamed(QStringLiteral("O")))
+                if (objectRectPx(r, *o).intersects(band) && !objects.contains(o))
+                    objects.append(o);
+    setSelection(objects);
+}
+
+void QBCanvas::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (drag_ == Drag::Band) {
+        drag_ = Drag::None;
+        rubberBand_->hide();
+        finishRubberBand(QRect(dragStart_.toPoint(), event->position().toPoint()).normalized(), bandAdds_);
+        return;
+    }
+    bool moved = false;
+    if (drag_ != Drag::None && selection_.size() == dragOrigins_.size())
+        for (int i = 0; i < selection_.size(); ++i)
+            moved = moved || geometryOf(*selection_.at(i)) != dragOrigins_.at(i);
     drag_ = Drag::None;
+    resized_.reset();
+    if (moved)
+        emit changed();
 }
 
 void QBCanvas::mouseDoubleClickEvent(QMouseEvent *event)
@@ -309,7 +514,8 @@ void QBCanvas::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     CanvasRegion region;
     std::shared_ptr<XmlElement> object;
-    if (!hit(event->position(), &region, &object))
+    if (!hit(event->position(), &region, &object)
+        || (objectKind(*object) != ObjectKind::Text && objectKind(*object) != ObjectKind::Barcode))
         return;
     select(object);
     editing_ = object;

@@ -8,8 +8,10 @@
 #include <QWidget>
 
 #include "qbdocument.h"
+#include "qbshapes.h"
 
 class QLineEdit;
+class QRubberBand;
 
 // A part of the sheet that holds objects: a whole paper, or one band of a
 // template in the designer. Object positions are relative to the region's top.
@@ -20,8 +22,10 @@ struct CanvasRegion {
     std::shared_ptr<XmlElement> container;  // its "O" children are the objects
 };
 
-// Draws one sheet at a zoom and, in design mode, lets the mouse select, move and
-// resize text objects, edit their text (double click) and add new ones.
+// Draws one sheet at a zoom and, in design mode, lets the mouse select
+// objects (a click, Shift or Ctrl and a click to add or drop one, a rubber
+// band dragged over empty sheet), move the selection, resize an object at
+// its corner handle, edit a text (double click) and add new objects.
 class QBCanvas : public QWidget {
     Q_OBJECT
 public:
@@ -36,14 +40,39 @@ public:
     void setDesignable(bool on);
     bool designable() const { return designable_; }
     void setNoDelete(bool on) { noDelete_ = on; }
-    // The next click on the sheet adds a text object there.
-    void armInsert(bool on) { insertArmed_ = on; }
+    // The next click on the sheet adds an object of the kind there.
+    void armInsert(bool on, ObjectKind kind = ObjectKind::Text)
+    {
+        insertArmed_ = on;
+        insertKind_ = kind;
+    }
     bool insertArmed() const { return insertArmed_; }
 
-    std::shared_ptr<XmlElement> selected() const { return selected_; }
+    // The first selected object (the one the others are arranged by, whose
+    // format the toolbars show); null when none is selected.
+    std::shared_ptr<XmlElement> selected() const { return selection_.value(0); }
+    // The selected objects in the order they were selected.
+    QList<std::shared_ptr<XmlElement>> selection() const { return selection_; }
+    // Selects only the object (none for null or an object not on the sheet).
     void select(const std::shared_ptr<XmlElement> &object);
-    // Removes the selected object unless deleting is barred; true when removed.
+    void setSelection(const QList<std::shared_ptr<XmlElement>> &objects);
+    // Removes the selected objects unless deleting is barred; true when removed.
     bool deleteSelected();
+    // Applies a format command (applyFormatCommand) to every selected
+    // object; true when one changed.
+    bool formatSelection(int code, const QVariant &value);
+    // Arranges the selection by an arranging command (qbarrange.h); true when
+    // an object moved or changed size.
+    bool arrangeSelection(int code);
+    // The selected objects as a clipboard text (their bands' kinds kept);
+    // empty when nothing is selected.
+    QString copySelection() const;
+    // Adds the objects of a clipboard text: into the band of the selected
+    // object, else the band of the kind they came from, else the first band;
+    // where an equal object already lies they are moved down and right so
+    // both can be seen. Names taken on the sheet are replaced by free ones.
+    // The pasted objects become the selection; false when the text holds none.
+    bool pasteObjects(const QString &clipText);
 
     QSize sizeHint() const override;
 
@@ -69,9 +98,13 @@ private:
     QPointF toTwips(const QPointF &pixel) const;
     QRectF objectRectPx(const CanvasRegion &region, const XmlElement &o) const;
     bool hit(const QPointF &pixel, CanvasRegion *region, std::shared_ptr<XmlElement> *object) const;
+    // The region that holds the object; null when it is on none.
+    const CanvasRegion *regionOf(const std::shared_ptr<XmlElement> &object) const;
+    QString freeName(const QString &wanted) const;
     void finishEdit();
     void insertAt(const QPointF &pixel);
     void format(int code, const QVariant &value);
+    void finishRubberBand(const QRect &band, bool add);
 
     static constexpr int kMarginPx = 12;
     QSizeF sheet_;
@@ -81,12 +114,16 @@ private:
     bool designable_ = false;
     bool noDelete_ = false;
     bool insertArmed_ = false;
+    ObjectKind insertKind_ = ObjectKind::Text;
 
-    std::shared_ptr<XmlElement> selected_;
-    CanvasRegion selectedRegion_;
-    enum class Drag { None, Move, Resize } drag_ = Drag::None;
+    QList<std::shared_ptr<XmlElement>> selection_;
+    enum class Drag { None, Move, Resize, Band } drag_ = Drag::None;
     QPointF dragStart_;
-    QRect dragOrigin_;
+    bool bandAdds_ = false;
+    // Geometry of each selected object when the drag began.
+    QList<QRect> dragOrigins_;
+    std::shared_ptr<XmlElement> resized_;
+    QRubberBand *rubberBand_ = nullptr;
     QPointer<QLineEdit> editor_;
     std::shared_ptr<XmlElement> editing_;
 };

@@ -1,7 +1,9 @@
 #include "qbdesigner.h"
 
+#include <QClipboard>
 #include <QEventLoop>
 #include <QFile>
+#include <QGuiApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
@@ -15,6 +17,7 @@
 #include "qbcanvas.h"
 #include "qbdatapanel.h"
 #include "qbreport.h"
+#include "qbshapes.h"
 
 namespace {
 
@@ -81,7 +84,7 @@ QBRDesignerControl::QBRDesignerControl(QWidget *parent)
     canvas_->setDesignable(true);
     scroll_->setWidget(canvas_);
     layout->addWidget(scroll_);
-    connect(canvas_, &QBCanvas::changed, this, &QBRDesignerControl::OnDocumentChange);
+    connect(canvas_, &QBCanvas::changed, this, &QBRDesignerControl::RecordChange);
     connect(canvas_, &QBCanvas::objectAdded, this, [this](bool added) {
         // The new object stays selected through the redraw, so the format
         // commands pressed next land on it.
@@ -91,6 +94,7 @@ QBRDesignerControl::QBRDesignerControl(QWidget *parent)
         emit OnObjectInserted(added);
     });
     connect(canvas_, &QBCanvas::selectionChanged, this, &QBRDesignerControl::reportSelection);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &QBRDesignerControl::reportClipboard);
     newDesign();
 }
 
@@ -102,6 +106,7 @@ void QBRDesignerControl::newDesign()
     loadedBytes_.clear();
     loadedText_.clear();
     refresh();
+    startHistory();
 }
 
 void QBRDesignerControl::SetDocumentPath(const QString &path)
@@ -123,6 +128,7 @@ void QBRDesignerControl::SetDocumentPath(const QString &path)
     loadedBytes_ = bytes;
     loadedText_ = DesignText();
     refresh();
+    startHistory();
 }
 
 void QBRDesignerControl::ExportToEngine(QBReportEngine *engine)
@@ -152,7 +158,7 @@ void QBRDesignerControl::changedByDialog()
     const auto selected = canvas_->selected();
     refresh();
     canvas_->select(selected);
-    emit OnDocumentChange();
+    RecordChange();  // a step of undo, and the document is changed
 }
 
 void QBRDesignerControl::EditDesignData(int page)
@@ -243,18 +249,20 @@ void QBRDesignerControl::PageSetup(qintptr owner)
 void QBRDesignerControl::ExecuteCommand(short code, const QVariant &value)
 {
     log_->call(QStringLiteral("ExecuteCommand"), {int(code), value});
-    if (canvas_->selected() && applyFormatCommand(*canvas_->selected(), code, value)) {
-        canvas_->update();
+    if (code >= 13 && code <= 23) {
+        canvas_->arrangeSelection(code);
+    } else if (!runEditCommand(code) && canvas_->formatSelection(code, value)) {
         reportSelection();
-        emit OnDocumentChange();
+        RecordChange();
     }
 }
 
 void QBRDesignerControl::SelectTool(short tool)
 {
     log_->call(QStringLiteral("SelectTool"), {int(tool)});
-    // The arrow and the selection tools select; the others place a text object.
-    canvas_->armInsert(tool >= 2);
+    // The arrow and the selection tools select; the others place an object
+    // of their kind at the next click.
+    canvas_->armInsert(tool >= 2, kindOfTool(tool));
 }
 
 QString QBRDesignerControl::PaperText() const
@@ -347,6 +355,7 @@ bool QBRDesignerControl::OpenServerDocument(const QString &url, const QString &v
         return false;
     }
     refresh();
+    startHistory();
     return true;
 }
 
@@ -374,8 +383,11 @@ void QBRDesignerControl::refresh()
 void QBRDesignerControl::reportSelection()
 {
     const auto o = canvas_->selected();
-    emit OnObjectAlignState(bool(o));
-    emit OnClipboardState(bool(o), bool(o), false);
+    // Arranging needs a second object to go by, even spacing a third.
+    const qsizetype selected = canvas_->selection().size();
+    emit OnObjectAlignState(selected >= 2);
+    emit OnSpacingState(selected >= 3);
+    reportClipboard();
     if (!o)
         return;
     auto on = [&](const char *key) { return o->attribute(QString::fromLatin1(key)) == QLatin1String("1"); };

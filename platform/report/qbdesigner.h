@@ -8,6 +8,7 @@
 
 #include "calllog.h"
 #include "qbdocument.h"
+#include "qbundo.h"
 
 class QBCanvas;
 class QBReportEngine;
@@ -126,6 +127,15 @@ public:
     void EditDesignData(int page);
     void EditObjectBinding();
 
+    // Every change of the design goes through here once it is made (the
+    // canvas's edits, the commands, and any other code that changes
+    // design()): it becomes a step of undo and redo, OnUndoState follows
+    // and OnDocumentChange is raised. A call that finds the design as it
+    // was does nothing.
+    void RecordChange();
+    // The clipboard format of copied objects; other designs paste them.
+    static constexpr const char *kObjectsMimeType = "application/x-qbreport-objects";
+
     // The template being edited, as XML text without a declaration.
     QString DesignText() const;
     std::shared_ptr<XmlElement> design() const { return design_; }
@@ -151,6 +161,12 @@ private:
     // project's data sources by name.
     QBDataConnection engineConnection() const;
     void reportSelection();
+    // Undo, redo and the clipboard commands (codes 30-34); true for those codes.
+    bool runEditCommand(int code);
+    // The design just loaded: no step to undo or redo.
+    void startHistory();
+    void restoreDesign(const QString &text);
+    void reportClipboard();
 
     std::shared_ptr<CallLog> log_;
     std::shared_ptr<XmlElement> design_;
@@ -171,4 +187,5 @@ private:
     QString serverItemId_;
     ServerSaver serverSaver_;
     int serverTimeoutMs_ = 60000;
+    DesignHistory history_;
 };

@@ -291,7 +291,11 @@ void QBPrinterControl::ExecuteCommand(short code, const QVariant &value)
         SetPaper(papers_.at(qBound(0, target[code - 34], int(papers_.size()) - 1)));
         return;
     }
-    if (Designable() && canvas_->selected() && applyFormatCommand(*canvas_->selected(), code, value)) {
+    if (Designable() && code >= 13 && code <= 23) {
+        canvas_->arrangeSelection(code);  // the canvas reports the change
+        return;
+    }
+    if (Designable() && canvas_->formatSelection(code, value)) {
         canvas_->update();
         reportSelection();
         emit OnChange();
@@ -319,8 +323,8 @@ void QBPrinterControl::SetNoDelete(bool on)
 void QBPrinterControl::InsertObject(short tool, const QString &a, const QString &b, bool option)
 {
     log_->call(QStringLiteral("InsertObject"), {int(tool), a, b, option});
-    // Tools 0 and 1 select; every other tool places a text object at the next click.
-    canvas_->armInsert(Designable() && tool >= 2);
+    // Tools 0 and 1 select; every other tool places its kind of object at the next click.
+    canvas_->armInsert(Designable() && tool >= 2, kindOfTool(tool));
 }
 
 void QBPrinterControl::PrintOut(const QVariant &f1, const QVariant &f2, const QVariant &f3, const QVariant &f4,

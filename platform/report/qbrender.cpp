@@ -15,39 +15,9 @@
 #include <QPrinterInfo>
 #include <QRegularExpression>
 
+#include "qbshapes.h"
+
 namespace {
-
-bool flagAttribute(const XmlElement &o, const QString &key)
-{
-    const QString v = o.attribute(key).trimmed().toLower();
-    return v == QLatin1String("1") || v == QLatin1String("true") || v == QLatin1String("-1");
-}
-
-// Colours are written as the number of 0x00BBGGRR.
-QColor colourAttribute(const XmlElement &o, const QString &key)
-{
-    const uint v = o.attribute(key, QStringLiteral("0")).toUInt();
-    return QColor(int(v & 0xff), int((v >> 8) & 0xff), int((v >> 16) & 0xff));
-}
-
-QFont objectFont(const XmlElement &o)
-{
-    QFont font;
-    const QString face = o.attribute(QStringLiteral("FontName"));
-    if (!face.isEmpty())
-        font.setFamily(face);
-    bool ok = false;
-    double points = o.attribute(QStringLiteral("FontSize")).toDouble(&ok);
-    if (!ok || points <= 0)
-        points = 10.5;
-    // The painter works in twips: 20 twips to the point.
-    font.setPixelSize(qMax(1, int(points * 20 + 0.5)));
-    font.setBold(flagAttribute(o, QStringLiteral("FontBold")));
-    font.setItalic(flagAttribute(o, QStringLiteral("FontItalic")));
-    font.setUnderline(flagAttribute(o, QStringLiteral("FontUnderline")));
-    font.setStrikeOut(flagAttribute(o, QStringLiteral("FontStrikeout")));
-    return font;
-}
 
 int textFlags(int align)
 {
@@ -69,13 +39,17 @@ void paintObjects(QPainter &painter, const QList<std::shared_ptr<XmlElement>> &o
             painter.setBrush(Qt::NoBrush);
             painter.drawRect(r);
         }
+        if (objectKind(*o) != ObjectKind::Text) {
+            paintShape(painter, *o, guides);
+            continue;
+        }
         // Style 0 and 1 draw no line (the blanks of a pre-printed form), 2 a thin
         // and 3 a thick one, on the sides of BorderDirection (1 left, 2 top,
         // 4 right, 8 bottom).
         const int style = o->intAttribute(QStringLiteral("BorderStyle"), 1);
         if (style >= 2) {
             const int sides = o->intAttribute(QStringLiteral("BorderDirection"), 15);
-            painter.setPen(QPen(colourAttribute(*o, QStringLiteral("BorderColor")), style == 2 ? 10 : 30));
+            painter.setPen(QPen(objectColour(*o, QStringLiteral("BorderColor")), style == 2 ? 10 : 30));
             if (sides & 1) painter.drawLine(r.topLeft(), r.bottomLeft());
             if (sides & 2) painter.drawLine(r.topLeft(), r.topRight());
             if (sides & 4) painter.drawLine(r.topRight(), r.bottomRight());
@@ -85,7 +59,7 @@ void paintObjects(QPainter &painter, const QList<std::shared_ptr<XmlElement>> &o
         if (text.isEmpty())
             continue;
         painter.setFont(objectFont(*o));
-        painter.setPen(colourAttribute(*o, QStringLiteral("FontColor")));
+        painter.setPen(objectColour(*o, QStringLiteral("FontColor")));
         painter.drawText(r.adjusted(20, 0, -20, 0), textFlags(o->intAttribute(QStringLiteral("Align"), kDefaultAlign)), text);
     }
 }

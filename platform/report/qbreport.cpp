@@ -9,6 +9,7 @@
 #include "mysqlquery.h"
 #include "mysqlserver.h"
 #include "qbprinter.h"
+#include "qbshapes.h"
 #include "registry.h"
 
 namespace {
@@ -367,6 +368,7 @@ private:
             placed->setAttribute(QStringLiteral("Left"), QString::number(left_ + o->intAttribute(QStringLiteral("Left"))));
             placed->setAttribute(QStringLiteral("Top"), QString::number(y_ + o->intAttribute(QStringLiteral("Top"))));
             placed->setAttribute(QStringLiteral("Text"), valueOf(*o, row, sums));
+            fillObjectData(*placed, datasets_, rows_);
             data_->pages.last().objects.append(placed);
         }
         y_ += b.height;

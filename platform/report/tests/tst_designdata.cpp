@@ -309,7 +309,14 @@ private slots:
         addBoundObject(designer, 0, 1600, 2, QStringLiteral("DQ"), QString());
         addBoundObject(designer, 1700, 1600, 3, QStringLiteral("JE"), QStringLiteral("#,##0.00"));
         addBoundObject(designer, 3400, 1600, 3, QStringLiteral("SE"), QStringLiteral("#,##0.00"));
-        QVERIFY(changes >= 10);
+        // A box around the title and a line over the sums, from the toolbox.
+        designer.SelectTool(4);
+        clickSheet(designer, 6000, 100);
+        designer.SelectTool(7);
+        clickSheet(designer, 7000, 1620);
+        QVERIFY(changes >= 12);
+        QVERIFY(designer.DesignText().contains(QStringLiteral("Kind=\"Box\"")));
+        QVERIFY(designer.DesignText().contains(QStringLiteral("Kind=\"Line\"")));
         QVERIFY2(designer.DesignText().contains(QStringLiteral("Field=\"JE\" Format=\"#,##0.00\"")),
                  qPrintable(designer.DesignText()));
 
