@@ -18,7 +18,6 @@
 #include "csplashwnd.h"
 #include "creportquerydlg.h"
 #include "designerprojects.h"
-#include "cpapersetupdlg.h"
 #include "coutputbar.h"
 #include "messages.h"
 #include "pdftext.h"
@@ -27,7 +26,6 @@
 #include "testdatabase.h"
 #include "ui_ccategorypropertiesdlg.h"
 #include "ui_cdatasourcedlg.h"
-#include "ui_cpapersetupdlg.h"
 #include "ui_cprojectpropertiesdlg.h"
 #include "ui_creportpropertiesdlg.h"
 #include "waitformodal.h"
@@ -503,8 +501,8 @@ private slots:
 
         QStringList inPaperSetup;
         dialogs_ << [&](QDialog &d) {
-            auto *viewer = static_cast<CPaperSetupDlg &>(d).ui->IDC_1035;
-            if (viewer->Paper())
+            auto *viewer = d.findChild<QBPrinterControl *>("IDC_1035");
+            if (viewer && viewer->Paper())
                 inPaperSetup = texts(viewer->Paper()->pages());
             press(d, "IDCANCEL");
         };

@@ -198,9 +198,16 @@ private slots:
                              {{"UserName", "li"}, {"Password", "s3cr&t pw"}}, answer));
         const QString body = sim.requests().value(0).value("body").toString();
         QCOMPARE(body, QStringLiteral("UserName=li&Password=***"));
+        // Password-like fields of any case, and auth ids, are kept out too.
+        PostHttpForm(QStringLiteral("127.0.0.1"), sim.port(), QStringLiteral("LoginAction.asp"),
+                     {{"UserName", "li"}, {"dbPASSWORD", "k3y"}, {"pwd", "p4ss"}, {"authId", "A77"}}, answer);
+        QCOMPARE(sim.requests().value(1).value("body").toString(),
+                 QStringLiteral("UserName=li&dbPASSWORD=***&pwd=***&authId=***"));
         QFile log(sim.logFile());
         QVERIFY(log.open(QIODevice::ReadOnly));
-        QVERIFY(!log.readAll().contains("s3cr"));
+        const QByteArray logged = log.readAll();
+        for (const char *secret : {"s3cr", "k3y", "p4ss", "A77"})
+            QVERIFY2(!logged.contains(secret), secret);
     }
 
     void aWholeBodyIsEscapedInPlace()

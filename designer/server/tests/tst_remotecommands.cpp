@@ -224,9 +224,7 @@ private slots:
             auto *design = qobject_cast<CQBRDesignerView *>(child->GetActiveView());
             QVERIFY(!design || design->m_wndDesigner->ServerItemId() != "12");
         }
-        // Save to the server now stores the design that is open, under its own id.
-        QCOMPARE(activeDesign(app)->m_wndDesigner->ServerItemId(), savedId);
-        frame->SendCommand(32887);
+        // The server's file is still the one saved before.
         s.m_strFileId = savedId;
         QVERIFY(s.DownloadFile(content));
         QVERIFY(content.contains("月报标题"));

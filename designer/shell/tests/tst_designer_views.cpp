@@ -25,6 +25,7 @@
 #include "registry.h"
 #include "ui_cpapersetupdlg.h"
 #include "ui_creportquerydlg.h"
+#include "waitformodal.h"
 
 // The designer's documents, their two views and the two viewer dialogs.
 
@@ -314,8 +315,17 @@ private slots:
         CallLog &log = kind == 130 ? qobject_cast<CQBRDesignerView *>(view)->m_wndDesigner->Log()
                                    : qobject_cast<CQBReaderView *>(view)->m_wndViewer->Log();
         log.clear();
+        bool pageDialog = false;
+        if (id == 32787)  // the designer's page dialog is shown; cancelled here
+            WhenModal([] { return QApplication::activeModalWidget(); }, [&pageDialog] {
+                auto *d = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+                pageDialog = d && d->objectName() == QLatin1String("QBPageSetupDialog");
+                if (d)
+                    d->reject();
+            });
         QVERIFY(app.MainFrame()->OnCmdMsg(id));
         QVERIFY2(!log.lines().isEmpty() && log.lines().first().startsWith(call), qPrintable(log.lines().join(" | ")));
+        QCOMPARE(pageDialog, id == 32787);
         app.ExitInstance();
     }
 
@@ -460,8 +470,10 @@ private slots:
         emit viewer->OnReportEnd();
         QVERIFY(command(app, 32878)->isEnabled());
 
+        // The run's own lines (the report's pages) and the viewer's come to the output bar.
         emit viewer->OnLog(QStringLiteral("x"));
-        QCOMPARE(frame->m_wndOutputBar->OutputField()->toPlainText(), QString("x\n"));
+        const QString output = frame->m_wndOutputBar->OutputField()->toPlainText();
+        QVERIFY2(output.contains("pages=1\n") && output.endsWith("\nx\n"), qPrintable(output));
 
         frame->SendCommand(32878);
         QCOMPARE(view->CurrentPage(), 0);
