@@ -401,7 +401,7 @@ void QBDesignerConnection::SetConnectionString(const QString &v)
 {
     connectionString_ = v;
     // The log is read by people: a password inside the string stays out of it.
-    static const QRegularExpression secret(QStringLiteral("((?:^|;)\\s*(?:password|pwd)\\s*=)[^;]*"),
+    static const QRegularExpression secret(QStringLiteral("((?:^|;)\\s*(?:[^;=]*password|pwd)\\s*=)[^;]*"),
                                            QRegularExpression::CaseInsensitiveOption);
     QString shown = v;
     shown.replace(secret, QStringLiteral("\\1***"));

@@ -340,6 +340,17 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("丙公司")));
     }
 
+    // What the control logs of a connection string keeps every password-like
+    // key's value out.
+    void connectionStringLogHidesPasswords()
+    {
+        QBRDesignerControl designer;
+        designer.DataConnection()->SetConnectionString(
+            QStringLiteral("Provider=x;Password=a1;Jet OLEDB:Database Password=b2;PWD=c3;User ID=u"));
+        QCOMPARE(designer.Log().lines().last(),
+                 QStringLiteral("ConnectionString=Provider=x;Password=***;Jet OLEDB:Database Password=***;PWD=***;User ID=u"));
+    }
+
     // The page set in the designer (A4 landscape, 20 mm margins) is the page
     // of both programs' prints, and the report stays inside the margins.
     void landscapePageWithMargins()
