@@ -227,6 +227,8 @@ bool QBCanvas::arrangeSelection(int code)
     QList<const CanvasRegion *> regions;
     for (const auto &o : std::as_const(selection_)) {
         regions << regionOf(o);
+        if (!regions.last())
+            return false;
         rects << geometryOf(*o).translated(0, int(regions.last()->top));
     }
     const QList<QRect> arranged = arrangeRects(rects, code);
@@ -502,10 +504,14 @@ void QBCanvas::mouseReleaseEvent(QMouseEvent *event)
     if (drag_ != Drag::None && selection_.size() == dragOrigins_.size())
         for (int i = 0; i < selection_.size(); ++i)
             moved = moved || geometryOf(*selection_.at(i)) != dragOrigins_.at(i);
+    const bool plainClick = drag_ == Drag::Move && !moved;
+    const auto clicked = resized_;
     drag_ = Drag::None;
     resized_.reset();
     if (moved)
         emit changed();
+    else if (plainClick && selection_.size() > 1 && !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
+        select(clicked);  // a click that moved nothing picks that object alone
 }
 
 void QBCanvas::mouseDoubleClickEvent(QMouseEvent *event)

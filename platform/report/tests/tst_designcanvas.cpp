@@ -241,6 +241,9 @@ private slots:
         QCOMPARE(geometry(object(d, "A")).topLeft(), QPoint(1000 + dx, 100 + dy));
         QCOMPARE(geometry(object(d, "C")).topLeft(), QPoint(6000 + dx, 200 + dy));
         QCOMPARE(geometry(object(d, "B")).topLeft(), QPoint(3000, 900));
+        // A click that moves nothing picks one object of several alone.
+        clickAt(canvas, 7000 + dx, 300 + dy);
+        QCOMPARE(canvas->selection(), QList{object(d, "C")});
         // A click on empty sheet clears the selection.
         clickAt(canvas, 12000, 1300);
         QVERIFY(canvas->selection().isEmpty());
