@@ -13,6 +13,7 @@
 #include "pdftext.h"
 #include "qbcanvas.h"
 #include "qbdesigner.h"
+#include "qbprinter.h"
 #include "qbrender.h"
 #include "qbreport.h"
 #include "qbshapes.h"
@@ -471,6 +472,33 @@ private slots:
         QVERIFY(lineNear(500, 10000));
         QVERIFY(lineNear(2500, 10000));
         QVERIFY(!lineNear(1500, 10000));
+    }
+
+    // The viewer in design mode arranges a print style's objects alike.
+    void viewerArrangesItsSelection()
+    {
+        QBPrinterControl viewer;
+        viewer.resize(1000, 800);
+        viewer.SetPaperText(QStringLiteral(
+            "<Papers><Paper title=\"p\"><QBPaper Width=\"21\" Height=\"14\"/>"
+            "<O Name=\"A\" Text=\"a\" Left=\"1000\" Top=\"1000\" Width=\"1500\" Height=\"300\"/>"
+            "<O Name=\"B\" Text=\"b\" Left=\"3000\" Top=\"2000\" Width=\"1000\" Height=\"300\"/></Paper></Papers>"));
+        viewer.SetPaper(viewer.PaperList().Item(0));
+        viewer.SetDesignable(true);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        QSignalSpy comate(&viewer, &QBPrinterControl::OnFormatComate);
+        QSignalSpy changes(&viewer, &QBPrinterControl::OnChange);
+        QBCanvas *canvas = viewer.canvas();
+        clickAt(canvas, 1100, 1100);
+        QCOMPARE(comate.last().first().toBool(), false);
+        clickAt(canvas, 3100, 2100, Qt::ShiftModifier);
+        QCOMPARE(comate.last().first().toBool(), true);
+        viewer.ExecuteCommand(15);  // right edges
+        const QBTextObject b = viewer.Paper()->Objects().ItemByName(QStringLiteral("B"));
+        QCOMPARE(b.Left(), 1500);
+        QCOMPARE(b.Top(), 2000);
+        QCOMPARE(changes.count(), 1);
     }
 
     // The designer draws every kind, filled or not, without data.
