@@ -474,6 +474,42 @@ private slots:
         QVERIFY(!lineNear(1500, 10000));
     }
 
+    void chartTypesDrawTheirSeries_data()
+    {
+        // Bars and lines draw the series X and Y, a pie the slices of X.
+        QTest::addColumn<QString>("type");
+        QTest::newRow("bar") << "Bar";
+        QTest::newRow("line") << "Line";
+        QTest::newRow("pie") << "Pie";
+    }
+    void chartTypesDrawTheirSeries()
+    {
+        QFETCH(QString, type);
+        auto chart = parseXmlElement(QStringLiteral("<O Name=\"CH\" Kind=\"Chart\" ChartType=\"%1\" Category=\"K\" "
+                                                    "Values=\"X,Y\" Left=\"0\" Top=\"0\" Width=\"6000\" Height=\"4000\"/>")
+                                         .arg(type));
+        ReportRows rows;
+        rows.columns = QStringList{"K", "X", "Y"};
+        rows.rows = {{"a", "3", "1"}, {"b", "1", "2"}, {"c", "2", "3"}};
+        fillObjectData(*chart, {}, rows);
+        QImage image(600, 400, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            p.scale(0.1, 0.1);
+            paintObjects(p, {chart});
+        }
+        auto count = [&](const QColor &c) {
+            int n = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    n += QColor(image.pixel(x, y)) == c;
+            return n;
+        };
+        QVERIFY2(count(seriesColour(0)) > 100, qPrintable(type));
+        QVERIFY2(count(seriesColour(1)) > 100, qPrintable(type));
+    }
+
     // The viewer in design mode arranges a print style's objects alike.
     void viewerArrangesItsSelection()
     {
