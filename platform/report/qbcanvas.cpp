@@ -468,7 +468,17 @@ void QBCanvas::mouseMoveEvent(QMouseEvent *event)
     }
     if (drag_ == Drag::None || selection_.size() != dragOrigins_.size())
         return;
-    const QPointF d = (event->position() - dragStart_) / scale();
+    QPointF d = (event->position() - dragStart_) / scale();
+    const qsizetype pressed = selection_.indexOf(resized_);
+    if (snapEdges_ && pressed >= 0) {
+        // The object under the pointer leads; the others keep their places to it.
+        QRect g = dragOrigins_.at(pressed);
+        if (drag_ == Drag::Move)
+            g.translate(qRound(d.x()), qRound(d.y()));
+        else
+            g.setHeight(qMax(60, qRound(g.height() + d.y())));
+        d.ry() += snapShift(g, drag_ == Drag::Resize);
+    }
     for (int i = 0; i < selection_.size(); ++i) {
         QRect g = dragOrigins_.at(i);
         if (drag_ == Drag::Move)
@@ -478,6 +488,27 @@ void QBCanvas::mouseMoveEvent(QMouseEvent *event)
         setGeometryOf(*selection_.at(i), g);
     }
     update();
+}
+
+int QBCanvas::snapShift(const QRect &g, bool bottomOnly) const
+{
+    const CanvasRegion *region = regionOf(resized_);
+    if (!region)
+        return 0;
+    const int top = g.top(), bottom = g.top() + g.height();
+    int best = kSnapTwips + 1;
+    for (const auto &o : region->container->childrenNamed(QStringLiteral("O"))) {
+        if (selection_.contains(o))
+            continue;
+        const QRect other = geometryOf(*o);
+        for (const int edge : {other.top(), other.top() + other.height()}) {
+            if (!bottomOnly && qAbs(edge - top) < qAbs(best))
+                best = edge - top;
+            if (qAbs(edge - bottom) < qAbs(best))
+                best = edge - bottom;
+        }
+    }
+    return qAbs(best) <= kSnapTwips ? best : 0;
 }
 
 void QBCanvas::finishRubberBand(const QRect &band, bool add)

@@ -250,6 +250,30 @@ private slots:
         QVERIFY(canvas->selection().isEmpty());
     }
 
+    // With top-bottom alignment on, an edge dragged near another object's
+    // top or bottom is set flush with it; off, it stays where it was let go.
+    void topBottomAlignmentSetsEdgesFlush()
+    {
+        QBRDesignerControl d;
+        open(d, kThreeObjects, QStringLiteral("snap.qbr"));
+        QBCanvas *canvas = d.canvas();
+        QSignalSpy font(&d, &QBRDesignerControl::OnFontState);
+        clickAt(canvas, 3100, 1000);
+        QCOMPARE(font.last().at(6).toBool(), false);
+        d.ExecuteCommand(35);
+        QCOMPARE(font.last().at(6).toBool(), true);
+        // B's top let go about 35 twips below the bottom of A and C (400).
+        drag(canvas, at(canvas, 3100, 1000), at(canvas, 3100, 1000 - 465));
+        QCOMPARE(geometry(object(d, "B")).top(), 400);
+        d.ExecuteCommand(30);
+        d.ExecuteCommand(35);
+        clickAt(canvas, 3100, 1000);
+        QCOMPARE(font.last().at(6).toBool(), false);
+        drag(canvas, at(canvas, 3100, 1000), at(canvas, 3100, 1000 - 465));
+        const int top = geometry(object(d, "B")).top();
+        QVERIFY2(top > 415 && top < 455, qPrintable(QString::number(top)));
+    }
+
     // Ten changes of different kinds are undone one by one back to the
     // design as it was opened, and redone to the last.
     void undoAndRedoTenMixedChanges()
