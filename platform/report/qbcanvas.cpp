@@ -227,6 +227,8 @@ bool QBCanvas::arrangeSelection(int code)
     QList<const CanvasRegion *> regions;
     for (const auto &o : std::as_const(selection_)) {
         regions << regionOf(o);
+        if (!regions.last())
+            return false;
         rects << geometryOf(*o).translated(0, int(regions.last()->top));
     }
     const QList<QRect> arranged = arrangeRects(rects, code);
@@ -466,7 +468,17 @@ void QBCanvas::mouseMoveEvent(QMouseEvent *event)
     }
     if (drag_ == Drag::None || selection_.size() != dragOrigins_.size())
         return;
-    const QPointF d = (event->position() - dragStart_) / scale();
+    QPointF d = (event->position() - dragStart_) / scale();
+    const qsizetype pressed = selection_.indexOf(resized_);
+    if (snapEdges_ && pressed >= 0) {
+        // The object under the pointer leads; the others keep their places to it.
+        QRect g = dragOrigins_.at(pressed);
+        if (drag_ == Drag::Move)
+            g.translate(qRound(d.x()), qRound(d.y()));
+        else
+            g.setHeight(qMax(60, qRound(g.height() + d.y())));
+        d.ry() += snapShift(g, drag_ == Drag::Resize);
+    }
     for (int i = 0; i < selection_.size(); ++i) {
         QRect g = dragOrigins_.at(i);
         if (drag_ == Drag::Move)
@@ -476,6 +488,27 @@ void QBCanvas::mouseMoveEvent(QMouseEvent *event)
         setGeometryOf(*selection_.at(i), g);
     }
     update();
+}
+
+int QBCanvas::snapShift(const QRect &g, bool bottomOnly) const
+{
+    const CanvasRegion *region = regionOf(resized_);
+    if (!region)
+        return 0;
+    const int top = g.top(), bottom = g.top() + g.height();
+    int best = kSnapTwips + 1;
+    for (const auto &o : region->container->childrenNamed(QStringLiteral("O"))) {
+        if (selection_.contains(o))
+            continue;
+        const QRect other = geometryOf(*o);
+        for (const int edge : {other.top(), other.top() + other.height()}) {
+            if (!bottomOnly && qAbs(edge - top) < qAbs(best))
+                best = edge - top;
+            if (qAbs(edge - bottom) < qAbs(best))
+                best = edge - bottom;
+        }
+    }
+    return qAbs(best) <= kSnapTwips ? best : 0;
 }
 
 void QBCanvas::finishRubberBand(const QRect &band, bool add)
@@ -502,10 +535,14 @@ void QBCanvas::mouseReleaseEvent(QMouseEvent *event)
     if (drag_ != Drag::None && selection_.size() == dragOrigins_.size())
         for (int i = 0; i < selection_.size(); ++i)
             moved = moved || geometryOf(*selection_.at(i)) != dragOrigins_.at(i);
+    const bool plainClick = drag_ == Drag::Move && !moved;
+    const auto clicked = resized_;
     drag_ = Drag::None;
     resized_.reset();
     if (moved)
         emit changed();
+    else if (plainClick && selection_.size() > 1 && !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
+        select(clicked);  // a click that moved nothing picks that object alone
 }
 
 void QBCanvas::mouseDoubleClickEvent(QMouseEvent *event)

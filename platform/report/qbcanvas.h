@@ -47,6 +47,13 @@ public:
         insertKind_ = kind;
     }
     bool insertArmed() const { return insertArmed_; }
+    // Top-bottom alignment while designing: an object dragged or sized with
+    // its top or bottom edge near the top or bottom of another object of its
+    // band is set flush with it.
+    void setSnapEdges(bool on) { snapEdges_ = on; }
+    bool snapEdges() const { return snapEdges_; }
+    // How near an edge must come to be set flush, in twips.
+    static constexpr int kSnapTwips = 60;
 
     // The first selected object (the one the others are arranged by, whose
     // format the toolbars show); null when none is selected.
@@ -105,6 +112,9 @@ private:
     void insertAt(const QPointF &pixel);
     void format(int code, const QVariant &value);
     void finishRubberBand(const QRect &band, bool add);
+    // The vertical shift that sets one of the edges (top and, unless only
+    // the bottom moves, bottom) flush with another object's; 0 when none is near.
+    int snapShift(const QRect &g, bool bottomOnly) const;
 
     static constexpr int kMarginPx = 12;
     QSizeF sheet_;
@@ -115,6 +125,7 @@ private:
     bool noDelete_ = false;
     bool insertArmed_ = false;
     ObjectKind insertKind_ = ObjectKind::Text;
+    bool snapEdges_ = false;
 
     QList<std::shared_ptr<XmlElement>> selection_;
     enum class Drag { None, Move, Resize, Band } drag_ = Drag::None;

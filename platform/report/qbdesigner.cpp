@@ -251,6 +251,9 @@ void QBRDesignerControl::ExecuteCommand(short code, const QVariant &value)
     log_->call(QStringLiteral("ExecuteCommand"), {int(code), value});
     if (code >= 13 && code <= 23) {
         canvas_->arrangeSelection(code);
+    } else if (code == kTopBottomAlignCommand) {
+        canvas_->setSnapEdges(!canvas_->snapEdges());
+        reportSelection();
     } else if (!runEditCommand(code) && canvas_->formatSelection(code, value)) {
         reportSelection();
         RecordChange();
@@ -393,7 +396,7 @@ void QBRDesignerControl::reportSelection()
     auto on = [&](const char *key) { return o->attribute(QString::fromLatin1(key)) == QLatin1String("1"); };
     const int align = o->intAttribute(QStringLiteral("Align"), kDefaultAlign);
     emit OnFontState(o->attribute(QStringLiteral("FontName")), o->attribute(QStringLiteral("FontSize")), on("FontBold"),
-                     on("FontItalic"), on("FontUnderline"), on("FontStrikeout"), false);
+                     on("FontItalic"), on("FontUnderline"), on("FontStrikeout"), canvas_->snapEdges());
     emit OnAlignState(short(align & 0x0f), short(align & 0xf0));
 }
 

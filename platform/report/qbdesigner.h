@@ -84,6 +84,9 @@ public:
     // did not store it.
     bool SaveDocument(const QString &path);
     void PageSetup(qintptr owner);
+    // Code 35 turns top-bottom alignment while designing on or off
+    // (QBCanvas::setSnapEdges); OnFontState reports it.
+    static constexpr short kTopBottomAlignCommand = 35;
     void ExecuteCommand(short code, const QVariant &value = {});
     void SelectTool(short tool);
 

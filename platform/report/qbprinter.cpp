@@ -479,6 +479,9 @@ void QBPrinterControl::refresh()
 void QBPrinterControl::reportSelection()
 {
     const auto o = canvas_->selected();
+    // Arranging needs a second object to go by, even spacing a third.
+    emit OnFormatComate(canvas_->selection().size() >= 2);
+    emit OnFormatAverage(canvas_->selection().size() >= 3);
     if (!o)
         return;
     auto on = [&](const char *key) { return o->attribute(QString::fromLatin1(key)) == QLatin1String("1"); };

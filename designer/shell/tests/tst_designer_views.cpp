@@ -336,11 +336,35 @@ private slots:
         QVERIFY(app.OpenDocument(app.m_pDesignTemplate, QString()));
         auto *view = activeView<CQBRDesignerView>(app);
         QBRDesignerControl *designer = view->m_wndDesigner;
+        QBCanvas *canvas = designer->canvas();
+        app.MainFrame()->show();
+        CSplashWnd::HideSplash();
+        QVERIFY(QTest::qWaitForWindowExposed(app.MainFrame()));
         for (int id = 32819; id <= 32827; ++id)
             QVERIFY(!command(app, id)->isEnabled());
-        emit designer->OnObjectAlignState(true);
+        QVERIFY(!command(app, 57643)->isEnabled());
+        QVERIFY(!command(app, 32846)->isEnabled());
+        // Three text boxes from the toolbox; the third placed is selected.
+        for (const QPoint &at : {QPoint(40, 20), QPoint(200, 40), QPoint(400, 30)}) {
+            clickButton(app, 32775);
+            QTest::mouseClick(canvas, Qt::LeftButton, {}, at);
+        }
+        QVERIFY(command(app, 57643)->isEnabled());  // undo
+        QVERIFY(!command(app, 57644)->isEnabled());
+        QVERIFY(command(app, 57634)->isEnabled());  // copy
+        QVERIFY(!command(app, 32819)->isEnabled());
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::ShiftModifier, QPoint(205, 45));
         for (int id = 32819; id <= 32827; ++id)
             QVERIFY(command(app, id)->isEnabled());
+        QVERIFY(!command(app, 32846)->isEnabled());
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::ControlModifier, QPoint(45, 25));
+        QVERIFY(command(app, 32846)->isEnabled());  // even spacing wants three
+        clickButton(app, 32819);  // "对象左对齐"
+        QCOMPARE(canvas->selection().at(1)->attribute(QStringLiteral("Left")),
+                 canvas->selection().at(0)->attribute(QStringLiteral("Left")));
+        clickButton(app, 57643);  // undo the alignment
+        QVERIFY(command(app, 57644)->isEnabled());  // redo
+        QVERIFY(!command(app, 32819)->isEnabled());  // the selection went with the undo
 
         CFontToolBar *fonts = app.MainFrame()->m_wndFontBar;
         fonts->m_wndFontName.insertItem(0, QStringLiteral("宋体"));
@@ -358,9 +382,6 @@ private slots:
         emit designer->OnAlignState(1, 0);
         QCOMPARE(pressed(app, aligns), QStringList{"32813"});
 
-        emit designer->OnUndoState(true, false);
-        QVERIFY(command(app, 57643)->isEnabled());
-        QVERIFY(!command(app, 57644)->isEnabled());
 
         // The combos hand their choice to the designer.
         designer->Log().clear();

@@ -13,6 +13,7 @@
 #include "pdftext.h"
 #include "qbcanvas.h"
 #include "qbdesigner.h"
+#include "qbprinter.h"
 #include "qbrender.h"
 #include "qbreport.h"
 #include "qbshapes.h"
@@ -241,9 +242,36 @@ private slots:
         QCOMPARE(geometry(object(d, "A")).topLeft(), QPoint(1000 + dx, 100 + dy));
         QCOMPARE(geometry(object(d, "C")).topLeft(), QPoint(6000 + dx, 200 + dy));
         QCOMPARE(geometry(object(d, "B")).topLeft(), QPoint(3000, 900));
+        // A click that moves nothing picks one object of several alone.
+        clickAt(canvas, 7000 + dx, 300 + dy);
+        QCOMPARE(canvas->selection(), QList{object(d, "C")});
         // A click on empty sheet clears the selection.
         clickAt(canvas, 12000, 1300);
         QVERIFY(canvas->selection().isEmpty());
+    }
+
+    // With top-bottom alignment on, an edge dragged near another object's
+    // top or bottom is set flush with it; off, it stays where it was let go.
+    void topBottomAlignmentSetsEdgesFlush()
+    {
+        QBRDesignerControl d;
+        open(d, kThreeObjects, QStringLiteral("snap.qbr"));
+        QBCanvas *canvas = d.canvas();
+        QSignalSpy font(&d, &QBRDesignerControl::OnFontState);
+        clickAt(canvas, 3100, 1000);
+        QCOMPARE(font.last().at(6).toBool(), false);
+        d.ExecuteCommand(35);
+        QCOMPARE(font.last().at(6).toBool(), true);
+        // B's top let go about 35 twips below the bottom of A and C (400).
+        drag(canvas, at(canvas, 3100, 1000), at(canvas, 3100, 1000 - 465));
+        QCOMPARE(geometry(object(d, "B")).top(), 400);
+        d.ExecuteCommand(30);
+        d.ExecuteCommand(35);
+        clickAt(canvas, 3100, 1000);
+        QCOMPARE(font.last().at(6).toBool(), false);
+        drag(canvas, at(canvas, 3100, 1000), at(canvas, 3100, 1000 - 465));
+        const int top = geometry(object(d, "B")).top();
+        QVERIFY2(top > 415 && top < 455, qPrintable(QString::number(top)));
     }
 
     // Ten changes of different kinds are undone one by one back to the
@@ -468,6 +496,69 @@ private slots:
         QVERIFY(lineNear(500, 10000));
         QVERIFY(lineNear(2500, 10000));
         QVERIFY(!lineNear(1500, 10000));
+    }
+
+    void chartTypesDrawTheirSeries_data()
+    {
+        // Bars and lines draw the series X and Y, a pie the slices of X.
+        QTest::addColumn<QString>("type");
+        QTest::newRow("bar") << "Bar";
+        QTest::newRow("line") << "Line";
+        QTest::newRow("pie") << "Pie";
+    }
+    void chartTypesDrawTheirSeries()
+    {
+        QFETCH(QString, type);
+        auto chart = parseXmlElement(QStringLiteral("<O Name=\"CH\" Kind=\"Chart\" ChartType=\"%1\" Category=\"K\" "
+                                                    "Values=\"X,Y\" Left=\"0\" Top=\"0\" Width=\"6000\" Height=\"4000\"/>")
+                                         .arg(type));
+        ReportRows rows;
+        rows.columns = QStringList{"K", "X", "Y"};
+        rows.rows = {{"a", "3", "1"}, {"b", "1", "2"}, {"c", "2", "3"}};
+        fillObjectData(*chart, {}, rows);
+        QImage image(600, 400, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            p.scale(0.1, 0.1);
+            paintObjects(p, {chart});
+        }
+        auto count = [&](const QColor &c) {
+            int n = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    n += QColor(image.pixel(x, y)) == c;
+            return n;
+        };
+        QVERIFY2(count(seriesColour(0)) > 100, qPrintable(type));
+        QVERIFY2(count(seriesColour(1)) > 100, qPrintable(type));
+    }
+
+    // The viewer in design mode arranges a print style's objects alike.
+    void viewerArrangesItsSelection()
+    {
+        QBPrinterControl viewer;
+        viewer.resize(1000, 800);
+        viewer.SetPaperText(QStringLiteral(
+            "<Papers><Paper title=\"p\"><QBPaper Width=\"21\" Height=\"14\"/>"
+            "<O Name=\"A\" Text=\"a\" Left=\"1000\" Top=\"1000\" Width=\"1500\" Height=\"300\"/>"
+            "<O Name=\"B\" Text=\"b\" Left=\"3000\" Top=\"2000\" Width=\"1000\" Height=\"300\"/></Paper></Papers>"));
+        viewer.SetPaper(viewer.PaperList().Item(0));
+        viewer.SetDesignable(true);
+        viewer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+        QSignalSpy comate(&viewer, &QBPrinterControl::OnFormatComate);
+        QSignalSpy changes(&viewer, &QBPrinterControl::OnChange);
+        QBCanvas *canvas = viewer.canvas();
+        clickAt(canvas, 1100, 1100);
+        QCOMPARE(comate.last().first().toBool(), false);
+        clickAt(canvas, 3100, 2100, Qt::ShiftModifier);
+        QCOMPARE(comate.last().first().toBool(), true);
+        viewer.ExecuteCommand(15);  // right edges
+        const QBTextObject b = viewer.Paper()->Objects().ItemByName(QStringLiteral("B"));
+        QCOMPARE(b.Left(), 1500);
+        QCOMPARE(b.Top(), 2000);
+        QCOMPARE(changes.count(), 1);
     }
 
     // The designer draws every kind, filled or not, without data.

@@ -265,7 +265,7 @@ private slots:
         QBPrinterControl *control = editor.QBPrinter1;
         QCOMPARE(control->PaperList().Count(), 1);
         QBCanvas *canvas = control->canvas();
-        control->InsertObject(2);
+        control->InsertObject(3);  // "文本框"
         // 1 inch right and 2 inches down from the sheet's corner.
         const double perInch = canvas->logicalDpiX() * canvas->zoom() / 100.0;
         QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(12 + int(perInch), 12 + int(2 * perInch)));
