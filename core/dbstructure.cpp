@@ -1177,6 +1177,24 @@ QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
                                                       "  PRIMARY KEY (`YHXMBM`)\n"
                                                       ") ENGINE=InnoDB DEFAULT CHARSET=gbk COMMENT='车船税减免优惠项目'"));
     });
+    // The person pick shows the certificate type by its name: the dictionary
+    // row of the type column joins the type table. Units made before the join
+    // was in the base rows have the row without it (or, after a clean-up of a
+    // damaged unit, no row at all); a row with a join of its own is left alone.
+    step([&r] {
+        const QString where = QStringLiteral(" where tablename = 'BDC_ZRRXXB' and name = 'ZJLXBM'");
+        if (r.rowMissing(QStringLiteral("select 1 from bdjcb_zdlb") + where)) {
+            if (ColumnExists(QStringLiteral("BDC_ZRRXXB"), QStringLiteral("ZJLXBM")))
+                r.sql(QStringLiteral("insert into bdjcb_zdlb (xh, zwmc, name, type, bj, bm, tablename, sfwk, showYN, "
+                                     "GLTablename, GLFieldName, JMXS, JMXSTEXT) values (2, :C, 'ZJLXBM', 'INTEGER', 'P', "
+                                     "'BDC_ZRRXXB', 'BDC_ZRRXXB', 'N', 1, 'BM_ZJLX', 'ZJLXBM', 'ZJLX', :C)"),
+                      {{QStringLiteral("C"), u("证件类型")}});
+        } else {
+            r.sql(QStringLiteral("update bdjcb_zdlb set GLTablename = 'BM_ZJLX', GLFieldName = 'ZJLXBM', JMXS = 'ZJLX', "
+                                 "JMXSTEXT = :C") + where + QStringLiteral(" and ifnull(GLTablename, '') = ''"),
+                  {{QStringLiteral("C"), u("证件类型")}});
+        }
+    });
     // The template of the bureau's control row: its first field is the unit
     // attribute (the basic download reads it there too), and the issuing
     // windows of the self-issue invoices follow the other limits. Rows are

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "gridrows.h"
 #include "projectledger.h"
 #include "tfrmbdcxmdj.h"
 
@@ -16,6 +17,9 @@ LedgerPlanEditor::LedgerPlanEditor(const Controls &controls) : c_(controls)
     c_.grid->verticalHeader()->setVisible(false);
     for (int col = 0; col < 3; ++col)
         c_.grid->setColumnWidth(col, col == 2 ? 100 : 150);
+    // Plan lines come from 新增 and are cancelled by 注销, never added or
+    // deleted through the grid's keys.
+    TGridRows::Attach(c_.grid, TGridRows::Rows::ReadOnly, {});
 }
 
 void LedgerPlanEditor::Load(TMySQLQuery &query, const QString &key)

@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "datamodule.h"
+#include "gridrows.h"
 #include "messages.h"
 #include "popuppick.h"
 #include "publicfunctions.h"
@@ -87,15 +88,6 @@ private:
 
 }  // namespace
 
-bool StockVoucherForm::eventFilter(QObject *watched, QEvent *event)
-{
-    // Rows cannot be deleted from the keyboard.
-    if (watched == grid_ && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete)
-        return true;
-    return QWidget::eventFilter(watched, event);
-}
-
 bool StockVoucherForm::PickStart(int row)
 {
     if (row < 0 || row >= grid_->rowCount())
@@ -145,7 +137,9 @@ void StockVoucherForm::setupGrid(QTableWidget *grid, QLineEdit *voucher, QLineEd
         grid_->setColumnHidden(c, true);
     connect(grid_, &QTableWidget::cellChanged, this, &StockVoucherForm::GridCellEdited);
     grid_->setItemDelegate(new StockGridDelegate(this, grid_));
-    grid_->installEventFilter(this);
+    // The rows come from the stock pick; none is added or deleted from the
+    // keyboard.
+    TGridRows::Attach(grid_, TGridRows::Rows::NoAppend, {});
     CZSJ = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
     date->setText(QDate::currentDate().toString(QStringLiteral("yyyy年MM月dd日")));
     date->setReadOnly(true);

@@ -32,10 +32,6 @@ public:
     // series to pick from; true when a start was chosen into the row.
     bool PickStart(int row);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-public:
 
 protected:
     void setupGrid(QTableWidget *grid, QLineEdit *voucher, QLineEdit *date);

@@ -2,6 +2,8 @@
 
 #include <QHeaderView>
 
+#include "gridrows.h"
+
 class TDataSetGrid::Model : public QAbstractTableModel {
 public:
     explicit Model(TDataSetGrid *grid) : QAbstractTableModel(grid), grid_(grid) {}
@@ -71,6 +73,8 @@ TDataSetGrid::TDataSetGrid(QWidget *parent) : QTableView(parent), model_(new Mod
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     verticalHeader()->setDefaultSectionSize(20);
+    // The buffer's rows change through the form's buttons only.
+    TGridRows::Attach(this, TGridRows::Rows::ReadOnly, {});
 }
 
 void TDataSetGrid::SetDataSet(TClientDataSet *dataSet)

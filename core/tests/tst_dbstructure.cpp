@@ -241,7 +241,9 @@ private slots:
                                       "and TABLE_NAME = 'bdc_kp' and COLUMN_NAME = 'KPZFRQ'")),
                  QStringLiteral("99991231"));
         QCOMPARE(value(QStringLiteral("select memo from bm_dmdyb where dm = '100048'")), QStringLiteral("小区编码"));
-        QCOMPARE(value(QStringLiteral("select group_concat(name) from bdjcb_zdlb")), QStringLiteral("QYNM"));
+        // The rows of missing columns are gone; the type column of the persons
+        // has its row back.
+        QCOMPARE(value(QStringLiteral("select group_concat(name order by name) from bdjcb_zdlb")), QStringLiteral("QYNM,ZJLXBM"));
         for (const char *t : {"bdc_nmdyb", "bdc_kp_qy", "bdc_kjbgb_qy", "tempkey", "jc_wtlrd_bd", "bm_xqbm"})
             QVERIFY2(TableExists(QLatin1String(t)), t);
 
@@ -333,7 +335,7 @@ private slots:
                  QStringLiteral("20200101F1:1,20200101F1:2,20200101F2:2,20200101F3:1,20200101F3:2,20200102F1:1"));
         QVERIFY(!ColumnExists(QStringLiteral("bdc_fcbgb"), QStringLiteral("SBH")));
         QVERIFY(!ColumnExists(QStringLiteral("bdc_fcdjb"), QStringLiteral("FCNM_YS")));
-        QCOMPARE(value(QStringLiteral("select group_concat(name) from bdjcb_zdlb")), QStringLiteral("FCNM"));
+        QCOMPARE(value(QStringLiteral("select group_concat(name order by name) from bdjcb_zdlb")), QStringLiteral("FCNM,ZJLXBM"));
         for (const char *c : {"BDCXMHM", "WGRQ", "XGRQ", "CZYBM_WGR"})
             QVERIFY2(ColumnExists(QStringLiteral("bdc_bdcxmdjb"), QLatin1String(c)), c);
         QVERIFY(!ColumnExists(QStringLiteral("bdc_jsxmdjb"), QStringLiteral("ZXSJ")));
@@ -431,6 +433,50 @@ private slots:
         QVERIFY(CheckDatabaseStructure());
         QCOMPARE(value(QStringLiteral("select group_concat(concat(FCNM, ':', ZXRQ) order by FCNM) from bdc_fcdjb")),
                  QStringLiteral("CUT:20240506,IMP:99991231,ODD:99999999,OPEN:99991231"));
+    }
+
+    // A unit made before the person pick named certificate types gets the
+    // join of the type column at its next start: whether its row lacks the
+    // join or is missing. Run again, nothing is added twice.
+    void certificateTypeJoinAddedToOldUnits_data()
+    {
+        QTest::addColumn<QString>("age");
+        QTest::newRow("row without the join")
+            << "update bdjcb_zdlb set GLTablename = NULL, GLFieldName = NULL, JMXS = NULL, JMXSTEXT = NULL "
+               "where tablename = 'BDC_ZRRXXB' and name = 'ZJLXBM'";
+        QTest::newRow("no row") << "delete from bdjcb_zdlb where tablename = 'BDC_ZRRXXB' and name = 'ZJLXBM'";
+        QTest::newRow("empty join") << "update bdjcb_zdlb set GLTablename = '' where tablename = 'BDC_ZRRXXB' and name = 'ZJLXBM'";
+    }
+    void certificateTypeJoinAddedToOldUnits()
+    {
+        QFETCH(QString, age);
+        QVERIFY(fresh());
+        const QString row = QStringLiteral(
+            "select concat_ws('|', xh, zwmc, type, bj, showYN, GLTablename, GLFieldName, JMXS, JMXSTEXT) from bdjcb_zdlb "
+            "where tablename = 'BDC_ZRRXXB' and name = 'ZJLXBM'");
+        const QString expected = QStringLiteral("2|证件类型|INTEGER|P|1|BM_ZJLX|ZJLXBM|ZJLX|证件类型");
+        QCOMPARE(value(row), expected);  // what a new unit has
+        exec(age);
+        QVERIFY(value(row) != expected);
+
+        ui::ScriptedMessages messages;
+        QVERIFY(CheckDatabaseStructure());
+        QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join('\n')));
+        QCOMPARE(value(row), expected);
+        QVERIFY(CheckDatabaseStructure());
+        QCOMPARE(count(QStringLiteral("select 1 from bdjcb_zdlb where tablename = 'BDC_ZRRXXB' and name = 'ZJLXBM'")), 1);
+    }
+
+    // A unit that joined the type column to a table of its own keeps it.
+    void certificateTypeOwnJoinKept()
+    {
+        QVERIFY(fresh());
+        exec(QStringLiteral("update bdjcb_zdlb set GLTablename = 'BM_OWN', JMXS = 'MC' "
+                            "where tablename = 'BDC_ZRRXXB' and name = 'ZJLXBM'"));
+        QVERIFY(CheckDatabaseStructure());
+        QCOMPARE(value(QStringLiteral("select concat(GLTablename, '|', JMXS) from bdjcb_zdlb "
+                                      "where tablename = 'BDC_ZRRXXB' and name = 'ZJLXBM'")),
+                 QStringLiteral("BM_OWN|MC"));
     }
 
     void failedScriptIsTriedAgain()

@@ -116,7 +116,12 @@ void EntryRowsForm::PostPendingRows()
             stamp = GetServerTimeMs();
         CompleteEntryRow(Rows, r, kind_, stamp);
     }
+    // The redraw drops the grid's current cell; the cursor stays where the
+    // user put it (a Down from one row to the next posts on its way).
+    const QModelIndex current = grid_ ? grid_->currentIndex() : QModelIndex();
     RefreshGrid();
+    if (current.isValid() && current.row() < Model->rowCount())
+        grid_->setCurrentIndex(Model->index(current.row(), current.column()));
 }
 
 void EntryRowsForm::AppendRow()

@@ -7,6 +7,7 @@
 #include "clientdataset.h"
 #include "datamodule.h"
 #include "declarationschedules.h"
+#include "gridrows.h"
 #include "messages.h"
 #include "projectschedulerules.h"
 #include "schedulegrid.h"
@@ -51,11 +52,12 @@ QList<ScheduleColumn> baseColumns(bool land)
     return columns;
 }
 
-// Down and Enter on the last row are swallowed: the grids never append rows.
-bool lastRowMove(QTableView *grid, QKeyEvent *key)
+// Enter on the last row is swallowed: the grids never append rows (Down and
+// Insert are the grid's own row keys, refused there).
+bool lastRowEnter(QTableView *grid, QKeyEvent *key)
 {
     const int k = key->key();
-    if (k != Qt::Key_Down && k != Qt::Key_Return && k != Qt::Key_Enter)
+    if (k != Qt::Key_Return && k != Qt::Key_Enter)
         return false;
     const QModelIndex current = grid->currentIndex();
     return !current.isValid() || current.row() >= grid->model()->rowCount() - 1;
@@ -83,6 +85,13 @@ void TaxBaseSchedulePage::Bind(QTableView *grid, QTableWidget *footer, const QLi
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::AnyKeyPressed);
     grid->installEventFilter(this);
+    // The rows are the template's lines: none is added here; Delete takes
+    // the current one off the page without a question (its base stays as
+    // stored), Ctrl+Delete after the grid's own.
+    TGridRows::Hooks rows;
+    rows.remove = [this](int) { DeleteCurrentRow(); };
+    rows.plainDelete = true;
+    TGridRows::Attach(grid, TGridRows::Rows::NoAppend, rows);
 }
 
 void TaxBaseSchedulePage::SetEditable(bool editable)
@@ -134,11 +143,7 @@ bool TaxBaseSchedulePage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == grid_ && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Delete) {
-            DeleteCurrentRow();
-            return true;
-        }
-        if (lastRowMove(grid_, key))
+        if (lastRowEnter(grid_, key))
             return true;
         const QModelIndex current = grid_->currentIndex();
         if (current.isValid() && !key->text().isEmpty() && rowLocked(current.row()))
@@ -290,6 +295,7 @@ TFrmzcnssb::TFrmzcnssb(QWidget *parent) : QWidget(parent), ui(new Ui::TFrmzcnssb
     SetUpScheduleGrid(ui->dbgrdhWare_BDC, ui->dbgrdhWare_BDCFooter, Model);
     ui->dbgrdhWare_BDC->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui->dbgrdhWare_BDC->installEventFilter(this);
+    TGridRows::Attach(ui->dbgrdhWare_BDC, TGridRows::Rows::ReadOnly, {});
 }
 
 TFrmzcnssb::~TFrmzcnssb()
@@ -315,7 +321,7 @@ bool TFrmzcnssb::event(QEvent *event)
 bool TFrmzcnssb::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->dbgrdhWare_BDC && event->type() == QEvent::KeyPress &&
-        lastRowMove(ui->dbgrdhWare_BDC, static_cast<QKeyEvent *>(event)))
+        lastRowEnter(ui->dbgrdhWare_BDC, static_cast<QKeyEvent *>(event)))
         return true;
     return QWidget::eventFilter(watched, event);
 }
@@ -343,6 +349,7 @@ TFrmbkjsmx::TFrmbkjsmx(QWidget *parent) : QWidget(parent), ui(new Ui::TFrmbkjsmx
                                   this);
     SetUpScheduleGrid(ui->dbgrdhWare_BDC, ui->dbgrdhWare_BDCFooter, Model);
     ui->dbgrdhWare_BDC->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TGridRows::Attach(ui->dbgrdhWare_BDC, TGridRows::Rows::ReadOnly, {});
 }
 
 TFrmbkjsmx::~TFrmbkjsmx()

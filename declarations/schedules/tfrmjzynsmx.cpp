@@ -6,6 +6,7 @@
 #include "clientdataset.h"
 #include "datamodule.h"
 #include "declarationschedules.h"
+#include "gridrows.h"
 #include "messages.h"
 #include "projectschedulerules.h"
 #include "schedulegrid.h"
@@ -67,6 +68,8 @@ TFrmjzynsmx::TFrmjzynsmx(QWidget *parent) : QWidget(parent), ui(new Ui::TFrmjzyn
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                           QAbstractItemView::AnyKeyPressed);
     grid->installEventFilter(this);
+    // One row per project of the declaration: none is added or deleted here.
+    TGridRows::Attach(grid, TGridRows::Rows::NoAppend, {});
     connect(grid, &QAbstractItemView::clicked, this, &TFrmjzynsmx::dbgrdhWare_BDCCellClick);
     connect(grid, &QAbstractItemView::doubleClicked, this, [this] { dbgrdhWare_BDCDblClick(); });
     connect(ui->btn1, &QPushButton::clicked, this, &TFrmjzynsmx::btn1Click);
@@ -132,7 +135,6 @@ bool TFrmjzynsmx::eventFilter(QObject *watched, QEvent *event)
         const bool last = !current.isValid() || current.row() >= Model->rowCount() - 1;
         switch (key->key()) {
         case Qt::Key_Delete: return true;
-        case Qt::Key_Down:
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Tab:

@@ -436,7 +436,13 @@ void TFrmkjfp_JZY::LineFieldChange(Column column, int row)
 
 void TFrmkjfp_JZY::dgeWare_BDCGetFooterParams()
 {
-    ui->edtKPJE_BDC->setText(TotalBoxText(PlainMoneyText(SumAmountList(AmountList))));
+    const QString total = TotalBoxText(PlainMoneyText(SumAmountList(AmountList)));
+    // A total that reads as before ("0.00" for a first line of nothing)
+    // changes no text: the words are brought up to date all the same.
+    if (ui->edtKPJE_BDC->text() == total)
+        edtKPJE_BDCChange();
+    else
+        ui->edtKPJE_BDC->setText(total);
 }
 
 void TFrmkjfp_JZY::edtKPJE_BDCChange()

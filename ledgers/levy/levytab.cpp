@@ -16,6 +16,7 @@
 
 #include "datamodule.h"
 #include "globals.h"
+#include "gridrows.h"
 #include "messages.h"
 #include "money.h"
 #include "projectledger.h"
@@ -132,6 +133,9 @@ TLevyTab::TLevyTab(const LevyTabSettings &settings, QWidget *parent)
     grid_->setSelectionMode(QAbstractItemView::NoSelection);
     grid_->verticalHeader()->setVisible(false);
     grid_->setColumnWidth(kItem, 230);
+    // Levy lines come from 新增 and the editors above the grid, never from
+    // the grid's keys.
+    TGridRows::Attach(grid_, TGridRows::Rows::ReadOnly, {});
     layout->addWidget(grid_);
     footer_ = new QTableWidget(1, kColumns, this);
     footer_->setObjectName(QStringLiteral("dbgrdhzsqkFooter"));

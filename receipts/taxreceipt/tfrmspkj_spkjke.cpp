@@ -12,6 +12,7 @@
 #include "formopeners.h"
 #include "formstock.h"
 #include "globals.h"
+#include "gridrows.h"
 #include "messages.h"
 #include "publicfunctions.h"
 #include "registrationforms.h"
@@ -68,6 +69,9 @@ TfrmSPKJ_SPKJke::TfrmSPKJ_SPKJke(QWidget *parent) : QWidget(parent)
 {
     ui = new Ui::TfrmSPKJ_SPKJke;
     ui->setupUi(this);
+    // The lines are the template's: its amounts are typed, no line is added
+    // or deleted through the grid's keys.
+    TGridRows::Attach(ui->dgeWare, TGridRows::Rows::NoAppend, {});
     setWindowFlag(Qt::Window);
     setAttribute(Qt::WA_DeleteOnClose);
     Mode = ReceiptFormMode;

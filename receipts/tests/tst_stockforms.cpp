@@ -185,8 +185,14 @@ private slots:
         QTRY_COMPARE(grid->item(0, 2)->text(), QStringLiteral("7"));  // the cell takes the edit queued
         QCOMPARE(grid->item(0, 4)->text(), QStringLiteral("0000000007"));
         grid->setFocus();
-        QTest::keyClick(grid, Qt::Key_Delete);
-        QCOMPARE(grid->rowCount(), 1);
+        // Rows come from the stock pick only: no key adds or deletes one.
+        for (const auto &[key, modifiers] : {std::pair{Qt::Key_Delete, Qt::KeyboardModifiers()},
+                                             std::pair{Qt::Key_Delete, Qt::KeyboardModifiers(Qt::ControlModifier)},
+                                             std::pair{Qt::Key_Down, Qt::KeyboardModifiers()},
+                                             std::pair{Qt::Key_Insert, Qt::KeyboardModifiers()}}) {
+            QTest::keyClick(grid, key, modifiers);
+            QCOMPARE(grid->rowCount(), 1);
+        }
         QVERIFY(boxes.texts().isEmpty());
         form->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

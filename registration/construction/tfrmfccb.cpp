@@ -8,6 +8,7 @@
 
 #include "datamodule.h"
 #include "dictionary.h"
+#include "gridrows.h"
 #include "gridcells.h"
 #include "housesplit.h"
 #include "messages.h"
@@ -51,6 +52,8 @@ Tfrmfccb::Tfrmfccb(QWidget *parent) : QWidget(parent), ui(new Ui::Tfrmfccb)
     grid->setColumnCount(int(kCaptions.size()));
     grid->setHorizontalHeaderLabels(kCaptions);
     grid->installEventFilter(this);
+    // The new houses come from the split and merge, not from the grid's keys.
+    TGridRows::Attach(grid, TGridRows::Rows::NoAppend, {});
     // The three lists are laid over the cell of their column while it is current.
     for (QComboBox *c : {ui->cbbfclx, ui->cbbdz, ui->cbbbdcxm}) {
         c->setParent(grid->viewport());

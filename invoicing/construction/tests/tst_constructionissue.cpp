@@ -43,7 +43,7 @@ class TestConstructionIssue : public QObject {
     {
         QString objects;
         int top = 300;
-        for (const char *k : {"HM", "FKFMC", "XXJE", "ZBRBJ", "FBRBJ", "SE", "SPHM"})
+        for (const char *k : {"HM", "FKFMC", "XXJE", "DXJE", "ZBRBJ", "FBRBJ", "SE", "SPHM"})
             objects += object(QString::fromLatin1(k), top += 300);
         for (int i = 1; i <= 12; ++i) {
             objects += object(LineItemKey(QStringLiteral("XMMC"), i), top += 300);
@@ -638,6 +638,31 @@ private slots:
         QVERIFY(f->Control("BitBtn4")->isEnabled());
         QVERIFY(PdfText(again).contains(QStringLiteral("10.00")));
         QCOMPARE(edit(f.get(), "edtFPHM")->text(), QStringLiteral("302"));
+    }
+
+    // The amount in words, on the form and on the printed invoice: nothing
+    // is "零", a hundred thousand and ten jiao takes the 圆 form.
+    void capitalWords_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("nothing") << "0" << QStringLiteral("零");
+        QTest::newRow("yuan and jiao") << "100000.10" << QStringLiteral("壹拾万圆壹角");
+    }
+    void capitalWords()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, words);
+        ui::ScriptedMessages boxes;
+        std::unique_ptr<TFrmkjfp_JZY> f(open(0));
+        addLine(f.get(), amount);
+        QCOMPARE(edit(f.get(), "edtHJDX_BDC")->text(), words);
+        const QString pdf = printTo(QStringLiteral("words.pdf"));
+        boxes.answer(ui::Answer::Yes);
+        QTest::mouseClick(f->Control("btnOK"), Qt::LeftButton);
+        QVERIFY2(boxes.texts().contains(QStringLiteral("建筑业统一发票开票成功！")), qPrintable(boxes.texts().join('|')));
+        const QString printed = PdfText(pdf);
+        QVERIFY2(printed.contains(words), qPrintable(words + " missing in:\n" + printed));
     }
 
     // An agent invoice: the receipts must be the payee's, and it prints its tax and receipts.

@@ -17,6 +17,7 @@
 #include "messages.h"
 #include "mysqlquery.h"
 #include "pdftext.h"
+#include "printitems.h"
 #include "qbrender.h"
 #include "realestatechecks.h"
 #include "realestateissue.h"
@@ -868,6 +869,98 @@ private slots:
         QCOMPARE(edit(form, "edtFPHM")->text(), QStringLiteral("101"));
         QVERIFY(PdfText(pdf("reprint")).contains(QStringLiteral("张三")));
         QCOMPARE(count("select count(*) from FP_BDC_ZB"), 1);
+        close(form);
+    }
+
+    // Ten houses sold on one invoice, every line entered through the grid's
+    // keys: the tenth line prints into the style's objects of line ten
+    // (names ending in _010), the ninth into those of line nine, and no
+    // other line lands there.
+    void tenLinesThroughTheKeys()
+    {
+        const QString csbj = value("select ifnull(CSBJ, 'null') from BDC_BDCXMDJB where BDCXMNM='P1'");
+        db_->exec(QStringLiteral("update BDC_BDCXMDJB set CSBJ=0 where BDCXMNM='P1';"
+                                 "insert into BDC_FCDJB (FCNM, FCLXBM, DZBM, FH, JZMJ, ZXRQ, CZYBM, CZRQ, BDCXMNM, FCSX, CSBJ) "
+                                 "values ('H3', 1, 1, '103', 50, 99991231, 1, 1, 'P1', 1, 0),"
+                                 "('H4', 1, 1, '104', 50, 99991231, 1, 1, 'P1', 1, 0),"
+                                 "('H5', 1, 1, '105', 50, 99991231, 1, 1, 'P1', 1, 0),"
+                                 "('H6', 1, 1, '106', 50, 99991231, 1, 1, 'P1', 1, 0),"
+                                 "('H7', 1, 1, '107', 50, 99991231, 1, 1, 'P1', 1, 0),"
+                                 "('H8', 1, 1, '108', 50, 99991231, 1, 1, 'P1', 1, 0),"
+                                 "('H9', 1, 1, '109', 50, 99991231, 1, 1, 'P1', 1, 0),"
+                                 "('H10', 1, 1, '110', 50, 99991231, 1, 1, 'P1', 1, 0);"
+                                 "update BM_CZYDYGSDYB set DYSYBM=9101 where CZYBM=7;"));
+        QString objects;
+        int top = 300;
+        for (const char *name : {"XXJE", "DXJE"})
+            objects += object(QString::fromLatin1(name), top += 300);
+        for (int n : {9, 10})
+            for (const char *prefix : {"LPH", "JE", "KXXZ"})
+                objects += object(LineItemKey(QString::fromLatin1(prefix), n), top += 300);
+        TMySQLQuery style(&db_->admin());
+        style.SetSQL(QStringLiteral("replace into BM_DYSY (DYSYBM, DYSY, DYSYMS, DYSYNR, QYBJ) values "
+                                    "(9101, '十行', '', :NR, 1)"));
+        style.SetParam(QStringLiteral("NR"), QStringLiteral("<Papers><Paper id=\"1\" title=\"ten\"><QBPaper Width=\"21\" "
+                                                            "Height=\"29.7\"/>") + objects + QStringLiteral("</Paper></Papers>"));
+        style.ExecSQL();
+
+        ui::ScriptedMessages sink;
+        sink.answer(ui::Answer::Yes);
+        TFrmkjfp_BDC *form = open(0);
+        auto *grid = form->findChild<QTableWidget *>(QStringLiteral("dbgrdhWare_BDC"));
+        for (int row = 0; row < 10; ++row) {
+            if (row > 0) {
+                ClickGridCell(grid, row - 1, 6);
+                PressOnGrid(grid, Qt::Key_Down);
+                QCOMPARE(grid->rowCount(), row + 1);
+            }
+            typeLine(grid, row, QString::number(101 + row), QString::number(1000 * (row + 1)) + QStringLiteral(".25"));
+        }
+        QVERIFY2(sink.texts().isEmpty(), qPrintable(sink.texts().join('|')));
+        QCOMPARE(edit(form, "edtKPJE_BDC")->text(), QStringLiteral("55,002.50"));
+        InvoicePayers = {person("张三", "110", "1")};
+        edit(form, "edtFKFMC_BDC")->setText(QStringLiteral("张三"));
+        edit(form, "edt_NSRSBH_FKF_BDC")->setText(QStringLiteral("110"));
+        QTest::mouseClick(form->Control("btnOK"), Qt::LeftButton);
+        QVERIFY2(sink.texts().contains(QStringLiteral("销售不动产统一发票开票成功！")), qPrintable(sink.texts().join('|')));
+        QCOMPARE(count("select count(*) from FP_BDC_PMMX where FPHM=100"), 10);
+        QCOMPARE(value("select concat(FCNM, ':', JE) from FP_BDC_PMMX where FPHM=100 and XH=10"), QStringLiteral("H10:10000.25"));
+
+        const QString text = PdfText(pdf("tenLinesThroughTheKeys"));
+        for (const QString &s : {QStringLiteral("一路 110"), QStringLiteral("10000.25"), QStringLiteral("一路 109"),
+                                 QStringLiteral("9000.25"), QStringLiteral("售房款"), QStringLiteral("55,002.50")})
+            QVERIFY2(text.contains(s), qPrintable(s + " missing in:\n" + text));
+        for (const QString &s : {QStringLiteral("一路 101"), QStringLiteral("1000.25"), QStringLiteral("一路 108")})
+            QVERIFY2(!text.contains(s), qPrintable(s + " printed in:\n" + text));
+        close(form);
+        db_->exec(QStringLiteral("update BDC_BDCXMDJB set CSBJ=%1 where BDCXMNM='P1'").arg(csbj));
+    }
+
+    // The amount in words, on the form and on the printed invoice: nothing
+    // is "零", a hundred thousand and ten jiao takes the 圆 form.
+    void capitalWords_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("nothing") << "0.00" << QStringLiteral("零");
+        QTest::newRow("yuan and jiao") << "100000.10" << QStringLiteral("壹拾万圆壹角");
+    }
+    void capitalWords()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, words);
+        db_->exec(QStringLiteral("update BM_DYSY set DYSYNR=replace(DYSYNR, '</Paper>', "
+                                 "'<O Name=\"DXJE\" Text=\"\" Left=\"500\" Top=\"6000\" Width=\"9000\" Height=\"250\"/></Paper>') "
+                                 "where DYSYBM=9100 and DYSYNR not like '%DXJE%'"));
+        ui::ScriptedMessages sink;
+        sink.answer(ui::Answer::Yes);
+        TFrmkjfp_BDC *form = open(0);
+        fill(form, {person("张三", "110", "1")}, {line("H1", "30", amount, "120.5")});
+        QCOMPARE(edit(form, "edtHJDX_BDC")->text(), words);
+        QTest::mouseClick(form->Control("btnOK"), Qt::LeftButton);
+        QVERIFY2(sink.texts().contains(QStringLiteral("销售不动产统一发票开票成功！")), qPrintable(sink.texts().join('|')));
+        const QString text = PdfText(pdf(QStringLiteral("capitalWords")));
+        QVERIFY2(text.contains(words), qPrintable(words + " missing in:\n" + text));
         close(form);
     }
 
