@@ -418,15 +418,21 @@ QString fixedText(const QString &name)
     return text;
 }
 
-// The base rows of dr_pz as the schema script writes them, so that both agree.
-QString importMappingRowsInsert()
+// The base rows of a table as the schema script writes them, so that a unit
+// brought up to date and a new unit hold the same rows.
+QString schemaRowsInsert(const char *table, const QString &missing)
 {
     const QString schema = fixedText(QStringLiteral("schema.sql"));
-    const qsizetype start = schema.indexOf(QLatin1String("INSERT INTO `dr_pz`"));
+    const qsizetype start = schema.indexOf(QStringLiteral("INSERT INTO `%1`").arg(QLatin1String(table)));
     const qsizetype end = start < 0 ? -1 : schema.indexOf(QLatin1String(");\n"), start);
     if (end < 0)
-        throw DbError(kClientSideError, QStringLiteral("内置脚本中缺少导入配置"));
+        throw DbError(kClientSideError, missing);
     return schema.mid(start, end + 2 - start);
+}
+
+QString importMappingRowsInsert()
+{
+    return schemaRowsInsert("dr_pz", QStringLiteral("内置脚本中缺少导入配置"));
 }
 
 // ---- Table texts ------------------------------------------------------------------
@@ -1195,6 +1201,14 @@ QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
                   {{QStringLiteral("C"), u("证件类型")}});
         }
     });
+    // The write-off kinds: a unit made before they shipped has an empty list,
+    // and no write-off can be booked without a kind. Only an empty list is
+    // filled, so kinds a unit keeps of its own stay as they are.
+    step([&r] {
+        if (r.rowMissing(QStringLiteral("select 1 from bm_hxlx limit 1")))
+            r.sql(schemaRowsInsert("bm_hxlx", QStringLiteral("内置脚本中缺少核销类型")));
+    });
+
     // The template of the bureau's control row: its first field is the unit
     // attribute (the basic download reads it there too), and the issuing
     // windows of the self-issue invoices follow the other limits. Rows are

@@ -5,19 +5,27 @@
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QDateEdit>
+#include <QLineEdit>
 #include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
 
 #include "datamodule.h"
 #include "dbstructure.h"
 #include "exchangesettings.h"
 #include "formopeners.h"
 #include "globals.h"
+#include "gridkeys.h"
 #include "menus.h"
 #include "messages.h"
 #include "programforms.h"
 #include "sysparams.h"
 #include "testdatabase.h"
+#include "tfrmbdcfppy.h"
 #include "tfrmmain.h"
+#include "waitformodal.h"
 
 // Every business form of the main menu, opened by its real menu item in a
 // main window of 1280 x 800: it opens maximised when it should, no part of it
@@ -43,6 +51,47 @@ class TestWorkSpace : public QObject {
             QCoreApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
+    }
+
+    // Brings the area of w into the work space's view the way a user does,
+    // paging with the work space's scroll bars, and tells whether the pointer
+    // put there lands on w (nothing covers it, no frame edge cuts it off).
+    bool reach(QWidget *w, QRect area = QRect())
+    {
+        if (area.isNull())
+            area = w->rect();
+        QMdiArea *space = window_->MdiArea;
+        QWidget *view = space->viewport();
+        auto placed = [&] { return QRect(w->mapTo(view, area.topLeft()), area.size()); };
+        for (int step = 0; step < 50 && !view->rect().contains(placed()); ++step) {
+            const QRect at = placed();
+            QScrollBar *h = space->horizontalScrollBar();
+            QScrollBar *v = space->verticalScrollBar();
+            if (at.right() > view->width() && h->value() < h->maximum())
+                h->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            else if (at.left() < 0 && h->value() > h->minimum())
+                h->triggerAction(QAbstractSlider::SliderSingleStepSub);
+            else if (at.bottom() > view->height() && v->value() < v->maximum())
+                v->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+            else if (at.top() < 0 && v->value() > v->minimum())
+                v->triggerAction(QAbstractSlider::SliderSingleStepSub);
+            else
+                break;
+            settle();
+        }
+        if (!view->rect().contains(placed()))
+            return false;
+        QWidget *hit = window_->childAt(w->mapTo(window_, area.center()));
+        return hit && (hit == w || w->isAncestorOf(hit));
+    }
+    // w reached and pressed with the pointer.
+    bool press(QWidget *w)
+    {
+        if (!w || !w->isVisible() || !w->isEnabled() || !reach(w))
+            return false;
+        QTest::mouseClick(w, Qt::LeftButton);
+        settle();
+        return true;
     }
 
     void saveScreenshot(const QString &name)
@@ -106,12 +155,14 @@ private slots:
         QTest::addColumn<bool>("maximised");
         QTest::addColumn<QString>("exitButton");  // empty: the form has none
         QTest::addColumn<bool>("asksFirst");      // the exit button asks Yes/No first
+        QTest::addColumn<bool>("bare");           // its frame has no border icons
 
         const struct {
             const char *item, *form;
             bool maximised;
             const char *exit;
             bool asks;
+            bool bare;
         } rows[] = {
             {"N27", "TFrmXTWH_SJZD_XMZT", true, "btn1", false},
             {"N3", "TFrmqydj", true, "btnquit", false},
@@ -137,7 +188,7 @@ private slots:
             {"N16", "TfrmPJFF 12", true, "btnExit", false},
             {"N103", "TFrmCCDKDJ", true, "btnExit", false},
             {"N105", "TFrmCCDKDJ_SC", true, "btnExit", false},
-            {"N51", "TFormFYQKCX", true, "btnQuit", false},
+            {"N51", "TFormFYQKCX", true, "btnQuit", false, true},
             {"N52", "Tfrmsbcx", true, "Button3", false},
             {"N55", "Tfrmfpkjqkcx", true, "Button3", false},
             {"N58", "TFormDKDJ", true, "Button2", false},
@@ -153,7 +204,7 @@ private slots:
         };
         for (const auto &r : rows)
             QTest::newRow((std::string(r.item) + " " + r.form).c_str()) << QString::fromLatin1(r.item) << r.maximised << QString::fromLatin1(r.exit)
-                                     << r.asks;
+                                     << r.asks << r.bare;
     }
 
     void formsFitAndCloseWithTheirFrame()
@@ -162,6 +213,7 @@ private slots:
         QFETCH(bool, maximised);
         QFETCH(QString, exitButton);
         QFETCH(bool, asksFirst);
+        QFETCH(bool, bare);
         QVERIFY(window_->MdiArea->subWindowList().isEmpty());
 
         ui::ScriptedMessages boxes;
@@ -174,6 +226,9 @@ private slots:
         QWidget *form = frame->widget();
         QVERIFY(form && form->isVisible());
         QCOMPARE(frame->isMaximized(), maximised);
+        if (bare)
+            QVERIFY(!(frame->windowFlags()
+                      & (Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)));
 
         // Nothing of the form lies beyond the work space.
         const QRect space = window_->MdiArea->viewport()->rect();
@@ -200,8 +255,78 @@ private slots:
             if (asksFirst)
                 boxes.answer(ui::Answer::Yes);
             QTest::mouseClick(button, Qt::LeftButton);
+            if (asksFirst)
+                QCOMPARE(boxes.texts().last(), QStringLiteral("是否退出？"));
         }
         settle();
+        QVERIFY2(window_->MdiArea->subWindowList().isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('|'))));
+    }
+
+    // The real-estate project ledger in the work space of a 1280 x 800 window:
+    // the project list, the sales plan's inputs and every button of its bar
+    // are reached and pressed with the pointer.
+    void realEstateLedgerReachedByThePointer()
+    {
+        QVERIFY(SetSysParam("700", "blzq", "30"));
+        db_->exec("set names gbk;"
+                  "insert into BDC_BDCXMDJB (BDCXMNM, BDCXMMC, CSBJ, XMZTBM, QYNM_KFDW, CZRQ, XMLBBM) "
+                  "values ('PW', '走查项目', 0, 1, 'Q1', date_format(now(), '%Y%m%d'), 100);");
+        ui::ScriptedMessages boxes;
+        window_->MenuItem(QStringLiteral("N21"))->trigger();
+        settle();
+        QMdiSubWindow *frame = onlyFrame();
+        QVERIFY(frame && frame->isMaximized());
+        QWidget *form = frame->widget();
+        auto control = [form](const char *name) { return form->findChild<QWidget *>(QLatin1String(name)); };
+
+        auto *list = qobject_cast<QTableView *>(control("dbgrdhbdcxm"));
+        QVERIFY(list && list->model()->rowCount() == 1);
+        QVERIFY(reach(list->viewport(), list->visualRect(list->model()->index(0, 0))));
+        ClickGridCell(list, 0, 0);
+        settle();
+        QCOMPARE(static_cast<QLineEdit *>(control("edtxmmc"))->text(), QStringLiteral("走查项目"));
+
+        // The sales plan: its tab, the amount typed, the date, 新增, 保存, 取消.
+        QTabBar *tabs = static_cast<QTabWidget *>(control("pgc1"))->tabBar();
+        const int planTab = 4;
+        QCOMPARE(tabs->tabText(planTab), QStringLiteral("项目销售计划"));
+        QVERIFY(reach(tabs, tabs->tabRect(planTab)));
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(planTab).center());
+        settle();
+        QCOMPARE(tabs->currentIndex(), planTab);
+        auto *amount = static_cast<QLineEdit *>(control("edtxsje"));
+        QVERIFY(press(amount));
+        amount->selectAll();
+        QTest::keyClicks(amount, QStringLiteral("1200"));
+        QVERIFY(press(control("dtp1")));
+        QVERIFY(press(control("btn12")));
+        QVERIFY(press(control("btn15")));
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("保存成功！")});
+        QCOMPARE(db_->value("select je+0 from BDC_XMSKJHQKB where xmnm='PW'"), QStringLiteral("1200"));
+        QVERIFY(press(control("btn13")));
+
+        // The button bar: 发票补录 opens the paper invoice, 新增 starts a levy
+        // line, 保存 and 取消 answer, 退出 closes the ledger with its frame.
+        bool invoiceShown = false;
+        WhenModal([] { return frmbdcfppy; }, [&invoiceShown] {
+            invoiceShown = true;
+            frmbdcfppy->close();
+        });
+        QVERIFY(press(control("btnfpbl")));
+        QVERIFY2(invoiceShown, qPrintable(boxes.texts().join(QLatin1Char('|'))));
+        QVERIFY(reach(tabs, tabs->tabRect(3)));
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(3).center());
+        settle();
+        boxes.clear();
+        QVERIFY(press(control("btnadd")));
+        QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('|'))));
+        boxes.answer(ui::Answer::Yes);
+        QVERIFY(press(control("btnsave")));
+        QVERIFY(!boxes.texts().isEmpty());
+        boxes.answer(ui::Answer::Yes);  // give up the started line
+        QVERIFY(press(control("btncan")));
+        boxes.answer(ui::Answer::Yes);
+        QVERIFY(press(control("btnquit")));
         QVERIFY2(window_->MdiArea->subWindowList().isEmpty(), qPrintable(boxes.texts().join(QLatin1Char('|'))));
     }
 

@@ -479,6 +479,28 @@ private slots:
                  QStringLiteral("BM_OWN|MC"));
     }
 
+    // A unit made before the write-off kinds shipped gets them at its next
+    // start; a unit's own list is left as it is.
+    void writeOffKindsFilledWhenEmpty()
+    {
+        QVERIFY(fresh());
+        const QString shipped = QStringLiteral("1:已用缴销:1,2:作废缴销:1,3:损毁缴销:1,4:丢失缴销:1,5:停用缴销:1");
+        const QString kinds = QStringLiteral("select group_concat(concat(BM, ':', MC, ':', QYBJ) order by BM) from bm_hxlx");
+        QCOMPARE(value(kinds), shipped);
+        exec(QStringLiteral("delete from bm_hxlx"));
+        ui::ScriptedMessages messages;
+        QVERIFY(CheckDatabaseStructure());
+        QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join('\n')));
+        QCOMPARE(value(kinds), shipped);
+        QVERIFY(CheckDatabaseStructure());
+        QCOMPARE(value(kinds), shipped);
+
+        exec(QStringLiteral("delete from bm_hxlx; insert into bm_hxlx (BM, MC, QYBJ) values (7, '自定缴销', 1)"));
+        QVERIFY(CheckDatabaseStructure());
+        QCOMPARE(value(kinds), QStringLiteral("7:自定缴销:1"));
+        QVERIFY(messages.texts().isEmpty());
+    }
+
     void failedScriptIsTriedAgain()
     {
         QVERIFY(fresh());

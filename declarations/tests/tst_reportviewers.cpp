@@ -1,6 +1,12 @@
 #include <QtTest>
 
+#include <QComboBox>
 #include <QDirIterator>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
@@ -9,11 +15,14 @@
 #include "declarationsforms.h"
 #include "formopeners.h"
 #include "globals.h"
+#include "gridkeys.h"
+#include "menus.h"
 #include "messages.h"
 #include "odbc.h"
 #include "pdftext.h"
 #include "qbprinter.h"
 #include "qbreport.h"
+#include "receiptsforms.h"
 #include "reportviewers.h"
 #include "sysparams.h"
 #include "testdatabase.h"
@@ -21,6 +30,10 @@
 #include "tfrmbb.h"
 #include "tfrmdjbbcx.h"
 #include "tfrmmain.h"
+#include "tfrmpjff.h"
+#include "tfrmpjxx.h"
+#include "tfrmselect.h"
+#include "waitformodal.h"
 
 namespace {
 
@@ -251,6 +264,140 @@ private slots:
         db_->exec(QStringLiteral("delete from BDC_PJJC; delete from BDC_PJZJMXB;"
                                  "insert into BDC_PJJC (CKBM, CKLX, PJLX, PJBM, ZGBM, QSHM, ZZHM) values "
                                  "(1, 1, 1, 101, 7, 1001, 1100);"));
+    }
+
+    // The stock screens as a user works them: 100 invoices taken into the
+    // warehouse, 50 of them issued to an issuer. Each warehouse report,
+    // opened from its menu item and printed with its print button, shows the
+    // figures the journal holds.
+    void stockReportsAfterTheScreens_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QStringList>("total");  // the journal sums the total line shows, in order
+        QTest::newRow("N61 balance") << "N61" << QStringList{"rest"};
+        QTest::newRow("N62 use") << "N62" << QStringList{"in", "out", "rest"};
+        QTest::newRow("N63 in and out") << "N63" << QStringList{"in", "out"};
+    }
+    void stockReportsAfterTheScreens()
+    {
+        QFETCH(QString, item);
+        QFETCH(QStringList, total);
+        RegisterReceiptsFormOpeners();
+        for (QAction *a : AllMenuItems(w_->MainMenu1))
+            a->setEnabled(true);
+        db_->exec(QStringLiteral(
+            "delete from BDC_PJJC; delete from BDC_PJZJMXB; delete from BDC_PJDT; delete from BDC_LSFPLY;"
+            "replace into BM_PZZGB (PJLXBM, PJBM, PJZGBM, PJZGMC, PJDM, QYBJ) values (1, 101, 7, '甲', 'D101', 1);"
+            "insert into BDC_LSFPLY (GUID, FPBM, ZGBM, QSHM, ZZHM) values ('G1', 101, 7, 1, 100);"
+            "replace into BM_CZY (CZYID, PWD, CZYNAME, CZYDLM, QYBJ) values ('7', '', '张三', 'zs', 1);"));
+        // Whatever happens, the other tests find their stock and no window left.
+        auto restore = qScopeGuard([this] {
+            qunsetenv("TAVIMO_PRINT_PDF");
+            for (QMdiSubWindow *f : w_->MdiArea->subWindowList())
+                delete f;
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            db_->exec(QStringLiteral("delete from BDC_PJJC; delete from BDC_PJZJMXB; delete from BDC_PJDT;"
+                                     "delete from BDC_LSFPLY; insert into BDC_PJJC (CKBM, CKLX, PJLX, PJBM, ZGBM, QSHM, "
+                                     "ZZHM) values (1, 1, 1, 101, 7, 1001, 1100);"));
+        });
+        ui::ScriptedMessages boxes;
+        auto frameOf = [this](const char *name) -> QWidget * {
+            for (QMdiSubWindow *f : w_->MdiArea->subWindowList())
+                if (f->widget() && f->widget()->objectName() == QLatin1String(name))
+                    return f->widget();
+            return nullptr;
+        };
+        auto control = [](QWidget *form, const char *name) { return form->findChild<QWidget *>(QLatin1String(name)); };
+
+        // Intake: the invoice kind from its list, its code, start 1, 100 copies.
+        w_->MenuItem(QStringLiteral("N72"))->trigger();
+        QWidget *intake = frameOf("frmsgpjrk");
+        QVERIFY(intake);
+        WhenModal([] { return qobject_cast<TFrmselect *>(QApplication::activeModalWidget()); }, [] {
+            auto *list = qobject_cast<TFrmselect *>(QApplication::activeModalWidget());
+            DoubleClickGridCell(list->Grid(), 0, 0);
+        });
+        QTest::mouseClick(control(intake, "btnSelect"), Qt::LeftButton);
+        auto *code = static_cast<QComboBox *>(control(intake, "cmbFPDM"));
+        if (code->currentIndex() < 0) {
+            code->setFocus();
+            QTest::keyClick(code, Qt::Key_Down);
+        }
+        QCOMPARE(code->currentText(), QStringLiteral("D101"));
+        QTest::keyClicks(control(intake, "edtQSHM"), QStringLiteral("1"));
+        QTest::keyClicks(control(intake, "edtFS"), QStringLiteral("100"));
+        QTest::mouseClick(control(intake, "btnRK"), Qt::LeftButton);
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("入库成功！")});
+        QTest::mouseClick(control(intake, "btnClose"), Qt::LeftButton);
+
+        // Issue: the issuer, the warehouse stock picked, 50 copies, booked.
+        boxes.clear();
+        w_->MenuItem(QStringLiteral("N11"))->trigger();
+        QWidget *issue = frameOf("frmPJFF");
+        QVERIFY(issue);
+        auto *issuer = static_cast<QComboBox *>(control(issue, "cmbKPY"));
+        issuer->setFocus();
+        QTest::keyClick(issuer, Qt::Key_Down);
+        QCOMPARE(issuer->currentText(), QStringLiteral("张三"));
+        WhenModal([] { return FrmPJXX; }, [] {
+            auto *stock = FrmPJXX->findChild<QTableWidget *>(QStringLiteral("grdKC"));
+            ClickGridCell(stock, 0, 0);
+            QTest::mouseClick(FrmPJXX->findChild<QWidget *>(QStringLiteral("btnOK")), Qt::LeftButton);
+        });
+        QTest::mouseClick(control(issue, "btnKC"), Qt::LeftButton);
+        auto *lines = static_cast<QTableWidget *>(control(issue, "grdPJ"));
+        QCOMPARE(lines->rowCount(), 1);
+        QVERIFY(TypeIntoGridCell(lines, 0, 2, QStringLiteral("50")));
+        QTRY_COMPARE(lines->item(0, 4)->text(), QStringLiteral("0000000050"));
+        QTest::mouseClick(control(issue, "btnOK"), Qt::LeftButton);
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("票据发放成功。")});
+        QTest::mouseClick(control(issue, "btnExit"), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        const QHash<QString, QString> sums = {
+            {QStringLiteral("in"), db_->value("select sum(PJSL) from BDC_PJZJMXB where CZLX=1")},
+            {QStringLiteral("out"), db_->value("select sum(PJSL) from BDC_PJZJMXB where CZLX=4")},
+            {QStringLiteral("rest"), db_->value("select sum(JCSJ) from BDC_PJJC where CKLX=1")}};
+        QCOMPARE(sums.value("in"), QStringLiteral("100"));
+        QCOMPARE(sums.value("out"), QStringLiteral("50"));
+        QCOMPARE(sums.value("rest"), QStringLiteral("50"));
+
+        // The report from its menu item, printed with its print button.
+        boxes.clear();
+        w_->MenuItem(item)->trigger();
+        QVERIFY(FrmBB);
+        QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join('\n')));
+        const QString pdf = programDir_.filePath(item + QStringLiteral("-screens.pdf"));
+        qputenv("TAVIMO_PRINT_PDF", pdf.toLocal8Bit());
+        QWidget *print = nullptr;
+        for (QToolBar *bar : FrmBB->findChildren<QToolBar *>())
+            for (QAction *a : bar->actions())
+                if (a->text() == QStringLiteral("打印"))
+                    print = bar->widgetForAction(a);
+        QVERIFY(print);
+        QTest::mouseClick(print, Qt::LeftButton);
+        qunsetenv("TAVIMO_PRINT_PDF");
+        QVERIFY(PdfText(pdf).contains(QStringLiteral("票据仓库")));
+        // The figures of the total line, read in the page's layout.
+        QProcess reader;
+        reader.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(reader.waitForFinished(30000));
+        const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+        QString totalLine;
+        for (const QString &line : text.split(QLatin1Char('\n')))
+            if (line.contains(QStringLiteral("合计")))
+                totalLine = line;
+        QStringList figures;
+        for (const QString &word : totalLine.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+            bool number = false;
+            word.toLongLong(&number);
+            if (number)
+                figures << word;
+        }
+        QStringList expected;
+        for (const QString &t : total)
+            expected << sums.value(t);
+        QVERIFY2(figures == expected, qPrintable(figures.join(QLatin1Char(' ')) + QStringLiteral("\n") + text));
     }
 
     void menuItems_data()

@@ -6,18 +6,25 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
+#include <QToolButton>
 
 #include "datamodule.h"
 #include "globals.h"
+#include "gridkeys.h"
 #include "ledgerhouses.h"
 #include "ledgersforms.h"
 #include "messages.h"
 #include "projectledger.h"
+#include "selectlistmodel.h"
 #include "sysparams.h"
 #include "tepdatetimepickerfornull.h"
 #include "testdatabase.h"
 #include "tfrmbdcfppy.h"
+#include "tfrmcheckbox.h"
+#include "tfrmfkfxz.h"
+#include "tfrmselect.h"
 #include "tfrmbdcxmtz.h"
 #include "waitformodal.h"
 
@@ -456,6 +463,158 @@ private slots:
         QCOMPARE(logRows("bdc_xmskjhqkb"), 3);
         QCOMPARE(db_->count("select count(*) from BDC_XMSKJHQKB where xmnm='PH'"), 4);
         db_->exec(QStringLiteral("drop trigger refuse_plan"));
+        close(form);
+    }
+
+private:
+    static TFrmselect *selectionList() { return qobject_cast<TFrmselect *>(QApplication::activeModalWidget()); }
+    // The open selection list: the row whose field holds value double-clicked.
+    static void pickRow(const QString &field, const QString &value)
+    {
+        auto *list = qobject_cast<TFrmselect *>(QApplication::activeModalWidget());
+        QVERIFY(list);
+        TSelectListModel *model = list->Model();
+        const int column = int(model->FieldNames().indexOf(field));
+        QTableView *grid = list->Grid();
+        int shown = 0;
+        while (shown < model->columnCount() && grid->isColumnHidden(shown))
+            ++shown;
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (column >= 0 && model->RowValues(r).at(column) == value) {
+                DoubleClickGridCell(grid, r, shown);
+                return;
+            }
+        QStringList offered;
+        for (int r = 0; r < model->rowCount(); ++r)
+            offered << model->RowValues(r).join(QLatin1Char(','));
+        list->reject();
+        QFAIL(qPrintable(QStringLiteral("%1 not offered in %2: %3")
+                             .arg(value, model->FieldNames().join(QLatin1Char(',')), offered.join(QLatin1Char('|')))));
+    }
+    // The combo box in a cell set by its keys to the item with text.
+    static void chooseInCell(QTableWidget *grid, int row, int column, const QString &text)
+    {
+        chooseByKeys(qobject_cast<QComboBox *>(grid->cellWidget(row, column)), text);
+    }
+    static void chooseByKeys(QComboBox *box, const QString &text)
+    {
+        QVERIFY(box);
+        const int wanted = box->findText(text);
+        QVERIFY2(wanted >= 0, qPrintable(text));
+        // Opened with the pointer and the item clicked in its list.
+        QTest::mouseClick(box, Qt::LeftButton);
+        QAbstractItemView *list = box->view();
+        QTRY_VERIFY(list->isVisible());
+        // The list takes no release in the first moment after it opens.
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        const QPoint at = list->visualRect(list->model()->index(wanted, box->modelColumn())).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        QVERIFY2(box->currentIndex() == wanted,
+                 qPrintable(QStringLiteral("%1: at %2 of %3, enabled %4")
+                                .arg(text).arg(box->currentIndex()).arg(box->count()).arg(box->isEnabled())));
+    }
+    // The supplementary invoice put in with the pointer and the keys: its
+    // kind, number, payer and two lines, saved.
+    void typeSupplementaryInvoice(Tfrmbdcfppy *f, int &quietEdits, QString &failure)
+    {
+        auto button = [f](const char *name) { return f->Control(name); };
+        WhenModal(selectionList, [] { pickRow(QStringLiteral("PJBM"), QStringLiteral("80001")); });
+        QTest::mouseClick(button("btnxzfp"), Qt::LeftButton);
+        chooseByKeys(static_cast<QComboBox *>(button("cbbfpdm")), QStringLiteral("D81"));
+        QTest::mouseClick(button("edtFPHM"), Qt::LeftButton);
+        QTest::keyClicks(button("edtFPHM"), QStringLiteral("150"));
+        auto *mark = static_cast<QComboBox *>(button("cbbkpbj"));
+        mark->setFocus();
+        QTest::keyClick(mark, Qt::Key_Down);
+
+        // The payer: a person from the list.
+        WhenModal([] { return frmfkfxz; }, [] {
+            WhenModal([] { return frmcheckbox; }, [] {
+                QWidget *person = frmcheckbox->findChild<QWidget *>(QStringLiteral("rb1"));  // 个人
+                QTest::mouseClick(person, Qt::LeftButton, {}, QPoint(6, person->height() / 2));
+                QTest::mouseClick(frmcheckbox->findChild<QWidget *>(QStringLiteral("btn1")), Qt::LeftButton);
+            });
+            WhenModal(selectionList, [] { pickRow(QStringLiteral("ZJH"), QStringLiteral("P001")); });
+            QToolButton *pick = nullptr;
+            for (QToolButton *b : frmfkfxz->findChildren<QToolButton *>())
+                if (b->text() == QLatin1String("...") && b->isVisible())
+                    pick = b;
+            QVERIFY(pick);
+            QTest::mouseClick(pick, Qt::LeftButton);
+            QTest::mouseClick(frmfkfxz->findChild<QWidget *>(QStringLiteral("btnsave")), Qt::LeftButton);
+        });
+        QTest::mouseClick(button("btn1"), Qt::LeftButton);
+
+        QTableWidget *grid = f->Grid();
+        const struct {
+            const char *house, *area, *amount;
+        } lines[] = {{"H8", "90.5", "181000"}, {"H9", "95", "190000"}};
+        for (int i = 0; i < 2; ++i) {
+            QTest::mouseClick(button("btnaddmx"), Qt::LeftButton);
+            if (grid->rowCount() != i + 1) {
+                failure = QStringLiteral("新增 gave no line");
+                return;
+            }
+            WhenModal(selectionList, [] { pickRow(QStringLiteral("BDCXMNM"), QStringLiteral("PA")); });
+            DoubleClickGridCell(grid, i, 0);
+            const QString house = QLatin1String(lines[i].house);
+            WhenModal(selectionList, [house] { pickRow(QStringLiteral("FCNM"), house); });
+            DoubleClickGridCell(grid, i, 2);
+            chooseInCell(grid, i, 3, QStringLiteral("建筑面积"));
+            // Typed as a person types: the grid takes each edit before the
+            // next cell is touched.
+            for (const auto &[column, typed] : {std::pair{4, lines[i].area}, std::pair{6, lines[i].amount}}) {
+                if (!TypeIntoGridCell(grid, i, column, QLatin1String(typed))) {
+                    failure = QStringLiteral("a cell took no typing");
+                    return;
+                }
+                QTest::qWait(50);
+            }
+            chooseInCell(grid, i, 7, QStringLiteral("售房款"));
+        }
+        QSignalSpy edits(grid, &QTableWidget::cellChanged);
+        QTest::qWait(100);
+        const qsizetype settled = edits.size();
+        QTest::qWait(300);
+        quietEdits = int(edits.size() - settled);
+        QTest::mouseClick(button("btnsave"), Qt::LeftButton);
+        QTest::mouseClick(button("Button3"), Qt::LeftButton);
+        if (frmbdcfppy && frmbdcfppy->isVisible())
+            frmbdcfppy->close();
+    }
+
+private slots:
+    // 发票补录 pressed on a project opens the paper invoice; two lines typed
+    // into it are saved, and the form's grid goes quiet after the typing.
+    void supplementaryInvoiceTypedAndSaved()
+    {
+        db_->exec(QStringLiteral(
+            "delete from BDC_LSFPLY; insert into BDC_LSFPLY (GUID, FPBM, ZGBM, QSHM, ZZHM) values ('G1', 80001, 1, 100, 199);"
+            "insert into BDC_FCDJB (FCNM, BDCXMNM, DZBM, FH, FCLXBM, JZMJ, FCSX, ZXRQ, CZRQ_FCBGB, CSBJ) values"
+            " ('H8', 'PA', 1, '108', 1, 90, 1, 99991231, 99991231, 0), ('H9', 'PA', 1, '109', 1, 95, 1, 99991231, 99991231, 0);"));
+        ui::ScriptedMessages boxes;
+        boxes.answer(ui::Answer::Yes);  // save the invoice
+        Tfrmbdcxmtz *form = open();
+        auto *list = qobject_cast<QTableView *>(form->Control("dbgrdhbdcxm"));
+        QVERIFY(list);
+        const int row = int(keys(form->Projects()).indexOf(QStringLiteral("PA")));
+        QVERIFY(row >= 0);
+        ClickGridCell(list, row, 0);
+        QCOMPARE(text(form, "edtxmmc"), QStringLiteral("项目A"));
+
+        int quietEdits = -1;
+        QString failure;
+        WhenModal([] { return frmbdcfppy; }, [&] { typeSupplementaryInvoice(frmbdcfppy, quietEdits, failure); });
+        QTest::mouseClick(form->Control("btnfpbl"), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(quietEdits, 0);
+        QVERIFY2(boxes.texts().contains(QStringLiteral("保存成功！")), qPrintable(boxes.texts().join(QLatin1Char('|'))));
+        QCOMPARE(db_->value("select group_concat(concat(XH, ':', FCNM, ':', MJ, ':', JE, ':', KXXZBM) order by XH) "
+                            "from FP_BDC_PMMX where FPHM=150 and FPBM=80001"),
+                 QStringLiteral("1:H8:90.5000:181000.00:30,2:H9:95.0000:190000.00:30"));
+        QVERIFY(!frmbdcfppy);
         close(form);
     }
 };

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -461,7 +462,12 @@ private slots:
         q.ExecSQL();
         messages.clear();
         messages.answer(ui::Answer::Ok);
-        auto *form = restoreFrom(target);
+        // The restore window offers the folder of the last backup; its
+        // button restores from there.
+        auto *form = new TfrmDataXTWH_DataRecovery;
+        QCOMPARE(form->edtPath->text(), target + "/");
+        form->show();
+        QTest::mouseClick(form->Button3, Qt::LeftButton);
         const QString log = form->Memo1->toPlainText();
         delete form;
         QVERIFY2(log.contains("数据库还原成功！"), qPrintable(log));

@@ -20,11 +20,13 @@
 #include "receiptprint.h"
 #include "receiptsforms.h"
 #include "testdatabase.h"
+#include "tfrmpjxx.h"
 #include "tfrmpzedit.h"
 #include "tfrmsetstyle.h"
 #include "tfrmspkj_spkjke.h"
 #include "ui_tfrmspkj_spkjke.h"
 #include "unitdatabase.h"
+#include "waitformodal.h"
 
 // A unit as the creation routine makes it prints tax receipts and payment
 // vouchers with the styles it ships: every blank filled, read back from the PDF.
@@ -174,6 +176,46 @@ private slots:
             for (const QString &item : BuildReceiptItemList(paper, QStringLiteral("2026    12    17")))
                 QVERIFY2(!objects.ItemByName(PrintItemKey(item).trimmed()).isNull(), qPrintable(item));
         }
+    }
+
+    // The unit ships its write-off kinds: a write-off is booked on the
+    // warehouse screen with a kind picked from its list.
+    void writeOffWithTheShippedKinds()
+    {
+        TMySQLQuery q(&DM->mysqlsrvrUpdate);
+        q.SetSQL(QStringLiteral("insert into BDC_PJJC (CKBM, CKLX, PJLX, PJBM, ZGBM, QSHM, JCSJ, ZZHM, CZYBM, CZSJ) "
+                                "values (10, 1, 2, 101, 5, 1, 100, 100, 7, 1)"));
+        q.ExecSQL();
+        ui::ScriptedMessages boxes;
+        FormStockOpKind = 21;
+        QWidget *form = FindFormOpener(QStringLiteral("TfrmPJHX"))->create(nullptr);
+        QVERIFY(form);
+        form->show();
+        auto *kinds = form->findChild<QComboBox *>(QStringLiteral("cmbHXLX"));
+        QStringList offered;
+        for (int i = 0; i < kinds->count(); ++i)
+            offered << kinds->itemText(i);
+        QCOMPARE(offered, (QStringList{"已用缴销", "作废缴销", "损毁缴销", "丢失缴销", "停用缴销"}));
+        // picked from the list as a user picks it
+        QTest::mouseClick(kinds, Qt::LeftButton);
+        QAbstractItemView *list = kinds->view();
+        QTRY_VERIFY(list->isVisible());
+        QTest::qWait(QApplication::doubleClickInterval() + 100);  // the list takes no release at once
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(2, 0)).center());
+        QCOMPARE(kinds->currentText(), QStringLiteral("损毁缴销"));
+        WhenModal([] { return FrmPJXX; }, [] {
+            auto *stock = FrmPJXX->findChild<QTableWidget *>(QStringLiteral("grdKC"));
+            QTest::mouseClick(stock->viewport(), Qt::LeftButton, {}, stock->visualItemRect(stock->item(0, 0)).center());
+            QTest::mouseClick(FrmPJXX->findChild<QWidget *>(QStringLiteral("btnOK")), Qt::LeftButton);
+        });
+        QTest::mouseClick(form->findChild<QWidget *>(QStringLiteral("btnKC")), Qt::LeftButton);
+        QCOMPARE(form->findChild<QTableWidget *>(QStringLiteral("grdPJ"))->rowCount(), 1);
+        QTest::mouseClick(form->findChild<QWidget *>(QStringLiteral("btnOK")), Qt::LeftButton);
+        QVERIFY2(boxes.texts().contains(QStringLiteral("票据核销成功！")), qPrintable(boxes.texts().join(u'|')));
+        QCOMPARE(value(QStringLiteral("select concat(CZLX, ':', HXLX, ':', PJSL) from BDC_PJZJMXB")), QStringLiteral("2:3:100"));
+        QCOMPARE(value(QStringLiteral("select count(*) from BDC_PJJC")), QStringLiteral("0"));
+        form->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // No assignment yet: the operator assigns the shipped receipt style when
