@@ -1,5 +1,6 @@
 #include "issuequeries.h"
 
+#include <QDate>
 #include <QHeaderView>
 #include <QDialog>
 #include <QTableView>
@@ -204,7 +205,7 @@ const char *kInvoiceConditions =
 
 }  // namespace
 
-QString InvoiceQuerySql(InvoiceQueryMode mode, InvoiceKind kind)
+QString InvoiceQuerySql(InvoiceQueryMode mode, InvoiceKind kind, bool shortPeriod)
 {
     const bool realEstate = kind == InvoiceKind::RealEstate;
     QString sql;
@@ -262,7 +263,12 @@ QString InvoiceQuerySql(InvoiceQueryMode mode, InvoiceKind kind)
     sql += realEstate ? QStringLiteral("MIN(f.FH) AS FH, MIN(f.BDCXMNM) AS XMNM ")
                       : QStringLiteral("MIN(m.JSXMBM) AS JSXMBM, MIN(m.xmnm) AS XMNM ");
     sql += QStringLiteral(
-        "FROM FP_BDC_ZB z FORCE INDEX (PRIMARY) "
+        "FROM FP_BDC_ZB z ");
+    // A long period is summed in number order without a work table; a short
+    // one reads its few invoices through the date index and groups them in
+    // memory.
+    sql += shortPeriod ? QStringLiteral("IGNORE INDEX (PRIMARY) ") : QStringLiteral("FORCE INDEX (PRIMARY) ");
+    sql += QStringLiteral(
         "STRAIGHT_JOIN FP_BDC_PMMX m ON m.FPHM = z.FPHM AND m.FPBM = z.FPBM AND m.ZGBM = z.ZGBM ");
     sql += realEstate ? QStringLiteral("STRAIGHT_JOIN BDC_FCDJB f ON f.FCNM = m.FCNM "
                                        "STRAIGHT_JOIN BDC_BDCXMDJB x ON x.BDCXMNM = f.BDCXMNM ")
@@ -325,7 +331,10 @@ QList<QueryColumn> InvoiceQueryColumns(InvoiceQueryMode mode, InvoiceKind kind)
 void PrepareInvoiceQuery(TMySQLQuery &query, InvoiceQueryMode mode, InvoiceKind kind, const InvoiceQueryFilter &filter)
 {
     query.Close();
-    query.SetSQL(InvoiceQuerySql(mode, kind));
+    const QDate from = QDate::fromString(QString::number(filter.dateFrom), QStringLiteral("yyyyMMdd"));
+    const QDate to = QDate::fromString(QString::number(filter.dateTo), QStringLiteral("yyyyMMdd"));
+    const bool shortPeriod = from.isValid() && to.isValid() && from.daysTo(to) <= 62;
+    query.SetSQL(InvoiceQuerySql(mode, kind, shortPeriod));
     query.SetParam(QStringLiteral("BLBJ"), filter.blbj);
     query.SetParam(QStringLiteral("QSRQ"), filter.dateFrom);
     query.SetParam(QStringLiteral("ZZRQ"), filter.dateTo);
