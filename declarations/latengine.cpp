@@ -323,14 +323,16 @@ bool PrepareLatResults(const QString &cutOff)
 
         // Tax pre-levied, whatever its date, except levies on an invoice that
         // carries a void line of a house for sale or a line of a sold house.
+        // Those few saves are found once and the levies looked up against
+        // them, rather than every levy looking its invoice and lines up.
         const QString prelevied = QStringLiteral(
                    "SELECT c.XMNM, SUM(c.YZSJ) AS YYZSE FROM zs_bdc_fxmnsmx c"
                    " JOIN bdcjzy_xm_tmp x ON x.XMNM = c.XMNM AND x.XMLBBM < 200 AND x.DTYZBJ = 1"
-                   " WHERE c.XMLB < 200 AND c.ZSPMBM BETWEEN 1080000 AND 1089999"
-                   "  AND NOT EXISTS (SELECT 1 FROM fp_bdc_zb z JOIN fp_bdc_pmmx m"
+                   " LEFT JOIN (SELECT DISTINCT z.CZRQ, z.czybm, z.SBH FROM fp_bdc_zb z JOIN fp_bdc_pmmx m"
                    "   ON m.FPHM = z.FPHM AND m.FPBM = z.FPBM AND m.ZGBM = z.ZGBM"
-                   "   WHERE z.CZRQ = c.CZRQ AND z.czybm = c.CZYBM AND z.SBH = c.SBH"
-                   "    AND ((m.FCSX = 1 AND z.ZFBJ <> 0) OR m.FCSX = 2))"
+                   "   WHERE (m.FCSX = 1 AND z.ZFBJ <> 0) OR m.FCSX = 2) e"
+                   "  ON e.CZRQ = c.CZRQ AND e.czybm = c.CZYBM AND e.SBH = c.SBH"
+                   " WHERE c.XMLB < 200 AND c.ZSPMBM BETWEEN 1080000 AND 1089999 AND e.CZRQ IS NULL"
                    " GROUP BY c.XMNM");
         setPerProject(q, prelevied, {}, {QStringLiteral("YYZSE")});
     });
