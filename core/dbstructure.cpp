@@ -1074,6 +1074,9 @@ QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
     // The invoice queries pick a period's invoices by issue date; without
     // this index a month of a large unit reads every invoice.
     step([&r] { r.indexWhenMissing("fp_bdc_zb", "fp_bdc_zb_czrq", "`CZRQ`"); });
+    // The tax computations leave out a pre-sale invoice once a sale has taken
+    // it over: they look its pre-sale lines up from that side.
+    step([&r] { r.indexWhenMissing("bdc_yskzxsdyb", "bdc_yskzxsdyb_ys", "`FPHM_YS`,`FPBM_YS`,`ZGBM_YS`"); });
     // The insurers' vehicle-tax rows: the workbook's columns the table lacked,
     // certificate numbers as texts (an int clamps a long one), a default for
     // the columns an import leaves out, and InnoDB so that a batch is saved

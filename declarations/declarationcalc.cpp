@@ -84,12 +84,15 @@ QString stepSql(int step)
                    " sr, JSYJ, BQYNSE, BQYBSE, YJCXMJE, MSSL, BKBJSE, JMSEWX, JMSEX, PZHJSE, QQDJSE, JFRS) "
                    "SELECT g.sz, g.sm, g.SSQSRQ, g.SSJSRQ, g.SL, g.CZFP_BM, g.SBXJRQ, g.YSJCBM, g.DKDJBJ, g.YYKKRQ, g.ZSPMBM,"
                    " g.base, g.base, g.tax, g.tax, 0, 0, 0, 0, 0, 0, 0, 0 FROM ("
-                   "SELECT k.ZSPM AS sz, p.ZSPM AS sm, h.SSQSRQ, h.SSJSRQ, h.SL, x.CZFP_BM, h.SBXJRQ, h.YSJCBM, h.DKDJBJ,"
+                   // The names follow from the item code: the lines are summed by
+                   // the code and the names joined to the few sums, not carried
+                   // through the grouping of every line.
+                   "SELECT k.ZSPM AS sz, p.ZSPM AS sm, s.* FROM ("
+                   "SELECT h.SSQSRQ, h.SSJSRQ, h.SL, x.CZFP_BM, h.SBXJRQ, h.YSJCBM, h.DKDJBJ,"
                    " h.YYKKRQ, h.ZSPMBM, SUM(%1) AS base, SUM(ROUND(%1 * h.SL, 2)) AS tax "
                    "FROM bm_hymb_tmp h JOIN bdcjzy_xm_tmp x ON x.XMNM = h.XMNM AND x.XMLBBM = h.XMLBBM AND x.FLAG > 0 "
-                   "JOIN bm_zspm p ON p.ZSPMBM = h.ZSPMBM JOIN bm_zspm k ON k.ZSPMBM = p.SZBM "
-                   "GROUP BY k.ZSPM, p.ZSPM, h.SSQSRQ, h.SSJSRQ, h.SL, x.CZFP_BM, h.SBXJRQ, h.YSJCBM, h.DKDJBJ, h.YYKKRQ,"
-                   " h.ZSPMBM) g ORDER BY g.ZSPMBM")
+                   "GROUP BY h.ZSPMBM, h.SSQSRQ, h.SSJSRQ, h.SL, x.CZFP_BM, h.SBXJRQ, h.YSJCBM, h.DKDJBJ, h.YYKKRQ) s "
+                   "JOIN bm_zspm p ON p.ZSPMBM = s.ZSPMBM JOIN bm_zspm k ON k.ZSPMBM = p.SZBM) g ORDER BY g.ZSPMBM")
             .arg(QLatin1String(kCountedBase));
     case 13:
         return QStringLiteral(

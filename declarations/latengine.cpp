@@ -294,14 +294,19 @@ bool PrepareLatResults(const QString &cutOff)
         // invoices, lines written while the house was for sale, and no pre-sale
         // invoice that a valid sale invoice has already replaced. A house paid
         // only in advance (nature below 30) with a positive total counts whole.
+        // The lines are read in the invoices' order and each looks its house
+        // and project up by key: one pass like a plain sum over the invoices,
+        // where starting from the projects reached every line through the
+        // house index, one random read at a time.
         const QString income = QStringLiteral(
                    "SELECT h.XMNM, SUM(h.JE) AS SRE,"
                    "  SUM(h.XSMJ + CASE WHEN h.JE > 0 AND h.XSMJ = 0 THEN h.JZMJ ELSE 0 END) AS YSMJ"
                    " FROM (SELECT f.BDCXMNM AS XMNM, f.FCNM, f.JZMJ, SUM(m.JE) AS JE,"
                    "   SUM(ABS(m.MJ) * CASE WHEN m.KXXZBM < 30 THEN 0 WHEN m.JE < 0 THEN -1 ELSE 1 END) AS XSMJ"
-                   "  FROM bdcjzy_xm_tmp x JOIN bdc_fcdjb f ON f.BDCXMNM = x.XMNM"
-                   "  JOIN fp_bdc_pmmx m ON m.FCNM = f.FCNM"
-                   "  JOIN fp_bdc_zb z ON z.FPHM = m.FPHM AND z.FPBM = m.FPBM AND z.ZGBM = m.ZGBM"
+                   "  FROM fp_bdc_zb z"
+                   "  STRAIGHT_JOIN fp_bdc_pmmx m ON m.FPHM = z.FPHM AND m.FPBM = z.FPBM AND m.ZGBM = z.ZGBM"
+                   "  STRAIGHT_JOIN bdc_fcdjb f ON f.FCNM = m.FCNM"
+                   "  STRAIGHT_JOIN bdcjzy_xm_tmp x ON x.XMNM = f.BDCXMNM"
                    "  WHERE x.DTYZBJ = 1 AND z.ZFBJ = 0 AND z.XMLB < 200 AND z.CZRQ <= :CUTOFF"
                    "   AND IFNULL(z.zfrq, 99991231) > :CUTOFF AND m.FCSX = 1"
                    "   AND NOT EXISTS (SELECT 1 FROM bdc_yskzxsdyb y JOIN fp_bdc_zb s"
@@ -318,14 +323,16 @@ bool PrepareLatResults(const QString &cutOff)
 
         // Tax pre-levied, whatever its date, except levies on an invoice that
         // carries a void line of a house for sale or a line of a sold house.
+        // Those few saves are found once and the levies looked up against
+        // them, rather than every levy looking its invoice and lines up.
         const QString prelevied = QStringLiteral(
                    "SELECT c.XMNM, SUM(c.YZSJ) AS YYZSE FROM zs_bdc_fxmnsmx c"
                    " JOIN bdcjzy_xm_tmp x ON x.XMNM = c.XMNM AND x.XMLBBM < 200 AND x.DTYZBJ = 1"
-                   " WHERE c.XMLB < 200 AND c.ZSPMBM BETWEEN 1080000 AND 1089999"
-                   "  AND NOT EXISTS (SELECT 1 FROM fp_bdc_zb z JOIN fp_bdc_pmmx m"
+                   " LEFT JOIN (SELECT DISTINCT z.CZRQ, z.czybm, z.SBH FROM fp_bdc_zb z JOIN fp_bdc_pmmx m"
                    "   ON m.FPHM = z.FPHM AND m.FPBM = z.FPBM AND m.ZGBM = z.ZGBM"
-                   "   WHERE z.CZRQ = c.CZRQ AND z.czybm = c.CZYBM AND z.SBH = c.SBH"
-                   "    AND ((m.FCSX = 1 AND z.ZFBJ <> 0) OR m.FCSX = 2))"
+                   "   WHERE (m.FCSX = 1 AND z.ZFBJ <> 0) OR m.FCSX = 2) e"
+                   "  ON e.CZRQ = c.CZRQ AND e.czybm = c.CZYBM AND e.SBH = c.SBH"
+                   " WHERE c.XMLB < 200 AND c.ZSPMBM BETWEEN 1080000 AND 1089999 AND e.CZRQ IS NULL"
                    " GROUP BY c.XMNM");
         setPerProject(q, prelevied, {}, {QStringLiteral("YYZSE")});
     });

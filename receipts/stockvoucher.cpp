@@ -49,6 +49,29 @@ int rows(TMySQLQuery &q, const QString &sql, const QList<std::pair<QString, QVar
     return n;
 }
 
+// The locked row of a store that starts closest below :FIRST, and whether it
+// reaches :LAST. Ranges of one store never overlap, so only that row can hold
+// first..last; reading it backwards through the key locks and reads one row
+// however many ranges the store keeps, where "QSHM <= :FIRST" alone would read
+// and lock every range below.
+bool holds(TMySQLQuery &q, const QString &table, const QString &filter, const QList<std::pair<QString, QVariant>> &params)
+{
+    const QString sql = QStringLiteral("select QSHM, ZZHM from %1 where%2 and QSHM <= :FIRST "
+                                       "order by QSHM desc limit 1 for update")
+                            .arg(table, filter);
+    q.Close();
+    q.SetSQL(sql);
+    qint64 last = 0;
+    for (const auto &p : params) {
+        q.SetParam(p.first, p.second);
+        if (p.first == QLatin1String("LAST"))
+            last = p.second.toLongLong();
+    }
+    const bool found = OpenSql(q, sql, false) > 0 && q.FieldByName(QStringLiteral("ZZHM")).AsLargeInt() >= last;
+    q.Close();
+    return found;
+}
+
 void rollbackQuietly(TMySQLQuery &q)
 {
     try {
@@ -79,15 +102,16 @@ QString stockRefusal(TMySQLQuery &q, StockVoucherOp op, int PJLX, const QString 
     QList<std::pair<QString, QVariant>> p{{QStringLiteral("PJLX"), PJLX}, {QStringLiteral("PJBM"), row.PJBM},
                                           {QStringLiteral("ZGBM"), row.ZGBM}, {QStringLiteral("FIRST"), first},
                                           {QStringLiteral("LAST"), last}};
-    const QString holds = QStringLiteral(" PJLX = :PJLX and PJBM = :PJBM and ZGBM = :ZGBM and QSHM <= :FIRST and ZZHM >= :LAST");
+    const QString kind = QStringLiteral(" PJLX = :PJLX and PJBM = :PJBM and ZGBM = :ZGBM");
+    const QString warehouse = QStringLiteral("BDC_PJJC"), issuers = QStringLiteral("BDC_PJDT");
     switch (op) {
     case StockVoucherOp::Issue:
-        if (rows(q, QStringLiteral("select QSHM from BDC_PJJC where CKBM = 10 and CKLX = 1 and") + holds + QStringLiteral(" for update"), p) == 0)
+        if (!holds(q, warehouse, QStringLiteral(" CKBM = 10 and CKLX = 1 and") + kind, p))
             return QStringLiteral("第") + line(index) + kMissing;
         return QString();
     case StockVoucherOp::Return:
         p.append({QStringLiteral("KPYBM"), issuer});
-        if (rows(q, QStringLiteral("select QSHM from BDC_PJDT where KPYBM = :KPYBM and") + holds + QStringLiteral(" for update"), p) == 0)
+        if (!holds(q, issuers, QStringLiteral(" KPYBM = :KPYBM and") + kind, p))
             return QStringLiteral("第") + line(index) + kMissing;
         return QString();
     case StockVoucherOp::WriteOff:
@@ -99,9 +123,9 @@ QString stockRefusal(TMySQLQuery &q, StockVoucherOp op, int PJLX, const QString 
         return QStringLiteral("第") + line(index) + QStringLiteral("段号码未指明所在仓库！请从票据库存中选择。");
     p.append({QStringLiteral("CKBM"), row.CKBM});
     p.append({QStringLiteral("CKLX"), row.CKLX});
-    if (rows(q, QStringLiteral("select QSHM from BDC_PJJC where CKBM = :CKBM and CKLX = :CKLX and") + holds + QStringLiteral(" for update"), p) == 0)
+    if (!holds(q, warehouse, QStringLiteral(" CKBM = :CKBM and CKLX = :CKLX and") + kind, p))
         return QStringLiteral("第") + line(index) + kMissing;
-    if (rows(q, QStringLiteral("select QSHM from BDC_PJDT where") + holds + QStringLiteral(" for update"), p) > 0)
+    if (holds(q, issuers, kind, p))
         return QStringLiteral("第") + line(index) + QStringLiteral("段号码存在于开票员库存中，请先退回仓库后再进行核销操作！");
     const QString used = PJLX == kReceiptClass
                              ? QStringLiteral("select SPH from BDC_KP where PZBM = :PJBM and ZGBM = :ZGBM and ZT = 0 and "

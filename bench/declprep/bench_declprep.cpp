@@ -187,6 +187,7 @@ int main(int argc, char **argv)
     std::printf("bare grouped sum of the income rows by house (%d groups), median of %d: %.1f ms\n",
                 incomeByHouse.RecordCount(), kRuns, median(sums));
     std::printf("computation, median of %d: %.1f ms\n", kRuns, median(calc));
+    std::printf("ratio %.1fx (goal 2x): computation against the grouped sum\n", median(calc) / std::max(median(sums), 0.001));
     std::printf("main-sheet load (%d rows), median of %d: %.1f ms\n", sheet.RecordCount(), kRuns, median(load));
     return 0;
 }

@@ -1,9 +1,11 @@
 // Issuing a range from a warehouse of 10,000 segments next to one of 10: each
 // round books an issue of five numbers from the middle of the warehouse and
 // books their return, printing the median time per voucher next to a bare
-// baseline (one locked lookup of the warehouse row in a transaction). The
+// baseline (one locked lookup of the warehouse row in a transaction: the row
+// starting closest below the number, read backwards through the key). The
 // large warehouse should cost about what the small one costs: every lookup of
-// the range operations rides on the stock table's key.
+// the range operations rides on the stock table's key. The last line is the
+// ratio of the large warehouse's voucher to the small one's.
 //
 // Needs a server as the tests use it: TAVIMO_TEST_DB_PORT and
 // TAVIMO_TEST_DB_PASSWORD (scripts/db.sh start DIR prints the port).
@@ -57,7 +59,7 @@ void seed(TestDatabase &db, int segments)
                 .arg(segments - 1));
 }
 
-void run(TestDatabase &db, int segments)
+double run(TestDatabase &db, int segments)
 {
     seed(db, segments);
     const int middle = (segments / 2) * 101 + 41;
@@ -66,7 +68,7 @@ void run(TestDatabase &db, int segments)
     for (int i = 0; i < kRounds; ++i) {
         auto t = Clock::now();
         q.SetSQL(QStringLiteral("begin; select QSHM from BDC_PJJC where CKBM = 10 and CKLX = 1 and PJLX = 2 and PJBM = 101 "
-                                "and ZGBM = 5 and QSHM <= %1 and ZZHM >= %1 for update; commit;").arg(middle));
+                                "and ZGBM = 5 and QSHM <= %1 order by QSHM desc limit 1 for update; commit;").arg(middle));
         q.Open();
         baseline.push_back(msSince(t));
         t = Clock::now();
@@ -77,11 +79,12 @@ void run(TestDatabase &db, int segments)
         booking.push_back(msSince(t) / 2);
         if (!issued.booked || !returned.booked) {
             std::printf("booking failed: %s %s\n", qPrintable(issued.message), qPrintable(returned.message));
-            return;
+            return -1;
         }
     }
     std::printf("%6d segments: locked lookup %.2f ms, issue or return voucher %.2f ms (median of %d)\n", segments,
                 median(baseline), median(booking), kRounds);
+    return median(booking);
 }
 
 }  // namespace
@@ -100,7 +103,10 @@ int main(int argc, char *argv[])
         return 1;
     OperatorId = QStringLiteral("7");
     ui::ScriptedMessages boxes;
-    run(db, 10);
-    run(db, 10000);
+    const double small = run(db, 10);
+    const double large = run(db, 10000);
+    if (small <= 0 || large < 0)
+        return 1;
+    std::printf("ratio %.1fx (goal 2x): voucher at 10000 segments against 10\n", large / small);
     return 0;
 }

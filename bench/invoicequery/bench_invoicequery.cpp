@@ -117,13 +117,18 @@ int main(int argc, char **argv)
     project.dateTo = 20260531;
     project.projectKey = QStringLiteral("P17");
 
+    // Each bare SELECT follows the query it stands for; the ratio is that
+    // query's time over the bare one's.
+    double last = 0;
     const auto report = [&](const char *what, InvoiceQueryMode mode, const InvoiceQueryFilter &f) {
         const Timed t = timeQuery(q, [&] { PrepareInvoiceQuery(q, mode, InvoiceKind::RealEstate, f); });
         std::printf("%-44s %9.1f ms  %7d rows\n", what, t.ms, t.rows);
+        last = t.ms;
     };
     const auto bare = [&](const char *what, const QString &sql) {
         const Timed t = timeQuery(q, [&] { q.SetSQL(sql); });
         std::printf("%-44s %9.1f ms  %7d rows\n", what, t.ms, t.rows);
+        std::printf("  ratio %.1fx (goal 2x)\n", last / std::max(t.ms, 0.001));
     };
 
     report("summary, no filter", InvoiceQueryMode::Summary, all);

@@ -175,6 +175,7 @@ int main(int argc, char **argv)
     std::printf("bare SELECT of the invoice lines per project (%d rows), median of %d: %.1f ms\n", bare.RecordCount(), kRuns,
                 median(baseline));
     std::printf("declaration order, median of %d:                     %.1f ms\n", kRuns, median(total));
+    std::printf("ratio %.1fx (goal 2x)\n", median(total) / std::max(median(baseline), 0.001));
     std::printf("  deduction items:   %.1f ms\n", median(items));
     std::printf("  income and levies: %.1f ms\n", median(results));
     std::printf("  deductions:        %.1f ms\n", median(calc));

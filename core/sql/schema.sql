@@ -1089,7 +1089,8 @@ CREATE TABLE `bdc_yskzxsdyb` (
   `XH_YS` int(11) NOT NULL COMMENT '序号(预售)',
   `JE` decimal(16,2) NOT NULL COMMENT '金额',
   `JYM` varchar(32) DEFAULT NULL COMMENT '校验码',
-  PRIMARY KEY (`FPHM_XS`,`FPBM_XS`,`ZGBM_XS`,`XH_XS`,`XH`)
+  PRIMARY KEY (`FPHM_XS`,`FPBM_XS`,`ZGBM_XS`,`XH_XS`,`XH`),
+  KEY `bdc_yskzxsdyb_ys` (`FPHM_YS`,`FPBM_YS`,`ZGBM_YS`)
 ) ENGINE=InnoDB DEFAULT CHARSET=gbk COMMENT='预收款转销售对应表';
 
 DROP TABLE IF EXISTS `bdc_zrrxxb`;

@@ -1,5 +1,6 @@
 #include "issuequeries.h"
 
+#include <QDate>
 #include <QHeaderView>
 #include <QDialog>
 #include <QTableView>
@@ -204,7 +205,7 @@ const char *kInvoiceConditions =
 
 }  // namespace
 
-QString InvoiceQuerySql(InvoiceQueryMode mode, InvoiceKind kind)
+QString InvoiceQuerySql(InvoiceQueryMode mode, InvoiceKind kind, bool shortPeriod)
 {
     const bool realEstate = kind == InvoiceKind::RealEstate;
     QString sql;
@@ -235,38 +236,62 @@ QString InvoiceQuerySql(InvoiceQueryMode mode, InvoiceKind kind)
         return sql;
     }
 
+    // One row per invoice and payer. The lines are summed per invoice first,
+    // in a narrow pass over the invoices in key order that needs no work table
+    // (the split into per-key groups would sort them into one instead), and
+    // the wide texts join the result afterwards: grouping the wide rows made
+    // the server spill a work table of every line to disk. Payers that share
+    // one identity on an invoice count as one row carrying their lines' sum
+    // once per payer, and the first of them names it.
     sql = QStringLiteral(
-        "SELECT MIN(m.KXXZBM) AS KXXZBM, z.CZRQ, ");
-    sql += realEstate ? QStringLiteral("x.BDCXMMC, x.BDCXMNM, MIN(f.FH) AS FH, ")
-                      : QStringLiteral("x.JZXMMC, x.JZXMNM, ");
+        "SET STATEMENT optimizer_switch='split_materialized=off' FOR "
+        "SELECT g.KXXZBM, z.CZRQ, ");
+    sql += realEstate ? QStringLiteral("x.BDCXMMC, x.BDCXMNM, g.FH, ") : QStringLiteral("x.JZXMMC, x.JZXMNM, ");
     sql += QStringLiteral(
         "z.FPHM, z.ZGBM, z.FPBM, j.MC AS FKFMC, "
         "IF(IFNULL(j.QYNM_FKF, '') IN ('', '0'), r.XM, s.QYMC) AS FKFMC1, "
         "IF(IFNULL(j.QYNM_FKF, '') IN ('', '0'), r.ZJH, s.NSRSBH) AS FKFBM, "
-        "p.PJDM, z.FPHM AS S_NUM, z.FPHM AS E_NUM, 1 AS FS, CAST(SUM(m.JE) AS DECIMAL(20,2)) AS JE, b.PJMC, "
+        "p.PJDM, z.FPHM AS S_NUM, z.FPHM AS E_NUM, 1 AS FS, "
+        "CAST(g.JE * (SELECT COUNT(*) FROM fp_bdc_jyfxx d WHERE d.FPHM = j.FPHM AND d.FPBM = j.FPBM "
+        "AND d.ZGBM = j.ZGBM AND d.FKFBJ = 1 AND d.ZJH_FKF <=> j.ZJH_FKF AND d.ZJLXBM_FKF <=> j.ZJLXBM_FKF "
+        "AND d.QYNM_FKF <=> j.QYNM_FKF) AS DECIMAL(20,2)) AS JE, b.PJMC, "
         "IF(z.ZFBJ = 1, '作废', '正常') AS CLLX, ");
-    sql += realEstate ? QStringLiteral("IF(MIN(m.KXXZBM) >= 30, '销售款', '预售款') AS KXXZ ")
-                      : QStringLiteral("CASE MIN(m.JSXMBM) WHEN 1 THEN '材料款' WHEN 2 THEN '人工费' "
+    sql += realEstate ? QStringLiteral("IF(g.KXXZBM >= 30, '销售款', '预售款') AS KXXZ ")
+                      : QStringLiteral("CASE g.JSXMBM WHEN 1 THEN '材料款' WHEN 2 THEN '人工费' "
                                        "WHEN 3 THEN '工程款' ELSE '其他' END AS JSXM ");
+    sql += QStringLiteral("FROM (SELECT z.FPHM, z.FPBM, z.ZGBM, MIN(m.KXXZBM) AS KXXZBM, SUM(m.JE) AS JE, ");
+    sql += realEstate ? QStringLiteral("MIN(f.FH) AS FH, MIN(f.BDCXMNM) AS XMNM ")
+                      : QStringLiteral("MIN(m.JSXMBM) AS JSXMBM, MIN(m.xmnm) AS XMNM ");
     sql += QStringLiteral(
-        "FROM FP_BDC_ZB z "
-        "JOIN FP_BDC_PMMX m ON m.FPHM = z.FPHM AND m.FPBM = z.FPBM AND m.ZGBM = z.ZGBM "
-        "JOIN fp_bdc_jyfxx j ON j.FPHM = z.FPHM AND j.FPBM = z.FPBM AND j.ZGBM = z.ZGBM AND j.FKFBJ = 1 ");
-    sql += realEstate ? QStringLiteral("JOIN BDC_FCDJB f ON f.FCNM = m.FCNM "
-                                       "JOIN BDC_BDCXMDJB x ON x.BDCXMNM = f.BDCXMNM ")
-                      : QStringLiteral("JOIN BDC_JZXMDJB x ON x.JZXMNM = m.xmnm ");
-    sql += QLatin1String(kInvoiceJoins);
+        "FROM FP_BDC_ZB z ");
+    // A long period is summed in number order without a work table; a short
+    // one reads its few invoices through the date index and groups them in
+    // memory.
+    sql += shortPeriod ? QStringLiteral("IGNORE INDEX (PRIMARY) ") : QStringLiteral("FORCE INDEX (PRIMARY) ");
     sql += QStringLiteral(
-        "LEFT JOIN bdc_zrrxxb r ON r.ZJH = j.ZJH_FKF AND r.ZJLXBM = j.ZJLXBM_FKF "
-        "LEFT JOIN bdc_swdjzb s ON s.QYNM = j.QYNM_FKF ");
+        "STRAIGHT_JOIN FP_BDC_PMMX m ON m.FPHM = z.FPHM AND m.FPBM = z.FPBM AND m.ZGBM = z.ZGBM ");
+    sql += realEstate ? QStringLiteral("STRAIGHT_JOIN BDC_FCDJB f ON f.FCNM = m.FCNM "
+                                       "STRAIGHT_JOIN BDC_BDCXMDJB x ON x.BDCXMNM = f.BDCXMNM ")
+                      : QStringLiteral("STRAIGHT_JOIN BDC_JZXMDJB x ON x.JZXMNM = m.xmnm ");
     sql += QLatin1String(kInvoiceConditions);
     sql += realEstate ? QStringLiteral("AND (:XMNM IS NULL OR f.BDCXMNM = :XMNM) AND (:FCNM IS NULL OR m.FCNM = :FCNM) ")
                       : QStringLiteral("AND (:XMNM IS NULL OR m.xmnm = :XMNM) ");
     sql += QStringLiteral(
-        "AND (:QYNM IS NULL OR IFNULL(j.QYNM_FKF, '') = :QYNM) "
+        "GROUP BY z.FPHM, z.FPBM, z.ZGBM) g "
+        "JOIN FP_BDC_ZB z ON z.FPHM = g.FPHM AND z.FPBM = g.FPBM AND z.ZGBM = g.ZGBM "
+        "JOIN fp_bdc_jyfxx j ON j.FPHM = z.FPHM AND j.FPBM = z.FPBM AND j.ZGBM = z.ZGBM AND j.FKFBJ = 1 ");
+    sql += realEstate ? QStringLiteral("JOIN BDC_BDCXMDJB x ON x.BDCXMNM = g.XMNM ")
+                      : QStringLiteral("JOIN BDC_JZXMDJB x ON x.JZXMNM = g.XMNM ");
+    sql += QLatin1String(kInvoiceJoins);
+    sql += QStringLiteral(
+        "LEFT JOIN bdc_zrrxxb r ON r.ZJH = j.ZJH_FKF AND r.ZJLXBM = j.ZJLXBM_FKF "
+        "LEFT JOIN bdc_swdjzb s ON s.QYNM = j.QYNM_FKF "
+        "WHERE (:QYNM IS NULL OR IFNULL(j.QYNM_FKF, '') = :QYNM) "
         "AND (:ZJH IS NULL OR IFNULL(j.ZJH_FKF, '') = :ZJH) "
         "AND (:ZJLXBM IS NULL OR IFNULL(j.ZJLXBM_FKF, '') = :ZJLXBM) "
-        "GROUP BY z.FPHM, z.FPBM, z.ZGBM, b.PJMC, CLLX, j.ZJH_FKF, j.ZJLXBM_FKF, j.QYNM_FKF "
+        "AND NOT EXISTS (SELECT 1 FROM fp_bdc_jyfxx d WHERE d.FPHM = j.FPHM AND d.FPBM = j.FPBM AND d.ZGBM = j.ZGBM "
+        "AND d.FKFBJ = 1 AND d.XH < j.XH AND d.ZJH_FKF <=> j.ZJH_FKF AND d.ZJLXBM_FKF <=> j.ZJLXBM_FKF "
+        "AND d.QYNM_FKF <=> j.QYNM_FKF) "
         "ORDER BY z.CZRQ, z.FPBM, z.ZGBM, z.FPHM");
     return sql;
 }
@@ -306,7 +331,10 @@ QList<QueryColumn> InvoiceQueryColumns(InvoiceQueryMode mode, InvoiceKind kind)
 void PrepareInvoiceQuery(TMySQLQuery &query, InvoiceQueryMode mode, InvoiceKind kind, const InvoiceQueryFilter &filter)
 {
     query.Close();
-    query.SetSQL(InvoiceQuerySql(mode, kind));
+    const QDate from = QDate::fromString(QString::number(filter.dateFrom), QStringLiteral("yyyyMMdd"));
+    const QDate to = QDate::fromString(QString::number(filter.dateTo), QStringLiteral("yyyyMMdd"));
+    const bool shortPeriod = from.isValid() && to.isValid() && from.daysTo(to) <= 62;
+    query.SetSQL(InvoiceQuerySql(mode, kind, shortPeriod));
     query.SetParam(QStringLiteral("BLBJ"), filter.blbj);
     query.SetParam(QStringLiteral("QSRQ"), filter.dateFrom);
     query.SetParam(QStringLiteral("ZZRQ"), filter.dateTo);

@@ -89,7 +89,9 @@ struct InvoiceQueryFilter {
     QString payerZjlxbm;
 };
 
-QString InvoiceQuerySql(InvoiceQueryMode mode, InvoiceKind kind);
+// shortPeriod: the filter spans a few weeks, read through the date index
+// rather than the whole table in number order.
+QString InvoiceQuerySql(InvoiceQueryMode mode, InvoiceKind kind, bool shortPeriod = false);
 QList<QueryColumn> InvoiceQueryColumns(InvoiceQueryMode mode, InvoiceKind kind);
 // Puts the text into the query and binds the filter.
 void PrepareInvoiceQuery(TMySQLQuery &query, InvoiceQueryMode mode, InvoiceKind kind, const InvoiceQueryFilter &filter);

@@ -144,7 +144,7 @@ private slots:
             "(1, 101, 7, 1, '0', '110', 1, '张三', 1, 50), (1, 101, 7, 2, 'E1', null, null, '甲公司', 1, 50), "
             "(2, 101, 7, 1, '0', '110', 1, '张三', 1, 100), (3, 101, 7, 1, '0', '110', 1, '张三', 1, 100), "
             "(4, 101, 7, 1, 'E1', null, null, '甲公司', 1, 100), (5, 101, 7, 1, '0', '110', 1, '张三', 1, 100), "
-            "(1, 101, 7, 3, 'Q0', null, null, '本单位', 0, 100);"
+            "(1, 101, 7, 3, 'Q0', null, null, '本单位', 0, 100), (2, 101, 7, 2, '0', '110', 1, '张三', 1, 0);"
             "insert into fp_bdc_jyfxx (FPHM, FPBM, ZGBM, XH, QYNM_FKF, MC, FKFBJ, BL) "
             "select FPHM, 102, 8, 1, 'E1', '甲公司', 1, 100 from FP_BDC_ZB where FPBM = 102;"
             "insert into BM_ZSPM (ZSPMBM, ZSPM, SL) values (10000, '营业税', 0), (10001, '建筑业', 0.03);"));
@@ -272,6 +272,8 @@ private slots:
         QCOMPARE(payers, (QStringList{"110", "N1"}));
         QCOMPARE(column(f->Model, "KXXZ").mid(1, 2), (QStringList{"销售款", "预售款"}));
         QCOMPARE(f->Model->Value(2, "FH"), QStringLiteral("1101"));
+        // Invoice 2 names the same payer twice: one row, its lines counted per payer row.
+        QCOMPARE(f->Model->Value(2, "JE"), QStringLiteral("400.00"));
         QCOMPARE(f->Model->Value(3, "CLLX"), QStringLiteral("作废"));
         f->close();
 

@@ -257,8 +257,11 @@ void issue(TMySQLQuery &q, const TRealEstateInvoice &inv, const Stamp &s)
     // Then the lines, and for a sale line the house's new owner rows.
     const KeyValues invoiceKey = {{QStringLiteral("FPHM"), fphm}, {QStringLiteral("FPBM"), fpbm},
                                   {QStringLiteral("ZGBM"), zgbm}};
+    // The lines are numbered on from the invoice's last one, read once: the
+    // invoice is held by this transaction, so nobody else numbers its lines.
+    int lineXh = GetNextSerialNo(*q.Server(), QStringLiteral("XH"), QStringLiteral("FP_BDC_PMMX"), invoiceKey) - 1;
     for (const TInvoiceLine &l : inv.lines) {
-        const int xh = GetNextSerialNo(*q.Server(), QStringLiteral("XH"), QStringLiteral("FP_BDC_PMMX"), invoiceKey);
+        const int xh = ++lineXh;
         const QString code = WrittenNatureCode(inv.kind, l.kxxzbm);
         const Money je = amountOf(l.je);
         exec(q, QStringLiteral("insert into FP_BDC_PMMX(FPHM,FPBM,ZGBM,XH,XMNM,FCNM,KXXZBM,MJLXSX,MJ,DJ,JE,FCSX) values "
