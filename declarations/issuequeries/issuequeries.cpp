@@ -243,8 +243,10 @@ QString InvoiceQuerySql(InvoiceQueryMode mode, InvoiceKind kind, bool shortPerio
     // the server spill a work table of every line to disk. Payers that share
     // one identity on an invoice count as one row carrying their lines' sum
     // once per payer, and the first of them names it.
+    // The switch is written as a comment that only MariaDB runs: a MySQL
+    // server reads the plain statement.
     sql = QStringLiteral(
-        "SET STATEMENT optimizer_switch='split_materialized=off' FOR "
+        "/*M!SET STATEMENT optimizer_switch='split_materialized=off' FOR */ "
         "SELECT g.KXXZBM, z.CZRQ, ");
     sql += realEstate ? QStringLiteral("x.BDCXMMC, x.BDCXMNM, g.FH, ") : QStringLiteral("x.JZXMMC, x.JZXMNM, ");
     sql += QStringLiteral(
