@@ -579,6 +579,11 @@ QString TfrmSPKJ_SPKJke::currentZSXH() const
     return row >= 0 && row < Lines.count() ? Lines.line(row).ZSXH : QString();
 }
 
+void TfrmSPKJ_SPKJke::ShowPrintOutcome(const PrintOutcome &written)
+{
+    ui->lblPrintOutcome->setText(written.target.isEmpty() ? QString() : written.text());
+}
+
 void TfrmSPKJ_SPKJke::ShowLines()
 {
     QTableWidget *g = ui->dgeWare;
