@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "dbstructure.h"
 #include "downloadapply.h"
 #include "downloads.h"
 #include "messages.h"
@@ -222,6 +223,10 @@ bool ApplyUnitControlDownload(QString &Message, TMySQLQuery &query)
         for (const auto &p : std::as_const(params))
             query.SetParam(p.first, p.second);
         query.ExecSQL();
+        // The staged lists of the unit roles come cut to the staging field's
+        // length; without them the role's menus (and every role made from
+        // them) would lose their later items until the next start.
+        WriteUnitMenuLists(query);
     }
     Message = QStringLiteral("更新控制码信息成功！");
     return true;

@@ -162,6 +162,10 @@ bool JourneyCase::runStartup(const QString &login, const QString &password, bool
         QVERIFY(*loggedIn);
         QCOMPARE(OperatorLogin, login);
         QCOMPARE(window_->size(), QSize(1280, 800));
+        // The lock monitor shuts the menus while another workstation holds
+        // the exchange lock; a busy machine may be slow to open them again.
+        QTRY_VERIFY2_WITH_TIMEOUT(!window_->UiLocked, qPrintable(QStringLiteral("exchange lock: ")
+                                  + db_->value(QStringLiteral("select BLZ from bm_xtqxkz where MKBM=700 and BLBM='sc_qxkz'"))), 60000);
     }();
     return !QTest::currentTestFailed();
 }
@@ -246,9 +250,11 @@ bool JourneyCase::makeOperator()
             if (roles->item(r, 0) && roles->item(r, 0)->text() == roleName())
                 roleRow = r;
         QVERIFY(roleRow >= 0);
-        QTest::mouseDClick(roles->viewport(), Qt::LeftButton, {},
-                           roles->visualItemRect(roles->item(roleRow, 0)).center());
+        // The role's row chosen, then ">" moves it to the operator's side.
+        QTest::mouseClick(roles->viewport(), Qt::LeftButton, {},
+                          roles->visualItemRect(roles->item(roleRow, 0)).center());
         settle();
+        click(form->findChild<QPushButton *>("btn_T"));
         click(form->findChild<QPushButton *>("btn_Save"));
         QVERIFY(!form->findChild<QPushButton *>("btn_Save")->isEnabled());
         QCOMPARE(form->Assigned().size(), 1);
