@@ -833,16 +833,12 @@ const MenuList kMenuLists[] = {
 
 }  // namespace
 
-void WriteUnitMenuLists(TMySQLQuery &query)
+QString BuiltInMenuList(const QString &key)
 {
-    for (const MenuList &m : kMenuLists) {
-        query.Close();
-        query.SetSQL(QStringLiteral("update bm_xtqxkz set BLZ=:BLZ where MKBM=100 and BLBM=:BLBM"));
-        query.SetParam(QStringLiteral("BLZ"), EncryptStr(u(m.plain)));
-        query.SetParam(QStringLiteral("BLBM"), u(m.code));
-        query.ExecSQL();
-    }
-    query.Close();
+    for (const MenuList &m : kMenuLists)
+        if (key == QLatin1String(m.code))
+            return u(m.plain);
+    return QString();
 }
 
 namespace {

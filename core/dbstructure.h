@@ -30,12 +30,9 @@ bool CheckDatabaseStructure();
 // failed step (the later steps then do not run).
 bool UpgradeDatabaseSteps();
 
-class TMySQLQuery;
-// Writes the menu lists of the unit roles that the upgrade keeps (scrambled,
-// on the query's connection and inside its transaction); rows that are
-// missing stay missing. The download's own copy passes through staging
-// fields of 200 characters, which cut the longer lists.
-void WriteUnitMenuLists(TMySQLQuery &query);
+// The plain menu list of a unit role that the upgrade keeps ("bdkzkqx",
+// "jzyzkqx", "dzqx", "bdcjzyzkqx"); empty for any other key.
+QString BuiltInMenuList(const QString &key);
 
 // What the last run of either routine spent on looking at the structure (the
 // probes and the catalogue reads that decide whether a change is needed),
