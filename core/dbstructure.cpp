@@ -837,6 +837,18 @@ const MenuList kMenuLists[] = {
      "8130,8140,8150,8160,8170,8180,8190,8114,8111,8112,8113,8200,8210,8220,8300,8400,8500,9000,9100,9200,"},
 };
 
+}  // namespace
+
+QString BuiltInMenuList(const QString &key)
+{
+    for (const MenuList &m : kMenuLists)
+        if (key == QLatin1String(m.code))
+            return u(m.plain);
+    return QString();
+}
+
+namespace {
+
 const char *const kWorksFieldList =
     "JZXMNM,CZRQ,JZXMBM_CZYBM_DS,JZXMBM_SBH_DS,JZXMMC,XMLXBM,XMZTBM,DZ,CZFPBM,KGSJ,JGSJ,XMYTBM,XMYS,JZMJ,GCLXBM,CBFSBM,"
     "JZXMNM_ZBGC,JZXMNM_SJ,QYNM_JSDW,QYNM_SGDW,WJZFFDW,WJZHM,DWBM_SGXKZ,SGZBH,JSXMNM,GCJSHZWH,JGGCJK,SWJBM,XMLBBM,XMMBBM,"

@@ -30,6 +30,10 @@ bool CheckDatabaseStructure();
 // failed step (the later steps then do not run).
 bool UpgradeDatabaseSteps();
 
+// The plain menu list of a unit role that the upgrade keeps ("bdkzkqx",
+// "jzyzkqx", "dzqx", "bdcjzyzkqx"); empty for any other key.
+QString BuiltInMenuList(const QString &key);
+
 // What the last run of either routine spent on looking at the structure (the
 // probes and the catalogue reads that decide whether a change is needed),
 // for the start-up benchmark.

@@ -587,10 +587,10 @@ private slots:
         QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
         QCOMPARE(root, QStringLiteral("Papers"));
         QCOMPARE(catalogWidth, QStringLiteral("50"));
-        QCOMPARE(names.size(), 60);
+        QCOMPARE(names.size(), 63);
         QCOMPARE(elements.count(QStringLiteral("QBPaper")), 1);
         for (const char *n : {"HM", "KPRQ", "ZG", "FKFMC", "NSRSBH_SKF", "BDCXMMC_01", "KXXZ_08", "JE_05", "DXJE", "XXJE", "BZ",
-                              "ZGSWJGMCAndHM", "KPR"})
+                              "ZGSWJGMCAndHM", "KPR", "SE", "SPHM", "KPDW"})
             QVERIFY2(names.contains(QLatin1String(n)), n);
 
         for (const auto &[table, index] : {std::pair{"xz_temp_key", "xz_temp_key_01"}, {"bdc_sjxz_temp", "bdc_sjxz_temp_01"},

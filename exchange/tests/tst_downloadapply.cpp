@@ -3,6 +3,7 @@
 
 #include "codetabledownload.h"
 #include "datamodule.h"
+#include "dbstructure.h"
 #include "downloadapply.h"
 #include "downloads.h"
 #include "downloadtasks.h"
@@ -272,6 +273,20 @@ private slots:
                 QCOMPARE(readBack(n), tag + QString::number(n));
         }
         QCOMPARE(value("select count(*) from bm_xtqxkz where BLBM in ('sc_qxkz', 'sc_bj')"), QStringLiteral("0"));
+
+        // A role's menu list that filled its staged field came cut: the
+        // program's own list is kept; a shorter one is written as sent.
+        db_->exec("delete from bdc_sjxz_temp");
+        QStringList cut{"000001"};
+        for (int n = 1; n <= 29; ++n)
+            cut << "C" + QString::number(n);
+        cut[9] = BuiltInMenuList("dzqx").left(200);  // the fields of dzqx and cqsqx
+        cut[10] = ",1000,1100,";
+        stage(cut);
+        QVERIFY(ApplyUnitControlDownload(message, xq()));
+        QCOMPARE(GetSysParam(100, "dzqx"), BuiltInMenuList("dzqx"));
+        QVERIFY(BuiltInMenuList("dzqx").size() > 200);
+        QCOMPARE(GetSysParam(100, "cqsqx"), QStringLiteral(",1000,1100,"));
 
         // A second control row: nothing changes, and the download goes on.
         const QString before = checksums();

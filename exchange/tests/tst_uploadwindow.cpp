@@ -244,6 +244,38 @@ private slots:
         QCOMPARE(setting(700, "sc_qxkz"), "0");
     }
 
+    // Issued invoices 98 to 101 go up with the registration groups: once the
+    // bureau accepts, their headers are confirmed, the run is cut out of the
+    // issuer's stock and journalled as used, and the control code moves on.
+    // The staged numbers are text, so "100" sorts before "98" there.
+    void invoiceRunLeavesStock()
+    {
+        db_->exec("delete from fp_bdc_zb; delete from BDC_PJJC; delete from BDC_PJZJMXB;"
+                  "insert into fp_bdc_zb (FPHM,FPBM,ZGBM,XMLB,KPBJ,BLBJ,ZFBJ,CZRQ,CZYBM,SBH,JBLSH,CSBJ) values "
+                  "(98,101,7,1,3,0,0,20261210,3,1,0,2),(99,101,7,1,3,0,0,20261210,3,2,0,2),"
+                  "(100,101,7,1,3,0,0,20261210,3,3,0,2),(101,101,7,1,3,0,0,20261210,3,4,0,2);"
+                  "insert into BDC_PJJC (CKBM,CKLX,PJLX,PJBM,ZGBM,QSHM,JCSJ,ZZHM,CZYBM,CZSJ) values "
+                  "(3,2,1,101,7,90,21,110,1,20261201)");
+        startSim();
+        Tfrmsjsc *form = open(1);
+        form->show();
+        QTest::mouseClick(form->btn2, Qt::LeftButton);
+        QVERIFY2(lines().contains("---------登记信息上传完成---------"), qPrintable(lines().join('|')));
+        QCOMPARE(db_->value("select group_concat(concat(FPHM,'=',CSBJ) order by FPHM) from fp_bdc_zb"),
+                 "98=0,99=0,100=0,101=0");
+        QCOMPARE(db_->value("select group_concat(concat(QSHM,'-',ZZHM) order by QSHM) from BDC_PJJC where CKLX=2"),
+                 "90-97,102-110");
+        QCOMPARE(db_->value("select group_concat(concat(PJLXBM,':',QSHM,'-',ZZHM,':',PJSL,':',KPYBM)) from BDC_PJZJMXB "
+                            "where CZLX=6"),
+                 "1:98-101:4:3");
+        const BureauState state = bureauState();
+        QCOMPARE(state.records, 4);
+        QVERIFY(!state.code.isEmpty() && state.code != "CODE-1");
+        QCOMPARE(setting(700, "dbz_czrq"), state.code);
+        QCOMPARE(setting(700, "sc_bj"), "0");
+        closeWindow(form);
+    }
+
     // Early ends: nothing is sent and the button stays enabled.
     void earlyEnds_data()
     {

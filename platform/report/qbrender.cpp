@@ -99,6 +99,26 @@ bool hasPrinter()
 }
 }  // namespace reportoutput
 
+namespace {
+PrintOutcome &lastPrint()
+{
+    static PrintOutcome last;
+    return last;
+}
+}  // namespace
+
+namespace reportoutput {
+PrintOutcome lastOutcome()
+{
+    return lastPrint();
+}
+
+void clearLastOutcome()
+{
+    lastPrint() = PrintOutcome();
+}
+}  // namespace reportoutput
+
 QString PrintOutcome::text() const
 {
     if (!toFile)
@@ -245,5 +265,6 @@ PrintOutcome printPages(const QList<PageContent> &pages, const QString &jobName)
         outcome.filePages = toFile ? outcome.pages : 0;
     }
     qInfo().noquote() << outcome.text();
+    lastPrint() = outcome;
     return outcome;
 }

@@ -56,3 +56,11 @@ struct PrintOutcome {
 // no file was chosen, the dialog was cancelled, the file cannot be written or
 // the device refuses to start.
 PrintOutcome printPages(const QList<PageContent> &pages, const QString &jobName);
+
+namespace reportoutput {
+// What the run's last print wrote (nothing before the first). A form that
+// tells its user where the paper went clears it, prints and reads it back:
+// still empty then means nothing reached a printer or file.
+PrintOutcome lastOutcome();
+void clearLastOutcome();
+}

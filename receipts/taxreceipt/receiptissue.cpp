@@ -600,15 +600,17 @@ void IssueReceipts(TfrmSPKJ_SPKJke &form, int kind)
     // receipt and those after it for "打印(&P)".
     form.IssuedPapers = outcome.papers;
     form.UnprintedPapers.clear();
+    PrintOutcome written;
     for (int i = 0; i < outcome.papers.size(); ++i) {
         try {
-            PrintReceiptPaper(style, outcome.papers.at(i));
+            AddPrintOutcome(written, PrintReceiptPaper(style, outcome.papers.at(i)));
         } catch (const std::exception &e) {
             qWarning() << "receipt print failed:" << e.what();
             form.UnprintedPapers = outcome.papers.mid(i);
             break;
         }
     }
+    form.ShowPrintOutcome(written);
 
     // The lines grid sits outside both panels: what is on paper is what was
     // saved, so its lines take no edit either.

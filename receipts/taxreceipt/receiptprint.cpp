@@ -132,19 +132,33 @@ ReceiptPrintFunction &ReceiptPrinter()
     return printer;
 }
 
-void PrintReceiptPaper(const QString &styleText, const ReceiptPaper &paper)
+PrintOutcome PrintReceiptPaper(const QString &styleText, const ReceiptPaper &paper)
 {
+    reportoutput::clearLastOutcome();
     ReceiptPrinter()(styleText, BuildReceiptItemList(paper, TfrmSPKJ_SPKJke::ReceiptServerTimeText(4)));
+    return reportoutput::lastOutcome();
 }
 
-int PrintReceipt(const QString &kindName, const ReceiptPaper &paper)
+void AddPrintOutcome(PrintOutcome &total, const PrintOutcome &one)
+{
+    if (one.target.isEmpty())
+        return;
+    // Pages count together only while they go to the same place.
+    total.pages = one.target == total.target && one.toFile == total.toFile ? total.pages + one.pages : one.pages;
+    total.target = one.target;
+    total.toFile = one.toFile;
+    total.filePages = one.filePages;
+}
+
+int PrintReceipt(TfrmSPKJ_SPKJke &form, const ReceiptPaper &paper)
 {
     QString style;
-    if (!FindReceiptStyle(paper.PJBM, paper.ZGBM, kindName, paper.voucher, style))
+    if (!FindReceiptStyle(paper.PJBM, paper.ZGBM, form.PJMC, paper.voucher, style))
         return 0;
     try {
-        PrintReceiptPaper(style, paper);
+        form.ShowPrintOutcome(PrintReceiptPaper(style, paper));
     } catch (const std::exception &e) {
+        form.ShowPrintOutcome(PrintOutcome());
         ShowWarning(QString::fromStdString(e.what()));
         return 0;
     }
@@ -156,17 +170,20 @@ void btnPrintClick(TfrmSPKJ_SPKJke &form)
     if (form.Mode == 2) {
         if (CheckReceiptNumber(form, form.PJBM, form.ZGBM, 6))
             return;
-        PrintReceipt(form.PJMC, PaperOfWindow(form, form.ui->edtSPHM->text().trimmed().toLongLong()));
+        PrintReceipt(form, PaperOfWindow(form, form.ui->edtSPHM->text().trimmed().toLongLong()));
         return;
     }
     if (!form.UnprintedPapers.isEmpty()) {
+        PrintOutcome written;
         while (!form.UnprintedPapers.isEmpty()) {
-            if (PrintReceipt(form.PJMC, form.UnprintedPapers.first()) < 1)
+            if (PrintReceipt(form, form.UnprintedPapers.first()) < 1)
                 return;
+            AddPrintOutcome(written, reportoutput::lastOutcome());
             form.UnprintedPapers.removeFirst();
         }
+        form.ShowPrintOutcome(written);
         return;
     }
     if (!form.IssuedPapers.isEmpty())
-        PrintReceipt(form.PJMC, form.IssuedPapers.last());
+        PrintReceipt(form, form.IssuedPapers.last());
 }

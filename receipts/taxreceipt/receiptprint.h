@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "qbrender.h"
 #include "receiptpaper.h"
 
 class TfrmSPKJ_SPKJke;
@@ -35,11 +36,18 @@ using ReceiptPrintFunction = std::function<void(const QString &styleText, const 
 ReceiptPrintFunction &ReceiptPrinter();
 
 // Prints one paper with a style found before; the printer's errors are thrown.
-void PrintReceiptPaper(const QString &styleText, const ReceiptPaper &paper);
+// Says what was written (empty when the print went nowhere the platform
+// reports, as with a printer put in place by a test).
+PrintOutcome PrintReceiptPaper(const QString &styleText, const ReceiptPaper &paper);
+
+// What several prints wrote, for the user: the last one's target and file
+// pages, and the pages that went there one after the other.
+void AddPrintOutcome(PrintOutcome &total, const PrintOutcome &one);
 
 // Finds the paper's style and prints it: the number of lines printed, 0 when
-// nothing was (no style, or the printer failed, after a message).
-int PrintReceipt(const QString &kindName, const ReceiptPaper &paper);
+// nothing was (no style, or the printer failed, after a message). The form
+// shows where the paper went.
+int PrintReceipt(TfrmSPKJ_SPKJke &form, const ReceiptPaper &paper);
 
 // "打印(&P)": the receipts of the window's last run that did not reach paper,
 // in order, else its last receipt again. Nothing in the database changes.

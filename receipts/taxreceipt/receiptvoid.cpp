@@ -404,8 +404,9 @@ void VoidAndReprint(TfrmSPKJ_SPKJke &form)
         b->setEnabled(true);
     }
     try {
-        PrintReceiptPaper(style, paper);
+        form.ShowPrintOutcome(PrintReceiptPaper(style, paper));
     } catch (const std::exception &e) {
+        form.ShowPrintOutcome(PrintOutcome());
         qWarning() << "receipt print failed:" << e.what();
         form.UnprintedPapers = outcome.papers;
         ShowWarning(QStringLiteral("税票已经保存，但号码为%1的税票没有打印出来，请按“打印”重新打印！").arg(paper.number));

@@ -583,6 +583,11 @@ QString TfrmSPKJ_SPKJke::currentZSXH() const
     return row >= 0 && row < Lines.count() ? Lines.line(row).ZSXH : QString();
 }
 
+void TfrmSPKJ_SPKJke::ShowPrintOutcome(const PrintOutcome &written)
+{
+    ui->lblPrintOutcome->setText(written.target.isEmpty() ? QString() : written.text());
+}
+
 void TfrmSPKJ_SPKJke::ShowLines()
 {
     QTableWidget *g = ui->dgeWare;
@@ -865,8 +870,17 @@ bool TfrmSPKJ_SPKJke::eventFilter(QObject *watched, QEvent *event)
             return QWidget::eventFilter(watched, event);
         }
         auto *edit = qobject_cast<QLineEdit *>(watched);
-        if (edit && c != QChar(kBackspace))
-            return dgeWareKeyPress(col, edit->text(), edit->cursorPosition(), c).isNull();
+        if (edit && c != QChar(kBackspace)) {
+            // A key typed over a selection replaces it: the rule sees the text
+            // without the selected part ("0.00" selected takes a new amount).
+            QString text = edit->text();
+            int caret = edit->cursorPosition();
+            if (edit->hasSelectedText()) {
+                caret = edit->selectionStart();
+                text.remove(caret, edit->selectedText().size());
+            }
+            return dgeWareKeyPress(col, text, caret, c).isNull();
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

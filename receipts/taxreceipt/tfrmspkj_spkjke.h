@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "qbrender.h"
 #include "receiptpaper.h"
 #include "taxlines.h"
 #include "taxreceiptdata.h"
@@ -111,6 +112,10 @@ public:
 
     // The grid again from the lines.
     void ShowLines();
+
+    // Tells the user under the buttons where the last print went (the file
+    // or printer and its pages); an empty outcome clears the line.
+    void ShowPrintOutcome(const PrintOutcome &written);
 
 protected:
     void closeEvent(QCloseEvent *e) override;

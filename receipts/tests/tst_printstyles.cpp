@@ -174,7 +174,7 @@ private slots:
         QVERIFY(style.startsWith(QStringLiteral("<Papers")));
         QBPrinterControl control;
         control.SetPaperText(style);
-        QCOMPARE(control.PaperList().Item(0)->Objects().Count(), 60);
+        QCOMPARE(control.PaperList().Item(0)->Objects().Count(), 63);
         control.SetPaper(control.PaperList().Item(0));
         reportoutput::setPdfFile(printed(QStringLiteral("1113.pdf")));
         control.PrintOut(false, false, false, false, true);

@@ -420,6 +420,37 @@ private slots:
         closeWindow(form);
     }
 
+    // Where the paper went is told on the window: the run's file and its pages,
+    // after issuing and after "打印(&P)"; a print that fails clears the line.
+    void tellsWherePrintsWent()
+    {
+        const QString pdf = dir_.filePath(QStringLiteral("run.pdf"));
+        const ReceiptPrintFunction fixturePrinter = ReceiptPrinter();
+        ReceiptPrinter() = [](const QString &styleText, const QStringList &items) { PrintStyleDirect(styleText, items); };
+        reportoutput::setPdfFile(pdf);
+        QList<TaxLine> lines;
+        for (int i = 0; i < 9; ++i)
+            lines << line(11, "100");
+        ui::ScriptedMessages boxes;
+        boxes.answer(ui::Answer::Ok);
+        TfrmSPKJ_SPKJke *form = preparedWindow(lines);
+        QVERIFY(form->ui->lblPrintOutcome->text().isEmpty());
+        QTest::mouseClick(form->ui->btnOK, Qt::LeftButton);
+        QCOMPARE(form->ui->lblPrintOutcome->text(),
+                 QStringLiteral("已打印 2 页到文件 %1（文件共 2 页）").arg(pdf));
+        QTest::mouseClick(form->ui->btnPrint, Qt::LeftButton);
+        QCOMPARE(form->ui->lblPrintOutcome->text(),
+                 QStringLiteral("已打印 1 页到文件 %1（文件共 3 页）").arg(pdf));
+        QCOMPARE(PdfPageCount(pdf), 3);
+        // The file cannot be written: nothing is said to have been printed.
+        reportoutput::setPdfFile(dir_.filePath(QStringLiteral("missing/x.pdf")));
+        QTest::mouseClick(form->ui->btnPrint, Qt::LeftButton);
+        QVERIFY(form->ui->lblPrintOutcome->text().isEmpty());
+        closeWindow(form);
+        reportoutput::setPdfFile(QString());
+        ReceiptPrinter() = fixturePrinter;
+    }
+
     // Two workstations of one operator issue the same number at once.
     void racingWorkstations()
     {

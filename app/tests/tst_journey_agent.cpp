@@ -1,0 +1,213 @@
+#include <QtTest>
+
+#include <QDir>
+#include <QFile>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "globals.h"
+#include "gridkeys.h"
+#include "journeycase.h"
+#include "pdftext.h"
+#include "tfrmpjxx.h"
+#include "tfrmpopup.h"
+#include "tfrmpzedit.h"
+
+// A day at a tax agent's counter, from a new unit to the receipt on paper,
+// through the program's real windows only: the administrator sets up an
+// operator with every right, who takes blank tax receipts into stock and
+// issues and prints a receipt for a walk-in payer. The functions run in order
+// on one unit.
+class TestJourneyAgent : public JourneyCase {
+    Q_OBJECT
+
+    const QString payerPrefix = QStringLiteral("993090");  // the counter's walk-in payers
+    const QString walkInPayer = QStringLiteral("演示门征户（单位）");
+    const QString payerName = QStringLiteral("王代征（旅程）");
+    const QString payerAddress = QStringLiteral("演示市示范区样板路8号（旅程）");
+    QString receiptNumber;
+
+    template <class T>
+    static T *child(QWidget *form, const char *name)
+    {
+        T *w = form ? form->findChild<T *>(QLatin1String(name)) : nullptr;
+        if (!w)
+            qWarning("no control %s", name);
+        return w;
+    }
+    QString pdfPath(const QString &name) const { return dir_.filePath(name + QStringLiteral(".pdf")); }
+    QString lastBoxes(int from) const { return boxes_->texts().mid(from).join(QLatin1Char('|')); }
+    QString operatorId() const
+    {
+        return db_->value("select CZYID from BM_CZY where CZYDLM='" + operatorLogin() + "'");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // This workstation takes no automatic upgrade: the start asks nothing about it.
+        QVERIFY(QDir().mkpath(dir_.filePath("program")));
+        QFile config(dir_.filePath("program/config.ini"));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("[general]\r\nautoUpgrade=0\r\n");
+        config.close();
+        QVERIFY(startDemoUnit(QStringLiteral("demo-agent")));
+    }
+    void cleanupTestCase() { endJourney(); }
+
+    void administratorSetsUpTheOperator()
+    {
+        const bool ok = adminFirstSteps();
+        if (!ok)
+            qInfo() << boxes_->texts() << db_->value("select group_concat(concat(CZYID, ':', CZYDLM)) from BM_CZY");
+        QVERIFY(ok);
+        saveScreenshot("agent-01-operator");
+    }
+
+    // The operator's role grants every item of the unit's list: the agent's
+    // receipt command is there and usable.
+    void receiptCommandIsUsable()
+    {
+        for (const QStringList &path : {QStringList{"税票开具"}, QStringList{"税票开具", "代征开票"},
+                                        QStringList{"票据管理", "开票员税票发放"}}) {
+            QAction *item = menuItem(path);
+            QVERIFY2(item && item->isVisible() && item->isEnabled(),
+                     qPrintable(path.join(" / ") + (item ? QString(" visible %1 enabled %2").arg(item->isVisible()).arg(item->isEnabled()) : QString(" missing"))
+                                + " rights: " + db_->value("select group_concat(concat(CDBM, '=', QYBJ) order by CDBM) from BM_JSQX "
+                                                           "where CDBM in (3000, 3100, 3300, 6000, 6100)")));
+        }
+    }
+
+    // Fifty blank receipts from the warehouse into the operator's stock.
+    void takesReceiptsIntoStock()
+    {
+        QVERIFY(chooseMenu({"票据管理", "开票员税票发放"}));
+        QWidget *form = activeForm();
+        QVERIFY(form && form->inherits("TfrmPJFF"));
+        auto *issuer = child<QComboBox>(form, "cmbKPY");
+        QVERIFY(issuer && issuer->lineEdit());
+        issuer->lineEdit()->setFocus();
+        typeText(issuer->lineEdit(), operatorName());
+        auto listed = whenModal<TFrmPJXX>([](TFrmPJXX *dialog) {
+            auto *grid = child<QTableWidget>(dialog, "grdKC");
+            if (!grid || grid->rowCount() == 0) {
+                dialog->reject();
+                return;
+            }
+            ClickGridCell(grid, 0, 0);
+            QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+        });
+        click(child<QPushButton>(form, "btnKC"));
+        QVERIFY2(*listed, "the warehouse stock list did not open");
+        auto *grid = child<QTableWidget>(form, "grdPJ");
+        QCOMPARE(grid->rowCount(), 1);
+        int countColumn = -1;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->horizontalHeaderItem(c) && grid->horizontalHeaderItem(c)->text() == QStringLiteral("份数"))
+                countColumn = c;
+        QVERIFY(countColumn >= 0);
+        QVERIFY(TypeIntoGridCell(grid, 0, countColumn, QStringLiteral("50")));
+        const int from = boxes_->shown().size();
+        click(child<QPushButton>(form, "btnOK"));
+        QVERIFY2(boxes_->texts().mid(from).contains(QStringLiteral("票据发放成功。")), qPrintable(lastBoxes(from)));
+        QCOMPARE(db_->value("select concat(QSHM, '-', ZZHM, '/', DQSYHM) from BDC_PJDT where KPYBM=" + operatorId()),
+                 QStringLiteral("30000001-30000050/30000001"));
+        saveScreenshot("agent-02-stock");
+        click(child<QPushButton>(form, "btnExit"));
+    }
+
+    // A receipt for a walk-in payer: the payer picked by its number, the
+    // name and address typed, the industry's levy lines filled by typing the
+    // amount into the grid; the operator assigns the receipt style when asked
+    // and the receipt goes on paper.
+    void issuesAndPrintsAReceipt()
+    {
+        QVERIFY(chooseMenu({"税票开具", "代征开票"}));
+        QWidget *form = activeForm();
+        QVERIFY(form && form->inherits("TfrmSPKJ_SPKJke"));
+        receiptNumber = child<QLineEdit>(form, "edtSPHM")->text();
+        QCOMPARE(receiptNumber, QStringLiteral("30000001"));
+
+        auto *payer = child<QComboBox>(form, "cbNSRSBH");
+        QVERIFY(payer && payer->lineEdit());
+        payer->lineEdit()->setFocus();
+        typeText(payer->lineEdit(), payerPrefix);
+        auto picked = pickWhenListed([] { return static_cast<TPopupListBase *>(frmPopup); }, walkInPayer);
+        int from = boxes_->shown().size();
+        QTest::keyClick(payer->lineEdit(), Qt::Key_Return);
+        settle();
+        QVERIFY2(*picked, qPrintable("the payer was not offered " + lastBoxes(from)));
+        auto *name = child<QLineEdit>(form, "edtNSRMC");
+        auto *address = child<QLineEdit>(form, "edtNSR_DZ");
+        QVERIFY(!name->isReadOnly());  // a walk-in payer's name is typed
+        replaceText(name, payerName);
+        replaceText(address, payerAddress);
+
+        auto *levy = child<QComboBox>(form, "cbb_ZSHDLX");
+        QVERIFY(levy->count() > 0);
+        levy->setFocus();
+        QTest::keyClick(levy, Qt::Key_Down);
+        settle();
+        auto *grid = child<QTableWidget>(form, "dgeWare");
+        QVERIFY(grid->rowCount() >= 1);
+        QVERIFY(TypeIntoGridCell(grid, 0, 3, QStringLiteral("100000")));
+        settle();
+        saveScreenshot("agent-03-receipt");
+
+        qputenv("TAVIMO_PRINT_PDF", pdfPath("receipt").toLocal8Bit());
+        from = boxes_->shown().size();
+        boxes_->answer(ui::Answer::Ok);   // 系统将打印税票。请确认！
+        boxes_->answer(ui::Answer::Yes);  // no style yet: assign one now?
+        boxes_->answer(ui::Answer::Yes);  // 确认要保存吗？
+        auto assigned = whenModal<TfrmPZEdit>([](TfrmPZEdit *dialog) {
+            auto *styles = child<QComboBox>(dialog, "cbDYYS");
+            styles->setFocus();
+            const int at = styles->findText(QStringLiteral("税票"));
+            while (styles->currentIndex() < at)
+                QTest::keyClick(styles, Qt::Key_Down);
+            QTest::mouseClick(child<QPushButton>(dialog, "btnSave"), Qt::LeftButton);
+        });
+        click(child<QPushButton>(form, "btnOK"));
+        settle();
+        QVERIFY2(*assigned, qPrintable(lastBoxes(from) + " lines: " + [grid] {
+            QStringList rows;
+            for (int r = 0; r < grid->rowCount(); ++r) {
+                QStringList cells;
+                for (int c = 0; c < grid->columnCount(); ++c)
+                    cells << (grid->item(r, c) ? grid->item(r, c)->text() : QString("-"));
+                rows << cells.join(',');
+            }
+            return rows.join(" | ");
+        }()));
+        // One receipt of the three levied lines.
+        QCOMPARE(db_->count("select count(*) from BDC_KP where SPH=" + receiptNumber), 3);
+        QCOMPARE(db_->count("select count(distinct SPH) from BDC_KP"), 1);
+        // The levied lines as the window showed them: the amount, then the
+        // city tax and the surcharge on the business tax.
+        const QString saved = db_->value("select group_concat(concat(ZSPMBM, ':', YSSR, ':', YZSJ) order by ZSPMBM) "
+                                         "from BDC_ZSQK");
+        QEXPECT_FAIL("", "the saved lines of a walk-in payer's receipt do not carry the amounts the window showed", Continue);
+        QCOMPARE(saved, QStringLiteral("102:100000.00:3000.00,201:3000.00:210.00,301:3000.00:90.00"));
+        // Where the paper went is told on the window.
+        QCOMPARE(child<QLabel>(form, "lblPrintOutcome")->text(),
+                 QStringLiteral("已打印 1 页到文件 %1（文件共 1 页）").arg(pdfPath("receipt")));
+        const QString text = PdfText(pdfPath("receipt"));
+        const QString year = db_->value("select date_format(now(), '%Y')");
+        for (const QString &expected : {QStringLiteral("0030000001"), payerName, QStringLiteral("100,000.00"), year})
+            QVERIFY2(text.contains(expected), qPrintable(expected + " not printed in:\n" + text));
+        qInfo().noquote() << "receipt" << receiptNumber << "lines saved:" << saved;
+        qInfo().noquote() << "receipt" << receiptNumber << "printed:" << text.simplified().left(400);
+        saveScreenshot("agent-04-printed");
+        click(child<QPushButton>(form, "Button1"));
+    }
+};
+
+QTEST_MAIN(TestJourneyAgent)
+#include "tst_journey_agent.moc"

@@ -1,0 +1,478 @@
+#include "journeycase.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest>
+
+#include "datamodule.h"
+#include "popuplist.h"
+#include "globals.h"
+#include "programforms.h"
+#include "startup.h"
+#include "systemsettings.h"
+#include "tfrmaddqy_auot.h"
+#include "tfrmjsmc.h"
+#include "tfrmlogin.h"
+#include "tfrmmain.h"
+#include "tfrmxtwh_czygl.h"
+#include "tfrmxtwh_jsglmk.h"
+#include "tfrmxtwh_xzczy.h"
+#include "tfrmxxjh.h"
+#include "unitdatabase.h"
+
+namespace {
+
+QString plainCaption(QString caption)
+{
+    static const QRegularExpression accelerator(QStringLiteral("\\(&.\\)"));
+    caption.remove(accelerator);
+    caption.remove(QLatin1Char('&'));
+    return caption.trimmed();
+}
+
+QString fixturesDir()
+{
+    return qEnvironmentVariable("TAVIMO_SOURCE_DIR") + QStringLiteral("/tools/bureau/fixtures");
+}
+
+}  // namespace
+
+void JourneyCase::settle(int rounds)
+{
+    for (int i = 0; i < rounds; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+void JourneyCase::typeText(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(w, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::KeyAction::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+void JourneyCase::replaceText(QWidget *w, const QString &text)
+{
+    QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(w, Qt::Key_Delete);
+    typeText(w, text);
+}
+
+void JourneyCase::click(QWidget *w)
+{
+    QVERIFY2(w && w->isVisible() && w->isEnabled(), qPrintable(w ? w->objectName() : QStringLiteral("no widget")));
+    QTest::mouseClick(w, Qt::LeftButton);
+    settle();
+}
+
+QString JourneyCase::startFields() const
+{
+    return QStringLiteral("DATEBASE_1,%1,%2,%3,%4,dsn1")
+        .arg(account_, TestDatabase::host())
+        .arg(TestDatabase::port())
+        .arg(db_->name());
+}
+
+bool JourneyCase::startDemoUnit(const QString &account)
+{
+    account_ = account;
+    // nobody listens there: no previous edition to take over
+    qputenv("TAVIMO_PREVIOUS_EDITION_PORT", "1");
+    pointProgramHere();
+    if (!QDir().mkpath(dir_.filePath("program")))
+        return false;
+    InitProgramDir(dir_.filePath("program"));
+    RegisterProgramForms();
+    [&] {
+        QVERIFY2(sim_.start({"--state", stateFile(), "--fixtures", fixturesDir()}), qPrintable(sim_.errorString()));
+        QVERIFY(sim_.PointClientsHere(dir_.filePath("perigate.ini")));
+        // The creation routine makes the unit's database, as the unit tool does.
+        db_ = std::make_unique<TestDatabase>(false);
+        TAVIMO_REQUIRE_DB(*db_);
+        db_->exec(QStringLiteral("drop database `%1`").arg(db_->name()));
+        QString error;
+        QVERIFY2(CreateUnitDatabase(db_->admin(), db_->name(), QString(), error), qPrintable(error));
+        db_->exec(QStringLiteral("use `%1`").arg(db_->name()));
+        // the password of the program's connections (the start fields carry the rest)
+        db_->exportToProgram(DbHost, DbPort, DbName);
+    }();
+    if (QTest::currentTestFailed())
+        return false;
+    boxes_ = new ui::ScriptedMessages;
+    return runStartup(QStringLiteral("admin"), AdminDefaultPassword(), true);
+}
+
+bool JourneyCase::runStartup(const QString &login, const QString &password, bool identify)
+{
+    std::shared_ptr<bool> identified;
+    if (identify) {
+        identified = std::make_shared<bool>(false);
+        whenShown([] { return QApplication::activeModalWidget() == frmXXJH ? static_cast<QWidget *>(frmXXJH) : nullptr; },
+                  [identified, account = account_](QWidget *) {
+            *identified = true;
+            QTest::keyClicks(frmXXJH->edtID, account);
+            QTest::keyClicks(frmXXJH->edtPsswrd, QStringLiteral("demo"));
+            QTest::mouseClick(frmXXJH->btnOK, Qt::LeftButton);
+        });
+    }
+    // The login dialog shows after the initialisation; its own wait, so that
+    // the identity dialog cannot take it.
+    auto loggedIn = std::make_shared<bool>(false);
+    whenShown([] { return QApplication::activeModalWidget() == frmLogin ? static_cast<QWidget *>(frmLogin) : nullptr; },
+              [loggedIn, login, password](QWidget *) {
+                  *loggedIn = true;
+                  TfrmLogin *dialog = frmLogin;
+                  replaceText(dialog->Edit1, login);
+                  replaceText(dialog->Edit2, password);
+                  QTest::mouseClick(dialog->BtnOk, Qt::LeftButton);
+              });
+    StartupHooks hooks;
+    hooks.createMainWindow = [this] {
+        window_ = new TfrmMain();
+        window_->show();
+        window_->setWindowState(Qt::WindowNoState);
+        window_->setGeometry(0, 0, 1280, 800);
+    };
+    const int before = boxes_->shown().size();
+    const StartupResult result = RunStartupGuarded({startFields()}, hooks);
+    settle();
+    const QStringList seen = boxes_->texts().mid(before);
+    [&] {
+        QVERIFY2(result == StartupResult::MainWindow && window_, qPrintable(seen.join('|')));
+        if (identify)
+            QVERIFY(*identified);
+        QVERIFY(*loggedIn);
+        QCOMPARE(OperatorLogin, login);
+        QCOMPARE(window_->size(), QSize(1280, 800));
+        // The lock monitor shuts the menus while another workstation holds
+        // the exchange lock; a busy machine may be slow to open them again.
+        QTRY_VERIFY2_WITH_TIMEOUT(!window_->UiLocked, qPrintable(QStringLiteral("exchange lock: ")
+                                  + db_->value(QStringLiteral("select BLZ from bm_xtqxkz where MKBM=700 and BLBM='sc_qxkz'"))), 60000);
+    }();
+    return !QTest::currentTestFailed();
+}
+
+void JourneyCase::leaveProgram()
+{
+    if (!window_)
+        return;
+    QPointer<TfrmMain> window = window_;
+    boxes_->answer(ui::Answer::Yes);  // "是否确认退出 ..."
+    chooseMenu({QStringLiteral("用户"), QStringLiteral("退出")});
+    settle();
+    QVERIFY2(window.isNull() || !window->isVisible(), "the main window stayed open");
+    if (window)
+        delete window;  // offscreen nothing ends the program, which would free it
+    window_ = nullptr;
+}
+
+bool JourneyCase::restartAs(const QString &login, const QString &password)
+{
+    leaveProgram();
+    if (QTest::currentTestFailed())
+        return false;
+    return runStartup(login, password, false);
+}
+
+bool JourneyCase::makeRole()
+{
+    if (!chooseMenu({QStringLiteral("系统维护"), QStringLiteral("用户管理"), QStringLiteral("角色管理")}))
+        return false;
+    auto *form = qobject_cast<TFrmXTWH_JSGLMK *>(activeForm());
+    [&] {
+        QVERIFY(form);
+        // 新增: the name dialog
+        auto named = whenModal<TFrmJSMC>([this](TFrmJSMC *dialog) {
+            typeText(dialog->findChild<QLineEdit *>("edt1"), roleName());
+            QTest::mouseClick(dialog->findChild<QPushButton *>("btn_ok"), Qt::LeftButton);
+        });
+        click(form->findChild<QPushButton *>("btn3"));
+        QVERIFY(*named);
+        QCOMPARE(form->CurrentRoleName(), roleName());
+        // every right: all to the granted side, then saved
+        click(form->findChild<QPushButton *>("btn_To"));
+        click(form->findChild<QPushButton *>("btnSave"));
+        QVERIFY(boxes_->texts().contains(QStringLiteral("保存成功")));
+        for (const MenuEntry &item : form->NotGranted())
+            QVERIFY2(item.isTop(), qPrintable(item.name + " not granted"));
+        saveScreenshot(account_ + "-roles");
+        click(form->findChild<QPushButton *>("btn1"));
+    }();
+    return !QTest::currentTestFailed();
+}
+
+bool JourneyCase::makeOperator()
+{
+    if (!chooseMenu({QStringLiteral("系统维护"), QStringLiteral("用户管理"), QStringLiteral("操作员管理")}))
+        return false;
+    auto *form = qobject_cast<TFrmXTWH_CZYGL *>(activeForm());
+    [&] {
+        QVERIFY(form);
+        auto added = whenModal<TFrmXTWH_XZCZY>([this](TFrmXTWH_XZCZY *dialog) {
+            typeText(dialog->findChild<QLineEdit *>("edt_dlm"), operatorLogin());
+            typeText(dialog->findChild<QLineEdit *>("edt_name"), operatorName());
+            typeText(dialog->findChild<QLineEdit *>("edt_MM"), operatorPassword());
+            typeText(dialog->findChild<QLineEdit *>("edt_QRMM"), operatorPassword());
+            QTest::mouseClick(dialog->findChild<QPushButton *>("btn1"), Qt::LeftButton);
+        });
+        click(form->findChild<QPushButton *>("btn3"));
+        QVERIFY(*added);
+        // The new operator's row, clicked; the role given and saved.
+        auto *grid = form->findChild<QTableWidget *>("dbgrdh1");
+        int row = -1;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->item(r, 0) && grid->item(r, 0)->text() == operatorLogin())
+                row = r;
+        QVERIFY(row >= 0);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(row, 0)).center());
+        settle();
+        auto *roles = form->findChild<QTableWidget *>("dbgrdh2");
+        int roleRow = -1;
+        for (int r = 0; r < roles->rowCount(); ++r)
+            if (roles->item(r, 0) && roles->item(r, 0)->text() == roleName())
+                roleRow = r;
+        QVERIFY(roleRow >= 0);
+        // The role's row chosen, then ">" moves it to the operator's side.
+        QTest::mouseClick(roles->viewport(), Qt::LeftButton, {},
+                          roles->visualItemRect(roles->item(roleRow, 0)).center());
+        settle();
+        click(form->findChild<QPushButton *>("btn_T"));
+        click(form->findChild<QPushButton *>("btn_Save"));
+        QVERIFY(!form->findChild<QPushButton *>("btn_Save")->isEnabled());
+        QCOMPARE(form->Assigned().size(), 1);
+        saveScreenshot(account_ + "-operators");
+        click(form->findChild<QPushButton *>("btn1"));
+    }();
+    return !QTest::currentTestFailed();
+}
+
+bool JourneyCase::adminFirstSteps()
+{
+    [&] {
+        // The administrator may not register, issue receipts or invoices.
+        for (const char *top : {"登记管理", "税票开具", "发票开具"}) {
+            QAction *item = menuItem({QString::fromUtf8(top)});
+            QVERIFY2(item && !item->isEnabled(), top);
+        }
+    }();
+    if (QTest::currentTestFailed() || !makeRole() || !makeOperator())
+        return false;
+    if (!restartAs(operatorLogin(), operatorPassword()))
+        return false;
+    [&] {
+        QCOMPARE(OperatorName, operatorName());
+        for (const char *top : {"登记管理", "发票开具", "票据管理", "申报管理"}) {
+            QAction *item = menuItem({QString::fromUtf8(top)});
+            QVERIFY2(item && item->isVisible() && item->isEnabled(), top);
+        }
+    }();
+    return !QTest::currentTestFailed();
+}
+
+QAction *JourneyCase::menuItem(const QStringList &path) const
+{
+    if (!window_ || path.isEmpty())
+        return nullptr;
+    QList<QAction *> level = window_->MainMenu1->actions();
+    QAction *found = nullptr;
+    for (const QString &caption : path) {
+        found = nullptr;
+        for (QAction *a : level) {
+            if (!a->isSeparator() && plainCaption(a->text()) == caption) {
+                found = a;
+                break;
+            }
+        }
+        if (!found)
+            return nullptr;
+        level = found->menu() ? found->menu()->actions() : QList<QAction *>();
+    }
+    return found;
+}
+
+bool JourneyCase::chooseMenu(const QStringList &path)
+{
+    [&] {
+        QVERIFY(window_);
+        for (int depth = 1; depth <= path.size(); ++depth) {
+            QAction *item = menuItem(path.mid(0, depth));
+            const QString where = path.mid(0, depth).join(QStringLiteral(" / "));
+            QVERIFY2(item, qPrintable("no menu item " + where));
+            QVERIFY2(item->isVisible() && item->isEnabled(), qPrintable("menu item not usable: " + where));
+        }
+        menuItem(path)->trigger();
+        settle();
+    }();
+    return !QTest::currentTestFailed();
+}
+
+QWidget *JourneyCase::activeForm() const
+{
+    if (!window_)
+        return nullptr;
+    QMdiSubWindow *frame = window_->MdiArea->activeSubWindow();
+    if (!frame)
+        frame = window_->MdiArea->currentSubWindow();
+    if (!frame) {
+        const QList<QMdiSubWindow *> frames = window_->MdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+        frame = frames.isEmpty() ? nullptr : frames.last();
+    }
+    return frame ? frame->widget() : nullptr;
+}
+
+QWidget *JourneyCase::openForm(const char *className) const
+{
+    if (!window_)
+        return nullptr;
+    for (QMdiSubWindow *frame : window_->MdiArea->subWindowList())
+        if (frame->widget() && frame->widget()->inherits(className))
+            return frame->widget();
+    return nullptr;
+}
+
+void JourneyCase::closeForms()
+{
+    if (!window_)
+        return;
+    window_->MdiArea->closeAllSubWindows();
+    settle();
+}
+
+void JourneyCase::saveScreenshot(const QString &name) const
+{
+    // For a person to look at, never compared.
+    const QString folder = qEnvironmentVariable("TAVIMO_BIN_DIR") + QStringLiteral("/../screenshots");
+    if (!window_ || qEnvironmentVariableIsEmpty("TAVIMO_BIN_DIR") || !QDir().mkpath(folder))
+        return;
+    window_->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
+int JourneyCase::rowShowing(QAbstractItemView *view, const QString &text)
+{
+    const QAbstractItemModel *m = view->model();
+    for (int r = 0; r < m->rowCount(); ++r)
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->index(r, c).data().toString().trimmed() == text)
+                return r;
+    return -1;
+}
+
+void JourneyCase::doubleClickRow(QAbstractItemView *view, int row, int column)
+{
+    if (auto *table = qobject_cast<QTableView *>(view)) {
+        // a column the user cannot see cannot be clicked: the first one shown
+        if (table->isColumnHidden(column) || table->columnWidth(column) < 4)
+            for (int c = 0; c < table->model()->columnCount(); ++c)
+                if (!table->isColumnHidden(c) && table->columnWidth(c) >= 4) {
+                    column = c;
+                    break;
+                }
+    }
+    const QModelIndex index = view->model()->index(row, column);
+    view->scrollTo(index);
+    const QPoint at = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+}
+
+void JourneyCase::whenShown(std::function<QWidget *()> get, std::function<void(QWidget *)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, get, act, started] {
+        QWidget *w = get();
+        if (!w || !w->isVisible()) {
+            if (started->elapsed() > 180000) {
+                timer->stop();
+                timer->deleteLater();
+            }
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        act(w);
+    });
+    timer->start();
+}
+
+std::shared_ptr<bool> JourneyCase::pickWhenListed(std::function<TPopupListBase *()> get, const QString &text)
+{
+    auto done = std::make_shared<bool>(false);
+    whenShown([get]() -> QWidget * {
+        TPopupListBase *list = get();
+        return list && list->Waiting() ? list : nullptr;
+    }, [text, done](QWidget *w) {
+        auto *list = static_cast<TPopupListBase *>(w);
+        const int row = text.isEmpty() ? 0 : rowShowing(list->Grid(), text);
+        if (row < 0 || list->Model()->rowCount() == 0) {
+            QTest::keyClick(list->Grid(), Qt::Key_Escape);
+            return;
+        }
+        *done = true;
+        doubleClickRow(list->Grid(), row, 0);
+    });
+    return done;
+}
+
+QStringList JourneyCase::simRecords(const QString &enterprise) const
+{
+    QStringList records;
+    QFile state(stateFile());
+    if (!state.open(QIODevice::ReadOnly))
+        return records;
+    while (!state.atEnd()) {
+        const QJsonObject line = QJsonDocument::fromJson(state.readLine()).object();
+        if (!line.contains(QStringLiteral("record")))
+            continue;
+        if (!enterprise.isEmpty() && line.value(QStringLiteral("enterprise")).toString() != enterprise)
+            continue;
+        records.append(line.value(QStringLiteral("record")).toString());
+    }
+    return records;
+}
+
+int JourneyCase::simRequests(const QString &transaction) const
+{
+    int n = 0;
+    for (const QJsonObject &r : sim_.requests())
+        if (r.value(QStringLiteral("transCode")).toString() == transaction)
+            ++n;
+    return n;
+}
+
+void JourneyCase::endJourney()
+{
+    if (window_) {
+        window_->AskOnClose = false;
+        window_->close();
+        settle();
+        delete window_;
+    }
+    window_ = nullptr;
+    delete frmaddqy_auot;  // holds a query on the data module's connection
+    delete DM;
+    settle();
+    sim_.stop();
+    delete boxes_;
+    boxes_ = nullptr;
+}

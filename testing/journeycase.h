@@ -1,0 +1,133 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include "bureautestcase.h"
+#include "messages.h"
+#include "waitformodal.h"
+
+#include "tfrmmain.h"
+
+class QAbstractItemView;
+class QAction;
+class TPopupListBase;
+
+// The ground of the journey tests: a user's day with one unit, worked through
+// the program's real windows. The unit is made by the creation routine and
+// filled by the program's own first-use full download from the simulator
+// (started on the repository's fixtures); the program then starts as its
+// main() starts it (start fields, structure check, initialisation, login
+// dialog) and shows its main window at 1280 x 800.
+//
+// A journey begins with the administrator's first steps: log in as the
+// built-in administrator, make a role with every right and an operator with
+// that role through the administration windows, leave by the menu and start
+// again as that operator (the administrator may not register or issue).
+class JourneyCase : public BureauTestCase {
+protected:
+    QPointer<TfrmMain> window_;
+    // The boxes of the whole journey: the informations are recorded, every
+    // question must be answered by the test (answer() before the press).
+    ui::ScriptedMessages *boxes_ = nullptr;
+    QString account_;
+
+    // The operator the administrator makes and the journey works as.
+    static QString operatorLogin() { return QStringLiteral("kpy1"); }
+    static QString operatorName() { return QStringLiteral("开票员一"); }
+    static QString operatorPassword() { return QStringLiteral("kp-2468"); }
+    static QString roleName() { return QStringLiteral("全部权限"); }
+
+    // A new unit database by the creation routine, the simulator started on
+    // the repository fixtures, and the program started on the unit: its
+    // identity dialog answered with the demonstration account (password
+    // "demo", the first-use full download runs) and its login dialog with
+    // the administrator. False (and the test failed) when a step did not get
+    // through.
+    bool startDemoUnit(const QString &account);
+    // The administrator's first steps (see above); the main window then
+    // belongs to the operator. False when a step failed.
+    bool adminFirstSteps();
+    // Starts the program again on the same unit (the start-up's road as
+    // main() runs it) and logs in through the real login dialog.
+    bool restartAs(const QString &login, const QString &password);
+    // Leaves the program by its menu (用户 / 退出, the exit question answered Yes).
+    void leaveProgram();
+
+    // ---- the main window ----
+    // The menu item at the path of captions, top-level first, compared without
+    // their accelerators ("系统维护(&W)" is "系统维护"); nullptr when none.
+    QAction *menuItem(const QStringList &path) const;
+    // Chooses the item as a user does: it must be shown and usable, and so
+    // must the menus above it. False (and the test failed) otherwise.
+    bool chooseMenu(const QStringList &path);
+    // The form of the active MDI frame (nullptr when none).
+    QWidget *activeForm() const;
+    template <class T>
+    T *activeFormAs() const { return qobject_cast<T *>(activeForm()); }
+    // The open form of that class (any MDI frame), nullptr when none.
+    QWidget *openForm(const char *className) const;
+    // Closes every MDI frame (the forms' own closing runs).
+    void closeForms();
+    // build/screenshots/<name>.png of the main window (skipped without TAVIMO_BIN_DIR).
+    void saveScreenshot(const QString &name) const;
+    // Lets deferred work run: posted events, deferred deletes, timers due.
+    static void settle(int rounds = 5);
+
+    // ---- modal windows ----
+    // Runs act on the next window that becomes the active modal widget and is a
+    // T (a dialog shown with exec() by the press that follows). Returns a flag
+    // that turns true once act ran.
+    template <class T>
+    static std::shared_ptr<bool> whenModal(std::function<void(T *)> act)
+    {
+        auto done = std::make_shared<bool>(false);
+        whenShown([] { return static_cast<QWidget *>(qobject_cast<T *>(QApplication::activeModalWidget())); },
+                  [done, act](QWidget *w) {
+                      *done = true;
+                      act(static_cast<T *>(w));
+                  });
+        return done;
+    }
+    // Runs act once get returns a visible widget; gives up after three minutes, so
+    // that a dialog that never came cannot catch a later one of its kind.
+    static void whenShown(std::function<QWidget *()> get, std::function<void(QWidget *)> act);
+
+    // The first row of the view that shows text in one of its cells (-1: none).
+    static int rowShowing(QAbstractItemView *view, const QString &text);
+    // A double click on that row's cell of the column (the view's own pick).
+    static void doubleClickRow(QAbstractItemView *view, int row, int column = 0);
+    // Once the pick list that get returns waits, double-clicks its row showing
+    // text (the first row when text is empty; Esc when no row shows it).
+    // Returns a flag that turns true once the row was picked.
+    static std::shared_ptr<bool> pickWhenListed(std::function<TPopupListBase *()> get, const QString &text);
+
+    // ---- the simulator ----
+    // The records the simulator took from uploads (its state file), for the
+    // unit's enterprise when enterprise is given; duplicates are not counted.
+    QStringList simRecords(const QString &enterprise = {}) const;
+    // How many requests of that transaction code the simulator logged.
+    int simRequests(const QString &transaction) const;
+
+    // Typing for the real widgets: characters beyond ASCII are sent one key
+    // event each (QTest::keyClicks cannot type them).
+    static void typeText(QWidget *w, const QString &text);
+    static void replaceText(QWidget *w, const QString &text);  // select all, then type
+    static void click(QWidget *w);
+
+    // The release of the journey: the main window closed, the simulator
+    // stopped. Call from cleanupTestCase.
+    void endJourney();
+
+private:
+    QString startFields() const;
+    bool runStartup(const QString &login, const QString &password, bool identify);
+    bool makeRole();
+    bool makeOperator();
+};
