@@ -1180,6 +1180,17 @@ QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
                                 QStringLiteral("  PRIMARY KEY (`id`),\n  KEY `xz_sjxz_hold_task` (`GUID`,`RWID`)\n"
                                                ") ENGINE=InnoDB DEFAULT CHARSET=gbk"));
     });
+    // The unit's control row carries the menu lists of the roles (its fields 7
+    // to 11), longer than any other field: a narrower column would cut them,
+    // and the roles of the unit would lose the menus at the end of the lists.
+    // Held as wide as the settings table keeps them.
+    step([&r] {
+        const QList<ColumnSpec> lists = {{"zd7", "varchar(500)", Null}, {"zd8", "varchar(500)", Null},
+                                         {"zd9", "varchar(500)", Null}, {"zd10", "varchar(500)", Null},
+                                         {"zd11", "varchar(500)", Null}};
+        r.columns("bdc_sjxz_temp", lists);
+        r.columns("xz_sjxz_hold", lists);
+    });
     // Houses imported from a workbook were written without a cancel date and
     // took the column default 99999999, which no reader takes as open: they
     // could not be sold, split or merged. Only such rows are opened: nothing

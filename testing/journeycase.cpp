@@ -23,6 +23,7 @@
 #include "globals.h"
 #include "programforms.h"
 #include "startup.h"
+#include "sysparams.h"
 #include "systemsettings.h"
 #include "tfrmaddqy_auot.h"
 #include "tfrmjsmc.h"
@@ -117,6 +118,14 @@ bool JourneyCase::startDemoUnit(const QString &account)
     if (QTest::currentTestFailed())
         return false;
     boxes_ = new ui::ScriptedMessages;
+    boxes_->onShow([this](const ui::Message &m) {
+        if (m.buttons == ui::Buttons::Ok)
+            return;
+        if (m.text.startsWith(QStringLiteral("是否远程连接省地税局服务器")))
+            boxes_->answer(ui::Answer::No);
+        else if (!questionAnswers_.isEmpty())
+            boxes_->answer(questionAnswers_.takeFirst());
+    });
     return runStartup(QStringLiteral("admin"), AdminDefaultPassword(), true);
 }
 
@@ -175,7 +184,7 @@ void JourneyCase::leaveProgram()
     if (!window_)
         return;
     QPointer<TfrmMain> window = window_;
-    boxes_->answer(ui::Answer::Yes);  // "是否确认退出 ..."
+    answerQuestion(ui::Answer::Yes);  // "是否确认退出 ..."
     chooseMenu({QStringLiteral("用户"), QStringLiteral("退出")});
     settle();
     QVERIFY2(window.isNull() || !window->isVisible(), "the main window stayed open");
@@ -316,7 +325,13 @@ bool JourneyCase::chooseMenu(const QStringList &path)
             QAction *item = menuItem(path.mid(0, depth));
             const QString where = path.mid(0, depth).join(QStringLiteral(" / "));
             QVERIFY2(item, qPrintable("no menu item " + where));
-            QVERIFY2(item->isVisible() && item->isEnabled(), qPrintable("menu item not usable: " + where));
+            QVERIFY2(item->isVisible() && item->isEnabled(),
+                     qPrintable(QStringLiteral("menu item not usable: %1 (shown %2, enabled %3; operator %4)")
+                                    .arg(where)
+                                    .arg(item->isVisible())
+                                    .arg(item->isEnabled())
+                                    .arg(OperatorLogin)
+                                    + " list " + UnitMenuTagList.left(40) + " dwsx " + GetSysParam(100, "dwsx")));
         }
         menuItem(path)->trigger();
         settle();

@@ -34,8 +34,11 @@ class JourneyCase : public BureauTestCase {
 protected:
     QPointer<TfrmMain> window_;
     // The boxes of the whole journey: the informations are recorded, every
-    // question must be answered by the test (answer() before the press).
+    // question must be answered by the test (answerQuestion before the press).
     ui::ScriptedMessages *boxes_ = nullptr;
+    // The answer to the next question box (informations in between do not
+    // take it). The automatic upgrade the login offers is always declined.
+    void answerQuestion(ui::Answer answer) { questionAnswers_.append(answer); }
     QString account_;
 
     // The operator the administrator makes and the journey works as.
@@ -126,6 +129,7 @@ protected:
     void endJourney();
 
 private:
+    QList<ui::Answer> questionAnswers_;
     QString startFields() const;
     bool runStartup(const QString &login, const QString &password, bool identify);
     bool makeRole();
