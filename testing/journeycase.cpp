@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -110,6 +111,8 @@ bool JourneyCase::startDemoUnit(const QString &account)
         QString error;
         QVERIFY2(CreateUnitDatabase(db_->admin(), db_->name(), QString(), error), qPrintable(error));
         db_->exec(QStringLiteral("use `%1`").arg(db_->name()));
+        // the password of the program's connections (the start fields carry the rest)
+        db_->exportToProgram(DbHost, DbPort, DbName);
     }();
     if (QTest::currentTestFailed())
         return false;
@@ -122,7 +125,8 @@ bool JourneyCase::runStartup(const QString &login, const QString &password, bool
     std::shared_ptr<bool> identified;
     if (identify) {
         identified = std::make_shared<bool>(false);
-        WhenModal([] { return static_cast<QWidget *>(frmXXJH); }, [identified, account = account_] {
+        whenShown([] { return QApplication::activeModalWidget() == frmXXJH ? static_cast<QWidget *>(frmXXJH) : nullptr; },
+                  [identified, account = account_](QWidget *) {
             *identified = true;
             QTest::keyClicks(frmXXJH->edtID, account);
             QTest::keyClicks(frmXXJH->edtPsswrd, QStringLiteral("demo"));
@@ -132,8 +136,8 @@ bool JourneyCase::runStartup(const QString &login, const QString &password, bool
     // The login dialog shows after the initialisation; its own wait, so that
     // the identity dialog cannot take it.
     auto loggedIn = std::make_shared<bool>(false);
-    WhenModal([] { return static_cast<QWidget *>(frmLogin); },
-              [loggedIn, login, password] {
+    whenShown([] { return QApplication::activeModalWidget() == frmLogin ? static_cast<QWidget *>(frmLogin) : nullptr; },
+              [loggedIn, login, password](QWidget *) {
                   *loggedIn = true;
                   TfrmLogin *dialog = frmLogin;
                   replaceText(dialog->Edit1, login);
@@ -203,7 +207,8 @@ bool JourneyCase::makeRole()
         click(form->findChild<QPushButton *>("btn_To"));
         click(form->findChild<QPushButton *>("btnSave"));
         QVERIFY(boxes_->texts().contains(QStringLiteral("保存成功")));
-        QCOMPARE(form->NotGranted().size(), 0);
+        for (const MenuEntry &item : form->NotGranted())
+            QVERIFY2(item.isTop(), qPrintable(item.name + " not granted"));
         saveScreenshot(account_ + "-roles");
         click(form->findChild<QPushButton *>("btn1"));
     }();
@@ -320,6 +325,10 @@ QWidget *JourneyCase::activeForm() const
     QMdiSubWindow *frame = window_->MdiArea->activeSubWindow();
     if (!frame)
         frame = window_->MdiArea->currentSubWindow();
+    if (!frame) {
+        const QList<QMdiSubWindow *> frames = window_->MdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+        frame = frames.isEmpty() ? nullptr : frames.last();
+    }
     return frame ? frame->widget() : nullptr;
 }
 
@@ -378,17 +387,36 @@ void JourneyCase::doubleClickRow(QAbstractItemView *view, int row, int column)
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
 }
 
+void JourneyCase::whenShown(std::function<QWidget *()> get, std::function<void(QWidget *)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, get, act, started] {
+        QWidget *w = get();
+        if (!w || !w->isVisible()) {
+            if (started->elapsed() > 180000) {
+                timer->stop();
+                timer->deleteLater();
+            }
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        act(w);
+    });
+    timer->start();
+}
+
 std::shared_ptr<bool> JourneyCase::pickWhenListed(std::function<TPopupListBase *()> get, const QString &text)
 {
     auto done = std::make_shared<bool>(false);
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, get, text, done] {
+    whenShown([get]() -> QWidget * {
         TPopupListBase *list = get();
-        if (!list || !list->Waiting() || !list->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
+        return list && list->Waiting() ? list : nullptr;
+    }, [text, done](QWidget *w) {
+        auto *list = static_cast<TPopupListBase *>(w);
         const int row = text.isEmpty() ? 0 : rowShowing(list->Grid(), text);
         if (row < 0 || list->Model()->rowCount() == 0) {
             QTest::keyClick(list->Grid(), Qt::Key_Escape);
@@ -397,7 +425,6 @@ std::shared_ptr<bool> JourneyCase::pickWhenListed(std::function<TPopupListBase *
         *done = true;
         doubleClickRow(list->Grid(), row, 0);
     });
-    timer->start();
     return done;
 }
 

@@ -85,17 +85,19 @@ protected:
     // T (a dialog shown with exec() by the press that follows). Returns a flag
     // that turns true once act ran.
     template <class T>
-    std::shared_ptr<bool> whenModal(std::function<void(T *)> act)
+    static std::shared_ptr<bool> whenModal(std::function<void(T *)> act)
     {
         auto done = std::make_shared<bool>(false);
-        WhenModal([] { return qobject_cast<T *>(QApplication::activeModalWidget()); },
-                  [done, act] {
-                      auto *w = qobject_cast<T *>(QApplication::activeModalWidget());
+        whenShown([] { return static_cast<QWidget *>(qobject_cast<T *>(QApplication::activeModalWidget())); },
+                  [done, act](QWidget *w) {
                       *done = true;
-                      act(w);
+                      act(static_cast<T *>(w));
                   });
         return done;
     }
+    // Runs act once get returns a visible widget; gives up after three minutes, so
+    // that a dialog that never came cannot catch a later one of its kind.
+    static void whenShown(std::function<QWidget *()> get, std::function<void(QWidget *)> act);
 
     // The first row of the view that shows text in one of its cells (-1: none).
     static int rowShowing(QAbstractItemView *view, const QString &text);
