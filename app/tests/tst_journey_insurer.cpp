@@ -111,7 +111,7 @@ private slots:
     void administratorSetsUpTheOperator()
     {
         saveScreenshot("insurer-01-administrator");
-        QVERIFY(adminFirstSteps());
+        QVERIFY2(adminFirstSteps(), qPrintable(boxes_->texts().join(QLatin1Char('|'))));
         saveScreenshot("insurer-02-operator");
     }
 
