@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include "registry.h"
 #include "sysparams.h"
 #include "testdatabase.h"
+#include "waitformodal.h"
 #include "tfrmccdkdj.h"
 #include "tfrmccdkdj_sc.h"
 #include "tfrmccdkdjhz.h"
@@ -407,26 +409,57 @@ private slots:
         QVERIFY(form->btnPrint->isEnabled());
         form->show();
 
+        // The print button prints the dialog through the program's print path:
+        // into the run's file, each print after the pages before it.
         const QString pdf = dir_.filePath("summary.pdf");
         reportoutput::setPdfFile(pdf);
         const QSize size = form->size();
         const QPoint report = form->pnlReport->pos();
         ui::ScriptedMessages messages;
         messages.answer(ui::Answer::No);
-        form->btnPrintClick();
+        QTest::mouseClick(form->btnPrint, Qt::LeftButton);
         QVERIFY(!QFile::exists(pdf));
         messages.answer(ui::Answer::Yes);
-        form->btnPrintClick();
+        QTest::mouseClick(form->btnPrint, Qt::LeftButton);
         QCOMPARE(messages.texts(), QStringList({u"是否确认打印？"_s, u"是否确认打印？"_s}));
         const QString text = PdfText(pdf);
         for (const QString &expected : {u"车船税代收代缴报告表"_s, u"9133BUREAU"_s, u"局方名称"_s, u"20261205"_s,
                                          u"乘用车"_s, u"商用车"_s, u"应税数量(计税依据)"_s, u"减免类型"_s,
                                          u"财务负责人:"_s})
             QVERIFY2(text.contains(expected), qPrintable(expected + u" not in: "_s + text));
+        QVERIFY2(!text.contains(u"关闭"_s), qPrintable(text));  // the buttons stay off the paper
         QCOMPARE(form->size(), size);
         QCOMPARE(form->pnlReport->pos(), report);
         QVERIFY(!form->pnlButtons->isHidden());
+        messages.answer(ui::Answer::Yes);
+        QTest::mouseClick(form->btnPrint, Qt::LeftButton);
+        QCOMPARE(PdfPageCount(pdf), 2);
+
+        // No print file and no printer: the user is asked for a PDF file;
+        // cancelling it is said and prints nothing.
         reportoutput::setPdfFile(QString());
+        const QByteArray runFile = qgetenv("TAVIMO_PRINT_PDF");
+        qunsetenv("TAVIMO_PRINT_PDF");
+        reportoutput::setPrinterCheck([] { return false; });
+        const auto fileDialog = [] { return qobject_cast<QFileDialog *>(QApplication::activeModalWidget()); };
+        messages.clear();
+        messages.answer(ui::Answer::Yes);
+        WhenModal(fileDialog, [fileDialog] { QTest::keyClick(fileDialog(), Qt::Key_Escape); });
+        QTest::mouseClick(form->btnPrint, Qt::LeftButton);
+        QCOMPARE(messages.texts(), QStringList({u"是否确认打印？"_s, u"没有可用的打印机，打印已取消"_s}));
+        const QString chosen = dir_.filePath("chosen.pdf");
+        messages.clear();
+        messages.answer(ui::Answer::Yes);
+        WhenModal(fileDialog, [fileDialog, chosen] {
+            fileDialog()->selectFile(chosen);
+            QMetaObject::invokeMethod(fileDialog(), "accept");
+        });
+        QTest::mouseClick(form->btnPrint, Qt::LeftButton);
+        reportoutput::setPrinterCheck(nullptr);
+        qputenv("TAVIMO_PRINT_PDF", runFile);
+        QCOMPARE(messages.texts(), QStringList({u"是否确认打印？"_s}));
+        QCOMPARE(PdfPageCount(chosen), 1);
+        QVERIFY2(PdfText(chosen).contains(u"车船税代收代缴报告表"_s), qPrintable(PdfText(chosen)));
         form->btnCloseClick();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(FrmCCDKDJHZ == nullptr);

@@ -1,14 +1,7 @@
 #include "tfrmccdkdjhz.h"
 
-#include <algorithm>
-#include <memory>
-
 #include <QDate>
 #include <QLayout>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QTableWidget>
 
 #include "datamodule.h"
@@ -198,34 +191,14 @@ void TFrmCCDKDJHZ::FormShow()
 
 bool TFrmCCDKDJHZ::PrintForm(QString &error)
 {
-    const QString pdf = reportoutput::pdfFile();
-    std::unique_ptr<QPagedPaintDevice> device;
-    if (!pdf.isEmpty()) {
-        auto writer = std::make_unique<QPdfWriter>(pdf);
-        writer->setTitle(windowTitle());
-        writer->setPageSize(QPageSize(QPageSize::A4));
-        device = std::move(writer);
-    } else {
-        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-        if (info.isNull()) {
-            error = u"没有可用的打印机"_s;
-            return false;
-        }
-        device = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
-    }
     if (QLayout *l = pnlReport->layout())
         l->activate();
-    QPainter painter;
-    if (!painter.begin(device.get())) {
-        error = u"不能写入打印文件：%1"_s.arg(pdf);
+    try {
+        printWidget(*this, windowTitle());
+    } catch (const ReportError &e) {
+        error = e.Message();
         return false;
     }
-    // The form's image scaled to the page's width, its proportions kept.
-    const QRect page = painter.viewport();
-    const qreal scale = std::min(qreal(page.width()) / width(), qreal(page.height()) / height());
-    painter.scale(scale, scale);
-    render(&painter);
-    painter.end();
     return true;
 }
 

@@ -41,8 +41,8 @@ public:
     void FormShow();
     void btnPrintClick();
     void btnCloseClick();
-    // Draws the dialog onto the printer (a PDF under the print-to-file
-    // setting); false with error when it could not.
+    // Prints the dialog as it looks, through the program's print path; false
+    // with the reason when nothing was printed (no printer or file, cancelled).
     bool PrintForm(QString &error);
 
 private:

@@ -1,5 +1,7 @@
 #include "qbrender.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -14,6 +16,7 @@
 #include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QRegularExpression>
+#include <QWidget>
 
 #include "qbshapes.h"
 
@@ -150,6 +153,16 @@ void paintAll(QPagedPaintDevice &device, QPainter &painter, const QList<PageCont
         painter.save();
         painter.scale(dotsPerInch / 1440.0, dotsPerInch / 1440.0);
         paintObjects(painter, pages[i].objects);
+        const QPicture &picture = pages[i].picture;
+        const QRect drawn = picture.boundingRect();
+        if (!picture.isNull() && drawn.width() > 0 && drawn.height() > 0) {
+            const double scale = std::min(pages[i].size.width() / drawn.width(), pages[i].size.height() / drawn.height());
+            // A picture plays back enlarged by the device's resolution over
+            // the one it was recorded at: taken out again here.
+            painter.scale(scale * picture.logicalDpiX() / device.logicalDpiX(),
+                          scale * picture.logicalDpiY() / device.logicalDpiY());
+            painter.drawPicture(-drawn.topLeft(), picture);
+        }
         painter.restore();
     }
 }
@@ -175,7 +188,7 @@ QList<PageContent> frozen(const QList<PageContent> &pages)
 {
     QList<PageContent> copy;
     for (const PageContent &page : pages) {
-        PageContent c{page.size, {}};
+        PageContent c{page.size, {}, page.picture};
         for (const auto &o : page.objects)
             c.objects.append(o->clone());
         copy.append(c);
@@ -267,4 +280,21 @@ PrintOutcome printPages(const QList<PageContent> &pages, const QString &jobName)
     qInfo().noquote() << outcome.text();
     lastPrint() = outcome;
     return outcome;
+}
+
+PrintOutcome printWidget(QWidget &widget, const QString &jobName, const QPageSize &paper)
+{
+    PageContent page;
+    const double twipsPerPoint = 20.0;
+    page.size = paper.size(QPageSize::Point) * twipsPerPoint;
+    QPicture picture;
+    QPainter painter;
+    if (!painter.begin(&picture))
+        throw ReportError(QStringLiteral("不能绘制要打印的窗口"));
+    widget.render(&painter);
+    painter.end();
+    // The whole widget, also where its edges are blank.
+    picture.setBoundingRect(QRect(QPoint(0, 0), widget.size()));
+    page.picture = picture;
+    return printPages({page}, jobName);
 }

@@ -4,18 +4,24 @@
 #include <memory>
 
 #include <QList>
+#include <QPageSize>
+#include <QPicture>
 #include <QSizeF>
 #include <QString>
 
 #include "qbdocument.h"
 
 class QPainter;
+class QWidget;
 
 // One sheet to draw: its size in twips and the text objects on it, positioned
 // in twips from the sheet's top-left corner.
+// A window printed as it looks is a picture of it, drawn over the objects from
+// the top-left corner and scaled to the sheet with its proportions kept.
 struct PageContent {
     QSizeF size;
     QList<std::shared_ptr<XmlElement>> objects;
+    QPicture picture = QPicture();
 };
 
 // Draws the objects with the painter's coordinates in twips. Guides draws every
@@ -56,6 +62,10 @@ struct PrintOutcome {
 // no file was chosen, the dialog was cancelled, the file cannot be written or
 // the device refuses to start.
 PrintOutcome printPages(const QList<PageContent> &pages, const QString &jobName);
+
+// Prints the widget as it is drawn now, children included, on one sheet of
+// the paper, the same way as printPages (and throwing what it throws).
+PrintOutcome printWidget(QWidget &widget, const QString &jobName, const QPageSize &paper = QPageSize(QPageSize::A4));
 
 namespace reportoutput {
 // What the run's last print wrote (nothing before the first). A form that

@@ -681,11 +681,13 @@ void Tfrmjzxmdj::btnsaveClick()
     Mode = 2;
     try {
         CurrentRow = rowByKey(kTable, QStringLiteral("JZXMNM"), CurrentKey);
+        emptyRecord();
+        showRow();
     } catch (const DbError &e) {
+        // The fields still show what was saved; showing the row not read
+        // would also lose the key the next save changes.
         ShowError(SqlErrorText(e));
     }
-    emptyRecord();
-    showRow();
     ShowInfo(QStringLiteral("保存成功！"));
     openProjectList(false);
     locateInList(CurrentKey);

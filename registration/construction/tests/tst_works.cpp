@@ -3,9 +3,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableWidget>
 
 #include "constructionfixture.h"
+#include "datamodule.h"
 #include "constructionforms.h"
 #include "formopeners.h"
 #include "messages.h"
@@ -129,6 +131,37 @@ private slots:
         QCOMPARE(fx_.db->value("select JZXMMC from BDC_JZXMDJB where JZXMNM='" + key + "'"), QStringLiteral("甲工程二期"));
         QCOMPARE(logRows(key), 1);
         QVERIFY(!form->Modified);
+        finish(form);
+    }
+
+    // The project is committed before the form reads it back; when that
+    // read fails the form still holds the project, so the next save changes
+    // it and does not insert it a second time.
+    void failedReadBackAfterInsert()
+    {
+        Tfrmjzxmdj *form = open(0);
+        fill(form, QStringLiteral("丙工程"));
+        // The read-back goes through the shared look-up connection; the save
+        // itself through the main one.
+        DM->mysqlsrvrUpdate.Disconnect();
+        QStringList texts;
+        {
+            ui::ScriptedMessages boxes;
+            boxes.answer(ui::Answer::Yes);
+            QTest::mouseClick(c<QPushButton>(form, "btnsave"), Qt::LeftButton);
+            texts = boxes.texts();
+        }
+        DM->mysqlsrvrUpdate.Connect();
+        QCOMPARE(texts.value(0), QStringLiteral("是否确认保存数据?"));
+        QVERIFY2(texts.size() > 2 && texts.last() == QStringLiteral("保存成功！"), qPrintable(texts.join('|')));
+        const QString key = form->CurrentKey;
+        QCOMPARE(fx_.db->value("select group_concat(JZXMNM) from BDC_JZXMDJB where JZXMMC='丙工程'"), key);
+        QCOMPARE(form->Mode, 2);
+
+        c<QLineEdit>(form, "edtxmmc")->setText(QStringLiteral("丙工程二期"));
+        QCOMPARE(save(form), QStringLiteral("是否确认保存数据?|保存成功！"));
+        QCOMPARE(fx_.db->value("select group_concat(concat(JZXMNM, ':', JZXMMC)) from BDC_JZXMDJB where JZXMMC like '丙工程%'"),
+                 key + QStringLiteral(":丙工程二期"));
         finish(form);
     }
 
