@@ -2,7 +2,6 @@
 
 #include <stdexcept>
 
-#include "dbstructure.h"
 #include "downloadapply.h"
 #include "downloads.h"
 #include "messages.h"
@@ -16,7 +15,6 @@ constexpr int kStagedFields = 70;  // zd1 .. zd70
 constexpr int kCodeTableTypeEnd = 200000;
 constexpr int kCodesKeptInUse = 100050;
 // The length of a staged download field (bdc_sjxz_temp.zdN).
-constexpr int kStagedFieldLength = 200;
 constexpr int kTemplateMinimum = 20;
 constexpr int kTemplateSettings = 29;
 
@@ -211,13 +209,7 @@ bool ApplyUnitControlDownload(QString &Message, TMySQLQuery &query)
         int n = 0;
         for (templ.First(); !templ.Eof() && n < kTemplateSettings; templ.Next()) {
             ++n;
-            QString value = staged.FieldByName(QStringLiteral("zd%1").arg(n + 1)).AsString();
-            // A role's menu list that filled its staging field came cut to the
-            // field's length: the unit's menus (and every role made from them)
-            // would lose their later items, so the program's own list is kept.
-            const QString builtIn = BuiltInMenuList(templ.FieldByName(QStringLiteral("BLBM")).AsString().trimmed());
-            if (!builtIn.isEmpty() && value.size() >= kStagedFieldLength)
-                value = builtIn;
+            const QString value = staged.FieldByName(QStringLiteral("zd%1").arg(n + 1)).AsString();
             const bool plain = storedPlain(templ.FieldByName(QStringLiteral("RecordID")).AsInteger());
             rows << QStringLiteral("(:M%1, :B%1, :N%1, :V%1, 1, 1)").arg(n);
             params.append({QStringLiteral("M%1").arg(n), templ.FieldByName(QStringLiteral("MKBM")).AsInteger()});

@@ -273,7 +273,7 @@ bool JourneyCase::makeOperator()
     return !QTest::currentTestFailed();
 }
 
-bool JourneyCase::adminFirstSteps()
+bool JourneyCase::adminFirstSteps(const QStringList &operatorMenus)
 {
     [&] {
         // The administrator may not register, issue receipts or invoices.
@@ -288,9 +288,9 @@ bool JourneyCase::adminFirstSteps()
         return false;
     [&] {
         QCOMPARE(OperatorName, operatorName());
-        for (const char *top : {"登记管理", "发票开具", "票据管理", "申报管理"}) {
-            QAction *item = menuItem({QString::fromUtf8(top)});
-            QVERIFY2(item && item->isVisible() && item->isEnabled(), top);
+        for (const QString &top : operatorMenus) {
+            QAction *item = menuItem({top});
+            QVERIFY2(item && item->isVisible() && item->isEnabled(), qPrintable(top));
         }
     }();
     return !QTest::currentTestFailed();

@@ -55,8 +55,10 @@ protected:
     // through.
     bool startDemoUnit(const QString &account);
     // The administrator's first steps (see above); the main window then
-    // belongs to the operator. False when a step failed.
-    bool adminFirstSteps();
+    // belongs to the operator, who must find the top-level menus named
+    // usable (those of the unit's kind). False when a step failed.
+    bool adminFirstSteps(const QStringList &operatorMenus = {QStringLiteral("登记管理"), QStringLiteral("发票开具"),
+                                                             QStringLiteral("票据管理"), QStringLiteral("申报管理")});
     // Starts the program again on the same unit (the start-up's road as
     // main() runs it) and logs in through the real login dialog.
     bool restartAs(const QString &login, const QString &password);

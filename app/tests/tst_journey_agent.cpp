@@ -193,7 +193,6 @@ private slots:
         // city tax and the surcharge on the business tax.
         const QString saved = db_->value("select group_concat(concat(ZSPMBM, ':', YSSR, ':', YZSJ) order by ZSPMBM) "
                                          "from BDC_ZSQK");
-        QEXPECT_FAIL("", "the saved lines of a walk-in payer's receipt do not carry the amounts the window showed", Continue);
         QCOMPARE(saved, QStringLiteral("102:100000.00:3000.00,201:3000.00:210.00,301:3000.00:90.00"));
         // Where the paper went is told on the window.
         QCOMPARE(child<QLabel>(form, "lblPrintOutcome")->text(),

@@ -13,6 +13,7 @@
 #include "../../exchange/tests/vehicletaxsample.h"
 #include "inifile.h"
 #include "journeycase.h"
+#include "systemsettings.h"
 #include "pdftext.h"
 #include "qbrender.h"
 #include "tfrmccdkdj.h"
@@ -111,7 +112,8 @@ private slots:
     void administratorSetsUpTheOperator()
     {
         saveScreenshot("insurer-01-administrator");
-        QVERIFY2(adminFirstSteps(), qPrintable(boxes_->texts().join(QLatin1Char('|'))));
+        QVERIFY2(adminFirstSteps({QStringLiteral("车船税管理"), QStringLiteral("统计查询")}),
+                 qPrintable(boxes_->texts().join(QLatin1Char('|'))));
         saveScreenshot("insurer-02-operator");
     }
 
@@ -188,6 +190,11 @@ private slots:
     // The upload window sends the batch; the simulator holds every policy.
     void uploadsTheBatch()
     {
+        // The upload item carries no right a role can grant: the operator
+        // sees it greyed, and the administrator sends the batch.
+        QAction *upload = menuItem({QStringLiteral("车船税管理"), QStringLiteral("车船税上传")});
+        QVERIFY(upload && upload->isVisible() && !upload->isEnabled());
+        QVERIFY(restartAs(QStringLiteral("admin"), AdminDefaultPassword()));
         QVERIFY(chooseMenu({"车船税管理", "车船税上传"}));
         auto *form = activeFormAs<TFrmCCDKDJ_SC>();
         QVERIFY(form);

@@ -274,18 +274,18 @@ private slots:
         }
         QCOMPARE(value("select count(*) from bm_xtqxkz where BLBM in ('sc_qxkz', 'sc_bj')"), QStringLiteral("0"));
 
-        // A role's menu list that filled its staged field came cut: the
-        // program's own list is kept; a shorter one is written as sent.
+        // The roles' menu lists are longer than 200 characters: they reach
+        // the unit whole through the staging fields.
         db_->exec("delete from bdc_sjxz_temp");
-        QStringList cut{"000001"};
+        QStringList lists{"000001"};
         for (int n = 1; n <= 29; ++n)
-            cut << "C" + QString::number(n);
-        cut[9] = BuiltInMenuList("dzqx").left(200);  // the fields of dzqx and cqsqx
-        cut[10] = ",1000,1100,";
-        stage(cut);
+            lists << "C" + QString::number(n);
+        lists[9] = BuiltInMenuList("dzqx");  // the fields of dzqx and cqsqx
+        lists[10] = ",1000,1100,";
+        QVERIFY(lists[9].size() > 200);
+        stage(lists);
         QVERIFY(ApplyUnitControlDownload(message, xq()));
         QCOMPARE(GetSysParam(100, "dzqx"), BuiltInMenuList("dzqx"));
-        QVERIFY(BuiltInMenuList("dzqx").size() > 200);
         QCOMPARE(GetSysParam(100, "cqsqx"), QStringLiteral(",1000,1100,"));
 
         // A second control row: nothing changes, and the download goes on.
