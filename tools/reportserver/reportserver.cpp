@@ -1,5 +1,6 @@
 #include "reportserver.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -68,20 +69,43 @@ ReportServer::ReportServer(ReportStore &store, QObject *parent) : LoopbackServer
     connect(&server_, &QTcpServer::newConnection, this, &ReportServer::acceptConnections);
 }
 
+QByteArray ReportServer::loggedAuthId(const QByteArray &authId)
+{
+    return "sha256:" + QCryptographicHash::hash(authId, QCryptographicHash::Sha256).toHex().left(16);
+}
+
 QByteArray ReportServer::maskPasswords(const QByteArray &body)
 {
     // Elements (any namespace prefix) and "name=value" fields of a form or an
-    // address: passwords and the auth ids that stand for a login.
+    // address. A password becomes "***"; an auth id, which stands for a
+    // login, becomes a digest of itself, so that a log still shows which
+    // login a request carried without the id that would open it.
     static const QRegularExpression element(
-        QStringLiteral("(<((?:[\\w.-]+:)?(?:\\w*password|pwd|authId))(?:\\s[^>]*)?>)[^<]*(</\\2>)"),
+        QStringLiteral("(<((?:[\\w.-]+:)?(\\w*password|pwd|authId))(?:\\s[^>]*)?>)([^<]*)(</\\2>)"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression field(QStringLiteral("((?:^|[?&;\\s])(?:\\w*password|pwd|authId)=)[^&;\\s#]*"),
+    static const QRegularExpression field(QStringLiteral("((?:^|[?&;\\s])(\\w*password|pwd|authId)=)([^&;\\s#]*)"),
                                           QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression header(QStringLiteral("^((?:authorization|cookie|set-cookie)\\s*:).*$"),
                                            QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
+    const auto secret = [](const QString &name, const QString &value) {
+        if (name.compare(QStringLiteral("authId"), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(loggedAuthId(value.toUtf8()));
+        return QStringLiteral("***");
+    };
+    const auto replaceAll = [&secret](const QString &text, const QRegularExpression &re, int nameGroup, int valueGroup) {
+        QString out;
+        qsizetype at = 0;
+        for (QRegularExpressionMatchIterator it = re.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            out += text.mid(at, m.capturedStart(valueGroup) - at);
+            out += secret(m.captured(nameGroup), m.captured(valueGroup));
+            at = m.capturedEnd(valueGroup);
+        }
+        return out + text.mid(at);
+    };
     QString text = QString::fromUtf8(body);
-    text.replace(element, QStringLiteral("\\1***\\3"));
-    text.replace(field, QStringLiteral("\\1***"));
+    text = replaceAll(text, element, 3, 4);
+    text = replaceAll(text, field, 2, 3);
     text.replace(header, QStringLiteral("\\1 ***"));
     return text.toUtf8();
 }

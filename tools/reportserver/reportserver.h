@@ -35,10 +35,14 @@ public:
     // method, target, headers (the raw header lines) and body (its first
     // 64 KiB, secrets masked; the target and headers too) with bodyLength.
 
-    // The text with every secret replaced by "***": password and auth id
-    // elements, "password=", "pwd=" and "authId=" fields of forms and
-    // addresses, and Authorization and Cookie header values.
+    // The text with every secret masked: password and auth id elements,
+    // "password=", "pwd=" and "authId=" fields of forms and addresses, and
+    // Authorization and Cookie header values. A password or header value
+    // becomes "***", an auth id its loggedAuthId.
     static QByteArray maskPasswords(const QByteArray &body);
+    // What the log shows in place of an auth id: "sha256:" and the first 16
+    // hex digits of its digest.
+    static QByteArray loggedAuthId(const QByteArray &authId);
 
 private:
     void acceptConnections();

@@ -200,8 +200,11 @@ void TestReportService::loginOnTheWire()
     qb__loginResponse second;
     QCOMPARE(login(proxy, authId.constData(), "wrong", second), SOAP_OK);
     QVERIFY(second.loginReturn && !second.loginReturn->authId);
-    QVERIFY(sim.requests().last().value("body").toString().contains(
-        QString::fromUtf8("<header><authId>" + authId + "</authId><targetVolume>应用</targetVolume></header>")));
+    // The log keeps a digest of the auth id, never the id itself.
+    const QString logged = sim.requests().last().value("body").toString();
+    QVERIFY(logged.contains("<header><authId>" + ReportServerLauncher::loggedAuthId(authId)
+                            + QString::fromUtf8("</authId><targetVolume>应用</targetVolume></header>")));
+    QVERIFY(!logged.contains(QString::fromUtf8(authId)));
 }
 
 void TestReportService::operationsAgainstSimulator()

@@ -74,7 +74,7 @@ private slots:
 
         // A second login to the same server shows it the auth id it issued.
         QVERIFY(s.Login());
-        QCOMPARE(element(lastBody(sim), "authId"), auth);
+        QCOMPARE(element(lastBody(sim), "authId"), ReportServerLauncher::loggedAuthId(auth.toUtf8()));
 
         // A failed login to another server logs out and shows it nothing of the first.
         ReportServerLauncher other;

@@ -116,6 +116,10 @@ private slots:
         for (const char *table : {"bm_zjlx", "bm_pjbm", "bm_pzzgb", "bm_dz", "bm_kxxz", "bm_xmlb", "bm_fclx", "bm_zspm",
                                   "bm_hymb", "bm_qyzclx", "bm_gj", "bdc_xmmbdyb", "bm_yhxm"})
             QVERIFY2(rows(table) > 0, table);
+        // An enterprise's registration names the approvers of its qualifications.
+        for (const char *kind : {"6", "7"})
+            QVERIFY2(db_->count(QStringLiteral("select count(*) from bdc_spdw d join bm_spdwlx t on d.DWLXBM = t.SPDWLXDM "
+                                               "where t.SPDWLXBM = %1 and d.QYBJ = 1").arg(kind)) > 0, kind);
         QCOMPARE(db_->count("select count(*) from bdc_swdjzb where MZHBJ = 5 and CSBJ = 0"), 1);
         QCOMPARE(db_->count("select count(*) from bdc_swdjzb where MZHBJ = 1"), 2);
         QCOMPARE(rows("bdc_zrrxxb"), 2);
