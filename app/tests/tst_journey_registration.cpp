@@ -2,15 +2,24 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include "journeycase.h"
 #include "pdftext.h"
+#include "qbprinter.h"
+#include "qbrender.h"
+#include "tfrmdjbbcx.h"
+#include "tfrmmainshen.h"
+#include "tfrmscmessage.h"
 #include "tfrmselect.h"
+#include "tfrmsjsc.h"
+#include "tfrmxxjh.h"
 
 // A day at a real-estate developer's office, through the program's real
 // windows only: the operator registers a new enterprise from a walk-in
@@ -42,7 +51,11 @@ class TestJourneyRegistration : public JourneyCase {
 
 private slots:
     void initTestCase() { QVERIFY(startDemoUnit(QStringLiteral("demo-realestate"))); }
-    void cleanupTestCase() { endJourney(); }
+    void cleanupTestCase()
+    {
+        reportoutput::setPdfFile(QString());
+        endJourney();
+    }
 
     void administratorSetsUpTheOperator()
     {
@@ -109,6 +122,88 @@ private slots:
         saveScreenshot("registration-02-enterprise");
         qInfo().noquote() << "enterprise saved:" << saved << "from walk-in" << walkIn;
         click(child<QPushButton>(form, "btnquit"));
+        settle();
+    }
+
+    // The period's declaration: the menu opens the upload window on the
+    // declaration page, which prepares the declaration as it shows; the
+    // net-tax identity confirmed, "上传准备数据" sends it.
+    void preparesTheDeclaration()
+    {
+        QVERIFY(chooseMenu({"申报管理", "综合申报"}));
+        settle();
+        auto *window = activeFormAs<Tfrmsjsc>();
+        QVERIFY(window);
+        QVERIFY(Frmmainshen && Frmmainshen->isVisible());
+        auto *sheet = child<QTableView>(Frmmainshen, "dbgrdhWare_BDC");
+        auto *footer = child<QTableWidget>(Frmmainshen, "dbgrdhWare_BDCFooter");
+        QVERIFY(sheet && footer);
+        QCOMPARE(child<QLineEdit>(Frmmainshen, "edtnsrqc")->text(),
+                 db_->value("select QYMC from BDC_SWDJZB where MZHBJ=5"));
+        QStringList totals;
+        for (int c = 0; c < footer->columnCount(); ++c)
+            totals << (footer->item(0, c) ? footer->item(0, c)->text() : QString());
+        qInfo().noquote() << "declaration page: lines" << sheet->model()->rowCount() << "footer" << totals.join('|');
+        // A new unit has issued nothing: no line is due and every total is zero.
+        QCOMPARE(sheet->model()->rowCount(), 0);
+        QCOMPARE(totals.value(0), QStringLiteral("合计："));
+        for (const QString &total : totals.mid(1))
+            QVERIFY2(total.isEmpty() || total == QStringLiteral(".00"), qPrintable(totals.join('|')));
+        QVERIFY(totals.count(QStringLiteral(".00")) > 0);
+        saveScreenshot("registration-03-declaration");
+
+        auto identified = whenModal<TfrmXXJH>([this](TfrmXXJH *dialog) {
+            replaceText(dialog->edtID, account_);
+            replaceText(dialog->edtPsswrd, QStringLiteral("demo"));
+            QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+        });
+        const int from = boxes_->shown().size();
+        click(window->btn2);
+        settle();
+        QVERIFY(*identified);
+        const QString progress = frmscmessage ? frmscmessage->Memo1->toPlainText() : QString();
+        qInfo().noquote() << "upload boxes:" << lastBoxes(from) << "progress:" << progress.simplified();
+        // The registration goes up; the declaration, with nothing due, is not sent.
+        QVERIFY2(progress.contains(QStringLiteral("---------登记信息上传完成---------"))
+                     && progress.contains(QStringLiteral("综合申报信息数据准备完成！"))
+                     && progress.trimmed().endsWith(QStringLiteral("没有需要上传数据！")),
+                 qPrintable(progress));
+        // The enterprise registered this morning is among the records the bureau took.
+        const QString sent = simRecords().join(QLatin1Char('\n'));
+        QVERIFY2(sent.contains(enterpriseNumber), qPrintable(sent.left(2000)));
+        saveScreenshot("registration-04-declaration-sent");
+        if (frmscmessage)
+            frmscmessage->close();
+        click(window->btn4);
+        settle();
+    }
+
+    // The print of a declaration lives in the declaration query: the
+    // period's declarations are listed by "查询", one is chosen in the tree
+    // and "打印" opens its printed form. Nothing was sent for this unit, so
+    // the tree holds its root only and the print asks for a declaration.
+    void printsTheDeclaration()
+    {
+        QVERIFY(chooseMenu({"统计查询", "申报情况查询"}));
+        QWidget *form = activeForm();
+        QVERIFY(form && form->inherits("Tfrmsbcx"));
+        auto *tree = child<QTreeWidget>(form, "TreeView1");
+        click(child<QPushButton>(form, "Button1"));
+        settle();
+        QStringList listed;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            listed << (*it)->text(0);
+        qInfo().noquote() << "declarations listed:" << listed.join('|');
+        QCOMPARE(listed, QStringList{QStringLiteral("申报查询")});
+        saveScreenshot("registration-05-declaration-query");
+        const int from = boxes_->shown().size();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(0)).center());
+        click(child<QPushButton>(form, "Button2"));
+        settle();
+        QCOMPARE(lastBoxes(from), QStringLiteral("请选择具体的月份申报！"));
+        QVERIFY(!openForm("Tfrmdjbbcx"));
+        qInfo().noquote() << "no declaration of this unit to print: a new unit has no invoices, the period's totals are zero";
+        click(child<QPushButton>(form, "Button3"));
         settle();
     }
 };
