@@ -175,6 +175,32 @@ private slots:
                  QStringLiteral("1=1,2=2,3=99991231"));
         closeWindow(form);
     }
+    // The unit's projects gone and nothing issued or entered since the last
+    // upload: the declaration has no line, 上传 sends nothing and says so,
+    // never that an upload was done.
+    void nothingDue()
+    {
+        db_->exec(QStringLiteral("delete from zs_bdc_jgcmxb_tmp where XH = 3; delete from fp_bdc_pmmx where FPHM = 501;"
+                                 "delete from fp_bdc_zb where FPHM = 501;"
+                                 "delete from bdc_bdcxmdjb; delete from bdc_jzxmdjb;"));
+        startSim();
+        ui::ScriptedMessages boxes;
+        QString holder;
+        QVERIFY(GetUploadRight(holder, 1));
+        const QString code = value("select BLZ from bm_xtqxkz where MKBM=700 and BLBM='dbz_czrq'");
+        const QString levies = value("select count(*) from bdc_zsqk");
+        Tfrmsjsc *form = openWindow();
+        QVERIFY(form->btn2->isEnabled());
+        QCOMPARE(Frmmainshen->Model->rowCount(), 0);
+        QTest::mouseClick(form->btn2, Qt::LeftButton);
+        const QStringList shown = messages() + boxes.texts();
+        QVERIFY2(!shown.contains(QStringLiteral("数据上传完成！")), qPrintable(shown.join('\n')));
+        QVERIFY2(shown.contains(QStringLiteral("没有需要上传数据！")), qPrintable(shown.join('\n')));
+        QCOMPARE(value("select BLZ from bm_xtqxkz where MKBM=700 and BLBM='dbz_czrq'"), code);
+        QCOMPARE(value("select count(*) from bdc_zsqk"), levies);
+        closeWindow(form);
+        sim_.stop();
+    }
 };
 
 QTEST_MAIN(TestDeclarationRoad)

@@ -5,20 +5,27 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
+#include <QToolButton>
 
 #include "constructionledger.h"
 #include "datamodule.h"
 #include "globals.h"
+#include "gridkeys.h"
 #include "ledgersforms.h"
 #include "levytab.h"
 #include "messages.h"
+#include "selectlistmodel.h"
 #include "sysparams.h"
 #include "tepdatetimepickerfornull.h"
 #include "testdatabase.h"
 #include "tfrmaddqy_auot.h"
+#include "tfrmcheckbox.h"
+#include "tfrmfkfxz.h"
 #include "tfrmjzfppy.h"
 #include "tfrmjzxmtz.h"
+#include "tfrmselect.h"
 #include "waitformodal.h"
 
 // The construction project ledger: list and search, the panels of a shown
@@ -444,6 +451,138 @@ private slots:
         QCOMPARE(boxes.texts(), QStringList{QStringLiteral("保存失败！失败记录条数1")});
         QCOMPARE(logRows(), 2);
         QCOMPARE(db_->value("select je+0 from BDC_XMSKJHQKB where xmnm='JA' and xh=5"), QStringLiteral("1"));
+        close(form);
+    }
+private:
+    static TFrmselect *selectionList() { return qobject_cast<TFrmselect *>(QApplication::activeModalWidget()); }
+    // The open selection list: the row whose field holds value double-clicked.
+    static void pickRow(const QString &field, const QString &value)
+    {
+        TFrmselect *list = selectionList();
+        QVERIFY(list);
+        TSelectListModel *model = list->Model();
+        const int column = int(model->FieldNames().indexOf(field));
+        QTableView *grid = list->Grid();
+        int shown = 0;
+        while (shown < model->columnCount() && grid->isColumnHidden(shown))
+            ++shown;
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (column >= 0 && model->RowValues(r).at(column) == value) {
+                DoubleClickGridCell(grid, r, shown);
+                return;
+            }
+        list->reject();
+        QFAIL(qPrintable(QStringLiteral("%1 not offered in %2").arg(value, model->FieldNames().join(QLatin1Char(',')))));
+    }
+    // A combo box opened with the pointer and the item with text clicked.
+    static void chooseByKeys(QComboBox *box, const QString &text)
+    {
+        QVERIFY(box);
+        const int wanted = box->findText(text);
+        QVERIFY2(wanted >= 0, qPrintable(text));
+        QTest::mouseClick(box, Qt::LeftButton);
+        QAbstractItemView *list = box->view();
+        QTRY_VERIFY(list->isVisible());
+        // The list takes no release in the first moment after it opens.
+        QTest::qWait(QApplication::doubleClickInterval() + 100);
+        const QPoint at = list->visualRect(list->model()->index(wanted, box->modelColumn())).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        QCOMPARE(box->currentIndex(), wanted);
+    }
+    // The construction invoice put in with the pointer and the keys: kind,
+    // code, number, one person paying, two lines on the project; saved.
+    static void typeConstructionInvoice(Tfrmjzfppy *f, int &quietEdits, QString &failure)
+    {
+        auto button = [f](const char *name) { return f->Control(name); };
+        WhenModal(selectionList, [] { pickRow(QStringLiteral("PJBM"), QStringLiteral("30001")); });
+        QTest::mouseClick(button("btnxzfp"), Qt::LeftButton);
+        chooseByKeys(static_cast<QComboBox *>(button("cbbfpdm")), QStringLiteral("D31"));
+        QTest::mouseClick(button("edtFPHM"), Qt::LeftButton);
+        QTest::keyClicks(button("edtFPHM"), QStringLiteral("150"));
+        auto *mark = static_cast<QComboBox *>(button("cbbkpbj"));
+        mark->setFocus();
+        QTest::keyClick(mark, Qt::Key_Down);
+
+        WhenModal([] { return frmfkfxz; }, [] {
+            WhenModal([] { return frmcheckbox; }, [] {
+                QWidget *person = frmcheckbox->findChild<QWidget *>(QStringLiteral("rb1"));  // 个人
+                QTest::mouseClick(person, Qt::LeftButton, {}, QPoint(6, person->height() / 2));
+                QTest::mouseClick(frmcheckbox->findChild<QWidget *>(QStringLiteral("btn1")), Qt::LeftButton);
+            });
+            WhenModal(selectionList, [] { pickRow(QStringLiteral("ZJH"), QStringLiteral("P1")); });
+            QToolButton *pick = nullptr;
+            for (QToolButton *b : frmfkfxz->findChildren<QToolButton *>())
+                if (b->text() == QLatin1String("...") && b->isVisible())
+                    pick = b;
+            QVERIFY(pick);
+            QTest::mouseClick(pick, Qt::LeftButton);
+            QTest::mouseClick(frmfkfxz->findChild<QWidget *>(QStringLiteral("btnsave")), Qt::LeftButton);
+        });
+        QTest::mouseClick(button("btn1"), Qt::LeftButton);
+
+        QTableWidget *grid = f->Grid();
+        const char *amounts[] = {"1000", "2500.5"};
+        for (int i = 0; i < 2; ++i) {
+            QTest::mouseClick(button("btnaddmx"), Qt::LeftButton);
+            if (grid->rowCount() != i + 1) {
+                failure = QStringLiteral("新增 gave no line");
+                return;
+            }
+            WhenModal(selectionList, [] { pickRow(QStringLiteral("JZXMNM"), QStringLiteral("JA")); });
+            DoubleClickGridCell(grid, i, 0);
+            QTest::qWait(50);  // the grid takes the chosen project first
+            chooseByKeys(qobject_cast<QComboBox *>(grid->cellWidget(i, 2)), QStringLiteral("工程款"));
+            if (!TypeIntoGridCell(grid, i, 3, QLatin1String(amounts[i]))) {
+                failure = QStringLiteral("the amount took no typing");
+                return;
+            }
+            QTest::qWait(50);
+        }
+        QSignalSpy edits(grid, &QTableWidget::cellChanged);
+        QTest::qWait(100);
+        const qsizetype settled = edits.size();
+        QTest::qWait(300);
+        quietEdits = int(edits.size() - settled);
+        QTest::mouseClick(button("btnsave"), Qt::LeftButton);
+        QTest::mouseClick(button("Button3"), Qt::LeftButton);
+        if (frmjzfppy && frmjzfppy->isVisible())
+            frmjzfppy->close();
+    }
+
+private slots:
+    // 发票补录 pressed on a confirmed project opens the paper invoice; two
+    // lines typed into it are saved and its grid goes quiet after the typing.
+    void supplementaryInvoiceTypedAndSaved()
+    {
+        QVERIFY(SetSysParam(QStringLiteral("700"), QStringLiteral("blzq"), QStringLiteral("30")));
+        db_->exec(QStringLiteral(
+            "update BDC_JZXMDJB set CZRQ = date_format(now(), '%Y%m%d') where JZXMNM = 'JA';"
+            "delete from BDC_LSFPLY; insert into BDC_LSFPLY (GUID, FPBM, ZGBM, QSHM, ZZHM) values ('G1', 30001, 1, 100, 199);"
+            "delete from FP_BDC_ZB where FPHM = 150; delete from FP_BDC_PMMX where FPHM = 150;"
+            "delete from FP_BDC_JYFXX where FPHM = 150;"));
+        ui::ScriptedMessages boxes;
+        boxes.answer(ui::Answer::Yes);  // save the invoice
+        Tfrmjzxmtz *form = open();
+        auto *list = qobject_cast<QTableView *>(form->Control("dbgrdhjzxmqk"));
+        QVERIFY(list);
+        const int row = int(keys(form->Projects()).indexOf(QStringLiteral("JA")));
+        QVERIFY(row >= 0);
+        ClickGridCell(list, row, 0);
+        QCOMPARE(text(form, "edtjzxmmc"), QStringLiteral("总包A"));
+
+        int quietEdits = -1;
+        QString failure;
+        WhenModal([] { return frmjzfppy; }, [&] { typeConstructionInvoice(frmjzfppy, quietEdits, failure); });
+        QTest::mouseClick(form->Control("btn9"), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(quietEdits, 0);
+        QVERIFY2(boxes.texts().contains(QStringLiteral("保存成功！")), qPrintable(boxes.texts().join(QLatin1Char('|'))));
+        QCOMPARE(db_->value("select group_concat(concat(XH, ':', XMNM, ':', JSXMBM, ':', JE) order by XH) "
+                            "from FP_BDC_PMMX where FPHM=150 and FPBM=30001"),
+                 QStringLiteral("1:JA:1:1000.00,2:JA:1:2500.50"));
+        QVERIFY(!frmjzfppy);
         close(form);
     }
 };

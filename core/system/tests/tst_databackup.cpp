@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -448,14 +449,27 @@ private slots:
         QDir().mkpath(target);
         messages.clear();
         messages.answer(ui::Answer::Ok);
-        QVERIFY(RunDataBackup(target));
+        // Started by the backup window's button: the confirmation and the
+        // success box only (no database error box while the server was down
+        // and came back), the window closed, the folder remembered.
+        {
+            QPointer<TfrmXTWH_DataBackup> backup = new TfrmXTWH_DataBackup;
+            backup->setAttribute(Qt::WA_DeleteOnClose);
+            backup->edtPath->setText(target);
+            backup->show();
+            QTest::mouseClick(backup->Button2, Qt::LeftButton);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!backup || !backup->isVisible());
+            delete backup.data();
+        }
         QCOMPARE(terminations, 1);
-        QCOMPARE(messages.texts(), QStringList({"您将数据备份到 " + target + "。请确定。   ",
-                                                "备份成功！请重新启动程序！\r数据库备份为" + target + "/data    "}));
         QCOMPARE(TIniFile(ProgramDir + "config.ini").ReadString("DATEBASE", "BackupPath", ""), target + "/");
         QCOMPARE(monitorCount(), 2);
-        QVERIFY(ConnectAllServers());
+        // the program's own connection answers again without a word
         QCOMPARE(value("select BLZ from bm_xtqxkz where BLBM='zxbfrq'"), EncryptStr(GetServerDate()));
+        QCOMPARE(messages.texts(), QStringList({"您将数据备份到 " + target + "。请确定。   ",
+                                                "备份成功！请重新启动程序！\r数据库备份为" + target + "/data    "}));
+        QVERIFY(ConnectAllServers());
 
         q.SetSQL("update unit_backup.t set v='after' where id=1; delete from unit_backup.m;"
                  "create table unit_backup.added (id int)");
