@@ -1,17 +1,27 @@
 #include <QtTest>
 
 #include <QComboBox>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 
 #include "gridkeys.h"
 #include "journeycase.h"
+#include "pdftext.h"
+#include "tfrmcheckbox.h"
+#include "tfrmcxgpopup.h"
 #include "tfrmpjxx.h"
+#include "tfrmpopup.h"
+#include "tfrmselect.h"
+#include "tfrmselectfskf.h"
 
 // A day at a real-estate developer's office, from a new unit on, through the
 // program's real windows only: the administrator sets up an operator, who
-// registers a buyer and takes blank invoices into stock. The functions run in order on one unit.
+// registers a buyer, takes blank invoices into stock and issues and prints an
+// invoice for two houses. The functions run in order on one unit.
 class TestJourneyRealEstate : public JourneyCase {
     Q_OBJECT
 
@@ -27,6 +37,70 @@ class TestJourneyRealEstate : public JourneyCase {
     const QString personName = QStringLiteral("王旅程");
 
     QString lastBoxes(int from) const { return boxes_->texts().mid(from).join(QLatin1Char('|')); }
+    QString issuedNumber;
+    QTemporaryDir dir_;
+    QString pdfPath(const QString &name) const { return dir_.filePath(name + QStringLiteral(".pdf")); }
+
+    // The payer through "...": the person side, the person's row of the
+    // selection list, OK.
+    void pickPersonPayer(QWidget *invoiceForm, const QString &idNumber)
+    {
+        auto chosen = whenModal<TFrmselectfskf>([this, idNumber](TFrmselectfskf *dialog) {
+            auto kind = whenModal<Tfrmcheckbox>([](Tfrmcheckbox *box) {
+                settle();
+                // the person side, by the keyboard: a mouse press on the radio
+                // button does not reach it under the offscreen platform
+                QTest::keyClick(child<QRadioButton>(box, "rb1"), Qt::Key_Space);  // 个人
+                QTest::mouseClick(child<QPushButton>(box, "btn1"), Qt::LeftButton);
+            });
+            auto picked = whenModal<TFrmselect>([idNumber](TFrmselect *select) {
+                settle();
+                const int row = rowShowing(select->Grid(), idNumber);
+                if (row < 0) {
+                    select->reject();
+                    return;
+                }
+                doubleClickRow(select->Grid(), row);
+            });
+            QTest::mouseClick(child<QToolButton>(dialog, "btnPayerLookup"), Qt::LeftButton);
+            settle();
+            QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+            settle();
+            if (dialog->isVisible())  // the person was not taken: leave, the caller fails
+                QTest::mouseClick(child<QPushButton>(dialog, "btnExit"), Qt::LeftButton);
+        });
+        click(child<QToolButton>(invoiceForm, "btn1"));
+        QVERIFY(*chosen);
+    }
+
+    // One line of the grid: the project (the first line's), the house by its
+    // room, the nature 售房款, the area type and the amount typed.
+    void typeLine(QTableWidget *grid, int row, const QString &room, const QString &amount)
+    {
+        auto project = pickWhenListed([] { return static_cast<TPopupListBase *>(frmPopup); }, QString());
+        if (grid->rowCount() == 0)
+            DoubleClickFirstRow(grid, 0);
+        else
+            DoubleClickGridCell(grid, row, 0);
+        settle();
+        QVERIFY2(*project, "no project offered");
+        auto house = pickWhenListed([] { return static_cast<TPopupListBase *>(frmcxgPopup); }, room);
+        DoubleClickGridCell(grid, row, 2);
+        settle();
+        QVERIFY2(*house, qPrintable("house " + room + " not offered"));
+        auto nature = pickWhenListed([] { return static_cast<TPopupListBase *>(frmPopup); }, QStringLiteral("售房款"));
+        DoubleClickGridCell(grid, row, 7);
+        settle();
+        QVERIFY2(*nature, "售房款 not offered");
+        DoubleClickGridCell(grid, row, 3);  // the area type, picked from its list
+        auto *areaKind = grid->viewport()->findChild<QComboBox *>();
+        QVERIFY(areaKind);
+        QTest::keyClick(areaKind, Qt::Key_Return);
+        settle();
+        QVERIFY(TypeIntoGridCell(grid, row, 6, amount));
+        settle();
+    }
+
 
 private slots:
     void initTestCase() { QVERIFY(startDemoUnit(QStringLiteral("demo-realestate"))); }
@@ -111,6 +185,70 @@ private slots:
         qInfo().noquote() << "operator stock" << db_->value("select concat(QSHM, '-', ZZHM) from BDC_PJDT where KPYBM=" + op)
                           << "warehouse" << db_->value("select concat(QSHM, '-', ZZHM) from BDC_PJJC where CKBM=10 and CKLX=1");
         click(child<QPushButton>(form, "btnExit"));
+    }
+
+    // A self-issued invoice for two houses, typed through the grid, printed.
+    void issuesInvoiceForTwoHouses()
+    {
+        QVERIFY(chooseMenu({"发票开具", "销售不动产企业自开"}));
+        QWidget *form = activeForm();
+        QVERIFY(form && form->inherits("TFrmkjfp_BDC"));
+        issuedNumber = child<QLineEdit>(form, "edtFPHM")->text();
+        QCOMPARE(issuedNumber, QStringLiteral("10000001"));
+        pickPersonPayer(form, personId);
+        QCOMPARE(child<QLineEdit>(form, "edtFKFMC_BDC")->text(), personName);
+        auto *grid = child<QTableWidget>(form, "dbgrdhWare_BDC");
+        typeLine(grid, 0, QStringLiteral("1-101"), QStringLiteral("1200000"));
+        ClickGridCell(grid, 0, 6);
+        PressOnGrid(grid, Qt::Key_Down);  // Down on the last line adds one
+        QCOMPARE(grid->rowCount(), 2);
+        typeLine(grid, 1, QStringLiteral("1-201"), QStringLiteral("960000.50"));
+        QCOMPARE(child<QLineEdit>(form, "edtKPJE_BDC")->text(), QStringLiteral("2,160,000.50"));
+        saveScreenshot("realestate-06-invoice");
+
+        qputenv("TAVIMO_PRINT_PDF", pdfPath("invoice").toLocal8Bit());
+        const int from = boxes_->shown().size();
+        answerQuestion(ui::Answer::Yes);  // 是否确认打印该发票
+        // The operator has no print style yet: the program offers to link one
+        // now; the real-estate style is chosen in its list and saved.
+        answerQuestion(ui::Answer::Yes);  // 没有关联的打印样式,是否现在关联打印样式?
+        answerQuestion(ui::Answer::Yes);  // 确认要保存吗？
+        auto styled = whenModal<QDialog>([](QDialog *dialog) {
+            if (!dialog->inherits("TfrmPZEdit"))
+                return;
+            settle();
+            auto *styles = child<QComboBox>(dialog, "cbDYYS");
+            int at = 0;
+            for (int i = 0; i < styles->count(); ++i)
+                if (styles->itemText(i).contains(QStringLiteral("不动产"))) {
+                    at = i;
+                    break;
+                }
+            qInfo().noquote() << "print styles offered:" << [styles] {
+                QStringList names;
+                for (int i = 0; i < styles->count(); ++i)
+                    names << styles->itemText(i);
+                return names.join(',');
+            }();
+            styles->setFocus();
+            for (int i = 0; i <= at; ++i)
+                QTest::keyClick(styles, Qt::Key_Down);
+            QTest::mouseClick(child<QPushButton>(dialog, "btnSave"), Qt::LeftButton);
+        });
+        click(child<QPushButton>(form, "btnOK"));
+        QVERIFY2(*styled, "no print style offered");
+        QVERIFY2(boxes_->texts().mid(from).contains(QStringLiteral("销售不动产统一发票开票成功！")),
+                 qPrintable(lastBoxes(from)));
+        QCOMPARE(db_->value("select group_concat(concat(XH, ':', JE) order by XH) from FP_BDC_PMMX where FPHM="
+                            + issuedNumber),
+                 QStringLiteral("1:1200000.00,2:960000.50"));
+        const QString text = PdfText(pdfPath("invoice"));
+        for (const QString &expected : {QStringLiteral("1-101"), QStringLiteral("1-201"), QStringLiteral("1200000.00"),
+                                        QStringLiteral("960000.50"), QStringLiteral("2,160,000.50"), personName,
+                                        QStringLiteral("贰佰壹拾陆万圆伍角")})
+            QVERIFY2(text.contains(expected), qPrintable(expected + " not printed in:\n" + text));
+        qInfo().noquote() << "invoice" << issuedNumber << "printed:" << text.simplified().left(400);
+        click(child<QPushButton>(form, "btncancle"));
     }
 
 };
