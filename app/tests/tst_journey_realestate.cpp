@@ -38,6 +38,7 @@ class TestJourneyRealEstate : public JourneyCase {
 
     QString lastBoxes(int from) const { return boxes_->texts().mid(from).join(QLatin1Char('|')); }
     QString issuedNumber;
+    QString voidedNumber;
     QTemporaryDir dir_;
     QString pdfPath(const QString &name) const { return dir_.filePath(name + QStringLiteral(".pdf")); }
 
@@ -251,6 +252,86 @@ private slots:
         click(child<QPushButton>(form, "btncancle"));
     }
 
+
+    // A second invoice, for a third house, issued and voided again.
+    void voidsAnInvoice()
+    {
+        QVERIFY(chooseMenu({"发票开具", "销售不动产企业自开"}));
+        QWidget *form = activeForm();
+        QVERIFY(form);
+        voidedNumber = child<QLineEdit>(form, "edtFPHM")->text();
+        QCOMPARE(voidedNumber, QStringLiteral("10000002"));
+        pickPersonPayer(form, personId);
+        auto *grid = child<QTableWidget>(form, "dbgrdhWare_BDC");
+        typeLine(grid, 0, QStringLiteral("1-301"), QStringLiteral("800000"));
+        qputenv("TAVIMO_PRINT_PDF", pdfPath("voided").toLocal8Bit());
+        int from = boxes_->shown().size();
+        answerQuestion(ui::Answer::Yes);
+        click(child<QPushButton>(form, "btnOK"));
+        QVERIFY2(boxes_->texts().mid(from).contains(QStringLiteral("销售不动产统一发票开票成功！")),
+                 qPrintable(lastBoxes(from)));
+        click(child<QPushButton>(form, "btncancle"));
+
+        QVERIFY(chooseMenu({"发票开具", "销售不动产发票作废"}));
+        form = activeForm();
+        QVERIFY(form);
+        auto picked = pickWhenListed([] { return static_cast<TPopupListBase *>(frmPopup); }, voidedNumber);
+        click(child<QToolButton>(form, "btn3"));
+        QVERIFY2(*picked, "the invoice is not offered for voiding");
+        from = boxes_->shown().size();
+        answerQuestion(ui::Answer::Yes);  // 是否确认作废！
+        click(child<QPushButton>(form, "btnOK"));
+        QVERIFY2(boxes_->texts().mid(from).contains(QStringLiteral("销售不动产统一发票作废成功！")),
+                 qPrintable(lastBoxes(from)));
+        QCOMPARE(db_->value("select ZFBJ from FP_BDC_ZB where FPHM=" + voidedNumber), QStringLiteral("1"));
+        qInfo().noquote() << "voided invoice" << voidedNumber << "mark"
+                          << db_->value("select ZFBJ from FP_BDC_ZB where FPHM=" + voidedNumber);
+        saveScreenshot("realestate-07-void");
+        click(child<QPushButton>(form, "btncancle"));
+    }
+
+    // Everything pending goes to the bureau through the upload window; the
+    // bureau keeps the records it took.
+    void uploadsEverything()
+    {
+        const int before = simRecords().size();
+        QVERIFY(chooseMenu({"申报管理", "登记信息申报"}));
+        QWidget *form = activeForm();
+        QVERIFY(form && form->inherits("Tfrmsjsc"));
+        saveScreenshot("realestate-08-upload");
+        const int from = boxes_->shown().size();
+        auto identified = whenModal<QDialog>([this](QDialog *dialog) {
+            if (!dialog->inherits("TfrmXXJH")) {
+                dialog->reject();
+                return;
+            }
+            replaceText(child<QLineEdit>(dialog, "edtID"), account_);
+            replaceText(child<QLineEdit>(dialog, "edtPsswrd"), QStringLiteral("demo"));
+            QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+        });
+        click(child<QPushButton>(form, "btn2"));  // 上传准备数据
+        settle(20);
+        QVERIFY2(*identified, qPrintable(lastBoxes(from)));
+        const QStringList records = simRecords().mid(before);
+        auto kinds = [&records] {
+            QMap<QString, int> n;
+            for (const QString &r : records)
+                ++n[r.section(QStringLiteral("~|~"), 0, 0)];
+            return n;
+        }();
+        QVERIFY2(!records.isEmpty(), qPrintable(lastBoxes(from)));
+        // Both invoices (the voided one with its mark), their lines and parties,
+        // the enterprise and the person.
+        QVERIFY2(records.join('\n').contains(personId), qPrintable(records.join('\n')));
+        QCOMPARE(db_->count("select count(*) from FP_BDC_ZB where CSBJ in (0, 1)"), 2);
+        QCOMPARE(db_->count("select count(*) from FP_BDC_ZB where CSBJ = 2"), 0);
+        QStringList figures;
+        for (auto it = kinds.begin(); it != kinds.end(); ++it)
+            figures << it.key() + "=" + QString::number(it.value());
+        qInfo().noquote() << "bureau took" << records.size() << "records:" << figures.join(' ')
+                          << "upload requests:" << simRequests("1336421");
+        click(child<QPushButton>(form, "btn4"));
+    }
 };
 
 QTEST_MAIN(TestJourneyRealEstate)
