@@ -20,8 +20,9 @@
 
 // A day at a real-estate developer's office, from a new unit on, through the
 // program's real windows only: the administrator sets up an operator, who
-// registers a buyer, takes blank invoices into stock and issues and prints an
-// invoice for two houses. The functions run in order on one unit.
+// registers a buyer, takes blank invoices into stock, issues and prints an
+// invoice for two houses, voids another, uploads everything and finds the
+// invoices in the query. The functions run in order on one unit.
 class TestJourneyRealEstate : public JourneyCase {
     Q_OBJECT
 
@@ -331,6 +332,37 @@ private slots:
         qInfo().noquote() << "bureau took" << records.size() << "records:" << figures.join(' ')
                           << "upload requests:" << simRequests("1336421");
         click(child<QPushButton>(form, "btn4"));
+    }
+
+    // The issued invoice in "发票开具情况查询", one row per invoice.
+    void findsTheInvoiceInTheQuery()
+    {
+        QVERIFY(chooseMenu({"统计查询", "发票开具查询"}));
+        QWidget *form = activeForm();
+        QVERIFY(form && form->inherits("Tfrmfpkjqkcx"));
+        click(child<QPushButton>(form, "Button1"));  // 查询
+        auto *grid = child<QTableView>(form, "DBGridEh1");
+        QVERIFY(grid->model());
+        const int issued = rowShowing(grid, issuedNumber);
+        const int voided = rowShowing(grid, voidedNumber);
+        QVERIFY2(issued >= 0, "the issued invoice is not listed");
+        QVERIFY2(voided >= 0, "the voided invoice is not listed");
+        QStringList rows;
+        for (int r = 0; r < grid->model()->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                cells << grid->model()->index(r, c).data().toString();
+            rows << cells.join(',');
+        }
+        QVERIFY2(rows.at(issued).contains(personName), qPrintable(rows.at(issued)));
+        QVERIFY2(rows.at(issued).contains(QStringLiteral("2,160,000.50"))
+                     || rows.at(issued).contains(QStringLiteral("2160000.50")),
+                 qPrintable(rows.at(issued)));
+        QVERIFY2(rows.at(issued).contains(QStringLiteral("正常")), qPrintable(rows.at(issued)));
+        QVERIFY2(rows.at(voided).contains(QStringLiteral("作废")), qPrintable(rows.at(voided)));
+        saveScreenshot("realestate-09-query");
+        qInfo().noquote() << "query rows:" << rows.join(" | ");
+        click(child<QPushButton>(form, "Button3"));
     }
 };
 
