@@ -50,9 +50,10 @@ class TestJourneyRealEstate : public JourneyCase {
         auto chosen = whenModal<TFrmselectfskf>([this, idNumber](TFrmselectfskf *dialog) {
             auto kind = whenModal<Tfrmcheckbox>([](Tfrmcheckbox *box) {
                 settle();
-                // the person side, by the keyboard: a mouse press on the radio
-                // button does not reach it under the offscreen platform
-                QTest::keyClick(child<QRadioButton>(box, "rb1"), Qt::Key_Space);  // 个人
+                // the person side: a radio button takes a press on its mark or
+                // text only, and the middle of its stretched box is neither
+                auto *person = child<QRadioButton>(box, "rb1");  // 个人
+                QTest::mouseClick(person, Qt::LeftButton, {}, QPoint(6, person->height() / 2));
                 QTest::mouseClick(child<QPushButton>(box, "btn1"), Qt::LeftButton);
             });
             auto picked = whenModal<TFrmselect>([idNumber](TFrmselect *select) {
