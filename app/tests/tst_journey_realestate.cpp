@@ -1,17 +1,28 @@
 #include <QtTest>
 
 #include <QComboBox>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 
 #include "gridkeys.h"
 #include "journeycase.h"
+#include "pdftext.h"
+#include "tfrmcheckbox.h"
+#include "tfrmcxgpopup.h"
 #include "tfrmpjxx.h"
+#include "tfrmpopup.h"
+#include "tfrmselect.h"
+#include "tfrmselectfskf.h"
 
 // A day at a real-estate developer's office, from a new unit on, through the
 // program's real windows only: the administrator sets up an operator, who
-// registers a buyer and takes blank invoices into stock. The functions run in order on one unit.
+// registers a buyer, takes blank invoices into stock, issues and prints an
+// invoice for two houses, voids another, uploads everything and finds the
+// invoices in the query. The functions run in order on one unit.
 class TestJourneyRealEstate : public JourneyCase {
     Q_OBJECT
 
@@ -27,6 +38,72 @@ class TestJourneyRealEstate : public JourneyCase {
     const QString personName = QStringLiteral("王旅程");
 
     QString lastBoxes(int from) const { return boxes_->texts().mid(from).join(QLatin1Char('|')); }
+    QString issuedNumber;
+    QString voidedNumber;
+    QTemporaryDir dir_;
+    QString pdfPath(const QString &name) const { return dir_.filePath(name + QStringLiteral(".pdf")); }
+
+    // The payer through "...": the person side, the person's row of the
+    // selection list, OK.
+    void pickPersonPayer(QWidget *invoiceForm, const QString &idNumber)
+    {
+        auto chosen = whenModal<TFrmselectfskf>([this, idNumber](TFrmselectfskf *dialog) {
+            auto kind = whenModal<Tfrmcheckbox>([](Tfrmcheckbox *box) {
+                settle();
+                // the person side: a radio button takes a press on its mark or
+                // text only, and the middle of its stretched box is neither
+                auto *person = child<QRadioButton>(box, "rb1");  // 个人
+                QTest::mouseClick(person, Qt::LeftButton, {}, QPoint(6, person->height() / 2));
+                QTest::mouseClick(child<QPushButton>(box, "btn1"), Qt::LeftButton);
+            });
+            auto picked = whenModal<TFrmselect>([idNumber](TFrmselect *select) {
+                settle();
+                const int row = rowShowing(select->Grid(), idNumber);
+                if (row < 0) {
+                    select->reject();
+                    return;
+                }
+                doubleClickRow(select->Grid(), row);
+            });
+            QTest::mouseClick(child<QToolButton>(dialog, "btnPayerLookup"), Qt::LeftButton);
+            settle();
+            QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+            settle();
+            if (dialog->isVisible())  // the person was not taken: leave, the caller fails
+                QTest::mouseClick(child<QPushButton>(dialog, "btnExit"), Qt::LeftButton);
+        });
+        click(child<QToolButton>(invoiceForm, "btn1"));
+        QVERIFY(*chosen);
+    }
+
+    // One line of the grid: the project (the first line's), the house by its
+    // room, the nature 售房款, the area type and the amount typed.
+    void typeLine(QTableWidget *grid, int row, const QString &room, const QString &amount)
+    {
+        auto project = pickWhenListed([] { return static_cast<TPopupListBase *>(frmPopup); }, QString());
+        if (grid->rowCount() == 0)
+            DoubleClickFirstRow(grid, 0);
+        else
+            DoubleClickGridCell(grid, row, 0);
+        settle();
+        QVERIFY2(*project, "no project offered");
+        auto house = pickWhenListed([] { return static_cast<TPopupListBase *>(frmcxgPopup); }, room);
+        DoubleClickGridCell(grid, row, 2);
+        settle();
+        QVERIFY2(*house, qPrintable("house " + room + " not offered"));
+        auto nature = pickWhenListed([] { return static_cast<TPopupListBase *>(frmPopup); }, QStringLiteral("售房款"));
+        DoubleClickGridCell(grid, row, 7);
+        settle();
+        QVERIFY2(*nature, "售房款 not offered");
+        DoubleClickGridCell(grid, row, 3);  // the area type, picked from its list
+        auto *areaKind = grid->viewport()->findChild<QComboBox *>();
+        QVERIFY(areaKind);
+        QTest::keyClick(areaKind, Qt::Key_Return);
+        settle();
+        QVERIFY(TypeIntoGridCell(grid, row, 6, amount));
+        settle();
+    }
+
 
 private slots:
     void initTestCase() { QVERIFY(startDemoUnit(QStringLiteral("demo-realestate"))); }
@@ -113,6 +190,181 @@ private slots:
         click(child<QPushButton>(form, "btnExit"));
     }
 
+    // A self-issued invoice for two houses, typed through the grid, printed.
+    void issuesInvoiceForTwoHouses()
+    {
+        QVERIFY(chooseMenu({"发票开具", "销售不动产企业自开"}));
+        QWidget *form = activeForm();
+        QVERIFY(form && form->inherits("TFrmkjfp_BDC"));
+        issuedNumber = child<QLineEdit>(form, "edtFPHM")->text();
+        QCOMPARE(issuedNumber, QStringLiteral("10000001"));
+        pickPersonPayer(form, personId);
+        QCOMPARE(child<QLineEdit>(form, "edtFKFMC_BDC")->text(), personName);
+        auto *grid = child<QTableWidget>(form, "dbgrdhWare_BDC");
+        typeLine(grid, 0, QStringLiteral("1-101"), QStringLiteral("1200000"));
+        ClickGridCell(grid, 0, 6);
+        PressOnGrid(grid, Qt::Key_Down);  // Down on the last line adds one
+        QCOMPARE(grid->rowCount(), 2);
+        typeLine(grid, 1, QStringLiteral("1-201"), QStringLiteral("960000.50"));
+        QCOMPARE(child<QLineEdit>(form, "edtKPJE_BDC")->text(), QStringLiteral("2,160,000.50"));
+        saveScreenshot("realestate-06-invoice");
+
+        qputenv("TAVIMO_PRINT_PDF", pdfPath("invoice").toLocal8Bit());
+        const int from = boxes_->shown().size();
+        answerQuestion(ui::Answer::Yes);  // 是否确认打印该发票
+        // The operator has no print style yet: the program offers to link one
+        // now; the real-estate style is chosen in its list and saved.
+        answerQuestion(ui::Answer::Yes);  // 没有关联的打印样式,是否现在关联打印样式?
+        answerQuestion(ui::Answer::Yes);  // 确认要保存吗？
+        auto styled = whenModal<QDialog>([](QDialog *dialog) {
+            if (!dialog->inherits("TfrmPZEdit"))
+                return;
+            settle();
+            auto *styles = child<QComboBox>(dialog, "cbDYYS");
+            int at = 0;
+            for (int i = 0; i < styles->count(); ++i)
+                if (styles->itemText(i).contains(QStringLiteral("不动产"))) {
+                    at = i;
+                    break;
+                }
+            qInfo().noquote() << "print styles offered:" << [styles] {
+                QStringList names;
+                for (int i = 0; i < styles->count(); ++i)
+                    names << styles->itemText(i);
+                return names.join(',');
+            }();
+            styles->setFocus();
+            for (int i = 0; i <= at; ++i)
+                QTest::keyClick(styles, Qt::Key_Down);
+            QTest::mouseClick(child<QPushButton>(dialog, "btnSave"), Qt::LeftButton);
+        });
+        click(child<QPushButton>(form, "btnOK"));
+        QVERIFY2(*styled, "no print style offered");
+        QVERIFY2(boxes_->texts().mid(from).contains(QStringLiteral("销售不动产统一发票开票成功！")),
+                 qPrintable(lastBoxes(from)));
+        QCOMPARE(db_->value("select group_concat(concat(XH, ':', JE) order by XH) from FP_BDC_PMMX where FPHM="
+                            + issuedNumber),
+                 QStringLiteral("1:1200000.00,2:960000.50"));
+        const QString text = PdfText(pdfPath("invoice"));
+        for (const QString &expected : {QStringLiteral("1-101"), QStringLiteral("1-201"), QStringLiteral("1200000.00"),
+                                        QStringLiteral("960000.50"), QStringLiteral("2,160,000.50"), personName,
+                                        QStringLiteral("贰佰壹拾陆万圆伍角")})
+            QVERIFY2(text.contains(expected), qPrintable(expected + " not printed in:\n" + text));
+        qInfo().noquote() << "invoice" << issuedNumber << "printed:" << text.simplified().left(400);
+        click(child<QPushButton>(form, "btncancle"));
+    }
+
+
+    // A second invoice, for a third house, issued and voided again.
+    void voidsAnInvoice()
+    {
+        QVERIFY(chooseMenu({"发票开具", "销售不动产企业自开"}));
+        QWidget *form = activeForm();
+        QVERIFY(form);
+        voidedNumber = child<QLineEdit>(form, "edtFPHM")->text();
+        QCOMPARE(voidedNumber, QStringLiteral("10000002"));
+        pickPersonPayer(form, personId);
+        auto *grid = child<QTableWidget>(form, "dbgrdhWare_BDC");
+        typeLine(grid, 0, QStringLiteral("1-301"), QStringLiteral("800000"));
+        qputenv("TAVIMO_PRINT_PDF", pdfPath("voided").toLocal8Bit());
+        int from = boxes_->shown().size();
+        answerQuestion(ui::Answer::Yes);
+        click(child<QPushButton>(form, "btnOK"));
+        QVERIFY2(boxes_->texts().mid(from).contains(QStringLiteral("销售不动产统一发票开票成功！")),
+                 qPrintable(lastBoxes(from)));
+        click(child<QPushButton>(form, "btncancle"));
+
+        QVERIFY(chooseMenu({"发票开具", "销售不动产发票作废"}));
+        form = activeForm();
+        QVERIFY(form);
+        auto picked = pickWhenListed([] { return static_cast<TPopupListBase *>(frmPopup); }, voidedNumber);
+        click(child<QToolButton>(form, "btn3"));
+        QVERIFY2(*picked, "the invoice is not offered for voiding");
+        from = boxes_->shown().size();
+        answerQuestion(ui::Answer::Yes);  // 是否确认作废！
+        click(child<QPushButton>(form, "btnOK"));
+        QVERIFY2(boxes_->texts().mid(from).contains(QStringLiteral("销售不动产统一发票作废成功！")),
+                 qPrintable(lastBoxes(from)));
+        QCOMPARE(db_->value("select ZFBJ from FP_BDC_ZB where FPHM=" + voidedNumber), QStringLiteral("1"));
+        qInfo().noquote() << "voided invoice" << voidedNumber << "mark"
+                          << db_->value("select ZFBJ from FP_BDC_ZB where FPHM=" + voidedNumber);
+        saveScreenshot("realestate-07-void");
+        click(child<QPushButton>(form, "btncancle"));
+    }
+
+    // Everything pending goes to the bureau through the upload window; the
+    // bureau keeps the records it took.
+    void uploadsEverything()
+    {
+        const int before = simRecords().size();
+        QVERIFY(chooseMenu({"申报管理", "登记信息申报"}));
+        QWidget *form = activeForm();
+        QVERIFY(form && form->inherits("Tfrmsjsc"));
+        saveScreenshot("realestate-08-upload");
+        const int from = boxes_->shown().size();
+        auto identified = whenModal<QDialog>([this](QDialog *dialog) {
+            if (!dialog->inherits("TfrmXXJH")) {
+                dialog->reject();
+                return;
+            }
+            replaceText(child<QLineEdit>(dialog, "edtID"), account_);
+            replaceText(child<QLineEdit>(dialog, "edtPsswrd"), QStringLiteral("demo"));
+            QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+        });
+        click(child<QPushButton>(form, "btn2"));  // 上传准备数据
+        settle(20);
+        QVERIFY2(*identified, qPrintable(lastBoxes(from)));
+        const QStringList records = simRecords().mid(before);
+        auto kinds = [&records] {
+            QMap<QString, int> n;
+            for (const QString &r : records)
+                ++n[r.section(QStringLiteral("~|~"), 0, 0)];
+            return n;
+        }();
+        QVERIFY2(!records.isEmpty(), qPrintable(lastBoxes(from)));
+        // Both invoices (the voided one with its mark), their lines and parties,
+        // the enterprise and the person.
+        QVERIFY2(records.join('\n').contains(personId), qPrintable(records.join('\n')));
+        QCOMPARE(db_->count("select count(*) from FP_BDC_ZB where CSBJ in (0, 1)"), 2);
+        QCOMPARE(db_->count("select count(*) from FP_BDC_ZB where CSBJ = 2"), 0);
+        QStringList figures;
+        for (auto it = kinds.begin(); it != kinds.end(); ++it)
+            figures << it.key() + "=" + QString::number(it.value());
+        qInfo().noquote() << "bureau took" << records.size() << "records:" << figures.join(' ')
+                          << "upload requests:" << simRequests("1336421");
+        click(child<QPushButton>(form, "btn4"));
+    }
+
+    // The issued invoice in "发票开具情况查询", one row per invoice.
+    void findsTheInvoiceInTheQuery()
+    {
+        QVERIFY(chooseMenu({"统计查询", "发票开具查询"}));
+        QWidget *form = activeForm();
+        QVERIFY(form && form->inherits("Tfrmfpkjqkcx"));
+        click(child<QPushButton>(form, "Button1"));  // 查询
+        auto *grid = child<QTableView>(form, "DBGridEh1");
+        QVERIFY(grid->model());
+        const int issued = rowShowing(grid, issuedNumber);
+        const int voided = rowShowing(grid, voidedNumber);
+        QVERIFY2(issued >= 0, "the issued invoice is not listed");
+        QVERIFY2(voided >= 0, "the voided invoice is not listed");
+        QStringList rows;
+        for (int r = 0; r < grid->model()->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < grid->model()->columnCount(); ++c)
+                cells << grid->model()->index(r, c).data().toString();
+            rows << cells.join(',');
+        }
+        QVERIFY2(rows.at(issued).contains(personName), qPrintable(rows.at(issued)));
+        QVERIFY2(rows.at(issued).contains(QStringLiteral("2,160,000.50"))
+                     || rows.at(issued).contains(QStringLiteral("2160000.50")),
+                 qPrintable(rows.at(issued)));
+        QVERIFY2(rows.at(issued).contains(QStringLiteral("正常")), qPrintable(rows.at(issued)));
+        QVERIFY2(rows.at(voided).contains(QStringLiteral("作废")), qPrintable(rows.at(voided)));
+        saveScreenshot("realestate-09-query");
+        qInfo().noquote() << "query rows:" << rows.join(" | ");
+        click(child<QPushButton>(form, "Button3"));
+    }
 };
 
 QTEST_MAIN(TestJourneyRealEstate)
