@@ -16,7 +16,7 @@ TSaveRefusal CheckJzInvoiceForSave(const TJzSaveInput &in)
     if (!opening.message.isEmpty())
         return opening;
     for (int i = 0; i < in.lines.size(); ++i) {
-        const TJzInvoiceLine &l = in.lines.at(i);
+        const TJzLedgerLine &l = in.lines.at(i);
         if (l.JZXMNM.trimmed().isEmpty() || l.JZXMNM.trimmed() == QLatin1String("0"))
             return RefuseSave(QStringLiteral("【工程项目】 不允许为空！"), i);
         if (l.JE.trimmed().isEmpty())
@@ -60,7 +60,7 @@ bool InsertJzSupplementaryInvoice(TMySQLQuery &query, const TJzSupplementaryInvo
         partyRow(inv.payers.at(i), int(inv.payees.size()) + i + 1, true);
 
     for (int i = 0; i < inv.lines.size(); ++i) {
-        const TJzInvoiceLine &l = inv.lines.at(i);
+        const TJzLedgerLine &l = inv.lines.at(i);
         q.SetSQL(QStringLiteral(
             "insert into FP_BDC_PMMX (FPHM,FPBM,ZGBM,XH,XMNM,JSXMBM,MJLXSX,MJ,DJ,JE,JYM) values "
             "(:FPHM,:FPBM,:ZGBM,:XH,:XMNM,:JSXMBM,0,0,0,:JE,null)"));

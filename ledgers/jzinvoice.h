@@ -12,8 +12,10 @@ class TMySQLQuery;
 
 // The construction invoice of the ledger: a line carries a construction
 // project and a settlement item with its amount; no house is touched.
+// The line's name stays apart from the issuing form's line type: both live in
+// one program, and two layouts under one name share one QList code.
 
-struct TJzInvoiceLine {
+struct TJzLedgerLine {
     QString JZXMNM = QStringLiteral("0");    // project key
     QString JZXMMC = QStringLiteral("空");   // project name
     QString XMCZRQ;                          // the project's registration date (yyyymmdd)
@@ -26,7 +28,7 @@ struct TJzInvoiceLine {
 struct TJzSaveInput {
     QString blzq;  // setting 700/blzq
     QDateTime serverNow;
-    QList<TJzInvoiceLine> lines;
+    QList<TJzLedgerLine> lines;
     QDate invoiceDate;
     QString payerNames;
     QString payeeNames;
@@ -40,7 +42,7 @@ struct TJzSupplementaryInvoice {
     TInvoiceKeys keys;
     int issueIndex = 0;  // 0 "税务机关代开", 1 "企业自开", 2 "企业代开"
     QDate invoiceDate;
-    QList<TJzInvoiceLine> lines;
+    QList<TJzLedgerLine> lines;
     Tkjlistarr payers;
     Tkjlistarr payees;
     QString payerNames;

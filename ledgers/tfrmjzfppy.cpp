@@ -82,7 +82,7 @@ void Tfrmjzfppy::readLines(TMySQLQuery &q, const TInvoiceKeys &k)
     q.Open();
     for (q.First(); !q.Eof(); q.Next()) {
         auto f = [&](const char *name) { return q.FieldByName(QLatin1String(name)).AsString(); };
-        TJzInvoiceLine l;
+        TJzLedgerLine l;
         l.JZXMNM = f("JZXMNM");
         l.JZXMMC = f("JZXMMC");
         l.XMCZRQ = f("XMCZRQ");
@@ -135,7 +135,7 @@ void Tfrmjzfppy::afterShowLoaded()
 void Tfrmjzfppy::fillRow(int r)
 {
     QTableWidget *grid = ui->dgeWare_BDC;
-    const TJzInvoiceLine &l = lines_.at(r);
+    const TJzLedgerLine &l = lines_.at(r);
     Money je;
     const QString amount = Money::tryParse(RemoveCommas(l.JE), je) ? GroupedMoneyText(je) : l.JE;
     grid->setItem(r, ColProject, cell(l.JZXMMC, false));
@@ -187,7 +187,7 @@ void Tfrmjzfppy::ProjectChosen(int row, const QString &result)
 {
     if (row < 0 || row >= lines_.size())
         return;
-    TJzInvoiceLine &l = lines_[row];
+    TJzLedgerLine &l = lines_[row];
     takeProject(result, QStringLiteral("BDC_JZXMDJB"), QStringLiteral("JZXMMC"), QStringLiteral("JZXMNM"), l.JZXMMC,
                 l.JZXMNM, l.XMCZRQ);
     refreshGrid();

@@ -27,12 +27,12 @@ public:
     void dgeWare_BDCColumns3UpdateData(int row, const QString &text);
     void SetSettlementItem(int row, const QString &code);
 
-    const QList<TJzInvoiceLine> &Lines() const { return lines_; }
+    const QList<TJzLedgerLine> &Lines() const { return lines_; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     int lineCount() const override { return int(lines_.size()); }
-    void appendLine() override { lines_.append(TJzInvoiceLine()); }
+    void appendLine() override { lines_.append(TJzLedgerLine()); }
     void removeLine(int row) override { lines_.removeAt(row); }
     QString lineAmount(int row) const override { return lines_.at(row).JE; }
     void readLines(TMySQLQuery &q, const TInvoiceKeys &keys) override;
@@ -47,7 +47,7 @@ protected:
 
 private:
     Ui::Tfrmjzfppy *ui;
-    QList<TJzInvoiceLine> lines_;
+    QList<TJzLedgerLine> lines_;
 };
 
 extern Tfrmjzfppy *frmjzfppy;

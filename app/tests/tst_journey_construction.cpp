@@ -1,0 +1,230 @@
+#include <QtTest>
+
+#include <QDir>
+#include <QFile>
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QToolButton>
+
+#include "globals.h"
+#include "gridkeys.h"
+#include "journeycase.h"
+#include "pdftext.h"
+#include "tfrmcheckbox.h"
+#include "tfrmkjfp_jzy.h"
+#include "tfrmpjxx.h"
+#include "tfrmpopup.h"
+#include "tfrmpzedit.h"
+#include "tfrmselect.h"
+#include "tfrmselectfskf.h"
+
+// A day at a builder's office, from a new unit to the invoice at the bureau,
+// through the program's real windows only: the administrator sets up an
+// operator, who takes blank invoices into stock, issues and prints a
+// self-issued construction invoice for the demonstration project and uploads
+// it. The functions run in order on one unit.
+class TestJourneyConstruction : public JourneyCase {
+    Q_OBJECT
+
+    const QString payerName = QStringLiteral("样板购房有限公司（虚构）");
+    const QString projectName = QStringLiteral("样板大厦施工工程（演示）");
+    QString invoiceNumber;
+
+    template <class T>
+    static T *child(QWidget *form, const char *name)
+    {
+        T *w = form ? form->findChild<T *>(QLatin1String(name)) : nullptr;
+        if (!w)
+            qWarning("no control %s", name);
+        return w;
+    }
+    QString pdfPath(const QString &name) const { return dir_.filePath(name + QStringLiteral(".pdf")); }
+    QString lastBoxes(int from) const { return boxes_->texts().mid(from).join(QLatin1Char('|')); }
+
+    // The selection list: the row showing text clicked, then OK.
+    static void pickInSelection(TFrmselect *dialog, const QString &text)
+    {
+        auto *grid = child<QTableView>(dialog, "dbgrdh1");
+        const int row = grid ? rowShowing(grid, text) : -1;
+        if (row < 0) {
+            QStringList shown;
+            for (int r = 0; grid && r < grid->model()->rowCount(); ++r)
+                for (int c = 0; c < grid->model()->columnCount(); ++c)
+                    shown << grid->model()->index(r, c).data().toString();
+            qWarning() << "not in the selection list:" << text << "shown:" << shown.join(QLatin1Char('|'));
+            dialog->reject();
+            return;
+        }
+        ClickGridCell(grid, row, 0);
+        QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // This workstation takes no automatic upgrade: the start asks nothing about it.
+        QVERIFY(QDir().mkpath(dir_.filePath("program")));
+        QFile config(dir_.filePath("program/config.ini"));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write("[general]\r\nautoUpgrade=0\r\n");
+        config.close();
+        QVERIFY(startDemoUnit(QStringLiteral("demo-construction")));
+    }
+    void cleanupTestCase() { endJourney(); }
+
+    void administratorSetsUpTheOperator()
+    {
+        QVERIFY(adminFirstSteps());
+        saveScreenshot("construction-01-operator");
+    }
+
+    // Fifty blank invoices from the warehouse into the operator's stock.
+    void takesInvoicesIntoStock()
+    {
+        QVERIFY(chooseMenu({"票据管理", "开票员发票发放"}));
+        QWidget *form = activeForm();
+        QVERIFY(form && form->inherits("TfrmPJFF"));
+        auto *issuer = child<QComboBox>(form, "cmbKPY");
+        QVERIFY(issuer && issuer->lineEdit());
+        issuer->lineEdit()->setFocus();
+        typeText(issuer->lineEdit(), operatorName());
+        auto listed = whenModal<TFrmPJXX>([](TFrmPJXX *dialog) {
+            auto *grid = child<QTableWidget>(dialog, "grdKC");
+            if (!grid || grid->rowCount() == 0) {
+                dialog->reject();
+                return;
+            }
+            ClickGridCell(grid, 0, 0);
+            QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+        });
+        click(child<QPushButton>(form, "btnKC"));
+        QVERIFY2(*listed, "the warehouse stock list did not open");
+        auto *grid = child<QTableWidget>(form, "grdPJ");
+        QCOMPARE(grid->rowCount(), 1);
+        int countColumn = -1;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->horizontalHeaderItem(c) && grid->horizontalHeaderItem(c)->text() == QStringLiteral("份数"))
+                countColumn = c;
+        QVERIFY(countColumn >= 0);
+        QVERIFY(TypeIntoGridCell(grid, 0, countColumn, QStringLiteral("50")));
+        const int from = boxes_->shown().size();
+        click(child<QPushButton>(form, "btnOK"));
+        QVERIFY2(boxes_->texts().mid(from).contains(QStringLiteral("票据发放成功。")), qPrintable(lastBoxes(from)));
+        const QString op = db_->value("select CZYID from BM_CZY where CZYDLM='" + operatorLogin() + "'");
+        QCOMPARE(db_->value("select concat(QSHM, '-', ZZHM, '/', DQSYHM) from BDC_PJDT where KPYBM=" + op),
+                 QStringLiteral("20000001-20000050/20000001"));
+        saveScreenshot("construction-02-stock");
+        click(child<QPushButton>(form, "btnExit"));
+    }
+
+    // A self-issued invoice: the payer enterprise through its selection, the
+    // project picked by a double click on the first line, the amount typed;
+    // the operator assigns the construction style when asked.
+    void issuesAndPrintsAnInvoice()
+    {
+        QVERIFY(chooseMenu({"发票开具", "建筑业企业自开"}));
+        QWidget *form = activeForm();
+        QVERIFY(form && form->inherits("TFrmkjfp_JZY"));
+        invoiceNumber = child<QLineEdit>(form, "edtFPHM")->text();
+        QCOMPARE(invoiceNumber, QStringLiteral("20000001"));
+
+        auto chosen = whenModal<TFrmselectfskf>([this](TFrmselectfskf *dialog) {
+            auto kind = whenModal<Tfrmcheckbox>([](Tfrmcheckbox *box) {
+                QTest::mouseClick(child<QRadioButton>(box, "rb2"), Qt::LeftButton);  // 企业
+                QTest::mouseClick(child<QPushButton>(box, "btn1"), Qt::LeftButton);
+            });
+            auto listed = whenModal<TFrmselect>([this](TFrmselect *select) { pickInSelection(select, payerName); });
+            QTest::mouseClick(child<QToolButton>(dialog, "btnPayerLookup"), Qt::LeftButton);
+            if (!*kind || !*listed)
+                qWarning("the payer's kind or list did not open");
+            QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+        });
+        click(child<QPushButton>(form, "SpeedButton5"));
+        QVERIFY(*chosen);
+        QCOMPARE(child<QLineEdit>(form, "edtFKFMC_BDC")->text(), payerName);
+
+        auto *grid = child<QTableView>(form, "dgeWare_BDC");
+        auto project = whenModal<TFrmselect>([this](TFrmselect *select) { pickInSelection(select, projectName); });
+        DoubleClickFirstRow(grid, TFrmkjfp_JZY::colGcxmmc);
+        settle();
+        QVERIFY2(*project, "the project list did not open");
+        QCOMPARE(child<QTableView>(form, "dgeWare_BDC")->model()->index(0, TFrmkjfp_JZY::colGcxmmc).data().toString(),
+                 projectName);
+        // The settlement item from its pick list under the grid.
+        auto item = pickWhenListed([] { return static_cast<TPopupListBase *>(frmPopup); }, QStringLiteral("工程款"));
+        doubleClickRow(grid, 0, TFrmkjfp_JZY::colJsxmmc);
+        settle();
+        QVERIFY2(*item, "the settlement items were not offered");
+        QCOMPARE(grid->model()->index(0, TFrmkjfp_JZY::colJsxmmc).data().toString(), QStringLiteral("工程款"));
+        QVERIFY(TypeIntoGridCell(grid, 0, TFrmkjfp_JZY::colJE, QStringLiteral("150000.5")));
+        settle();
+        QCOMPARE(child<QLineEdit>(form, "edtKPJE_BDC")->text(), QStringLiteral("150,000.50"));
+        saveScreenshot("construction-03-invoice");
+
+        qputenv("TAVIMO_PRINT_PDF", pdfPath("invoice").toLocal8Bit());
+        const int from = boxes_->shown().size();
+        boxes_->answer(ui::Answer::Yes);  // 是否确认打印该发票
+        boxes_->answer(ui::Answer::Ok);   // 开票成功
+        boxes_->answer(ui::Answer::Yes);  // no style yet: assign one now?
+        boxes_->answer(ui::Answer::Yes);  // 确认要保存吗？
+        auto assigned = whenModal<TfrmPZEdit>([](TfrmPZEdit *dialog) {
+            auto *styles = child<QComboBox>(dialog, "cbDYYS");
+            styles->setFocus();
+            const int at = styles->findText(QStringLiteral("建筑业发票"));
+            while (styles->currentIndex() < at)
+                QTest::keyClick(styles, Qt::Key_Down);
+            QTest::mouseClick(child<QPushButton>(dialog, "btnSave"), Qt::LeftButton);
+        });
+        click(child<QPushButton>(form, "btnOK"));
+        settle();
+        QVERIFY2(boxes_->texts().mid(from).contains(QStringLiteral("建筑业统一发票开票成功！")), qPrintable(lastBoxes(from)));
+        QVERIFY2(*assigned, qPrintable(lastBoxes(from)));
+        QCOMPARE(db_->value("select group_concat(concat(XH, ':', JE)) from FP_BDC_PMMX where FPHM=" + invoiceNumber),
+                 QStringLiteral("1:150000.50"));
+        const QString text = PdfText(pdfPath("invoice"));
+        for (const QString &expected : {invoiceNumber, payerName, projectName, QStringLiteral("150000.50"),
+                                        QStringLiteral("150,000.50"), QStringLiteral("壹拾伍万圆伍角")})
+            QVERIFY2(text.contains(expected), qPrintable(expected + " not printed in:\n" + text));
+        qInfo().noquote() << "invoice" << invoiceNumber << "printed:" << text.simplified().left(400);
+        saveScreenshot("construction-04-printed");
+        click(child<QPushButton>(form, "btnclose"));
+    }
+
+    // The invoice goes to the bureau with the registration upload; the bureau
+    // keeps its records and the invoice's run leaves the operator's stock.
+    void uploadsTheInvoice()
+    {
+        const int before = simRecords().size();
+        QVERIFY(chooseMenu({"申报管理", "登记信息申报"}));
+        QWidget *form = activeForm();
+        QVERIFY(form && form->inherits("Tfrmsjsc"));
+        const int from = boxes_->shown().size();
+        auto identified = whenModal<QDialog>([this](QDialog *dialog) {
+            if (!dialog->inherits("TfrmXXJH")) {
+                dialog->reject();
+                return;
+            }
+            replaceText(child<QLineEdit>(dialog, "edtID"), account_);
+            replaceText(child<QLineEdit>(dialog, "edtPsswrd"), QStringLiteral("demo"));
+            QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+        });
+        click(child<QPushButton>(form, "btn2"));
+        settle(20);
+        QVERIFY2(*identified, qPrintable(lastBoxes(from)));
+        const QStringList records = simRecords().mid(before);
+        QVERIFY2(records.join('\n').contains(invoiceNumber), qPrintable(records.join('\n')));
+        QCOMPARE(db_->count("select count(*) from FP_BDC_ZB where CSBJ = 2"), 0);
+        saveScreenshot("construction-05-upload");
+        qInfo().noquote() << "bureau took" << records.size() << "records; upload requests:" << simRequests("1336421");
+        click(child<QPushButton>(form, "btn4"));
+    }
+};
+
+QTEST_MAIN(TestJourneyConstruction)
+#include "tst_journey_construction.moc"
