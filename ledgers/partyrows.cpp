@@ -85,9 +85,9 @@ TPartyCheck CheckPartyRows(const TPartySide &side, const QStringList &names, con
     return result;
 }
 
-TBoundCondition PartyExclusion(const Tkjlistarr &parties, bool persons)
+TPartyExclusion PartyExclusion(const Tkjlistarr &parties, bool persons)
 {
-    TBoundCondition c;
+    TPartyExclusion c;
     QStringList parts;
     int n = 0;
     for (const Tkjlist &p : parties) {
@@ -280,7 +280,7 @@ void TPartyRows::btnskfcxClick(int index)
     Tkjlistarr listed = Parties();
     if (Peer)
         listed += Peer->Parties();
-    const TBoundCondition exclusion = PartyExclusion(listed, person);
+    const TPartyExclusion exclusion = PartyExclusion(listed, person);
     SelectParams.ShowTempHouse = 0;
     SelectParams.KeepAddButton = 0;
     SelectParams.Where = exclusion.where;

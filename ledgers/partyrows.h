@@ -50,11 +50,13 @@ bool ParseShareText(const QString &text, Rate &percent);
 // its values bound (a key holding a quote or a backslash excludes only
 // itself). Enterprises: every listed enterprise key; persons: every listed
 // certificate type and number. Empty when nobody is listed.
-struct TBoundCondition {
+// Named apart from the issuing form's receipt condition: two types of one name
+// in one program share their inline members, whichever layout the linker keeps.
+struct TPartyExclusion {
     QString where;
     QHash<QString, QVariant> values;
 };
-TBoundCondition PartyExclusion(const Tkjlistarr &parties, bool persons);
+TPartyExclusion PartyExclusion(const Tkjlistarr &parties, bool persons);
 
 // ---- The rows widget -----------------------------------------------------------
 

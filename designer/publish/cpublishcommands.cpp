@@ -232,7 +232,7 @@ bool CPublishCommands::PublishReportFiles(const QString &server, int port, CProg
     return true;
 }
 
-void CPublishCommands::AddTreeReportsToXml(QTreeWidgetItem *item, XmlElement &reports, bool fromRoot)
+void CPublishCommands::AddTreeReportsToXml(QTreeWidgetItem *item, PublishXmlElement &reports, bool fromRoot)
 {
     if (!item)
         return;
@@ -253,9 +253,9 @@ void CPublishCommands::AddTreeReportsToXml(QTreeWidgetItem *item, XmlElement &re
     }
 }
 
-void CPublishCommands::AppendReportElement(XmlElement &reports, const CReportItem &report)
+void CPublishCommands::AppendReportElement(PublishXmlElement &reports, const CReportItem &report)
 {
-    XmlElement &e = reports.Append(QStringLiteral("Report"));
+    PublishXmlElement &e = reports.Append(QStringLiteral("Report"));
     e.SetAttribute(QStringLiteral("Name"), report.m_strName);
     e.SetAttribute(QStringLiteral("Description"), report.m_strDescription);
     e.SetAttribute(QStringLiteral("CategoryId"), report.m_strCategoryId);

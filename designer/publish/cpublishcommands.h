@@ -40,8 +40,8 @@ public:
     // Report elements of the tree in tree order: items with image 13 are
     // reports (not descended into), others are walked depth first. With
     // fromRoot the walk starts at item's level from its first sibling.
-    static void AddTreeReportsToXml(QTreeWidgetItem *item, XmlElement &reports, bool fromRoot);
-    static void AppendReportElement(XmlElement &reports, const CReportItem &report);
+    static void AddTreeReportsToXml(QTreeWidgetItem *item, PublishXmlElement &reports, bool fromRoot);
+    static void AppendReportElement(PublishXmlElement &reports, const CReportItem &report);
 
     // The report files of the project that lie outside the project file's
     // folder (their file names); all of them when the project has no file.

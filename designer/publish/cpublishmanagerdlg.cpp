@@ -293,22 +293,22 @@ QString CPublishManagerDlg::ExtractIds(const QString &entries)
 
 bool CPublishManagerDlg::BuildPublishDocument(QString &document)
 {
-    XmlElement root(QStringLiteral("QBRProject"));
+    PublishXmlElement root(QStringLiteral("QBRProject"));
     root.SetAttribute(QStringLiteral("Name"), m_pProject->GetName());
     root.SetAttribute(QStringLiteral("Description"), m_pProject->GetDescription());
     root.SetAttribute(QStringLiteral("Path"), m_pProject->GetPath());
-    XmlElement &reports = root.Append(QStringLiteral("Reports"));
+    PublishXmlElement &reports = root.Append(QStringLiteral("Reports"));
     if (m_pReportTree && m_pReportTree->topLevelItemCount())
         CPublishCommands::AddTreeReportsToXml(m_pReportTree->topLevelItem(0), reports, true);
     else
         for (const CReportItem *r : m_pProject->GetReports())
             CPublishCommands::AppendReportElement(reports, *r);
-    XmlElement &categorys = root.Append(QStringLiteral("Categorys"));
+    PublishXmlElement &categorys = root.Append(QStringLiteral("Categorys"));
     if (ui->IDC_1045->topLevelItemCount())
         AddCategoryElements(ui->IDC_1045->topLevelItem(0), categorys);
-    XmlElement &sources = root.Append(QStringLiteral("DataSources"));
+    PublishXmlElement &sources = root.Append(QStringLiteral("DataSources"));
     for (const CDataSourceItem *d : m_pProject->GetDataSources()) {
-        XmlElement &e = sources.Append(QStringLiteral("DataSource"));
+        PublishXmlElement &e = sources.Append(QStringLiteral("DataSource"));
         e.SetAttribute(QStringLiteral("Name"), d->m_strName);
         e.SetAttribute(QStringLiteral("Description"), d->m_strDescription);
         e.SetAttribute(QStringLiteral("ConnectionType"), QString::number(d->m_nConnectionType));
@@ -322,7 +322,7 @@ bool CPublishManagerDlg::BuildPublishDocument(QString &document)
     return true;
 }
 
-void CPublishManagerDlg::AddCategoryElements(QTreeWidgetItem *first, XmlElement &categorys)
+void CPublishManagerDlg::AddCategoryElements(QTreeWidgetItem *first, PublishXmlElement &categorys)
 {
     if (!first)
         return;
@@ -337,9 +337,9 @@ void CPublishManagerDlg::AddCategoryElements(QTreeWidgetItem *first, XmlElement 
     }
 }
 
-void CPublishManagerDlg::AppendCategoryElement(XmlElement &categorys, const CCategoryItem &category)
+void CPublishManagerDlg::AppendCategoryElement(PublishXmlElement &categorys, const CCategoryItem &category)
 {
-    XmlElement &e = categorys.Append(QStringLiteral("Category"));
+    PublishXmlElement &e = categorys.Append(QStringLiteral("Category"));
     e.SetAttribute(QStringLiteral("Id"), category.m_strId);
     e.SetAttribute(QStringLiteral("Name"), category.m_strName);
     e.SetAttribute(QStringLiteral("Description"), category.m_strDescription);

@@ -48,8 +48,8 @@ public:
     void FillCategoryTree(QTreeWidget *tree, QTreeWidgetItem *parent, const QString &parentId);
     void StoreGrantedList();
     bool BuildPublishDocument(QString &document);
-    void AddCategoryElements(QTreeWidgetItem *first, XmlElement &categorys);
-    void AppendCategoryElement(XmlElement &categorys, const CCategoryItem &category);
+    void AddCategoryElements(QTreeWidgetItem *first, PublishXmlElement &categorys);
+    void AppendCategoryElement(PublishXmlElement &categorys, const CCategoryItem &category);
 
     // Cuts text at every separator, empty pieces included; the number of entries.
     static int SplitString(const QString &text, const QString &separator, QStringList &entries);

@@ -42,13 +42,13 @@ QString XmlEscapeText(const QString &text)
     return out;
 }
 
-XmlElement &XmlElement::Append(const QString &childName)
+PublishXmlElement &PublishXmlElement::Append(const QString &childName)
 {
-    children.append(XmlElement(childName));
+    children.append(PublishXmlElement(childName));
     return children.last();
 }
 
-void XmlElement::SetAttribute(const QString &attribute, const QString &value)
+void PublishXmlElement::SetAttribute(const QString &attribute, const QString &value)
 {
     for (auto &[n, v] : attributes)
         if (n == attribute) {
@@ -58,7 +58,7 @@ void XmlElement::SetAttribute(const QString &attribute, const QString &value)
     attributes.append({attribute, value});
 }
 
-QString XmlElement::Attribute(const QString &attribute) const
+QString PublishXmlElement::Attribute(const QString &attribute) const
 {
     for (const auto &[n, v] : attributes)
         if (n == attribute)
@@ -66,7 +66,7 @@ QString XmlElement::Attribute(const QString &attribute) const
     return QString();
 }
 
-QString XmlElement::Text() const
+QString PublishXmlElement::Text() const
 {
     QString out = u'<' + name;
     for (const auto &[n, v] : attributes)
@@ -74,7 +74,7 @@ QString XmlElement::Text() const
     if (children.isEmpty())
         return out + QLatin1String("/>");
     out += u'>';
-    for (const XmlElement &child : children)
+    for (const PublishXmlElement &child : children)
         out += child.Text();
     return out + QLatin1String("</") + name + u'>';
 }

@@ -18,14 +18,16 @@ QString XmlEscapeText(const QString &text);
 // An element built in memory: attributes in the order set, children in the
 // order appended. Text() is the element alone, no declaration and no white
 // space between elements.
-struct XmlElement {
+// Named apart from the report control's element type, which the designer links
+// too: two types of one name in one program share their inline members.
+struct PublishXmlElement {
     QString name;
     QList<std::pair<QString, QString>> attributes;
-    QList<XmlElement> children;
+    QList<PublishXmlElement> children;
 
-    explicit XmlElement(const QString &n = QString()) : name(n) {}
+    explicit PublishXmlElement(const QString &n = QString()) : name(n) {}
     // Appends a new last child and returns it (valid until the next append).
-    XmlElement &Append(const QString &childName);
+    PublishXmlElement &Append(const QString &childName);
     // Sets an attribute; a second set of the same name replaces the value.
     void SetAttribute(const QString &attribute, const QString &value);
     QString Attribute(const QString &attribute) const;
