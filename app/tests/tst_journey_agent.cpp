@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 
 #include "globals.h"
@@ -17,13 +18,15 @@
 #include "journeycase.h"
 #include "pdftext.h"
 #include "tfrmpjxx.h"
+#include "tfrmspkj_hzjks_selectsp.h"
 #include "tfrmpopup.h"
 #include "tfrmpzedit.h"
 
 // A day at a tax agent's counter, from a new unit to the receipt on paper,
 // through the program's real windows only: the administrator sets up an
 // operator with every right, who takes blank tax receipts into stock and
-// issues and prints a receipt for a walk-in payer. The functions run in order
+// issues and prints a receipt for a walk-in payer, then sends it to the bureau
+// with its summary payment documents. The functions run in order
 // on one unit.
 class TestJourneyAgent : public JourneyCase {
     Q_OBJECT
@@ -205,6 +208,89 @@ private slots:
         qInfo().noquote() << "receipt" << receiptNumber << "printed:" << text.simplified().left(400);
         saveScreenshot("agent-04-printed");
         click(child<QPushButton>(form, "Button1"));
+    }
+    // The agent's upload: the upload window of agent-collected receipts
+    // shows the summary page; the operator chooses the conditions (today's
+    // receipts), the summary payment document is made, and the receipts go to
+    // the bureau with it. The bureau counts what it took; the receipt carries
+    // its upload mark.
+    void uploadsTheReceipts()
+    {
+        QVERIFY(!receiptNumber.isEmpty());
+        const int recordsBefore = simRecords().size();
+        const int requestsBefore = simRequests(QStringLiteral("1336421"));
+        QVERIFY(chooseMenu({"申报管理", "代征信息申报"}));
+        QWidget *form = activeForm();
+        QVERIFY(form && form->inherits("Tfrmsjsc"));
+        auto *pages = child<QTabWidget>(form, "pgc1");
+        QVERIFY(pages && pages->currentWidget());
+        QCOMPARE(pages->currentWidget()->objectName(), QStringLiteral("ts2"));
+        QWidget *summary = pages->currentWidget()->findChild<QWidget *>(QStringLiteral("TfrmSPKJ_HZJKS"));
+        if (!summary)
+            for (QWidget *w : pages->currentWidget()->findChildren<QWidget *>())
+                if (w->inherits("TfrmSPKJ_HZJKS"))
+                    summary = w;
+        QVERIFY(summary && summary->isVisible());
+
+        int from = boxes_->shown().size();
+        auto listed = std::make_shared<QString>();
+        auto chosen = whenModal<TfrmSPKJ_HZJKS_SelectSP>([listed](TfrmSPKJ_HZJKS_SelectSP *dialog) {
+            QTest::mouseClick(child<QPushButton>(dialog, "btnSelect"), Qt::LeftButton);  // 查询
+            *listed = child<QLabel>(dialog, "lblZS")->text();
+            QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);  // 汇总
+        });
+        click(child<QPushButton>(summary, "btn_select"));  // 选择汇总条件
+        settle();
+        QVERIFY2(*chosen, qPrintable("the summary conditions did not open " + lastBoxes(from)));
+        QCOMPARE(*listed, QStringLiteral("1"));
+        // A document per levy line (three items), each of the receipt's lines
+        // linked to its own; they wait for the bureau (state 2) until it takes them.
+        QVERIFY2(!child<QLineEdit>(summary, "edtHM")->text().isEmpty(), qPrintable(lastBoxes(from)));
+        QCOMPARE(db_->count("select count(*) from BDC_KP where HZBJ=1 and SPH=" + receiptNumber), 3);
+        const QString documents = db_->value("select group_concat(distinct SPH_HZJKS order by SPH_HZJKS) from BDC_KP "
+                                             "where SPH=" + receiptNumber);
+        const QString documentsOf = " from BDC_KP where PZBM=99999 and SPH in (" + documents + ")";
+        QCOMPARE(db_->count("select count(*)" + documentsOf), 3);
+        QCOMPARE(db_->value("select group_concat(distinct concat(ZT, '/', CSBJ))" + documentsOf), QStringLiteral("2/2"));
+        saveScreenshot("agent-05-summary");
+
+        from = boxes_->shown().size();
+        auto identified = whenModal<QDialog>([this](QDialog *dialog) {
+            if (!dialog->inherits("TfrmXXJH")) {
+                dialog->reject();
+                return;
+            }
+            replaceText(child<QLineEdit>(dialog, "edtID"), account_);
+            replaceText(child<QLineEdit>(dialog, "edtPsswrd"), QStringLiteral("demo"));
+            QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+        });
+        click(child<QPushButton>(form, "btn2"));  // 上传准备数据
+        settle(20);
+        QVERIFY2(*identified, qPrintable(lastBoxes(from)));
+        const QStringList records = simRecords().mid(recordsBefore);
+        const int requests = simRequests(QStringLiteral("1336421")) - requestsBefore;
+        QVERIFY2(!records.isEmpty(), qPrintable(lastBoxes(from)));
+        QVERIFY(requests >= 1);
+        QMap<QString, int> kinds;
+        for (const QString &r : records)
+            ++kinds[r.section(QStringLiteral("~|~"), 0, 0)];
+        // The receipt's three lines and the three documents went up, with a
+        // levy row each; both are marked sent.
+        QCOMPARE(kinds.value(QStringLiteral("600001")), 6);
+        QCOMPARE(kinds.value(QStringLiteral("600002")), 6);
+        QVERIFY2(records.join('\n').contains(receiptNumber), qPrintable(records.join('\n')));
+        QCOMPARE(db_->value("select group_concat(distinct CSBJ) from BDC_KP where SPH=" + receiptNumber),
+                 QStringLiteral("1"));
+        QCOMPARE(db_->value("select group_concat(distinct concat(ZT, '/', CSBJ))" + documentsOf), QStringLiteral("0/1"));
+        QStringList figures;
+        for (auto it = kinds.begin(); it != kinds.end(); ++it)
+            figures << it.key() + "=" + QString::number(it.value());
+        qInfo().noquote() << "summary documents" << documents << "for receipt" << receiptNumber;
+        qInfo().noquote() << "bureau took" << records.size() << "records:" << figures.join(' ')
+                          << "upload requests:" << requests << "receipt mark:"
+                          << db_->value("select group_concat(distinct CSBJ) from BDC_KP where SPH=" + receiptNumber);
+        saveScreenshot("agent-06-uploaded");
+        click(child<QPushButton>(form, "btn4"));
     }
 };
 
