@@ -1089,6 +1089,9 @@ QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
     // The tax computations leave out a pre-sale invoice once a sale has taken
     // it over: they look its pre-sale lines up from that side.
     step([&r] { r.indexWhenMissing("bdc_yskzxsdyb", "bdc_yskzxsdyb_ys", "`FPHM_YS`,`FPBM_YS`,`ZGBM_YS`"); });
+    // An invoice drawing its tax on a receipt sums what earlier invoices drew
+    // on the receipt's collection line: it looks them up from that side.
+    step([&r] { r.indexWhenMissing("zs_bdc_fxmnsmx", "zs_bdc_fxmnsmx_zs", "`CZRQ_ZS`,`QYNM_ZS`,`SBH_ZS`,`XH_ZS`"); });
     // The insurers' vehicle-tax rows: the workbook's columns the table lacked,
     // certificate numbers as texts (an int clamps a long one), a default for
     // the columns an import leaves out, and InnoDB so that a batch is saved

@@ -127,7 +127,7 @@ void closeStaged(TMySQLQuery &query, const char *table, const char *extra = "")
 bool journalUsedNumbers(TMySQLQuery &query, QString &message)
 {
     const QString used = QStringLiteral(
-        "select distinct zd3 as PZBM, zd4 as ZGBM, zd13 as CZYBM, zd2 as SPH from bdc_sjsc_temp "
+        "select zd3 as PZBM, zd4 as ZGBM, zd13 as CZYBM, zd2 as SPH from bdc_sjsc_temp "
         "where zd1='700053' and zd11='0'");
     if (JournalUsedNumberRuns(query, used, QStringLiteral("1")))
         return true;

@@ -307,12 +307,15 @@ bool JournalUsedNumberRuns(TMySQLQuery &query, const QString &InnerSql, const QS
         // gives consecutive numbers the same difference, so each group is a run.
         // The staging tables hold numbers as text: bounds are taken of the
         // numbers, or "98".."101" would come back as start "100", end "99".
+        // Repeated numbers share their rank, so the rows need not be distinct;
+        // partitioning on the numbers, not their texts, keeps the sort small.
         TMySQLQuery runs(&DM->mysqlsrvrSelect);
         const QString sql = QStringLiteral(
             "select PZBM, ZGBM, CZYBM, min(NUM) as Start_HM, max(NUM) as End_HM from ("
             " select PZBM, ZGBM, CZYBM, NUM, NUM - dense_rank() over"
             " (partition by PZBM, ZGBM, CZYBM order by NUM) as RUNKEY"
-            " from (select PZBM, ZGBM, CZYBM, cast(SPH as signed) as NUM from (%1) as staged) as used) as numbered"
+            " from (select cast(PZBM as signed) as PZBM, cast(ZGBM as signed) as ZGBM, cast(CZYBM as signed) as CZYBM,"
+            " cast(SPH as signed) as NUM from (%1) as staged) as used) as numbered"
             " group by PZBM, ZGBM, CZYBM, RUNKEY order by PZBM, ZGBM, CZYBM, Start_HM").arg(InnerSql);
         runs.ParamCheck = false;
         if (OpenSql(runs, sql, false) == 0)

@@ -1,6 +1,7 @@
 // Saving an agent-issued construction invoice of 20 lines whose tax is drawn
 // on two receipts: the median time per invoice next to a bare baseline (the
-// same header, lines and parties written by plain inserts in one transaction).
+// same header, lines, tax lines and parties written by plain inserts and the
+// stock row updated, in one transaction).
 // The save adds the serial numbers, the party look-ups, the stock cut, the
 // template read and the locked receipt reads.
 //
@@ -99,6 +100,18 @@ void baselineSave(TMySQLQuery &q, int number, const QString &today)
                               "(%1,30001,1,%2,'J1',1,1234.56,-1);")
                    .arg(number)
                    .arg(i);
+    // The same two tax lines drawn on the two receipts and the same stock cut
+    // as the save makes, their figures written as they are.
+    sql += QStringLiteral("insert into ZS_BDC_FXMNSMX(CZRQ,CZYBM,SBH,XH,XMLB,XMNM,ZSPMBM,DKDJBM,YSSR,SL,KCS,YJS,YZSJ,"
+                          "JSBJ,BLBJ,CZRQ_ZS,QYNM_ZS,SBH_ZS,XH_ZS,ZZL,FPHM,FPBM,ZGBM) values "
+                          "(%2,'7',%3,1,200,'J1',1020100,1,24691.20,0.05,0,0,1234.56,0,0,20200101,'Q1',1,1,0,%1,30001,1),"
+                          "(%2,'7',%3,2,200,'J1',1090100,1,1234.56,0.07,0,0,86.42,0,0,20200101,'Q1',1,2,0,%1,30001,1);")
+               .arg(number)
+               .arg(today)
+               .arg(100000000 + number);
+    sql += QStringLiteral("update BDC_PJDT set DQSYHM=%1 where PJLX=1 and PJBM=30001 and ZGBM=1 and KPYBM='7' and "
+                          "QSHM<=%1 and ZZHM>=%1;")
+               .arg(number);
     sql += QStringLiteral("insert into FP_BDC_JYFXX(FPHM,FPBM,ZGBM,XH,QYNM_FKF,FKFBJ,ZBRBJ,BL,MC) values "
                           "(%1,30001,1,1,'Q2',1,0,1,'client'),(%1,30001,1,2,'Q1',0,1,1,'builder');commit;")
                .arg(number);
@@ -142,5 +155,6 @@ int main(int argc, char **argv)
     std::printf("construction agent invoice, %d lines, 2 receipts, 2 tax items: median %.2f ms per invoice "
                 "(baseline: plain inserts %.2f ms)\n",
                 kLines, median(save), median(baseline));
+    std::printf("ratio %.1fx (goal 2x)\n", median(save) / median(baseline));
     return 0;
 }

@@ -204,6 +204,7 @@ int main(int argc, char **argv)
         std::printf("  multi-row INSERT, 1,000 a statement %5.2f s  (import / baseline: %.1fx)\n", multiRow,
                     whole / multiRow);
         std::printf("  LOAD DATA LOCAL INFILE            %s\n", qPrintable(loadData));
+        std::printf("ratio %.1fx (goal 3x)\n", whole / multiRow);
     } catch (const DbError &e) {
         std::fprintf(stderr, "database error: %s\n", qPrintable(e.Message()));
         return 1;

@@ -142,6 +142,7 @@ int main(int argc, char *argv[])
     std::printf("PublishReportFiles      %9.1f ms  %7.1f MB/s\n", ours, mb / (ours / 1000));
     std::printf("bare QTcpSocket posts   %9.1f ms  %7.1f MB/s  (same bodies, prepared beforehand)\n", bare,
                 mb / (bare / 1000));
-    std::printf("  preparing the bodies  %9.1f ms  (parse, serialise, GBK, parts, escaping; in memory)\n", prepare);
+    std::printf("  preparing the bodies  %9.1f ms  (parse, serialise, GBK, parts, escaping; in memory, one thread)\n", prepare);
+    std::printf("ratio %.1fx (goal 2x)\n", ours / bare);
     return 0;
 }

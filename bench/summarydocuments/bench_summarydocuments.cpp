@@ -90,11 +90,17 @@ int main(int argc, char *argv[])
     // The staged receipt rows as the upload leaves them.
     db.exec(QStringLiteral("insert into bdc_sjsc_temp (ZD1, ZD2, ZD3, ZD4, ZD21) select '600001', SPH, PZBM, ZGBM, "
                            "CZYBM_KPY from BDC_KP"));
+    // The baseline makes the same change to the receipts and is undone
+    // outside the clock.
+    q.SetSQL(QStringLiteral("begin;"));
+    q.ExecSQL();
     t = Clock::now();
-    q.SetSQL(QStringLiteral("begin; update BDC_KP a join bdc_sjsc_temp t on t.ZD1 = '600001' and a.SPH = t.ZD2 and "
-                            "a.PZBM = t.ZD3 and a.ZGBM = t.ZD4 set a.CSBJ = a.CSBJ; rollback;"));
+    q.SetSQL(QStringLiteral("update BDC_KP a join bdc_sjsc_temp t on t.ZD1 = '600001' and a.SPH = t.ZD2 and "
+                            "a.PZBM = t.ZD3 and a.ZGBM = t.ZD4 set a.ZT = if(t.ZD3 = '99999', 0, a.ZT), a.CSBJ = 1"));
     q.ExecSQL();
     const double baseline = msSince(t);
+    q.SetSQL(QStringLiteral("rollback;"));
+    q.ExecSQL();
     t = Clock::now();
     q.SetSQL(QStringLiteral("begin;"));
     q.ExecSQL();
@@ -105,5 +111,6 @@ int main(int argc, char *argv[])
     std::printf("%d receipts, %lld documents: build %.1f ms; write-back \"1\" %.1f ms (%s) next to one joined UPDATE "
                 "%.1f ms\n",
                 kReceipts, static_cast<long long>(made.size()), build, writeBack, written ? "done" : "FAILED", baseline);
+    std::printf("ratio %.1fx (goal 2x)\n", writeBack / baseline);
     return 0;
 }

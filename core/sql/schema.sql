@@ -3645,7 +3645,8 @@ CREATE TABLE `zs_bdc_fxmnsmx` (
   `FPHM` int(11) DEFAULT NULL COMMENT '发票号码',
   `FPBM` int(11) DEFAULT NULL COMMENT '发票编码',
   `ZGBM` int(11) DEFAULT NULL COMMENT '字轨编码',
-  PRIMARY KEY (`CZRQ`,`CZYBM`,`SBH`,`XH`)
+  PRIMARY KEY (`CZRQ`,`CZYBM`,`SBH`,`XH`),
+  KEY `zs_bdc_fxmnsmx_zs` (`CZRQ_ZS`,`QYNM_ZS`,`SBH_ZS`,`XH_ZS`)
 ) ENGINE=InnoDB DEFAULT CHARSET=gbk COMMENT='不动产、建筑业分项目纳税明细';
 
 DROP TABLE IF EXISTS `zs_bdc_fxmnsmx_fb`;

@@ -1,9 +1,15 @@
 #include "cpublishcommands.h"
 
+#include <algorithm>
+#include <deque>
+#include <future>
+#include <optional>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include "cdesignerapp.h"
 #include "cdesignercommandlineinfo.h"
@@ -184,44 +190,76 @@ void CPublishCommands::OnPublishProject()
         say(QStringLiteral("以下报表文件未能发布：") + QStringLiteral("\r\n") + m_skipped.join(QStringLiteral("\r\n")));
 }
 
+namespace {
+
+// One report's form, made ready to post; nothing when the file cannot be read
+// or written as GBK.
+std::optional<QList<FormField>> reportForm(const QString &path, const QString &name, const QString &category,
+                                           const QString &projectName)
+{
+    QFile file(path);
+    std::optional<QString> text;
+    if (file.open(QIODevice::ReadOnly))
+        text = SerializeReportXml(file.readAll());
+    std::optional<QByteArray> bytes = text ? gbk::encode(*text) : std::nullopt;
+    text.reset();
+    const std::optional<QByteArray> gbkName = gbk::encode(name);
+    const std::optional<QByteArray> project = gbk::encode(projectName);
+    const std::optional<QByteArray> gbkCategory = gbk::encode(category);
+    if (!bytes || !gbkName || !project || !gbkCategory)
+        return std::nullopt;
+    bytes->replace("\r\n", "<Crlf>");
+    const QList<QByteArray> parts = SplitReportText(*bytes);
+    QList<FormField> fields{{"FieldCount", QByteArray::number(parts.size())}};
+    for (qsizetype j = 0; j < parts.size(); ++j)
+        fields.append({"Content" + QByteArray::number(j), parts[j]});
+    fields.append({"ReportName", *gbkName});
+    fields.append({"ProjectName", *project});
+    fields.append({"CategoryId", *gbkCategory});
+    return fields;
+}
+
+}  // namespace
+
 bool CPublishCommands::PublishReportFiles(const QString &server, int port, CProgressDlg *progress)
 {
     m_skipped.clear();
     const QString object = ObjectName(QStringLiteral("CreateReportFile"));
     const QList<CReportItem *> reports = m_pProject->GetReports();
+    const QString projectName = m_pProject->GetName();
     const int n = int(reports.size());
+    // Reading and re-writing a report costs several times its post: the next
+    // reports are made ready on other threads while this one is posted, a few
+    // at a time so that a large project is not held in memory whole.
+    const int ahead = std::max(2, QThread::idealThreadCount());
+    std::deque<std::future<std::optional<QList<FormField>>>> ready;
+    int started = 0;
+    auto startMore = [&] {
+        while (started < n && int(ready.size()) < ahead) {
+            const CReportItem &report = *reports[started++];
+            ready.push_back(std::async(std::launch::async, reportForm, reportFile(report), report.m_strName,
+                                       report.m_strCategoryId, projectName));
+        }
+    };
     for (int i = 0; i < n; ++i) {
         const CReportItem &report = *reports[i];
         if (progress) {
             progress->SetPos((100 / (n + 1)) * (i + 2));
             progress->repaint();
         }
-        const QString path = reportFile(report);
-        const QString fileName = QFileInfo(path).fileName();
-        QFile file(path);
-        std::optional<QString> text;
-        if (file.open(QIODevice::ReadOnly))
-            text = SerializeReportXml(file.readAll());
-        std::optional<QByteArray> bytes = text ? gbk::encode(*text) : std::nullopt;
-        const std::optional<QByteArray> name = gbk::encode(report.m_strName);
-        const std::optional<QByteArray> project = gbk::encode(m_pProject->GetName());
-        const std::optional<QByteArray> category = gbk::encode(report.m_strCategoryId);
-        if (!bytes || !name || !project || !category) {
+        startMore();
+        const QString fileName = QFileInfo(reportFile(report)).fileName();
+        std::optional<QList<FormField>> fields = ready.front().get();
+        ready.pop_front();
+        startMore();
+        if (!fields) {
             m_skipped << fileName;
             continue;
         }
-        bytes->replace("\r\n", "<Crlf>");
-        const QList<QByteArray> parts = SplitReportText(*bytes);
-        QList<FormField> fields{{"FieldCount", QByteArray::number(parts.size())}};
-        for (qsizetype j = 0; j < parts.size(); ++j)
-            fields.append({"Content" + QByteArray::number(j), parts[j]});
-        fields.append({"ReportName", *name});
-        fields.append({"ProjectName", *project});
-        fields.append({"CategoryId", *category});
-        bytes.reset();
         // A failed post has said why; its empty answer is then a refusal.
         QString answer;
-        PostHttpForm(server, port, object, fields, answer);
+        PostHttpForm(server, port, object, *fields, answer);
+        fields.reset();
         answer = answer.toUpper();
         if (answer != QLatin1String("OK")) {
             say(QStringLiteral("返回值:") + answer + QStringLiteral("\r\n") + LoadResString(60082) + fileName

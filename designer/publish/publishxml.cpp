@@ -87,7 +87,8 @@ QString crlf(QString text) { return text.replace(u'\n', QLatin1String("\r\n")); 
 
 std::optional<QString> SerializeReportXml(const QByteArray &fileBytes)
 {
-    static const QRegularExpression declared(QStringLiteral("^\\s*<\\?xml[^>]*encoding\\s*=\\s*[\"']([^\"']+)[\"']"));
+    // Reports are serialised on several threads at once: each has its own.
+    static thread_local const QRegularExpression declared(QStringLiteral("^\\s*<\\?xml[^>]*encoding\\s*=\\s*[\"']([^\"']+)[\"']"));
     const QString encoding =
         declared.match(QString::fromLatin1(fileBytes.left(256))).captured(1).toUpper();
     QXmlStreamReader reader;

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include <QHash>
 #include <QUuid>
 
 #include "balances.h"
@@ -77,9 +78,32 @@ Values invoiceKey(const TJzInvoice &inv)
     return {{QStringLiteral("FPHM"), inv.FPHM}, {QStringLiteral("FPBM"), inv.FPBM}, {QStringLiteral("ZGBM"), inv.ZGBM}};
 }
 
-KeyValues serialKey(const TJzInvoice &inv)
+// The next serial numbers of the invoice's lines, parties and tax lines,
+// read in one round trip at the start of a save.
+struct Serials {
+    int lines = 1, parties = 1, taxes = 1;
+};
+
+Serials nextSerials(TMySQLQuery &q, const TJzInvoice &inv)
 {
-    return {{QStringLiteral("FPHM"), inv.FPHM}, {QStringLiteral("FPBM"), inv.FPBM}, {QStringLiteral("ZGBM"), inv.ZGBM}};
+    open(q,
+         QStringLiteral("select (select ifnull(max(XH),0) from FP_BDC_PMMX where FPHM=:FPHM and FPBM=:FPBM and "
+                        "ZGBM=:ZGBM) as L,(select ifnull(max(XH),0) from FP_BDC_JYFXX where FPHM=:FPHM and FPBM=:FPBM "
+                        "and ZGBM=:ZGBM) as P,(select ifnull(max(XH),0) from ZS_BDC_FXMNSMX where CZRQ=:CZRQ and "
+                        "CZYBM=:CZYBM and SBH=:SBH) as T"),
+         invoiceKey(inv) + Values{{QStringLiteral("CZRQ"), inv.CZRQ.toInt()},
+                                  {QStringLiteral("CZYBM"), inv.operatorId},
+                                  {QStringLiteral("SBH"), inv.SBH}});
+    const auto next = [&q](const char *name) {
+        const qint64 highest = q.FieldByName(QLatin1String(name)).AsLargeInt();
+        return highest <= 0 ? 1 : int(highest + 1);
+    };
+    Serials s;
+    s.lines = next("L");
+    s.parties = next("P");
+    s.taxes = next("T");
+    q.Close();
+    return s;
 }
 
 int lastLineClass(const TJzInvoice &inv)
@@ -104,9 +128,8 @@ void insertHeader(TMySQLQuery &q, const TJzInvoice &inv, int xmlb, int kpbj)
 
 // The lines in grid order, in one statement; withReceipt writes the
 // collection receipt columns.
-void insertLines(TMySQLQuery &q, const TJzInvoice &inv, int kindCode, bool withReceipt)
+void insertLines(TMySQLQuery &q, const TJzInvoice &inv, int kindCode, bool withReceipt, int first)
 {
-    const int first = GetNextSerialNo(*q.Server(), QStringLiteral("XH"), QStringLiteral("FP_BDC_PMMX"), serialKey(inv));
     QString sql = withReceipt ? QStringLiteral("insert into FP_BDC_PMMX(FPHM,FPBM,ZGBM,XH,XMNM,JSXMBM,JE,KXXZBM,SPH,PZBM,"
                                                "ZGBM_ZG,SE) values ")
                               : QStringLiteral("insert into FP_BDC_PMMX(FPHM,FPBM,ZGBM,XH,XMNM,JSXMBM,JE,KXXZBM) values ");
@@ -132,47 +155,69 @@ void insertLines(TMySQLQuery &q, const TJzInvoice &inv, int kindCode, bool withR
         run(q, sql, v);
 }
 
-// The enterprise key of a taxpayer number; a number no enterprise has
-// refuses the save rather than leave a party without its enterprise.
-QString enterpriseKey(TMySQLQuery &q, const QString &nsrsbh, const QString &side)
+// The enterprise keys of the payer's and the payee's taxpayer numbers, read
+// together; a number no enterprise has refuses the save rather than leave a
+// party without its enterprise.
+QStringList enterpriseKeys(TMySQLQuery &q, const QStringList &numbers, const QStringList &sides)
 {
-    open(q, QStringLiteral("select QYNM from BDC_SWDJZB where NSRSBH=:NSRSBH"),
-         {{QStringLiteral("NSRSBH"), nsrsbh.trimmed()}});
-    if (q.IsEmpty() || q.FieldByName(QStringLiteral("QYNM")).AsString().isEmpty())
-        throw SaveRefused(side + QStringLiteral("纳税人识别号 ") + nsrsbh.trimmed() + QStringLiteral(" 找不到对应的企业！"));
-    return q.FieldByName(QStringLiteral("QYNM")).AsString();
+    Values v;
+    QStringList marks;
+    for (int i = 0; i < numbers.size(); ++i) {
+        marks << QStringLiteral(":N%1").arg(i);
+        v << std::pair<QString, QVariant>{QStringLiteral("N%1").arg(i), numbers[i].trimmed()};
+    }
+    open(q, QStringLiteral("select NSRSBH,QYNM from BDC_SWDJZB where NSRSBH in (%1)").arg(marks.join(QLatin1Char(','))), v);
+    QHash<QString, QString> found;
+    for (q.First(); !q.Eof(); q.Next()) {
+        const QString nsrsbh = q.FieldByName(QStringLiteral("NSRSBH")).AsString();
+        if (!found.contains(nsrsbh))
+            found.insert(nsrsbh, q.FieldByName(QStringLiteral("QYNM")).AsString());
+    }
+    q.Close();
+    QStringList keys;
+    for (int i = 0; i < numbers.size(); ++i) {
+        const QString key = found.value(numbers[i].trimmed());
+        if (key.isEmpty())
+            throw SaveRefused(sides[i] + QStringLiteral("纳税人识别号 ") + numbers[i].trimmed() +
+                              QStringLiteral(" 找不到对应的企业！"));
+        keys << key;
+    }
+    return keys;
 }
 
-// The payer, then the payee: one row each, BL 1.
-void insertParties(TMySQLQuery &q, const TJzInvoice &inv)
+// The payer, then the payee: one row each, BL 1, written in one round trip.
+void insertParties(TMySQLQuery &q, const TJzInvoice &inv, int xh)
 {
-    const int xh = GetNextSerialNo(*q.Server(), QStringLiteral("XH"), QStringLiteral("FP_BDC_JYFXX"), serialKey(inv));
+    const QString payee = QStringLiteral("insert into FP_BDC_JYFXX(FPHM,FPBM,ZGBM,XH,QYNM_FKF,FKFBJ,ZBRBJ,BL,MC) values "
+                                         "(:FPHM,:FPBM,:ZGBM,:XH2,:QYNM2,0,:ZBRBJ2,1,:MC2)");
+    Values v = invoiceKey(inv) + Values{{QStringLiteral("XH"), xh},
+                                        {QStringLiteral("XH2"), xh + 1},
+                                        {QStringLiteral("ZBRBJ2"), inv.subContractor ? 0 : 1},
+                                        {QStringLiteral("MC"), inv.payerName.trimmed()},
+                                        {QStringLiteral("MC2"), inv.payeeName.trimmed()}};
     if (inv.payer.isPerson()) {
+        v << std::pair<QString, QVariant>{QStringLiteral("ZJH"), inv.payer.ZJH.trimmed()}
+          << std::pair<QString, QVariant>{QStringLiteral("ZJLXBM"), integerOrZero(inv.payer.ZJLXBM, "证件类型")}
+          << std::pair<QString, QVariant>{
+                 QStringLiteral("QYNM2"),
+                 enterpriseKeys(q, {inv.payeeId}, {QStringLiteral("收款方")}).constFirst()};
         run(q,
             QStringLiteral("insert into FP_BDC_JYFXX(FPHM,FPBM,ZGBM,XH,ZJH_FKF,ZJLXBM_FKF,FKFBJ,ZBRBJ,BL,MC) values "
-                           "(:FPHM,:FPBM,:ZGBM,:XH,:ZJH,:ZJLXBM,1,0,1,:MC)"),
-            invoiceKey(inv) + Values{{QStringLiteral("XH"), xh},
-                                     {QStringLiteral("ZJH"), inv.payer.ZJH.trimmed()},
-                                     {QStringLiteral("ZJLXBM"), integerOrZero(inv.payer.ZJLXBM, "证件类型")},
-                                     {QStringLiteral("MC"), inv.payerName.trimmed()}});
-    } else {
-        const QString qynm = enterpriseKey(q, inv.payerId, QStringLiteral("付款方"));
-        run(q,
-            QStringLiteral("insert into FP_BDC_JYFXX(FPHM,FPBM,ZGBM,XH,QYNM_FKF,FKFBJ,ZBRBJ,BL,MC) values "
-                           "(:FPHM,:FPBM,:ZGBM,:XH,:QYNM,1,:ZBRBJ,1,:MC)"),
-            invoiceKey(inv) + Values{{QStringLiteral("XH"), xh},
-                                     {QStringLiteral("QYNM"), qynm},
-                                     {QStringLiteral("ZBRBJ"), inv.primeContractor ? 1 : 0},
-                                     {QStringLiteral("MC"), inv.payerName.trimmed()}});
+                           "(:FPHM,:FPBM,:ZGBM,:XH,:ZJH,:ZJLXBM,1,0,1,:MC);") +
+                payee,
+            v);
+        return;
     }
-    const QString qynm = enterpriseKey(q, inv.payeeId, QStringLiteral("收款方"));
+    const QStringList keys =
+        enterpriseKeys(q, {inv.payerId, inv.payeeId}, {QStringLiteral("付款方"), QStringLiteral("收款方")});
+    v << std::pair<QString, QVariant>{QStringLiteral("QYNM"), keys[0]}
+      << std::pair<QString, QVariant>{QStringLiteral("QYNM2"), keys[1]}
+      << std::pair<QString, QVariant>{QStringLiteral("ZBRBJ"), inv.primeContractor ? 1 : 0};
     run(q,
         QStringLiteral("insert into FP_BDC_JYFXX(FPHM,FPBM,ZGBM,XH,QYNM_FKF,FKFBJ,ZBRBJ,BL,MC) values "
-                       "(:FPHM,:FPBM,:ZGBM,:XH,:QYNM,0,:ZBRBJ,1,:MC)"),
-        invoiceKey(inv) + Values{{QStringLiteral("XH"), xh + 1},
-                                 {QStringLiteral("QYNM"), qynm},
-                                 {QStringLiteral("ZBRBJ"), inv.subContractor ? 0 : 1},
-                                 {QStringLiteral("MC"), inv.payeeName.trimmed()}});
+                       "(:FPHM,:FPBM,:ZGBM,:XH,:QYNM,1,:ZBRBJ,1,:MC);") +
+            payee,
+        v);
 }
 
 void takeFromStock(TMySQLQuery &q, const TJzInvoice &inv)
@@ -222,15 +267,11 @@ ReceiptLine readReceiptLine(TMySQLQuery &q, const TSpinfo &receipt, const QStrin
 // the picked receipts in pick order; a part drawn on a receipt gets the base
 // its tax stands for and the last part the rest of the base, so the bases
 // add up to the template's base.
-void insertTaxLines(TMySQLQuery &q, const TJzInvoice &inv, const Money &total)
+void insertTaxLines(TMySQLQuery &q, const TJzInvoice &inv, const Money &total, int first)
 {
     const QString project = inv.lines.isEmpty() ? QString() : inv.lines.last().project.trimmed();
     const int xmlb = lastLineClass(inv);
-    int xh = GetNextSerialNo(*q.Server(), QStringLiteral("XH"), QStringLiteral("ZS_BDC_FXMNSMX"),
-                             {{QStringLiteral("CZRQ"), inv.CZRQ.toInt()},
-                              {QStringLiteral("CZYBM"), inv.operatorId},
-                              {QStringLiteral("SBH"), inv.SBH}})
-             - 1;
+    int xh = first - 1;
     const QList<TJzTaxLine> template_ = ReadTemplateTaxLines(*q.Server(), project, total);
     QString dkdjbm = QStringLiteral("2");
     auto write = [&](const TJzTaxLine &t, const Money &base, const Money &tax, const ReceiptLine *link) {
@@ -410,10 +451,11 @@ bool SaveConstructionInvoice(TMySQLQuery &query, const TJzInvoice &inv, QString 
             balancesOnIssue(query, inv.kindCode, project, total);
         }
         takeFromStock(query, inv);
-        insertLines(query, inv, inv.kindCode, inv.lineKind == 1);
+        const Serials serials = nextSerials(query, inv);
+        insertLines(query, inv, inv.kindCode, inv.lineKind == 1, serials.lines);
         if (inv.mode == 1)
-            insertTaxLines(query, inv, total);
-        insertParties(query, inv);
+            insertTaxLines(query, inv, total, serials.taxes);
+        insertParties(query, inv, serials.parties);
         run(query, QStringLiteral("commit;"));
     } catch (const DbError &e) {
         return fail(query, error, SqlErrorText(e));
@@ -495,8 +537,9 @@ bool SaveEqualAmountReissue(TMySQLServer &server, const TJzInvoice &inv, const T
     try {
         run(q, QStringLiteral("set autocommit=0;begin;"));
         insertHeader(q, inv, 200, 2);
-        insertLines(q, inv, 0, true);
-        insertParties(q, inv);
+        const Serials serials = nextSerials(q, inv);
+        insertLines(q, inv, 0, true, serials.lines);
+        insertParties(q, inv, serials.parties);
         run(q,
             QStringLiteral("INSERT INTO bdc_jzfpdeck(GUID,FPHM_Y,FPBM_Y,ZGBM_Y,FPHM_X,FPBM_X,ZGBM_X,CZRQ,CSBJ)VALUES(:GUID,"
                            ":FPHM_Y,:FPBM_Y,:ZGBM_Y,:FPHM_X,:FPBM_X,:ZGBM_X,:CZRQ,:CSBJ)"),

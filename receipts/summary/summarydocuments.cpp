@@ -100,11 +100,13 @@ QList<SummaryGroup> readGroups(TMySQLQuery &q)
     return groups;
 }
 
-// The staged rows of one record type, distinct on the given columns, as a
-// derived table to join the business table to.
+// The staged rows of one record type as a derived table to join the business
+// table to. A joined UPDATE changes each row once however many staged rows
+// match it, so the rows are not made distinct first: that only forced the
+// server to build and scan a temporary table of them.
 QString staged(const QString &type, const QStringList &columns)
 {
-    return QStringLiteral("(select distinct %1 from bdc_sjsc_temp where ZD1 = '%2')").arg(columns.join(QLatin1Char(',')), type);
+    return QStringLiteral("(select %1 from bdc_sjsc_temp where ZD1 = '%2')").arg(columns.join(QLatin1Char(',')), type);
 }
 
 }  // namespace
@@ -349,14 +351,14 @@ bool WriteBackAgentSummary(const QString &state, TMySQLQuery &query)
             exec(query, QStringLiteral("update") + receipts +
                             QStringLiteral(" set a.ZT = if(t.ZD3 = '99999', 0, a.ZT), a.CSBJ = 1"));
             if (!JournalUsedNumberRuns(query,
-                                       QStringLiteral(" select distinct ZD2 as SPH,ZD3 as PZBM,ZD4 as ZGBM,ZD21 as CZYBM "
+                                       QStringLiteral(" select ZD2 as SPH,ZD3 as PZBM,ZD4 as ZGBM,ZD21 as CZYBM "
                                                       " from bdc_sjsc_temp where zd1 = '600001' and ZD3 <> '99999' "),
                                        QStringLiteral("2")))
                 return false;
             exec(query, QStringLiteral("update") + levies + QStringLiteral(" set c.CSBJ = 0"));
             exec(query, QStringLiteral("update") + invoices + QStringLiteral(" set d.CSBJ = 0"));
             return JournalUsedNumberRuns(query,
-                                         QStringLiteral("select distinct ZD2 as SPH,ZD3 as PZBM,ZD4 as ZGBM,ZD13 as CZYBM "
+                                         QStringLiteral("select ZD2 as SPH,ZD3 as PZBM,ZD4 as ZGBM,ZD13 as CZYBM "
                                                         "from bdc_sjsc_temp where zd1 = '600005'"),
                                          QStringLiteral("1"));
         }
@@ -423,7 +425,7 @@ bool WriteBackWithholding(const QString &state, TMySQLQuery &query)
             exec(query, QStringLiteral("update BDC_KJBGB a join ") + rows + QStringLiteral(" set a.CSBJ = 1"));
             exec(query, QStringLiteral("update BDC_KP a join ") + rows + QStringLiteral(" set a.CSBJ = 1"));
             return JournalUsedNumberRuns(query,
-                                         QStringLiteral("select distinct ZD2 as SPH,ZD3 as PZBM,ZD4 as ZGBM,ZD25  as CZYBM "
+                                         QStringLiteral("select ZD2 as SPH,ZD3 as PZBM,ZD4 as ZGBM,ZD25  as CZYBM "
                                                         "  from bdc_sjsc_temp where zd1 = '600009' "),
                                          QStringLiteral("2"));
         }
