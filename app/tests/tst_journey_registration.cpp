@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QDirIterator>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "globals.h"
 #include "gridkeys.h"
 #include "journeycase.h"
 #include "pdftext.h"
@@ -127,7 +129,18 @@ class TestJourneyRegistration : public JourneyCase {
     }
 
 private slots:
-    void initTestCase() { QVERIFY(startDemoUnit(QStringLiteral("demo-realestate"))); }
+    void initTestCase()
+    {
+        QVERIFY(startDemoUnit(QStringLiteral("demo-realestate")));
+        // The report templates lie beside the program, as the build puts them.
+        QVERIFY(QDir(ProgramDir).mkpath(QStringLiteral("qbrs")));
+        QDirIterator it(qEnvironmentVariable("TAVIMO_SOURCE_DIR") + QStringLiteral("/qbrs"), {QStringLiteral("*.qbr")});
+        while (it.hasNext()) {
+            it.next();
+            QFile::copy(it.filePath(), ProgramDir + QStringLiteral("qbrs/") + it.fileName());
+        }
+        QVERIFY(QFile::exists(ProgramDir + QStringLiteral("qbrs/综合申报打印表.qbr")));
+    }
     void cleanupTestCase()
     {
         reportoutput::setPdfFile(QString());
@@ -420,7 +433,10 @@ private slots:
         }
         qInfo().noquote() << "declaration page: lines" << lines.join(" / ") << "footer" << totals.join('|');
         // The declaration finds a sale through its project's levy template:
-        // the houses' business-tax line (item 102xxxx) groups the lines due.
+        // the houses' business-tax line (item 102xxxx) groups the lines due,
+        // and each item's tax kind must be an item row of its own for the
+        // page to name it. With both in place the month declares the sale
+        // (1,500,000.00 at 5% plus its surcharges) and the print below holds it.
         const QString project = db_->value("select XMNM from FP_BDC_PMMX where FPHM=" + invoiceNumber);
         const QString template_ = db_->value(
             "select group_concat(l.ZSPMBM order by l.XH) from bm_hymb l join bdc_bdcxmdjb x on x.XMMBBM=l.MBBM "
@@ -486,7 +502,7 @@ private slots:
         int from = boxes_->shown().size();
         click(child<QPushButton>(form, "Button2"));
         settle();
-        auto *printed = qobject_cast<Tfrmdjbbcx *>(openForm("Tfrmdjbbcx"));
+        Tfrmdjbbcx *printed = frmdjbbcx;  // the viewer is a window of its own
         QVERIFY2(printed, qPrintable(lastBoxes(from)));
         saveScreenshot("registration-08-declaration-print");
         auto *toolbar = printed->findChild<QToolBar *>(QStringLiteral("viewerToolbar"));
