@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include "datamodule.h"
+#include "gridkeys.h"
 #include "popuplist.h"
 #include "globals.h"
 #include "programforms.h"
@@ -29,6 +30,7 @@
 #include "tfrmjsmc.h"
 #include "tfrmlogin.h"
 #include "tfrmmain.h"
+#include "tfrmpjxx.h"
 #include "tfrmxtwh_czygl.h"
 #include "tfrmxtwh_jsglmk.h"
 #include "tfrmxtwh_xzczy.h"
@@ -294,6 +296,55 @@ bool JourneyCase::adminFirstSteps(const QStringList &operatorMenus)
         }
     }();
     return !QTest::currentTestFailed();
+}
+
+QString JourneyCase::operatorId() const
+{
+    return db_->value(QStringLiteral("select CZYID from BM_CZY where CZYDLM='%1'").arg(operatorLogin()));
+}
+
+bool JourneyCase::issueFormsToOperator(const QStringList &menuPath, int count)
+{
+    if (!chooseMenu(menuPath))
+        return false;
+    [&] {
+        QWidget *form = activeForm();
+        QVERIFY(form && form->inherits("TfrmPJFF"));
+        auto *issuer = child<QComboBox>(form, "cmbKPY");
+        QVERIFY(issuer && issuer->lineEdit());
+        issuer->lineEdit()->setFocus();
+        typeText(issuer->lineEdit(), operatorName());
+        auto listed = whenModal<TFrmPJXX>([](TFrmPJXX *dialog) {
+            auto *grid = child<QTableWidget>(dialog, "grdKC");
+            if (!grid || grid->rowCount() == 0) {
+                dialog->reject();
+                return;
+            }
+            ClickGridCell(grid, 0, 0);
+            QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+        });
+        click(child<QPushButton>(form, "btnKC"));
+        QVERIFY2(*listed, "the warehouse stock list did not open");
+        auto *grid = child<QTableWidget>(form, "grdPJ");
+        QVERIFY(grid);
+        QCOMPARE(grid->rowCount(), 1);
+        // The count narrows the warehouse's run to its first numbers.
+        int countColumn = -1;
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (grid->horizontalHeaderItem(c) && grid->horizontalHeaderItem(c)->text() == QStringLiteral("份数"))
+                countColumn = c;
+        QVERIFY(countColumn >= 0);
+        QVERIFY(TypeIntoGridCell(grid, 0, countColumn, QString::number(count)));
+        const int from = int(boxes_->shown().size());
+        click(child<QPushButton>(form, "btnOK"));
+        QVERIFY2(boxes_->texts().mid(from).contains(QStringLiteral("票据发放成功。")), qPrintable(lastBoxes(from)));
+    }();
+    return !QTest::currentTestFailed();
+}
+
+void JourneyCase::closeStockScreen()
+{
+    click(child<QPushButton>(activeForm(), "btnExit"));
 }
 
 QAction *JourneyCase::menuItem(const QStringList &path) const

@@ -113,6 +113,28 @@ protected:
     // Returns a flag that turns true once the row was picked.
     static std::shared_ptr<bool> pickWhenListed(std::function<TPopupListBase *()> get, const QString &text);
 
+    // ---- the work every unit's day begins with ----
+    // The control of that name on the form (nullptr, with a warning, when none).
+    template <class T>
+    static T *child(QWidget *form, const char *name)
+    {
+        T *w = form ? form->findChild<T *>(QLatin1String(name)) : nullptr;
+        if (!w)
+            qWarning("no control %s", name);
+        return w;
+    }
+    // The boxes shown since the from'th, joined for a failure message.
+    QString lastBoxes(int from) const { return boxes_->texts().mid(from).join(QLatin1Char('|')); }
+    // The operator's key (BM_CZY.CZYID).
+    QString operatorId() const;
+    // Issues count blank forms from the warehouse to the operator through the
+    // stock screen of the menu path: the operator typed, the warehouse's
+    // first run picked from its stock list, the count typed into the grid,
+    // "确定" ("票据发放成功。"); the screen stays open for its caller's checks
+    // and is closed by closeStockScreen. False (and the test failed) otherwise.
+    bool issueFormsToOperator(const QStringList &menuPath, int count);
+    void closeStockScreen();
+
     // ---- the simulator ----
     // The records the simulator took from uploads (its state file), for the
     // unit's enterprise when enterprise is given; duplicates are not counted.

@@ -37,20 +37,7 @@ class TestJourneyAgent : public JourneyCase {
     const QString payerAddress = QStringLiteral("演示市示范区样板路8号（旅程）");
     QString receiptNumber;
 
-    template <class T>
-    static T *child(QWidget *form, const char *name)
-    {
-        T *w = form ? form->findChild<T *>(QLatin1String(name)) : nullptr;
-        if (!w)
-            qWarning("no control %s", name);
-        return w;
-    }
     QString pdfPath(const QString &name) const { return dir_.filePath(name + QStringLiteral(".pdf")); }
-    QString lastBoxes(int from) const { return boxes_->texts().mid(from).join(QLatin1Char('|')); }
-    QString operatorId() const
-    {
-        return db_->value("select CZYID from BM_CZY where CZYDLM='" + operatorLogin() + "'");
-    }
 
 private slots:
     void initTestCase()
@@ -91,39 +78,11 @@ private slots:
     // Fifty blank receipts from the warehouse into the operator's stock.
     void takesReceiptsIntoStock()
     {
-        QVERIFY(chooseMenu({"票据管理", "开票员税票发放"}));
-        QWidget *form = activeForm();
-        QVERIFY(form && form->inherits("TfrmPJFF"));
-        auto *issuer = child<QComboBox>(form, "cmbKPY");
-        QVERIFY(issuer && issuer->lineEdit());
-        issuer->lineEdit()->setFocus();
-        typeText(issuer->lineEdit(), operatorName());
-        auto listed = whenModal<TFrmPJXX>([](TFrmPJXX *dialog) {
-            auto *grid = child<QTableWidget>(dialog, "grdKC");
-            if (!grid || grid->rowCount() == 0) {
-                dialog->reject();
-                return;
-            }
-            ClickGridCell(grid, 0, 0);
-            QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
-        });
-        click(child<QPushButton>(form, "btnKC"));
-        QVERIFY2(*listed, "the warehouse stock list did not open");
-        auto *grid = child<QTableWidget>(form, "grdPJ");
-        QCOMPARE(grid->rowCount(), 1);
-        int countColumn = -1;
-        for (int c = 0; c < grid->columnCount(); ++c)
-            if (grid->horizontalHeaderItem(c) && grid->horizontalHeaderItem(c)->text() == QStringLiteral("份数"))
-                countColumn = c;
-        QVERIFY(countColumn >= 0);
-        QVERIFY(TypeIntoGridCell(grid, 0, countColumn, QStringLiteral("50")));
-        const int from = boxes_->shown().size();
-        click(child<QPushButton>(form, "btnOK"));
-        QVERIFY2(boxes_->texts().mid(from).contains(QStringLiteral("票据发放成功。")), qPrintable(lastBoxes(from)));
+        QVERIFY(issueFormsToOperator({"票据管理", "开票员税票发放"}, 50));
         QCOMPARE(db_->value("select concat(QSHM, '-', ZZHM, '/', DQSYHM) from BDC_PJDT where KPYBM=" + operatorId()),
                  QStringLiteral("30000001-30000050/30000001"));
         saveScreenshot("agent-02-stock");
-        click(child<QPushButton>(form, "btnExit"));
+        closeStockScreen();
     }
 
     // A receipt for a walk-in payer: the payer picked by its number, the

@@ -36,16 +36,7 @@ class TestJourneyConstruction : public JourneyCase {
     const QString projectName = QStringLiteral("样板大厦施工工程（演示）");
     QString invoiceNumber;
 
-    template <class T>
-    static T *child(QWidget *form, const char *name)
-    {
-        T *w = form ? form->findChild<T *>(QLatin1String(name)) : nullptr;
-        if (!w)
-            qWarning("no control %s", name);
-        return w;
-    }
     QString pdfPath(const QString &name) const { return dir_.filePath(name + QStringLiteral(".pdf")); }
-    QString lastBoxes(int from) const { return boxes_->texts().mid(from).join(QLatin1Char('|')); }
 
     // The selection list: the row showing text clicked, then OK.
     static void pickInSelection(TFrmselect *dialog, const QString &text)
@@ -87,40 +78,12 @@ private slots:
     // Fifty blank invoices from the warehouse into the operator's stock.
     void takesInvoicesIntoStock()
     {
-        QVERIFY(chooseMenu({"票据管理", "开票员发票发放"}));
-        QWidget *form = activeForm();
-        QVERIFY(form && form->inherits("TfrmPJFF"));
-        auto *issuer = child<QComboBox>(form, "cmbKPY");
-        QVERIFY(issuer && issuer->lineEdit());
-        issuer->lineEdit()->setFocus();
-        typeText(issuer->lineEdit(), operatorName());
-        auto listed = whenModal<TFrmPJXX>([](TFrmPJXX *dialog) {
-            auto *grid = child<QTableWidget>(dialog, "grdKC");
-            if (!grid || grid->rowCount() == 0) {
-                dialog->reject();
-                return;
-            }
-            ClickGridCell(grid, 0, 0);
-            QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
-        });
-        click(child<QPushButton>(form, "btnKC"));
-        QVERIFY2(*listed, "the warehouse stock list did not open");
-        auto *grid = child<QTableWidget>(form, "grdPJ");
-        QCOMPARE(grid->rowCount(), 1);
-        int countColumn = -1;
-        for (int c = 0; c < grid->columnCount(); ++c)
-            if (grid->horizontalHeaderItem(c) && grid->horizontalHeaderItem(c)->text() == QStringLiteral("份数"))
-                countColumn = c;
-        QVERIFY(countColumn >= 0);
-        QVERIFY(TypeIntoGridCell(grid, 0, countColumn, QStringLiteral("50")));
-        const int from = boxes_->shown().size();
-        click(child<QPushButton>(form, "btnOK"));
-        QVERIFY2(boxes_->texts().mid(from).contains(QStringLiteral("票据发放成功。")), qPrintable(lastBoxes(from)));
+        QVERIFY(issueFormsToOperator({"票据管理", "开票员发票发放"}, 50));
         const QString op = db_->value("select CZYID from BM_CZY where CZYDLM='" + operatorLogin() + "'");
         QCOMPARE(db_->value("select concat(QSHM, '-', ZZHM, '/', DQSYHM) from BDC_PJDT where KPYBM=" + op),
                  QStringLiteral("20000001-20000050/20000001"));
         saveScreenshot("construction-02-stock");
-        click(child<QPushButton>(form, "btnExit"));
+        closeStockScreen();
     }
 
     // A self-issued invoice: the payer enterprise through its selection, the

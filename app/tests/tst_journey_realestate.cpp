@@ -26,18 +26,9 @@
 class TestJourneyRealEstate : public JourneyCase {
     Q_OBJECT
 
-    template <class T>
-    static T *child(QWidget *form, const char *name)
-    {
-        T *w = form ? form->findChild<T *>(QLatin1String(name)) : nullptr;
-        if (!w)
-            qWarning("no control %s", name);
-        return w;
-    }
     const QString personId = QStringLiteral("990101199202020037");
     const QString personName = QStringLiteral("王旅程");
 
-    QString lastBoxes(int from) const { return boxes_->texts().mid(from).join(QLatin1Char('|')); }
     QString issuedNumber;
     QString voidedNumber;
     QTemporaryDir dir_;
@@ -149,36 +140,7 @@ private slots:
     // Fifty blank invoices from the warehouse into the operator's stock.
     void takesBlankFormsIntoStock()
     {
-        QVERIFY(chooseMenu({"票据管理", "开票员发票发放"}));
-        QWidget *form = activeForm();
-        QVERIFY(form && form->inherits("TfrmPJFF"));
-        auto *issuer = child<QComboBox>(form, "cmbKPY");
-        QVERIFY(issuer && issuer->lineEdit());
-        issuer->lineEdit()->setFocus();
-        typeText(issuer->lineEdit(), operatorName());
-        auto listed = whenModal<TFrmPJXX>([](TFrmPJXX *dialog) {
-            auto *grid = child<QTableWidget>(dialog, "grdKC");
-            if (!grid || grid->rowCount() == 0) {
-                dialog->reject();
-                return;
-            }
-            ClickGridCell(grid, 0, 0);
-            QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
-        });
-        click(child<QPushButton>(form, "btnKC"));
-        QVERIFY2(*listed, "the warehouse stock list did not open");
-        auto *grid = child<QTableWidget>(form, "grdPJ");
-        QCOMPARE(grid->rowCount(), 1);
-        // Fifty of the hundred: the count narrows the range.
-        int countColumn = -1;
-        for (int c = 0; c < grid->columnCount(); ++c)
-            if (grid->horizontalHeaderItem(c) && grid->horizontalHeaderItem(c)->text() == QStringLiteral("份数"))
-                countColumn = c;
-        QVERIFY(countColumn >= 0);
-        QVERIFY(TypeIntoGridCell(grid, 0, countColumn, QStringLiteral("50")));
-        const int from = boxes_->shown().size();
-        click(child<QPushButton>(form, "btnOK"));
-        QVERIFY2(boxes_->texts().mid(from).contains(QStringLiteral("票据发放成功。")), qPrintable(lastBoxes(from)));
+        QVERIFY(issueFormsToOperator({"票据管理", "开票员发票发放"}, 50));
         const QString op = db_->value("select CZYID from BM_CZY where CZYDLM='" + operatorLogin() + "'");
         QCOMPARE(db_->value("select concat(QSHM, '-', ZZHM, '/', DQSYHM) from BDC_PJDT where KPYBM=" + op),
                  QStringLiteral("10000001-10000050/10000001"));
@@ -187,7 +149,7 @@ private slots:
         saveScreenshot("realestate-04-stock");
         qInfo().noquote() << "operator stock" << db_->value("select concat(QSHM, '-', ZZHM) from BDC_PJDT where KPYBM=" + op)
                           << "warehouse" << db_->value("select concat(QSHM, '-', ZZHM) from BDC_PJJC where CKBM=10 and CKLX=1");
-        click(child<QPushButton>(form, "btnExit"));
+        closeStockScreen();
     }
 
     // A self-issued invoice for two houses, typed through the grid, printed.
