@@ -24,7 +24,6 @@
 #include "tfrmcxgpopup.h"
 #include "tfrmdjbbcx.h"
 #include "tfrmmainshen.h"
-#include "tfrmpjxx.h"
 #include "tfrmpopup.h"
 #include "tfrmscmessage.h"
 #include "tfrmselect.h"
@@ -49,15 +48,6 @@ class TestJourneyRegistration : public JourneyCase {
     QString declaredMonth;  // yyyyMM of the month the invoice is moved into
     QStringList declaredTotals;  // the declaration page's footer
 
-    template <class T>
-    static T *child(QWidget *form, const char *name)
-    {
-        T *w = form ? form->findChild<T *>(QLatin1String(name)) : nullptr;
-        if (!w)
-            qWarning("no control %s", name);
-        return w;
-    }
-    QString lastBoxes(int from) const { return boxes_->texts().mid(from).join(QLatin1Char('|')); }
     QString pdfPath(const QString &name) const { return dir_.filePath(name + QStringLiteral(".pdf")); }
     // The first non-empty entry of a list, chosen by the arrow key.
     static void chooseFirst(QComboBox *list)
@@ -322,28 +312,8 @@ private slots:
         click(child<QPushButton>(form, "btnquit"));
         settle();
 
-        QVERIFY(chooseMenu({"票据管理", "开票员发票发放"}));
-        form = activeForm();
-        QVERIFY(form && form->inherits("TfrmPJFF"));
-        auto *issuer = child<QComboBox>(form, "cmbKPY");
-        QVERIFY(issuer && issuer->lineEdit());
-        issuer->lineEdit()->setFocus();
-        typeText(issuer->lineEdit(), operatorName());
-        auto listed = whenModal<TFrmPJXX>([](TFrmPJXX *dialog) {
-            auto *grid = child<QTableWidget>(dialog, "grdKC");
-            if (!grid || grid->rowCount() == 0) {
-                dialog->reject();
-                return;
-            }
-            ClickGridCell(grid, 0, 0);
-            QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
-        });
-        click(child<QPushButton>(form, "btnKC"));
-        QVERIFY2(*listed, "the warehouse stock list did not open");
-        from = boxes_->shown().size();
-        click(child<QPushButton>(form, "btnOK"));
-        QVERIFY2(boxes_->texts().mid(from).contains(QStringLiteral("票据发放成功。")), qPrintable(lastBoxes(from)));
-        click(child<QPushButton>(form, "btnExit"));
+        QVERIFY(issueFormsToOperator({"票据管理", "开票员发票发放"}, 50));
+        closeStockScreen();
         settle();
 
         QVERIFY(chooseMenu({"发票开具", "销售不动产企业自开"}));
