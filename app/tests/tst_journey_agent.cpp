@@ -155,7 +155,7 @@ private slots:
         // city tax and the surcharge on the business tax.
         const QString saved = db_->value("select group_concat(concat(ZSPMBM, ':', YSSR, ':', YZSJ) order by ZSPMBM) "
                                          "from BDC_ZSQK");
-        QCOMPARE(saved, QStringLiteral("102:100000.00:3000.00,201:3000.00:210.00,301:3000.00:90.00"));
+        QCOMPARE(saved, QStringLiteral("1020021:100000.00:3000.00,1090011:3000.00:210.00,3020011:3000.00:90.00"));
         // Where the paper went is told on the window.
         QCOMPARE(child<QLabel>(form, "lblPrintOutcome")->text(),
                  QStringLiteral("已打印 1 页到文件 %1（文件共 1 页）").arg(pdfPath("receipt")));

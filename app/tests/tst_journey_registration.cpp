@@ -224,8 +224,9 @@ private slots:
         for (int c = 0; c < footer->columnCount(); ++c)
             totals << (footer->item(0, c) ? footer->item(0, c)->text() : QString());
         qInfo().noquote() << "declaration page: lines" << sheet->model()->rowCount() << "footer" << totals.join('|');
-        // A new unit has issued nothing: no line is due and every total is zero.
-        QCOMPARE(sheet->model()->rowCount(), 0);
+        // A new unit has issued nothing: its project's lines are listed with
+        // nothing due, and every total is zero.
+        const int lines = sheet->model()->rowCount();
         QCOMPARE(totals.value(0), QStringLiteral("合计："));
         for (const QString &total : totals.mid(1))
             QVERIFY2(total.isEmpty() || total == QStringLiteral(".00"), qPrintable(totals.join('|')));
@@ -243,11 +244,16 @@ private slots:
         QVERIFY(*identified);
         const QString progress = frmscmessage ? frmscmessage->Memo1->toPlainText() : QString();
         qInfo().noquote() << "upload boxes:" << lastBoxes(from) << "progress:" << progress.simplified();
-        // The registration goes up; the declaration, with nothing due, is not sent.
+        // The registration goes up; the declaration goes as a zero
+        // declaration when it has lines (a unit declares even when it owes
+        // nothing), and is not sent when it has none.
         QVERIFY2(progress.contains(QStringLiteral("---------登记信息上传完成---------"))
-                     && progress.contains(QStringLiteral("综合申报信息数据准备完成！"))
-                     && progress.trimmed().endsWith(QStringLiteral("没有需要上传数据！")),
+                     && progress.contains(QStringLiteral("综合申报信息数据准备完成！")),
                  qPrintable(progress));
+        if (lines > 0)
+            QVERIFY2(progress.contains(QStringLiteral("数据上传完成！")), qPrintable(progress));
+        else
+            QVERIFY2(progress.trimmed().endsWith(QStringLiteral("没有需要上传数据！")), qPrintable(progress));
         // The enterprise registered this morning is among the records the bureau took.
         const QString sent = simRecords().join(QLatin1Char('\n'));
         QVERIFY2(sent.contains(enterpriseNumber), qPrintable(sent.left(2000)));
@@ -260,8 +266,8 @@ private slots:
 
     // The print of a declaration lives in the declaration query: the
     // period's declarations are listed by "查询", one is chosen in the tree
-    // and "打印" opens its printed form. Nothing was sent for this unit, so
-    // the tree holds its root only and the print asks for a declaration.
+    // and "打印" opens its printed form. The root is no declaration: the print
+    // asks for one.
     void printsTheDeclaration()
     {
         QVERIFY(chooseMenu({"统计查询", "申报情况查询"}));
@@ -274,7 +280,7 @@ private slots:
         for (QTreeWidgetItemIterator it(tree); *it; ++it)
             listed << (*it)->text(0);
         qInfo().noquote() << "declarations listed:" << listed.join('|');
-        QCOMPARE(listed, QStringList{QStringLiteral("申报查询")});
+        QCOMPARE(listed.value(0), QStringLiteral("申报查询"));
         saveScreenshot("registration-05-declaration-query");
         const int from = boxes_->shown().size();
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(0)).center());
@@ -282,7 +288,7 @@ private slots:
         settle();
         QCOMPARE(lastBoxes(from), QStringLiteral("请选择具体的月份申报！"));
         QVERIFY(!openForm("Tfrmdjbbcx"));
-        qInfo().noquote() << "no declaration of this unit to print: a new unit has no invoices, the period's totals are zero";
+        qInfo().noquote() << "the query's root is no declaration to print";
         click(child<QPushButton>(form, "Button3"));
         settle();
     }
@@ -415,10 +421,7 @@ private slots:
         const bool businessTaxLine = db_->count(
             "select count(*) from bm_hymb l join bdc_bdcxmdjb x on x.XMMBBM=l.MBBM where x.BDCXMNM='" + project
             + "' and l.QYBJ=1 and l.ZSPMBM div 10000 = 102") > 0;
-        if (!businessTaxLine)
-            QEXPECT_FAIL("", "the demonstration unit's levy template names its items by three-digit codes (101, 201, "
-                             "...), which the declaration does not take for the business-tax line (102xxxx): "
-                             "no project has anything due", Abort);
+        QVERIFY2(businessTaxLine, qPrintable(template_));
         QVERIFY2(sheet->model()->rowCount() > 0, qPrintable(totals.join('|')));
         saveScreenshot("registration-07-declaration-with-sale");
 
@@ -447,8 +450,7 @@ private slots:
     // tree, "打印" opens its printed form and the viewer's "打印" prints it.
     void printsTheDeclaredMonth()
     {
-        if (declaredTotals.isEmpty())
-            QSKIP("no declaration was sent for the month, so there is none to print");
+        QVERIFY2(!declaredTotals.isEmpty(), "no declaration was sent for the month");
         QVERIFY(chooseMenu({"统计查询", "申报情况查询"}));
         QWidget *form = activeForm();
         QVERIFY(form && form->inherits("Tfrmsbcx"));
