@@ -79,7 +79,7 @@ private slots:
     void takesInvoicesIntoStock()
     {
         QVERIFY(issueFormsToOperator({"票据管理", "开票员发票发放"}, 50));
-        const QString op = db_->value("select CZYID from BM_CZY where CZYDLM='" + operatorLogin() + "'");
+        const QString op = operatorId();
         QCOMPARE(db_->value("select concat(QSHM, '-', ZZHM, '/', DQSYHM) from BDC_PJDT where KPYBM=" + op),
                  QStringLiteral("20000001-20000050/20000001"));
         saveScreenshot("construction-02-stock");

@@ -38,15 +38,6 @@ class TestJourneyInsurer : public JourneyCase {
     static constexpr int kPolicies = 3;
     QString batchDate, batchNumber;
 
-    template <class T>
-    static T *child(QWidget *form, const char *name)
-    {
-        T *w = form ? form->findChild<T *>(QLatin1String(name)) : nullptr;
-        if (!w)
-            qWarning("no control %s", name);
-        return w;
-    }
-    QString lastBoxes(int from) const { return boxes_->texts().mid(from).join(QLatin1Char('|')); }
 
     // The workbook the insurance system exported: a heading row and one
     // policy a row, each a person's car of its own.

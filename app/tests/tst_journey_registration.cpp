@@ -16,7 +16,7 @@
 
 #include "globals.h"
 #include "gridkeys.h"
-#include "journeycase.h"
+#include "realestatejourney.h"
 #include "pdftext.h"
 #include "qbprinter.h"
 #include "qbrender.h"
@@ -36,7 +36,7 @@
 // account, prepares the period's comprehensive declaration, sells a house on
 // an invoice and, a month on, declares the sale and prints the declaration.
 // The functions run in order on one unit.
-class TestJourneyRegistration : public JourneyCase {
+class TestJourneyRegistration : public RealEstateJourney {
     Q_OBJECT
 
     const QString enterpriseNumber = QStringLiteral("91990000JOURNEY01X");
@@ -57,66 +57,6 @@ class TestJourneyRegistration : public JourneyCase {
             QTest::keyClick(list, Qt::Key_Down);
     }
 
-    // The payer through "...": the person side, the person's row of the
-    // selection list, OK.
-    void pickPersonPayer(QWidget *invoiceForm, const QString &idNumber)
-    {
-        auto chosen = whenModal<TFrmselectfskf>([this, idNumber](TFrmselectfskf *dialog) {
-            auto kind = whenModal<Tfrmcheckbox>([](Tfrmcheckbox *box) {
-                settle();
-                // the person side: a radio button takes a press on its mark or
-                // text only, and the middle of its stretched box is neither
-                auto *person = child<QRadioButton>(box, "rb1");  // 个人
-                QTest::mouseClick(person, Qt::LeftButton, {}, QPoint(6, person->height() / 2));
-                QTest::mouseClick(child<QPushButton>(box, "btn1"), Qt::LeftButton);
-            });
-            auto picked = whenModal<TFrmselect>([idNumber](TFrmselect *select) {
-                settle();
-                const int row = rowShowing(select->Grid(), idNumber);
-                if (row < 0) {
-                    select->reject();
-                    return;
-                }
-                doubleClickRow(select->Grid(), row);
-            });
-            QTest::mouseClick(child<QToolButton>(dialog, "btnPayerLookup"), Qt::LeftButton);
-            settle();
-            QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
-            settle();
-            if (dialog->isVisible())  // the person was not taken: leave, the caller fails
-                QTest::mouseClick(child<QPushButton>(dialog, "btnExit"), Qt::LeftButton);
-        });
-        click(child<QToolButton>(invoiceForm, "btn1"));
-        QVERIFY(*chosen);
-    }
-
-    // One line of the grid: the project (the first line's), the house by its
-    // room, the nature 售房款, the area type and the amount typed.
-    void typeLine(QTableWidget *grid, int row, const QString &room, const QString &amount)
-    {
-        auto project = pickWhenListed([] { return static_cast<TPopupListBase *>(frmPopup); }, QString());
-        if (grid->rowCount() == 0)
-            DoubleClickFirstRow(grid, 0);
-        else
-            DoubleClickGridCell(grid, row, 0);
-        settle();
-        QVERIFY2(*project, "no project offered");
-        auto house = pickWhenListed([] { return static_cast<TPopupListBase *>(frmcxgPopup); }, room);
-        DoubleClickGridCell(grid, row, 2);
-        settle();
-        QVERIFY2(*house, qPrintable("house " + room + " not offered"));
-        auto nature = pickWhenListed([] { return static_cast<TPopupListBase *>(frmPopup); }, QStringLiteral("售房款"));
-        DoubleClickGridCell(grid, row, 7);
-        settle();
-        QVERIFY2(*nature, "售房款 not offered");
-        DoubleClickGridCell(grid, row, 3);  // the area type, picked from its list
-        auto *areaKind = grid->viewport()->findChild<QComboBox *>();
-        QVERIFY(areaKind);
-        QTest::keyClick(areaKind, Qt::Key_Return);
-        settle();
-        QVERIFY(TypeIntoGridCell(grid, row, 6, amount));
-        settle();
-    }
 
 private slots:
     void initTestCase()
