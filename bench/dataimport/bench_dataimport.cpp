@@ -6,6 +6,7 @@
 //
 // Needs a server as the tests use it: TAVIMO_TEST_DB_PORT and
 // TAVIMO_TEST_DB_PASSWORD (scripts/db.sh start DIR prints the port).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <utility>
@@ -36,6 +37,11 @@ double secondsSince(Clock::time_point start)
 }
 
 constexpr int kRows = 20000;
+
+// A run that did not import what it should: the benchmark stops.
+struct Failure {
+    QString what;
+};
 
 QStringList personRow(int i)
 {
@@ -110,64 +116,83 @@ int main(int argc, char **argv)
     try {
         PrepareImportTables(server);
 
-        // The import's four stages.
-        auto start = Clock::now();
-        WorkbookSheet sheet;
-        const auto reader = WorkbookReader::open(file);
-        if (!reader || !reader->readSheet(0, sheet)) {
-            std::fprintf(stderr, "cannot read the workbook\n");
-            return 1;
-        }
-        const double reading = secondsSince(start);
-        LoadSheetRows(server, OperatorId, sheet);
-        const double load = secondsSince(start);
+        // The import's four stages, and the baseline: multi-row inserts of
+        // the same rows, 1,000 a statement. Each is run three times and the
+        // run with the median whole time is shown, so one slow moment of the
+        // server does not decide the ratio.
+        struct Stages {
+            double reading = 0, load = 0, codes = 0, marksOnly = 0, duplicates = 0, marks = 0, insert = 0;
+            double whole() const { return load + codes + marks + insert; }
+        };
+        const auto importOnce = [&]() -> Stages {
+            Stages s;
+            db.exec(QStringLiteral("delete from BDC_ZRRXXB"));
+            auto start = Clock::now();
+            WorkbookSheet sheet;
+            const auto reader = WorkbookReader::open(file);
+            if (!reader || !reader->readSheet(0, sheet))
+                throw Failure{QStringLiteral("cannot read the workbook")};
+            s.reading = secondsSince(start);
+            LoadSheetRows(server, OperatorId, sheet);
+            s.load = secondsSince(start);
 
-        start = Clock::now();
-        TMySQLQuery columnsQuery(&server);
-        OpenSheetColumns(columnsQuery, kind);
-        const QList<ImportColumn> columns = ImportColumnsOf(columnsQuery);
-        ConvertCodes(server, kind, columns, OperatorId);
-        const double codes = secondsSince(start);
+            start = Clock::now();
+            TMySQLQuery columnsQuery(&server);
+            OpenSheetColumns(columnsQuery, kind);
+            const QList<ImportColumn> columns = ImportColumnsOf(columnsQuery);
+            ConvertCodes(server, kind, columns, OperatorId);
+            s.codes = secondsSince(start);
 
-        start = Clock::now();
-        CheckColumns(server, kind, columns, OperatorId);
-        const double marksOnly = secondsSince(start);
-        MarkDuplicatePersons(server, kind, columns, OperatorId);
-        const double duplicates = secondsSince(start) - marksOnly;
-        const FinalCheckResult check = FinalCheck(server, kind, OperatorId);
-        const double marks = secondsSince(start);
-        if (!check.passed()) {
-            std::fprintf(stderr, "final check: %s (row %s)\n", qPrintable(check.message), qPrintable(check.rowId));
-            return 1;
-        }
+            start = Clock::now();
+            CheckColumns(server, kind, columns, OperatorId);
+            s.marksOnly = secondsSince(start);
+            MarkDuplicatePersons(server, kind, columns, OperatorId);
+            s.duplicates = secondsSince(start) - s.marksOnly;
+            const FinalCheckResult check = FinalCheck(server, kind, OperatorId);
+            s.marks = secondsSince(start);
+            if (!check.passed())
+                throw Failure{QStringLiteral("final check: %1 (row %2)").arg(check.message, check.rowId)};
 
-        start = Clock::now();
-        const int written = ImportPersons(server, OperatorId);
-        const double insert = secondsSince(start);
-        if (written != kRows) {
-            std::fprintf(stderr, "%d rows written\n", written);
-            return 1;
-        }
-        const double whole = load + codes + marks + insert;
-
-        // Baseline: multi-row inserts of the same rows, 1,000 a statement.
-        db.exec(QStringLiteral("delete from BDC_ZRRXXB"));
-        start = Clock::now();
-        for (int first = 0; first < kRows; first += 1000) {
-            QStringList values;
-            for (int i = first; i < first + 1000 && i < kRows; ++i) {
-                const QStringList r = personRow(i);
-                values.append(QStringLiteral("(%1,10,%2,%3,%4,%5,NULL,156,1,NULL,19800101,2)")
-                                  .arg(sqlText(r[2]), sqlText(r[1]), i % 2 ? QStringLiteral("1") : QStringLiteral("0"),
-                                       sqlText(r[4]), sqlText(r[5])));
+            start = Clock::now();
+            const int written = ImportPersons(server, OperatorId);
+            s.insert = secondsSince(start);
+            if (written != kRows)
+                throw Failure{QStringLiteral("%1 rows written").arg(written)};
+            return s;
+        };
+        const auto multiRowOnce = [&]() -> double {
+            db.exec(QStringLiteral("delete from BDC_ZRRXXB"));
+            const auto start = Clock::now();
+            for (int first = 0; first < kRows; first += 1000) {
+                QStringList values;
+                for (int i = first; i < first + 1000 && i < kRows; ++i) {
+                    const QStringList r = personRow(i);
+                    values.append(QStringLiteral("(%1,10,%2,%3,%4,%5,NULL,156,1,NULL,19800101,2)")
+                                      .arg(sqlText(r[2]), sqlText(r[1]),
+                                           i % 2 ? QStringLiteral("1") : QStringLiteral("0"), sqlText(r[4]),
+                                           sqlText(r[5])));
+                }
+                TMySQLQuery q(&server);
+                q.SetSQL(QStringLiteral("INSERT INTO BDC_ZRRXXB (XM, ZJLXBM, ZJH, XB, JTDZ, SJHM, DWDHHM, GJBM, "
+                                        "WHCDBM, JTDH, CSRQ, CSBJ) VALUES ")
+                         + values.join(QLatin1Char(',')));
+                q.ExecSQL();
             }
-            TMySQLQuery q(&server);
-            q.SetSQL(QStringLiteral("INSERT INTO BDC_ZRRXXB (XM, ZJLXBM, ZJH, XB, JTDZ, SJHM, DWDHHM, GJBM, WHCDBM, JTDH, "
-                                    "CSRQ, CSBJ) VALUES ")
-                     + values.join(QLatin1Char(',')));
-            q.ExecSQL();
+            return secondsSince(start);
+        };
+        QList<Stages> runs;
+        QList<double> multiRows;
+        for (int run = 0; run < 3; ++run) {
+            runs.append(importOnce());
+            multiRows.append(multiRowOnce());
         }
-        const double multiRow = secondsSince(start);
+        std::sort(runs.begin(), runs.end(), [](const Stages &a, const Stages &b) { return a.whole() < b.whole(); });
+        std::sort(multiRows.begin(), multiRows.end());
+        const Stages median = runs[1];
+        const double reading = median.reading, load = median.load, codes = median.codes;
+        const double marksOnly = median.marksOnly, duplicates = median.duplicates, marks = median.marks;
+        const double insert = median.insert, whole = median.whole();
+        const double multiRow = multiRows[1];
 
         // Baseline: LOAD DATA LOCAL of the same rows, sent from memory as the
         // import sends its own, when the server takes local rows.
@@ -180,7 +205,7 @@ int main(int argc, char **argv)
                        .toUtf8();
         }
         QString loadData;
-        start = Clock::now();
+        const auto start = Clock::now();
         try {
             server.LoadLocalRows(QStringLiteral("LOAD DATA LOCAL INFILE 'persons' INTO TABLE BDC_ZRRXXB "
                                                 "CHARACTER SET utf8mb4 "
@@ -191,7 +216,7 @@ int main(int argc, char **argv)
             loadData = QStringLiteral("not allowed here (%1)").arg(e.Message());
         }
 
-        std::printf("persons import of %d rows (.xlsx):\n", kRows);
+        std::printf("persons import of %d rows (.xlsx), median of 3:\n", kRows);
         std::printf("  1 workbook into TEMP_DR           %7.2f s\n", load);
         std::printf("    (reading the workbook %.2f s, inserts %.2f s)\n", reading, load - reading);
         std::printf("  2 code look-ups                   %7.2f s\n", codes);
@@ -207,6 +232,9 @@ int main(int argc, char **argv)
         std::printf("ratio %.1fx (goal 3x)\n", whole / multiRow);
     } catch (const DbError &e) {
         std::fprintf(stderr, "database error: %s\n", qPrintable(e.Message()));
+        return 1;
+    } catch (const Failure &f) {
+        std::fprintf(stderr, "%s\n", qPrintable(f.what));
         return 1;
     }
     return 0;

@@ -286,6 +286,14 @@ void MarkDuplicatePersons(TMySQLServer &server, const QString &kind, const QList
                             "WHERE t.czyid=:czyid AND %2='9' AND d.zd2 IS NULL AND d.zd1 IS NULL")
                  .arg(doubled, mark, fullMark(kind, columns)),
              operatorId);
+    // Most sheets have no doubled rows: a grouping that stops at the first
+    // doubled pair costs a quarter of the marking, which is only run when
+    // there is something to mark.
+    if (firstId(server,
+                QStringLiteral("SELECT 1 FROM temp_dr WHERE czyid=:czyid GROUP BY zd1, zd2 HAVING COUNT(*)>1 LIMIT 1"),
+                operatorId)
+            .isEmpty())
+        return;
     // Each row with the number of the operator's rows of its type and
     // number: one sort, where grouping and joining back took two passes.
     exec(server,
