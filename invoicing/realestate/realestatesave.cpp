@@ -13,6 +13,7 @@
 #include "mysqlquery.h"
 #include "publicfunctions.h"
 #include "servertime.h"
+#include "statementbatch.h"
 #include "upublic.h"
 
 namespace realestate {
@@ -59,50 +60,13 @@ struct Stamp {
     QString czrq, sbh, czybm;
 };
 
-// Statements sent to the server in one text, so that a save of many lines
-// costs a few round trips instead of several per line. Every value gets a
-// parameter of its own, so the statements never share one by accident.
-class Batch {
-public:
-    QString bind(const QVariant &value)
-    {
-        const QString name = QStringLiteral("V%1").arg(values_.size());
-        values_.append({name, value});
-        return QLatin1Char(':') + name;
-    }
-    void add(const QString &statement)
-    {
-        if (!sql_.isEmpty())
-            sql_ += QLatin1Char(';');
-        sql_ += statement;
-    }
-    // An INSERT of the rows (each "(...)") into table (columns), nothing
-    // without rows.
-    void addInsert(const QString &table, const QString &columns, const QStringList &rows)
-    {
-        if (!rows.isEmpty())
-            add(QStringLiteral("insert into %1 (%2) values %3").arg(table, columns, rows.join(QLatin1Char(','))));
-    }
-    void run(TMySQLQuery &q)
-    {
-        if (!sql_.isEmpty())
-            exec(q, sql_, values_);
-        sql_.clear();
-        values_.clear();
-    }
-
-private:
-    QString sql_;
-    QList<std::pair<QString, QVariant>> values_;
-};
-
 // The owner rows of a house: a person's rows leave the enterprise key empty
 // and an enterprise's the certificate, so that all go in one INSERT.
 const QString kOwnerColumns = QStringLiteral("CZRQ,FCNM,XH,HDCZFSBM,ZRFBJ,FCBL,ZRJG,MC,ZJH,ZJLXBM,QYNM,HTLBBM,HTBH");
 
 // The house's owner row of one party (kOwnerColumns); without a contract the
 // contract columns stay empty.
-QString ownerRow(Batch &b, const Stamp &s, const QString &fcnm, int xh, const Tjyfinfo &party, int zrfbj,
+QString ownerRow(StatementBatch &b, const Stamp &s, const QString &fcnm, int xh, const Tjyfinfo &party, int zrfbj,
                  const TPartyPart &part, const QString *htlbbm, const QString *htbh)
 {
     const bool person = party.isPerson();
@@ -126,7 +90,7 @@ QString ownerRow(Batch &b, const Stamp &s, const QString &fcnm, int xh, const Tj
 void insertOwner(TMySQLQuery &q, const Stamp &s, const QString &fcnm, int xh, const Tjyfinfo &party, int zrfbj,
                  const TPartyPart &part, const QString *htlbbm, const QString *htbh)
 {
-    Batch b;
+    StatementBatch b;
     b.addInsert(QStringLiteral("BDC_FCBGB"), kOwnerColumns, {ownerRow(b, s, fcnm, xh, party, zrfbj, part, htlbbm, htbh)});
     b.run(q);
 }
@@ -161,7 +125,7 @@ void restoreBalance(TSupplementKind kind, const QString &project, TMySQLQuery &q
 const QString kTaxColumns = QStringLiteral(
     "CZRQ,CZYBM,SBH,XH,XMLB,XMNM,ZSPMBM,DKDJBM,YSSR,SL,KCS,YJS,YZSJ,JSBJ,BLBJ,ZZL,CZRQ_ZS,QYNM_ZS,SBH_ZS,XH_ZS");
 
-QString taxRow(Batch &b, const Stamp &s, int xh, const QString &xmlb, const QString &project, const QString &item,
+QString taxRow(StatementBatch &b, const Stamp &s, int xh, const QString &xmlb, const QString &project, const QString &item,
                const QString &dkdjbm, const TTaxPart &part, const Rate &rate, const TReceiptTaxLine *link)
 {
     const QStringList values = {b.bind(s.czrq.toLongLong()),
@@ -247,7 +211,7 @@ QList<QHash<qint64, TReceiptTaxLine>> receiptTaxLines(TMySQLQuery &q, const TSpi
 
 // The tax lines of an agent-issued invoice, drawn on the picked receipts,
 // added to the batch numbered on from xh.
-void addTaxLines(TMySQLQuery &q, Batch &b, const Stamp &s, const TRealEstateInvoice &inv, const QString &xmlb,
+void addTaxLines(TMySQLQuery &q, StatementBatch &b, const Stamp &s, const TRealEstateInvoice &inv, const QString &xmlb,
                  const QString &project, int xh)
 {
     const Money amount = inv.mode == 3 ? inv.taxableBalance : inv.total;
@@ -420,7 +384,7 @@ void issue(TMySQLQuery &q, const TRealEstateInvoice &inv, const Stamp &s)
     }
 
     // The houses' sale state, and the change log that tells the upload.
-    Batch b;
+    StatementBatch b;
     QStringList changed;
     for (const TInvoiceLine &l : inv.lines) {
         if (!IsSaleNature(l.kxxzbm))
