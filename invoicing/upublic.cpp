@@ -235,17 +235,17 @@ QChar FilterSignedAmountKey(const QString &text, int caret, int decimals, QChar 
 
 namespace {
 
-// The house's open advance lines, oldest first.
-QString openAdvanceLinesSql(const QString &extra)
+// The open advance lines of the houses the condition on m.FCNM names, oldest first.
+QString openAdvanceLinesSql(const QString &extra, const QString &houses = QStringLiteral("=:FCNM"))
 {
     return QStringLiteral(
                "select m.FPHM, m.FPBM, m.ZGBM, m.XH, cast(m.JE as decimal(20,4)) as JE from FP_BDC_PMMX m "
                "join FP_BDC_ZB z on z.FPHM=m.FPHM and z.FPBM=m.FPBM and z.ZGBM=m.ZGBM "
-               "where m.FCNM=:FCNM and z.ZFBJ<>1 and m.KXXZBM<30 %1 and not exists (select 1 from FP_BDC_PMMX s "
+               "where m.FCNM%2 and z.ZFBJ<>1 and m.KXXZBM<30 %1 and not exists (select 1 from FP_BDC_PMMX s "
                "join FP_BDC_ZB sz on sz.FPHM=s.FPHM and sz.FPBM=s.FPBM and sz.ZGBM=s.ZGBM "
                "where s.FCNM=m.FCNM and s.KXXZBM>=30 and sz.ZFBJ=0 and (sz.CZRQ>z.CZRQ or (sz.CZRQ=z.CZRQ and sz.SBH>z.SBH))) "
                "order by z.CZRQ, z.SBH, m.FPHM, m.FPBM, m.ZGBM, m.XH")
-        .arg(extra);
+        .arg(extra, houses);
 }
 
 }  // namespace
@@ -268,6 +268,21 @@ QString GetHouseOpenAdvanceTotal(const QString &fcnm)
     } catch (const std::exception &) {
     }
     return QStringLiteral("0");
+}
+
+bool HasOpenAdvanceLines(TMySQLQuery &query, const QStringList &houses)
+{
+    if (houses.isEmpty())
+        return false;
+    QStringList marks;
+    for (int i = 0; i < houses.size(); ++i)
+        marks << QStringLiteral(":FCNM%1").arg(i);
+    query.SetSQL(openAdvanceLinesSql(QString(), QStringLiteral(" in (%1)").arg(marks.join(QLatin1Char(','))))
+                 + QStringLiteral(" limit 1"));
+    for (int i = 0; i < houses.size(); ++i)
+        query.SetParam(QStringLiteral("FCNM%1").arg(i), houses.at(i));
+    query.Open();
+    return !query.IsEmpty();
 }
 
 bool OffsetPreSaleDeposits(TMySQLQuery &query, const QString &fcnm, qint64 fphmXs, qint64 fpbmXs, qint64 zgbmXs,

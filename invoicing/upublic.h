@@ -74,6 +74,10 @@ QChar FilterSignedAmountKey(const QString &text, int caret, int decimals, QChar 
 // rounded to cents ("500.00"); "0" after an error (shown).
 QString GetHouseOpenAdvanceTotal(const QString &fcnm);
 
+// Whether any of the houses has an open advance line, read on query's
+// connection (inside a save, its own rows are seen). Raises DbError.
+bool HasOpenAdvanceLines(TMySQLQuery &query, const QStringList &houses);
+
 // Offsets the house's open advance lines, oldest first, against a sale line
 // (key fphmXs..xhXs) inside the save's transaction on query: up to the smaller
 // of lineAmount and openAdvance (nothing for a negative line), one

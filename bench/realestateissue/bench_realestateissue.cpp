@@ -1,8 +1,9 @@
 // Saving an agent-issued real-estate invoice of 20 sale lines against 5 tax
 // receipts (header, lines, houses, owners, change log, parties and tax lines
 // spread over the receipts, all in one transaction), printing the median time
-// next to a bare baseline: about the same rows by plain INSERTs and UPDATEs in
-// one transaction, without the reads that number and check them.
+// next to a bare baseline: the same rows by plain INSERTs, UPDATEs and DELETEs
+// in one transaction (the houses' earlier owners dropped, the stock row
+// moved on), without the reads that number and check them.
 //
 // Needs a server as the tests use it: TAVIMO_TEST_DB_PORT and
 // TAVIMO_TEST_DB_PASSWORD (scripts/db.sh start DIR prints the port).
@@ -60,7 +61,7 @@ int main(int argc, char *argv[])
     db.exec(QStringLiteral(
         "delete from BDC_PJDT; delete from BM_HYMB;"
         "insert into BDC_PJDT (PJLX, PJBM, ZGBM, QSHM, KPYBM, DQSYHM, PJSL, ZZHM, ZZSYBJ) values "
-        "(1, 80001, 1, 100, 7, 100, 900, 999, 1);"
+        "(1, 80001, 1, 100, 7, 100, 900, 999, 1), (1, 80001, 1, 5000, 7, 5000, 1000, 5999, 1);"
         "insert into BDC_BDCXMDJB (BDCXMNM, BDCXMMC, XMDZ, XMLXBM, XMZTBM, QYNM_KFDW, XMYTBM, CZFPBM, JZMJ, KSMJ, "
         "CZRQ, CZYBM, XMLBBM, XMMBBM) values ('P1', 'P', 'A', 1, 1, '1', 1, 1, 1, 100000, 1, 1, 100, 1);"
         "insert into BDC_FCDJB (FCNM, FCLXBM, DZBM, FH, JZMJ, ZXRQ, CZYBM, CZRQ, BDCXMNM, FCSX, CSBJ) "
@@ -107,17 +108,29 @@ int main(int argc, char *argv[])
     for (int r = 1; r <= kReceipts; ++r)
         inv.receipts << TSpinfo{QString::number(5000 + r), {}, {}, {}, QStringLiteral("20001"), QStringLiteral("1")};
 
+    // The houses sold, whose earlier owner rows each sale drops.
+    QStringList houseKeys;
+    for (int i = 1; i <= kLines; ++i)
+        houseKeys << QStringLiteral("'H%1'").arg(i);
+    const QString houses = houseKeys.join(QLatin1Char(','));
+
     TMySQLQuery q(&DM->mysqlsrvrSelect);
     std::vector<double> baseline, saving;
     int failed = 0;
     for (int round = 0; round < kRounds; ++round) {
-        // The bare rows: header, lines, house updates, owners, log, parties, tax lines.
+        // The bare rows: header, stock row, lines, house updates, owners, log,
+        // parties, tax lines.
         const int n = 5000 + round;
         auto t = Clock::now();
         q.SetSQL(QStringLiteral("begin;"));
         q.ExecSQL();
         q.SetSQL(QStringLiteral("insert into FP_BDC_ZB (FPHM,FPBM,ZGBM,XMLB,KPBJ,BLBJ,CZRQ,CZYBM,BZ,JBLSH,SBH) values "
                                 "(%1,80001,1,100,2,0,20240101,'7','',0,%1)").arg(n));
+        q.ExecSQL();
+        q.SetSQL(QStringLiteral("update BDC_PJDT set DQSYHM=%1 where PJLX=1 and PJBM=80001 and ZGBM=1 and KPYBM='7' and "
+                                "QSHM<=%1 and ZZHM>=%1").arg(n));
+        q.ExecSQL();
+        q.SetSQL(QStringLiteral("delete from BDC_FCBGB where FCNM in (%1)").arg(houses));
         q.ExecSQL();
         for (int i = 1; i <= kLines; ++i) {
             q.SetSQL(QStringLiteral("insert into FP_BDC_PMMX(FPHM,FPBM,ZGBM,XH,XMNM,FCNM,KXXZBM,MJLXSX,MJ,DJ,JE,FCSX) "
@@ -159,5 +172,6 @@ int main(int argc, char *argv[])
     std::printf("%d lines, %d receipts (%d tax lines per invoice, %d failed): plain inserts %.2f ms, "
                 "SaveInvoice %.2f ms (median of %d)\n",
                 kLines, kReceipts, taxLines / kRounds, failed, median(baseline), median(saving), kRounds);
+    std::printf("ratio %.1fx (goal 2x)\n", median(saving) / median(baseline));
     return failed == 0 ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "constructionsave.h"
 
+#include <array>
 #include <stdexcept>
 
 #include <QHash>
@@ -9,6 +10,7 @@
 #include "formstock.h"
 #include "mysqlquery.h"
 #include "publicfunctions.h"
+#include "statementbatch.h"
 #include "upublic.h"
 
 namespace {
@@ -73,37 +75,69 @@ Money amountOrZero(const QString &text)
     return text.trimmed().isEmpty() ? Money() : lineAmount(text);
 }
 
-Values invoiceKey(const TJzInvoice &inv)
-{
-    return {{QStringLiteral("FPHM"), inv.FPHM}, {QStringLiteral("FPBM"), inv.FPBM}, {QStringLiteral("ZGBM"), inv.ZGBM}};
-}
-
-// The next serial numbers of the invoice's lines, parties and tax lines,
-// read in one round trip at the start of a save.
-struct Serials {
-    int lines = 1, parties = 1, taxes = 1;
+// The taxpayer numbers of the parties whose enterprise keys the party rows
+// need (the payee's alone when the payer is a person), with the side each
+// names in a refusal.
+struct PartyNumbers {
+    QStringList numbers, sides;
 };
 
-Serials nextSerials(TMySQLQuery &q, const TJzInvoice &inv)
+PartyNumbers partyNumbers(const TJzInvoice &inv)
 {
-    open(q,
-         QStringLiteral("select (select ifnull(max(XH),0) from FP_BDC_PMMX where FPHM=:FPHM and FPBM=:FPBM and "
-                        "ZGBM=:ZGBM) as L,(select ifnull(max(XH),0) from FP_BDC_JYFXX where FPHM=:FPHM and FPBM=:FPBM "
-                        "and ZGBM=:ZGBM) as P,(select ifnull(max(XH),0) from ZS_BDC_FXMNSMX where CZRQ=:CZRQ and "
-                        "CZYBM=:CZYBM and SBH=:SBH) as T"),
-         invoiceKey(inv) + Values{{QStringLiteral("CZRQ"), inv.CZRQ.toInt()},
-                                  {QStringLiteral("CZYBM"), inv.operatorId},
-                                  {QStringLiteral("SBH"), inv.SBH}});
+    if (inv.payer.isPerson())
+        return {{inv.payeeId.trimmed()}, {QStringLiteral("收款方")}};
+    return {{inv.payerId.trimmed(), inv.payeeId.trimmed()}, {QStringLiteral("付款方"), QStringLiteral("收款方")}};
+}
+
+// The next serial numbers of the invoice's lines, parties and tax lines, and
+// the enterprises of the parties' taxpayer numbers, read in one statement
+// (one row per enterprise found, the numbers on each). Added to a batch as its
+// last statement, so that they come back with the statements before it.
+struct Serials {
+    int lines = 1, parties = 1, taxes = 1;
+    QHash<QString, QString> enterprises;  // NSRSBH -> QYNM, the first row of each
+};
+
+void addSerialsRead(StatementBatch &b, const TJzInvoice &inv, const QStringList &numbers)
+{
+    const QString fphm = b.bind(inv.FPHM), fpbm = b.bind(inv.FPBM), zgbm = b.bind(inv.ZGBM);
+    QStringList marks;
+    for (const QString &n : numbers)
+        marks << b.bind(n);
+    b.add(QStringLiteral("select S.L,S.P,S.T,E.NSRSBH,E.QYNM from (select (select ifnull(max(XH),0) from FP_BDC_PMMX "
+                         "where FPHM=%1 and FPBM=%2 and ZGBM=%3) as L,(select ifnull(max(XH),0) from FP_BDC_JYFXX where "
+                         "FPHM=%1 and FPBM=%2 and ZGBM=%3) as P,(select ifnull(max(XH),0) from ZS_BDC_FXMNSMX where "
+                         "CZRQ=%4 and CZYBM=%5 and SBH=%6) as T) S left join BDC_SWDJZB E on E.NSRSBH in (%7)")
+              .arg(fphm, fpbm, zgbm, b.bind(inv.CZRQ.toInt()), b.bind(inv.operatorId), b.bind(inv.SBH),
+                   marks.isEmpty() ? QStringLiteral("null") : marks.join(QLatin1Char(','))));
+}
+
+Serials serialsRead(TMySQLQuery &q)
+{
     const auto next = [&q](const char *name) {
         const qint64 highest = q.FieldByName(QLatin1String(name)).AsLargeInt();
         return highest <= 0 ? 1 : int(highest + 1);
     };
     Serials s;
+    q.First();
     s.lines = next("L");
     s.parties = next("P");
     s.taxes = next("T");
+    for (; !q.Eof(); q.Next()) {
+        const QString nsrsbh = q.FieldByName(QStringLiteral("NSRSBH")).AsString();
+        if (!q.FieldByName(QStringLiteral("NSRSBH")).IsNull() && !s.enterprises.contains(nsrsbh))
+            s.enterprises.insert(nsrsbh, q.FieldByName(QStringLiteral("QYNM")).AsString());
+    }
     q.Close();
     return s;
+}
+
+Serials nextSerials(TMySQLQuery &q, const TJzInvoice &inv)
+{
+    StatementBatch b;
+    addSerialsRead(b, inv, partyNumbers(inv).numbers);
+    b.run(q, true);
+    return serialsRead(q);
 }
 
 int lastLineClass(const TJzInvoice &inv)
@@ -113,111 +147,99 @@ int lastLineClass(const TJzInvoice &inv)
     return ok ? c : 200;
 }
 
+void addHeader(StatementBatch &b, const TJzInvoice &inv, int xmlb, int kpbj)
+{
+    b.addInsert(QStringLiteral("FP_BDC_ZB"), QStringLiteral("FPHM,FPBM,ZGBM,XMLB,KPBJ,BLBJ,CZRQ,CZYBM,BZ,JBLSH,SBH"),
+                {b.row({inv.FPHM, inv.FPBM, inv.ZGBM, xmlb, kpbj, 0, inv.CZRQ.toInt(), inv.operatorId, inv.BZ.trimmed(),
+                        0, inv.SBH.toLongLong()})});
+}
+
 void insertHeader(TMySQLQuery &q, const TJzInvoice &inv, int xmlb, int kpbj)
 {
-    run(q,
-        QStringLiteral("insert into FP_BDC_ZB(FPHM,FPBM,ZGBM,XMLB,KPBJ,BLBJ,CZRQ,CZYBM,BZ,JBLSH,SBH) values "
-                       "(:FPHM,:FPBM,:ZGBM,:XMLB,:KPBJ,0,:CZRQ,:CZYBM,:BZ,0,:SBH)"),
-        invoiceKey(inv) + Values{{QStringLiteral("XMLB"), xmlb},
-                                 {QStringLiteral("KPBJ"), kpbj},
-                                 {QStringLiteral("CZRQ"), inv.CZRQ.toInt()},
-                                 {QStringLiteral("CZYBM"), inv.operatorId},
-                                 {QStringLiteral("BZ"), inv.BZ.trimmed()},
-                                 {QStringLiteral("SBH"), inv.SBH.toLongLong()}});
+    StatementBatch b;
+    addHeader(b, inv, xmlb, kpbj);
+    b.run(q);
 }
 
 // The lines in grid order, in one statement; withReceipt writes the
 // collection receipt columns.
-void insertLines(TMySQLQuery &q, const TJzInvoice &inv, int kindCode, bool withReceipt, int first)
+void addLines(StatementBatch &b, const TJzInvoice &inv, int kindCode, bool withReceipt, int first)
 {
-    QString sql = withReceipt ? QStringLiteral("insert into FP_BDC_PMMX(FPHM,FPBM,ZGBM,XH,XMNM,JSXMBM,JE,KXXZBM,SPH,PZBM,"
-                                               "ZGBM_ZG,SE) values ")
-                              : QStringLiteral("insert into FP_BDC_PMMX(FPHM,FPBM,ZGBM,XH,XMNM,JSXMBM,JE,KXXZBM) values ");
-    Values v = invoiceKey(inv) + Values{{QStringLiteral("KXXZBM"), kindCode}};
+    QStringList rows;
     for (int i = 0; i < inv.lines.size(); ++i) {
         const TJzInvoiceLine &line = inv.lines[i];
-        const QString n = QString::number(i);
-        sql += (i ? QStringLiteral(",") : QString())
-               + QStringLiteral("(:FPHM,:FPBM,:ZGBM,:XH%1,:XMNM%1,:JSXMBM%1,:JE%1,:KXXZBM").arg(n)
-               + (withReceipt ? QStringLiteral(",:SPH%1,:PZBM%1,:ZGBMZG%1,:SE%1)").arg(n) : QStringLiteral(")"));
-        v << std::pair<QString, QVariant>{QStringLiteral("XH") + n, first + i}
-          << std::pair<QString, QVariant>{QStringLiteral("XMNM") + n, line.project.trimmed()}
-          << std::pair<QString, QVariant>{QStringLiteral("JSXMBM") + n, integerOrZero(line.item, "结算项目")}
-          << std::pair<QString, QVariant>{QStringLiteral("JE") + n, lineAmount(line.amount).toText()};
+        QList<QVariant> v = {inv.FPHM,
+                             inv.FPBM,
+                             inv.ZGBM,
+                             first + i,
+                             line.project.trimmed(),
+                             integerOrZero(line.item, "结算项目"),
+                             lineAmount(line.amount).toText(),
+                             kindCode};
         if (withReceipt)
-            v << std::pair<QString, QVariant>{QStringLiteral("SPH") + n, integerOrZero(line.receiptNo, "税票号码")}
-              << std::pair<QString, QVariant>{QStringLiteral("PZBM") + n, integerOrZero(line.receiptKind, "票据编码")}
-              << std::pair<QString, QVariant>{QStringLiteral("ZGBMZG") + n,
-                                              integerOrZero(line.receiptSeries, "字轨编码")}
-              << std::pair<QString, QVariant>{QStringLiteral("SE") + n, amountOrZero(line.base).toText()};
+            v << integerOrZero(line.receiptNo, "税票号码") << integerOrZero(line.receiptKind, "票据编码")
+              << integerOrZero(line.receiptSeries, "字轨编码") << amountOrZero(line.base).toText();
+        rows << b.row(v);
     }
-    if (!inv.lines.isEmpty())
-        run(q, sql, v);
+    b.addInsert(QStringLiteral("FP_BDC_PMMX"),
+                withReceipt ? QStringLiteral("FPHM,FPBM,ZGBM,XH,XMNM,JSXMBM,JE,KXXZBM,SPH,PZBM,ZGBM_ZG,SE")
+                            : QStringLiteral("FPHM,FPBM,ZGBM,XH,XMNM,JSXMBM,JE,KXXZBM"),
+                rows);
 }
 
-// The enterprise keys of the payer's and the payee's taxpayer numbers, read
-// together; a number no enterprise has refuses the save rather than leave a
-// party without its enterprise.
-QStringList enterpriseKeys(TMySQLQuery &q, const QStringList &numbers, const QStringList &sides)
+void insertLines(TMySQLQuery &q, const TJzInvoice &inv, int kindCode, bool withReceipt, int first)
 {
-    Values v;
-    QStringList marks;
-    for (int i = 0; i < numbers.size(); ++i) {
-        marks << QStringLiteral(":N%1").arg(i);
-        v << std::pair<QString, QVariant>{QStringLiteral("N%1").arg(i), numbers[i].trimmed()};
-    }
-    open(q, QStringLiteral("select NSRSBH,QYNM from BDC_SWDJZB where NSRSBH in (%1)").arg(marks.join(QLatin1Char(','))), v);
-    QHash<QString, QString> found;
-    for (q.First(); !q.Eof(); q.Next()) {
-        const QString nsrsbh = q.FieldByName(QStringLiteral("NSRSBH")).AsString();
-        if (!found.contains(nsrsbh))
-            found.insert(nsrsbh, q.FieldByName(QStringLiteral("QYNM")).AsString());
-    }
-    q.Close();
+    StatementBatch b;
+    addLines(b, inv, kindCode, withReceipt, first);
+    b.run(q);
+}
+
+// The enterprise keys of the parties' taxpayer numbers; a number no
+// enterprise has refuses the save rather than leave a party without its
+// enterprise.
+QStringList enterpriseKeys(const QHash<QString, QString> &found, const PartyNumbers &parties)
+{
     QStringList keys;
-    for (int i = 0; i < numbers.size(); ++i) {
-        const QString key = found.value(numbers[i].trimmed());
+    for (int i = 0; i < parties.numbers.size(); ++i) {
+        const QString key = found.value(parties.numbers[i]);
         if (key.isEmpty())
-            throw SaveRefused(sides[i] + QStringLiteral("纳税人识别号 ") + numbers[i].trimmed() +
+            throw SaveRefused(parties.sides[i] + QStringLiteral("纳税人识别号 ") + parties.numbers[i] +
                               QStringLiteral(" 找不到对应的企业！"));
         keys << key;
     }
     return keys;
 }
 
-// The payer, then the payee: one row each, BL 1, written in one round trip.
-void insertParties(TMySQLQuery &q, const TJzInvoice &inv, int xh)
+// The payer, then the payee: one row each, BL 1, added to the batch. The
+// enterprises are those the serial-number read found.
+void addParties(StatementBatch &b, const TJzInvoice &inv, const Serials &serials)
 {
-    const QString payee = QStringLiteral("insert into FP_BDC_JYFXX(FPHM,FPBM,ZGBM,XH,QYNM_FKF,FKFBJ,ZBRBJ,BL,MC) values "
-                                         "(:FPHM,:FPBM,:ZGBM,:XH2,:QYNM2,0,:ZBRBJ2,1,:MC2)");
-    Values v = invoiceKey(inv) + Values{{QStringLiteral("XH"), xh},
-                                        {QStringLiteral("XH2"), xh + 1},
-                                        {QStringLiteral("ZBRBJ2"), inv.subContractor ? 0 : 1},
-                                        {QStringLiteral("MC"), inv.payerName.trimmed()},
-                                        {QStringLiteral("MC2"), inv.payeeName.trimmed()}};
+    const int xh = serials.parties;
+    const QString payeeColumns = QStringLiteral("FPHM,FPBM,ZGBM,XH,QYNM_FKF,FKFBJ,ZBRBJ,BL,MC");
     if (inv.payer.isPerson()) {
-        v << std::pair<QString, QVariant>{QStringLiteral("ZJH"), inv.payer.ZJH.trimmed()}
-          << std::pair<QString, QVariant>{QStringLiteral("ZJLXBM"), integerOrZero(inv.payer.ZJLXBM, "证件类型")}
-          << std::pair<QString, QVariant>{
-                 QStringLiteral("QYNM2"),
-                 enterpriseKeys(q, {inv.payeeId}, {QStringLiteral("收款方")}).constFirst()};
-        run(q,
-            QStringLiteral("insert into FP_BDC_JYFXX(FPHM,FPBM,ZGBM,XH,ZJH_FKF,ZJLXBM_FKF,FKFBJ,ZBRBJ,BL,MC) values "
-                           "(:FPHM,:FPBM,:ZGBM,:XH,:ZJH,:ZJLXBM,1,0,1,:MC);") +
-                payee,
-            v);
+        const qint64 zjlxbm = integerOrZero(inv.payer.ZJLXBM, "证件类型");
+        const QString payeeKey = enterpriseKeys(serials.enterprises, partyNumbers(inv)).constFirst();
+        b.addInsert(QStringLiteral("FP_BDC_JYFXX"), QStringLiteral("FPHM,FPBM,ZGBM,XH,ZJH_FKF,ZJLXBM_FKF,FKFBJ,ZBRBJ,BL,MC"),
+                    {b.row({inv.FPHM, inv.FPBM, inv.ZGBM, xh, inv.payer.ZJH.trimmed(), zjlxbm, 1, 0, 1,
+                            inv.payerName.trimmed()})});
+        b.addInsert(QStringLiteral("FP_BDC_JYFXX"), payeeColumns,
+                    {b.row({inv.FPHM, inv.FPBM, inv.ZGBM, xh + 1, payeeKey, 0, inv.subContractor ? 0 : 1, 1,
+                            inv.payeeName.trimmed()})});
         return;
     }
-    const QStringList keys =
-        enterpriseKeys(q, {inv.payerId, inv.payeeId}, {QStringLiteral("付款方"), QStringLiteral("收款方")});
-    v << std::pair<QString, QVariant>{QStringLiteral("QYNM"), keys[0]}
-      << std::pair<QString, QVariant>{QStringLiteral("QYNM2"), keys[1]}
-      << std::pair<QString, QVariant>{QStringLiteral("ZBRBJ"), inv.primeContractor ? 1 : 0};
-    run(q,
-        QStringLiteral("insert into FP_BDC_JYFXX(FPHM,FPBM,ZGBM,XH,QYNM_FKF,FKFBJ,ZBRBJ,BL,MC) values "
-                       "(:FPHM,:FPBM,:ZGBM,:XH,:QYNM,1,:ZBRBJ,1,:MC);") +
-            payee,
-        v);
+    const QStringList keys = enterpriseKeys(serials.enterprises, partyNumbers(inv));
+    b.addInsert(QStringLiteral("FP_BDC_JYFXX"), payeeColumns,
+                {b.row({inv.FPHM, inv.FPBM, inv.ZGBM, xh, keys[0], 1, inv.primeContractor ? 1 : 0, 1,
+                        inv.payerName.trimmed()}),
+                 b.row({inv.FPHM, inv.FPBM, inv.ZGBM, xh + 1, keys[1], 0, inv.subContractor ? 0 : 1, 1,
+                        inv.payeeName.trimmed()})});
+}
+
+void insertParties(TMySQLQuery &q, const TJzInvoice &inv, const Serials &serials)
+{
+    StatementBatch b;
+    addParties(b, inv, serials);
+    b.run(q);
 }
 
 void takeFromStock(TMySQLQuery &q, const TJzInvoice &inv)
@@ -228,85 +250,88 @@ void takeFromStock(TMySQLQuery &q, const TJzInvoice &inv)
         throw SaveRefused(QString());
 }
 
-// The remaining tax of the picked receipt's collection line of one item,
-// locked so that a second invoice drawing on it waits for this one.
+// The remaining tax of a picked receipt's collection line of one item.
 struct ReceiptLine {
-    bool found = false;
     QString CZRQ, QYNM, SBH, XH, DKDJBM;
     Money SYJE;
 };
 
-ReceiptLine readReceiptLine(TMySQLQuery &q, const TSpinfo &receipt, const QString &zspmbm)
+// The first collection line of every picked receipt for each item (by
+// receipt in pick order, then by item number), read in one statement and
+// locked, so that a second invoice drawing on them waits for this one.
+QList<QHash<qint64, ReceiptLine>> readReceiptLines(TMySQLQuery &q, const TSpinfoarr &receipts,
+                                                   const QList<qint64> &items)
 {
-    open(q,
-         QStringLiteral(
-             "SELECT B.CZRQ,B.QYNM,B.SBH,B.XH,B.ZSPMBM,B.DKDJBM,cast(B.YZSJ-IFNULL((SELECT SUM(C.YZSJ) FROM "
-             "ZS_BDC_FXMNSMX C WHERE C.CZRQ_ZS=B.CZRQ AND C.QYNM_ZS=B.QYNM AND C.SBH_ZS=B.SBH AND C.XH_ZS=B.XH AND "
-             "EXISTS(SELECT 1 FROM FP_BDC_ZB D WHERE D.CZRQ=C.CZRQ AND D.CZYBM=C.CZYBM AND D.SBH=C.SBH AND "
-             "D.ZFBJ<>1)),0) as decimal(20,4)) AS SYJE FROM BDC_KP A,BDC_ZSQK B WHERE A.SPH=:SPH AND A.PZBM=:PZBM "
-             "AND A.ZGBM=:ZGBM AND A.ZT=0 AND A.CZRQ=B.CZRQ AND A.QYNM=B.QYNM AND A.SBH=B.SBH AND A.XH=B.XH AND "
-             "B.ZSPMBM=:ZSPMBM order by B.CZRQ,B.QYNM,B.SBH,B.XH limit 1 for update"),
-         {{QStringLiteral("SPH"), integerOrZero(receipt.SPH, "税票号码")},
-          {QStringLiteral("PZBM"), integerOrZero(receipt.PJBM, "票证编码")},
-          {QStringLiteral("ZGBM"), integerOrZero(receipt.PJZGBM, "字轨编码")},
-          {QStringLiteral("ZSPMBM"), zspmbm.toLongLong()}});
-    ReceiptLine r;
-    if (q.IsEmpty())
-        return r;
-    r.found = true;
-    r.CZRQ = q.FieldByName(QStringLiteral("CZRQ")).AsString();
-    r.QYNM = q.FieldByName(QStringLiteral("QYNM")).AsString();
-    r.SBH = q.FieldByName(QStringLiteral("SBH")).AsString();
-    r.XH = q.FieldByName(QStringLiteral("XH")).AsString();
-    r.DKDJBM = q.FieldByName(QStringLiteral("DKDJBM")).AsString();
-    r.SYJE = Money::parseOrZero(q.FieldByName(QStringLiteral("SYJE")).AsString());
-    return r;
+    QList<QHash<qint64, ReceiptLine>> out(receipts.size());
+    if (receipts.isEmpty() || items.isEmpty())
+        return out;
+    StatementBatch b;
+    QStringList picked, itemMarks;
+    QList<std::array<qint64, 3>> keys;
+    for (const TSpinfo &r : receipts) {
+        keys.append({integerOrZero(r.SPH, "税票号码"), integerOrZero(r.PJBM, "票证编码"),
+                     integerOrZero(r.PJZGBM, "字轨编码")});
+        picked << QStringLiteral("(A.SPH=%1 AND A.PZBM=%2 AND A.ZGBM=%3)")
+                      .arg(b.bind(keys.last()[0]), b.bind(keys.last()[1]), b.bind(keys.last()[2]));
+    }
+    for (qint64 item : items)
+        itemMarks << b.bind(item);
+    b.add(QStringLiteral(
+              "SELECT A.SPH,A.PZBM,A.ZGBM,B.CZRQ,B.QYNM,B.SBH,B.XH,B.ZSPMBM,B.DKDJBM,cast(B.YZSJ-IFNULL((SELECT "
+              "SUM(C.YZSJ) FROM ZS_BDC_FXMNSMX C WHERE C.CZRQ_ZS=B.CZRQ AND C.QYNM_ZS=B.QYNM AND C.SBH_ZS=B.SBH AND "
+              "C.XH_ZS=B.XH AND EXISTS(SELECT 1 FROM FP_BDC_ZB D WHERE D.CZRQ=C.CZRQ AND D.CZYBM=C.CZYBM AND "
+              "D.SBH=C.SBH AND D.ZFBJ<>1)),0) as decimal(20,4)) AS SYJE FROM BDC_KP A,BDC_ZSQK B WHERE (%1) AND "
+              "A.ZT=0 AND A.CZRQ=B.CZRQ AND A.QYNM=B.QYNM AND A.SBH=B.SBH AND A.XH=B.XH AND B.ZSPMBM IN (%2) "
+              "order by B.CZRQ,B.QYNM,B.SBH,B.XH for update")
+              .arg(picked.join(QStringLiteral(" OR ")), itemMarks.join(QLatin1Char(','))));
+    b.run(q, true);
+    const auto text = [&q](const char *name) { return q.FieldByName(QLatin1String(name)).AsString(); };
+    for (q.First(); !q.Eof(); q.Next()) {
+        const std::array<qint64, 3> key = {q.FieldByName(QStringLiteral("SPH")).AsLargeInt(),
+                                           q.FieldByName(QStringLiteral("PZBM")).AsLargeInt(),
+                                           q.FieldByName(QStringLiteral("ZGBM")).AsLargeInt()};
+        const qint64 item = q.FieldByName(QStringLiteral("ZSPMBM")).AsLargeInt();
+        for (int i = 0; i < keys.size(); ++i) {
+            if (keys.at(i) != key || out.at(i).contains(item))
+                continue;
+            out[i].insert(item, ReceiptLine{text("CZRQ"), text("QYNM"), text("SBH"), text("XH"), text("DKDJBM"),
+                                            Money::parseOrZero(text("SYJE"))});
+        }
+    }
+    q.Close();
+    return out;
 }
 
 // Tax lines of an agent-issued invoice: each template line's tax is drawn on
 // the picked receipts in pick order; a part drawn on a receipt gets the base
 // its tax stands for and the last part the rest of the base, so the bases
-// add up to the template's base.
-void insertTaxLines(TMySQLQuery &q, const TJzInvoice &inv, const Money &total, int first)
+// add up to the template's base. The rows join the batch.
+void addTaxLines(StatementBatch &b, TMySQLQuery &q, const TJzInvoice &inv, const Money &total, int first)
 {
     const QString project = inv.lines.isEmpty() ? QString() : inv.lines.last().project.trimmed();
     const int xmlb = lastLineClass(inv);
     int xh = first - 1;
     const QList<TJzTaxLine> template_ = ReadTemplateTaxLines(*q.Server(), project, total);
+    QList<qint64> items;
+    for (const TJzTaxLine &t : template_)
+        if (t.YZSJ > Money() && !items.contains(t.ZSPMBM.toLongLong()))
+            items << t.ZSPMBM.toLongLong();
+    const QList<QHash<qint64, ReceiptLine>> lines = readReceiptLines(q, inv.receipts, items);
+    // What this invoice draws on a collection line counts against it for the
+    // template's later lines of the same item.
+    QHash<QString, Money> drawn;
+    const auto lineKey = [](const ReceiptLine &l) { return QStringList{l.CZRQ, l.QYNM, l.SBH, l.XH}.join(QLatin1Char('|')); };
     QString dkdjbm = QStringLiteral("2");
+    QStringList linked, unlinked;
     auto write = [&](const TJzTaxLine &t, const Money &base, const Money &tax, const ReceiptLine *link) {
-        Values v{{QStringLiteral("CZRQ"), inv.CZRQ.toInt()},
-                 {QStringLiteral("CZYBM"), inv.operatorId},
-                 {QStringLiteral("SBH"), inv.SBH},
-                 {QStringLiteral("XH"), ++xh},
-                 {QStringLiteral("XMLB"), xmlb},
-                 {QStringLiteral("XMNM"), project},
-                 {QStringLiteral("ZSPMBM"), t.ZSPMBM.toLongLong()},
-                 {QStringLiteral("DKDJBM"), dkdjbm.toInt()},
-                 {QStringLiteral("YSSR"), base.toText()},
-                 {QStringLiteral("SL"), t.SL.toText(6)},
-                 {QStringLiteral("YZSJ"), tax.toText()}};
-        v << invoiceKey(inv);
-        if (link) {
-            v << std::pair<QString, QVariant>{QStringLiteral("CZRQ_ZS"), link->CZRQ.toLongLong()}
-              << std::pair<QString, QVariant>{QStringLiteral("QYNM_ZS"), link->QYNM}
-              << std::pair<QString, QVariant>{QStringLiteral("SBH_ZS"), link->SBH}
-              << std::pair<QString, QVariant>{QStringLiteral("XH_ZS"), link->XH.toLongLong()};
-            run(q,
-                QStringLiteral("insert into ZS_BDC_FXMNSMX(CZRQ,CZYBM,SBH,XH,XMLB,XMNM,ZSPMBM,DKDJBM,YSSR,SL,KCS,YJS,"
-                               "YZSJ,JSBJ,BLBJ,CZRQ_ZS,QYNM_ZS,SBH_ZS,XH_ZS,ZZL,FPHM,FPBM,ZGBM) values (:CZRQ,:CZYBM,"
-                               ":SBH,:XH,:XMLB,:XMNM,:ZSPMBM,:DKDJBM,:YSSR,:SL,0,0,:YZSJ,0,0,:CZRQ_ZS,:QYNM_ZS,"
-                               ":SBH_ZS,:XH_ZS,0,:FPHM,:FPBM,:ZGBM)"),
-                v);
-        } else {
-            run(q,
-                QStringLiteral("insert into ZS_BDC_FXMNSMX(CZRQ,CZYBM,SBH,XH,XMLB,XMNM,ZSPMBM,DKDJBM,YSSR,SL,KCS,YJS,"
-                               "YZSJ,JSBJ,BLBJ,ZZL,FPHM,FPBM,ZGBM) values (:CZRQ,:CZYBM,:SBH,:XH,:XMLB,:XMNM,:ZSPMBM,"
-                               ":DKDJBM,:YSSR,:SL,0,0,:YZSJ,0,0,0,:FPHM,:FPBM,:ZGBM)"),
-                v);
-        }
+        QList<QVariant> v = {inv.CZRQ.toInt(),  inv.operatorId, inv.SBH,         ++xh,        xmlb,
+                             project,           t.ZSPMBM.toLongLong(), dkdjbm.toInt(), base.toText(), t.SL.toText(6),
+                             0,                 0,              tax.toText(),    0,           0};
+        if (link)
+            v << link->CZRQ.toLongLong() << link->QYNM << link->SBH << link->XH.toLongLong();
+        v << 0 << inv.FPHM << inv.FPBM << inv.ZGBM;
+        (link ? linked : unlinked) << b.row(v);
     };
-    TMySQLQuery read(q.Server());
     for (const TJzTaxLine &t : template_) {
         if (t.YZSJ.isNegative()) {
             write(t, t.JSYJ, t.YZSJ, nullptr);
@@ -314,19 +339,25 @@ void insertTaxLines(TMySQLQuery &q, const TJzInvoice &inv, const Money &total, i
         }
         Money tax = t.YZSJ;
         Money base = t.JSYJ;
-        for (const TSpinfo &receipt : inv.receipts) {
+        for (int i = 0; i < inv.receipts.size(); ++i) {
             if (tax <= Money())
                 break;
-            const ReceiptLine line = readReceiptLine(read, receipt, t.ZSPMBM);
-            if (!line.found || line.SYJE <= Money())
+            const auto found = lines.at(i).constFind(t.ZSPMBM.toLongLong());
+            if (found == lines.at(i).constEnd())
+                continue;
+            ReceiptLine line = *found;
+            line.SYJE -= drawn.value(lineKey(line));
+            if (line.SYJE <= Money())
                 continue;
             dkdjbm = line.DKDJBM;
             if (tax <= line.SYJE) {
                 write(t, base, tax, &line);
+                drawn[lineKey(line)] += tax;
                 tax = Money();
             } else {
                 const Money part = t.SL.isZero() ? Money() : line.SYJE.dividedBy(t.SL);
                 write(t, part, line.SYJE, &line);
+                drawn[lineKey(line)] += line.SYJE;
                 tax -= line.SYJE;
                 base -= part;
             }
@@ -335,6 +366,13 @@ void insertTaxLines(TMySQLQuery &q, const TJzInvoice &inv, const Money &total, i
         if (tax > Money())
             throw SaveRefused(QStringLiteral("营业税及其附加税大于税票营业税及其附加税！"));
     }
+    b.addInsert(QStringLiteral("ZS_BDC_FXMNSMX"),
+                QStringLiteral("CZRQ,CZYBM,SBH,XH,XMLB,XMNM,ZSPMBM,DKDJBM,YSSR,SL,KCS,YJS,YZSJ,JSBJ,BLBJ,CZRQ_ZS,QYNM_ZS,"
+                               "SBH_ZS,XH_ZS,ZZL,FPHM,FPBM,ZGBM"),
+                linked);
+    b.addInsert(QStringLiteral("ZS_BDC_FXMNSMX"),
+                QStringLiteral("CZRQ,CZYBM,SBH,XH,XMLB,XMNM,ZSPMBM,DKDJBM,YSSR,SL,KCS,YJS,YZSJ,JSBJ,BLBJ,ZZL,FPHM,FPBM,ZGBM"),
+                unlinked);
 }
 
 void balancesOnIssue(TMySQLQuery &q, int kindCode, const QString &project, const Money &total)
@@ -387,17 +425,20 @@ Money LinesTotal(const QList<TJzInvoiceLine> &lines)
 
 QList<TJzTaxLine> ReadTemplateTaxLines(TMySQLServer &server, const QString &project, const Money &total)
 {
-    // The total is bound once as a decimal; the server rounds each base and
-    // tax to cents half away from zero.
+    // The total enters as an exact decimal (inline, not as a one-row derived
+    // table the server would build for every save); the server rounds each
+    // base and tax to cents half away from zero.
     TMySQLQuery q(&server);
+    const QString t = QStringLiteral("cast(:T as decimal(20,4))");
     open(q,
          QStringLiteral(
-             "SELECT FS.ZSPMBM,cast(round(CASE FS.JSGSBM WHEN 0 THEN T.V WHEN 1 THEN ROUND(T.V*ZS.SL,2) WHEN 2 THEN "
-             "T.V WHEN 12 THEN T.V*FS.BL END,2) as decimal(20,2)) AS JSYJ,FS.SL,cast(round(CASE FS.JSGSBM WHEN 0 "
-             "THEN T.V*FS.SL WHEN 1 THEN ROUND(T.V*ZS.SL,2)*FS.SL WHEN 2 THEN T.V*FS.SL WHEN 12 THEN "
-             "T.V*FS.BL*FS.SL END,2) as decimal(20,2)) AS YZSJ FROM BM_HYMB ZS,BM_HYMB FS,(select cast(:T as "
-             "decimal(20,4)) as V) T WHERE ZS.XH=ZS.ZSXH AND ZS.ZSPMBM DIV 10000=102 AND ZS.MBBM=(SELECT XMMBBM "
-             "FROM BDC_JZXMDJB A WHERE JZXMNM=:XMNM) AND ZS.MBBM=FS.MBBM AND ZS.XH=FS.ZSXH order by FS.ZSPMBM,FS.XH"),
+             "SELECT FS.ZSPMBM,cast(round(CASE FS.JSGSBM WHEN 0 THEN %1 WHEN 1 THEN ROUND(%1*ZS.SL,2) WHEN 2 THEN "
+             "%1 WHEN 12 THEN %1*FS.BL END,2) as decimal(20,2)) AS JSYJ,FS.SL,cast(round(CASE FS.JSGSBM WHEN 0 "
+             "THEN %1*FS.SL WHEN 1 THEN ROUND(%1*ZS.SL,2)*FS.SL WHEN 2 THEN %1*FS.SL WHEN 12 THEN "
+             "%1*FS.BL*FS.SL END,2) as decimal(20,2)) AS YZSJ FROM BM_HYMB ZS,BM_HYMB FS WHERE ZS.XH=ZS.ZSXH AND "
+             "ZS.ZSPMBM DIV 10000=102 AND ZS.MBBM=(SELECT XMMBBM FROM BDC_JZXMDJB A WHERE JZXMNM=:XMNM) AND "
+             "ZS.MBBM=FS.MBBM AND ZS.XH=FS.ZSXH order by FS.ZSPMBM,FS.XH")
+             .arg(t),
          {{QStringLiteral("T"), total.toText()}, {QStringLiteral("XMNM"), project}});
     QList<TJzTaxLine> lines;
     for (q.First(); !q.Eof(); q.Next()) {
@@ -441,8 +482,15 @@ bool SaveConstructionInvoice(TMySQLQuery &query, const TJzInvoice &inv, QString 
     }
     const QString project = inv.lines.isEmpty() ? QString() : inv.lines.last().project.trimmed();
     try {
-        run(query, QStringLiteral("begin;"));
-        insertHeader(query, inv, lastLineClass(inv), inv.mode == 0 ? 3 : 2);
+        // The serial numbers and the parties' enterprises come back with the
+        // header's insert; everything else the save writes goes in, with the
+        // commit, in one last text.
+        StatementBatch b;
+        b.add(QStringLiteral("begin"));
+        addHeader(b, inv, lastLineClass(inv), inv.mode == 0 ? 3 : 2);
+        addSerialsRead(b, inv, partyNumbers(inv).numbers);
+        b.run(query, true);
+        const Serials serials = serialsRead(query);
         if (inv.mode == 0) {
             // Counted again under the limit's lock: two workstations cannot
             // together pass a limit their sum exceeds.
@@ -451,12 +499,12 @@ bool SaveConstructionInvoice(TMySQLQuery &query, const TJzInvoice &inv, QString 
             balancesOnIssue(query, inv.kindCode, project, total);
         }
         takeFromStock(query, inv);
-        const Serials serials = nextSerials(query, inv);
-        insertLines(query, inv, inv.kindCode, inv.lineKind == 1, serials.lines);
+        addLines(b, inv, inv.kindCode, inv.lineKind == 1, serials.lines);
         if (inv.mode == 1)
-            insertTaxLines(query, inv, total, serials.taxes);
-        insertParties(query, inv, serials.parties);
-        run(query, QStringLiteral("commit;"));
+            addTaxLines(b, query, inv, total, serials.taxes);
+        addParties(b, inv, serials);
+        b.add(QStringLiteral("commit"));
+        b.run(query);
     } catch (const DbError &e) {
         return fail(query, error, SqlErrorText(e));
     } catch (const std::exception &e) {
@@ -539,7 +587,7 @@ bool SaveEqualAmountReissue(TMySQLServer &server, const TJzInvoice &inv, const T
         insertHeader(q, inv, 200, 2);
         const Serials serials = nextSerials(q, inv);
         insertLines(q, inv, 0, true, serials.lines);
-        insertParties(q, inv, serials.parties);
+        insertParties(q, inv, serials);
         run(q,
             QStringLiteral("INSERT INTO bdc_jzfpdeck(GUID,FPHM_Y,FPBM_Y,ZGBM_Y,FPHM_X,FPBM_X,ZGBM_X,CZRQ,CSBJ)VALUES(:GUID,"
                            ":FPHM_Y,:FPBM_Y,:ZGBM_Y,:FPHM_X,:FPBM_X,:ZGBM_X,:CZRQ,:CSBJ)"),

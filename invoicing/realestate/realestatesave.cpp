@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include "balances.h"
@@ -12,6 +13,7 @@
 #include "mysqlquery.h"
 #include "publicfunctions.h"
 #include "servertime.h"
+#include "statementbatch.h"
 #include "upublic.h"
 
 namespace realestate {
@@ -58,34 +60,39 @@ struct Stamp {
     QString czrq, sbh, czybm;
 };
 
-// The house's owner row of one party.
-void insertOwner(TMySQLQuery &q, const Stamp &s, const QString &fcnm, int xh, const Tjyfinfo &party,
-                 int zrfbj, const TPartyPart &part, const QString *htlbbm, const QString *htbh)
+// The owner rows of a house: a person's rows leave the enterprise key empty
+// and an enterprise's the certificate, so that all go in one INSERT.
+const QString kOwnerColumns = QStringLiteral("CZRQ,FCNM,XH,HDCZFSBM,ZRFBJ,FCBL,ZRJG,MC,ZJH,ZJLXBM,QYNM,HTLBBM,HTBH");
+
+// The house's owner row of one party (kOwnerColumns); without a contract the
+// contract columns stay empty.
+QString ownerRow(StatementBatch &b, const Stamp &s, const QString &fcnm, int xh, const Tjyfinfo &party, int zrfbj,
+                 const TPartyPart &part, const QString *htlbbm, const QString *htbh)
 {
-    QList<std::pair<QString, QVariant>> p = {
-        {QStringLiteral("CZRQ"), s.czrq.toLongLong()}, {QStringLiteral("FCNM"), fcnm},
-        {QStringLiteral("XH"), xh},                    {QStringLiteral("ZRFBJ"), zrfbj},
-        {QStringLiteral("FCBL"), part.share.toText(6)}, {QStringLiteral("ZRJG"), part.amount.toText()},
-        {QStringLiteral("MC"), party.isPerson() ? party.XM.trimmed() : party.QYMC.trimmed()}};
-    QString columns = QStringLiteral("CZRQ,FCNM,XH,HDCZFSBM,ZRFBJ,FCBL,ZRJG,MC");
-    QString values = QStringLiteral(":CZRQ,:FCNM,:XH,100,:ZRFBJ,:FCBL,:ZRJG,:MC");
-    if (party.isPerson()) {
-        columns += QStringLiteral(",ZJH,ZJLXBM");
-        values += QStringLiteral(",:ZJH,:ZJLXBM");
-        p.append({QStringLiteral("ZJH"), party.ZJH.trimmed()});
-        p.append({QStringLiteral("ZJLXBM"), wholeNumber(party.ZJLXBM)});
-    } else {
-        columns += QStringLiteral(",QYNM");
-        values += QStringLiteral(",:QYNM");
-        p.append({QStringLiteral("QYNM"), party.QYNM.trimmed()});
-    }
-    if (htlbbm) {
-        columns += QStringLiteral(",HTLBBM,HTBH");
-        values += QStringLiteral(",:HTLBBM,:HTBH");
-        p.append({QStringLiteral("HTLBBM"), htlbbm->trimmed().isEmpty() ? 0 : wholeNumber(*htlbbm)});
-        p.append({QStringLiteral("HTBH"), htbh->trimmed().isEmpty() ? QStringLiteral("0") : htbh->trimmed()});
-    }
-    exec(q, QStringLiteral("insert into BDC_FCBGB (%1) values (%2)").arg(columns, values), p);
+    const bool person = party.isPerson();
+    const QStringList values = {
+        b.bind(s.czrq.toLongLong()),
+        b.bind(fcnm),
+        b.bind(xh),
+        QStringLiteral("100"),
+        b.bind(zrfbj),
+        b.bind(part.share.toText(6)),
+        b.bind(part.amount.toText()),
+        b.bind(person ? party.XM.trimmed() : party.QYMC.trimmed()),
+        b.bind(person ? QVariant(party.ZJH.trimmed()) : QVariant()),
+        b.bind(person ? QVariant(wholeNumber(party.ZJLXBM)) : QVariant()),
+        b.bind(person ? QVariant() : QVariant(party.QYNM.trimmed())),
+        b.bind(!htlbbm ? QVariant() : htlbbm->trimmed().isEmpty() ? QVariant(0) : QVariant(wholeNumber(*htlbbm))),
+        b.bind(!htbh ? QVariant() : htbh->trimmed().isEmpty() ? QVariant(QStringLiteral("0")) : QVariant(htbh->trimmed()))};
+    return QLatin1Char('(') + values.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+void insertOwner(TMySQLQuery &q, const Stamp &s, const QString &fcnm, int xh, const Tjyfinfo &party, int zrfbj,
+                 const TPartyPart &part, const QString *htlbbm, const QString *htbh)
+{
+    StatementBatch b;
+    b.addInsert(QStringLiteral("BDC_FCBGB"), kOwnerColumns, {ownerRow(b, s, fcnm, xh, party, zrfbj, part, htlbbm, htbh)});
+    b.run(q);
 }
 
 // The change-log row that tells the upload the house changed.
@@ -114,64 +121,138 @@ void restoreBalance(TSupplementKind kind, const QString &project, TMySQLQuery &q
         RestoreOtherNotInvoicedBalance(QStringLiteral("100"), project, q, amount);
 }
 
-void insertTaxLine(TMySQLQuery &q, const Stamp &s, int xh, const QString &xmlb, const QString &project,
-                   const QString &item, const QString &dkdjbm, const TTaxPart &part, const Rate &rate,
-                   const TReceiptTaxLine *link)
+// The tax line columns; a red-letter row leaves the receipt link empty.
+const QString kTaxColumns = QStringLiteral(
+    "CZRQ,CZYBM,SBH,XH,XMLB,XMNM,ZSPMBM,DKDJBM,YSSR,SL,KCS,YJS,YZSJ,JSBJ,BLBJ,ZZL,CZRQ_ZS,QYNM_ZS,SBH_ZS,XH_ZS");
+
+QString taxRow(StatementBatch &b, const Stamp &s, int xh, const QString &xmlb, const QString &project, const QString &item,
+               const QString &dkdjbm, const TTaxPart &part, const Rate &rate, const TReceiptTaxLine *link)
 {
-    QList<std::pair<QString, QVariant>> p = {
-        {QStringLiteral("CZRQ"), s.czrq.toLongLong()}, {QStringLiteral("CZYBM"), s.czybm.toLongLong()},
-        {QStringLiteral("SBH"), s.sbh},                {QStringLiteral("XH"), xh},
-        {QStringLiteral("XMLB"), wholeNumber(xmlb)},   {QStringLiteral("XMNM"), project},
-        {QStringLiteral("ZSPMBM"), wholeNumber(item)}, {QStringLiteral("DKDJBM"), wholeNumber(dkdjbm)},
-        {QStringLiteral("YSSR"), part.base.toText()},  {QStringLiteral("SL"), rate.toText(6)},
-        {QStringLiteral("YZSJ"), part.tax.toText()}};
-    QString columns = QStringLiteral("CZRQ,CZYBM,SBH,XH,XMLB,XMNM,ZSPMBM,DKDJBM,YSSR,SL,KCS,YJS,YZSJ,JSBJ,BLBJ,ZZL");
-    QString values = QStringLiteral(":CZRQ,:CZYBM,:SBH,:XH,:XMLB,:XMNM,:ZSPMBM,:DKDJBM,:YSSR,:SL,0,0,:YZSJ,0,0,0");
-    if (link) {
-        columns += QStringLiteral(",CZRQ_ZS,QYNM_ZS,SBH_ZS,XH_ZS");
-        values += QStringLiteral(",:CZRQ_ZS,:QYNM_ZS,:SBH_ZS,:XH_ZS");
-        p.append({QStringLiteral("CZRQ_ZS"), wholeNumber(link->czrq)});
-        p.append({QStringLiteral("QYNM_ZS"), link->qynm});
-        p.append({QStringLiteral("SBH_ZS"), wholeNumber(link->sbh)});
-        p.append({QStringLiteral("XH_ZS"), wholeNumber(link->xh)});
-    }
-    exec(q, QStringLiteral("insert into ZS_BDC_FXMNSMX(%1) values (%2)").arg(columns, values), p);
+    const QStringList values = {b.bind(s.czrq.toLongLong()),
+                                b.bind(s.czybm.toLongLong()),
+                                b.bind(s.sbh),
+                                b.bind(xh),
+                                b.bind(wholeNumber(xmlb)),
+                                b.bind(project),
+                                b.bind(wholeNumber(item)),
+                                b.bind(wholeNumber(dkdjbm)),
+                                b.bind(part.base.toText()),
+                                b.bind(rate.toText(6)),
+                                QStringLiteral("0,0"),
+                                b.bind(part.tax.toText()),
+                                QStringLiteral("0,0,0"),
+                                b.bind(link ? QVariant(wholeNumber(link->czrq)) : QVariant()),
+                                b.bind(link ? QVariant(link->qynm) : QVariant()),
+                                b.bind(link ? QVariant(wholeNumber(link->sbh)) : QVariant()),
+                                b.bind(link ? QVariant(wholeNumber(link->xh)) : QVariant())};
+    return QLatin1Char('(') + values.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
-// The tax lines of an agent-issued invoice, drawn on the picked receipts.
-void writeTaxLines(TMySQLQuery &q, const Stamp &s, const TRealEstateInvoice &inv, const QString &xmlb,
-                   const QString &project)
+// The first collection line of every picked receipt for each item (by
+// receipt in pick order, then by item number), read in one statement and
+// locked for the rest of the transaction (FOR UPDATE).
+QList<QHash<qint64, TReceiptTaxLine>> receiptTaxLines(TMySQLQuery &q, const TSpinfoarr &receipts,
+                                                      const QList<qint64> &items)
+{
+    QList<QHash<qint64, TReceiptTaxLine>> out(receipts.size());
+    if (receipts.isEmpty() || items.isEmpty())
+        return out;
+    QList<std::pair<QString, QVariant>> p;
+    QStringList picked, itemMarks;
+    struct Key {
+        qint64 sph, pzbm, zgbm;
+    };
+    QList<Key> keys;
+    for (int i = 0; i < receipts.size(); ++i) {
+        const TSpinfo &r = receipts.at(i);
+        keys.append({wholeNumber(r.SPH), wholeNumber(r.PJBM), wholeNumber(r.PJZGBM)});
+        picked << QStringLiteral("(A.SPH=:SPH%1 AND A.PZBM=:PZBM%1 AND A.ZGBM=:ZGBM%1)").arg(i);
+        p.append({QStringLiteral("SPH%1").arg(i), keys.last().sph});
+        p.append({QStringLiteral("PZBM%1").arg(i), keys.last().pzbm});
+        p.append({QStringLiteral("ZGBM%1").arg(i), keys.last().zgbm});
+    }
+    for (int i = 0; i < items.size(); ++i) {
+        itemMarks << QStringLiteral(":ITEM%1").arg(i);
+        p.append({QStringLiteral("ITEM%1").arg(i), items.at(i)});
+    }
+    q.SetSQL(QStringLiteral(
+                 "SELECT A.SPH,A.PZBM,A.ZGBM,B.CZRQ,B.QYNM,B.SBH,B.XH,B.ZSPMBM,B.DKDJBM, CAST(B.YZSJ-IFNULL((SELECT "
+                 "SUM(C.YZSJ) FROM ZS_BDC_FXMNSMX C WHERE C.CZRQ_ZS=B.CZRQ AND C.QYNM_ZS=B.QYNM AND C.SBH_ZS=B.SBH AND "
+                 "C.XH_ZS=B.XH AND EXISTS(SELECT 1 FROM FP_BDC_ZB D WHERE D.CZRQ=C.CZRQ AND D.CZYBM=C.CZYBM AND "
+                 "D.SBH=C.SBH AND D.ZFBJ<>1)),0) AS DECIMAL(20,4)) AS SYJE FROM BDC_KP A,BDC_ZSQK B WHERE (%1) AND "
+                 "A.ZT=0 AND A.CZRQ=B.CZRQ AND A.QYNM=B.QYNM AND A.SBH=B.SBH AND A.XH=B.XH AND B.ZSPMBM IN (%2) "
+                 "ORDER BY B.CZRQ,B.QYNM,B.SBH,B.XH FOR UPDATE")
+                 .arg(picked.join(QStringLiteral(" OR ")), itemMarks.join(QLatin1Char(','))));
+    for (const auto &[name, value] : p)
+        q.SetParam(name, value);
+    q.Open();
+    const auto text = [&q](const char *f) { return q.FieldByName(QString::fromLatin1(f)).AsString(); };
+    for (q.First(); !q.Eof(); q.Next()) {
+        const qint64 sph = q.FieldByName(QStringLiteral("SPH")).AsLargeInt();
+        const qint64 pzbm = q.FieldByName(QStringLiteral("PZBM")).AsLargeInt();
+        const qint64 zgbm = q.FieldByName(QStringLiteral("ZGBM")).AsLargeInt();
+        const qint64 item = q.FieldByName(QStringLiteral("ZSPMBM")).AsLargeInt();
+        for (int i = 0; i < keys.size(); ++i) {
+            if (keys.at(i).sph != sph || keys.at(i).pzbm != pzbm || keys.at(i).zgbm != zgbm || out.at(i).contains(item))
+                continue;
+            TReceiptTaxLine line;
+            line.czrq = text("CZRQ");
+            line.qynm = text("QYNM");
+            line.sbh = text("SBH");
+            line.xh = text("XH");
+            line.item = text("ZSPMBM");
+            line.dkdjbm = text("DKDJBM");
+            line.remaining = Money::parseOrZero(text("SYJE"));
+            out[i].insert(item, line);
+        }
+    }
+    return out;
+}
+
+// The tax lines of an agent-issued invoice, drawn on the picked receipts,
+// added to the batch numbered on from xh.
+void addTaxLines(TMySQLQuery &q, StatementBatch &b, const Stamp &s, const TRealEstateInvoice &inv, const QString &xmlb,
+                 const QString &project, int xh)
 {
     const Money amount = inv.mode == 3 ? inv.taxableBalance : inv.total;
-    int xh = GetNextSerialNo(*q.Server(), QStringLiteral("XH"), QStringLiteral("ZS_BDC_FXMNSMX"),
-                             {{QStringLiteral("CZRQ"), s.czrq.toLongLong()},
-                              {QStringLiteral("CZYBM"), s.czybm.toLongLong()},
-                              {QStringLiteral("SBH"), s.sbh}})
-             - 1;
-    TMySQLQuery read(q.Server());
-    const QList<TTemplateTax> rows = TemplateTaxRows(read, inv.mode, project, inv.templateCode, inv.taxFree, amount);
+    const QList<TTemplateTax> rows = TemplateTaxRows(q, inv.mode, project, inv.templateCode, inv.taxFree, amount);
+    QList<qint64> items;
+    for (const TTemplateTax &row : rows)
+        if (!row.tax.isNegative() && !row.tax.isZero() && !items.contains(wholeNumber(row.item)))
+            items << wholeNumber(row.item);
+    // The receipts are read under lock: what another workstation drew on them
+    // meanwhile is gone, and a receipt that no longer covers the template's
+    // tax refuses the save rather than writing less tax.
+    const QList<QHash<qint64, TReceiptTaxLine>> lines = receiptTaxLines(q, inv.receipts, items);
+    // What this invoice draws on a collection line counts against it for the
+    // template's later rows of the same item.
+    QHash<QString, Money> drawn;
+    const auto lineKey = [](const TReceiptTaxLine &l) {
+        return QStringList{l.czrq, l.qynm, l.sbh, l.xh}.join(QLatin1Char('|'));
+    };
+    QStringList taxRows;
     QString dkdjbm = QStringLiteral("2");
     for (const TTemplateTax &row : rows) {
         if (row.tax.isNegative()) {
             TTaxPart part{row.base, row.tax, -1};
-            insertTaxLine(q, s, ++xh, xmlb, project, row.item, dkdjbm, part, row.rate, nullptr);
+            taxRows << taxRow(b, s, ++xh, xmlb, project, row.item, dkdjbm, part, row.rate, nullptr);
             continue;
         }
         if (row.tax.isZero())
             continue;
+        const qint64 item = wholeNumber(row.item);
         QList<TReceiptTaxLine> found;
         QList<Money> remaining;
         QList<bool> has;
-        for (const TSpinfo &r : inv.receipts) {
-            TReceiptTaxLine line;
-            const bool ok = ReceiptTaxLine(read, r, row.item, line);
+        for (int i = 0; i < inv.receipts.size(); ++i) {
+            const bool ok = lines.at(i).contains(item);
+            TReceiptTaxLine line = lines.at(i).value(item);
+            if (ok)
+                line.remaining -= drawn.value(lineKey(line));
             found << line;
             remaining << line.remaining;
             has << ok;
         }
-        // The receipts were read under lock: what another workstation drew on
-        // them meanwhile is gone, and a receipt that no longer covers the
-        // template's tax refuses the save rather than writing less tax.
         if (!has.contains(true))
             throw SaveRefused("税票品目不全！");
         const QList<TTaxPart> parts = SpreadTaxOverReceipts(row, remaining, has);
@@ -183,9 +264,11 @@ void writeTaxLines(TMySQLQuery &q, const Stamp &s, const TRealEstateInvoice &inv
         for (const TTaxPart &part : parts) {
             const TReceiptTaxLine &link = found.at(part.receiptIndex);
             dkdjbm = link.dkdjbm.trimmed().isEmpty() ? dkdjbm : link.dkdjbm;
-            insertTaxLine(q, s, ++xh, xmlb, project, link.item, dkdjbm, part, row.rate, &link);
+            drawn[lineKey(link)] += part.tax;
+            taxRows << taxRow(b, s, ++xh, xmlb, project, link.item, dkdjbm, part, row.rate, &link);
         }
     }
+    b.addInsert(QStringLiteral("ZS_BDC_FXMNSMX"), kTaxColumns, taxRows);
 }
 
 void rollback(TMySQLServer &server, TMySQLQuery &q)
@@ -202,6 +285,51 @@ void rollback(TMySQLServer &server, TMySQLQuery &q)
         } catch (const DbError &) {
         }
     }
+}
+
+// The next serial numbers the issue writes under, read together at its start:
+// the invoice's lines and parties, the tax lines and change-log rows under the
+// save's stamp, and for each house sold the owner rows of today. The invoice
+// is held by this transaction and the stamp is the save's own, so nobody else
+// numbers under them meanwhile.
+struct IssueSerials {
+    int lines = 0, parties = 0, taxes = 0, changes = 0;  // the highest so far, 0 for none
+    QList<int> owners;                                   // per house asked for
+};
+
+IssueSerials readSerials(TMySQLQuery &q, const Stamp &s, qint64 fphm, qint64 fpbm, qint64 zgbm,
+                         const QStringList &houses)
+{
+    QString sql = QStringLiteral(
+        "select (select ifnull(max(XH),0) from FP_BDC_PMMX where FPHM=:FPHM and FPBM=:FPBM and ZGBM=:ZGBM) as L,"
+        "(select ifnull(max(XH),0) from FP_BDC_JYFXX where FPHM=:FPHM and FPBM=:FPBM and ZGBM=:ZGBM) as P,"
+        "(select ifnull(max(XH),0) from ZS_BDC_FXMNSMX where CZRQ=:CZRQ and CZYBM=:CZYBM and SBH=:SBH) as T,"
+        "(select ifnull(max(XH),0) from BDC_DJBGQKB where CZRQ=:CZRQ and CZYBM=:CZYBM and SBH=:STAMP) as C");
+    QList<std::pair<QString, QVariant>> p = {
+        {QStringLiteral("FPHM"), fphm},          {QStringLiteral("FPBM"), fpbm},
+        {QStringLiteral("ZGBM"), zgbm},          {QStringLiteral("CZRQ"), s.czrq.toLongLong()},
+        {QStringLiteral("CZYBM"), s.czybm.toLongLong()}, {QStringLiteral("SBH"), s.sbh},
+        {QStringLiteral("STAMP"), s.sbh.toLongLong()}};
+    for (int i = 0; i < houses.size(); ++i) {
+        sql += QStringLiteral(",(select ifnull(max(XH),0) from BDC_FCBGB where CZRQ=:CZRQ and FCNM=:FCNM%1) as O%1").arg(i);
+        p.append({QStringLiteral("FCNM%1").arg(i), houses.at(i)});
+    }
+    q.SetSQL(sql);
+    for (const auto &[name, value] : p)
+        q.SetParam(name, value);
+    q.Open();
+    const auto highest = [&q](const QString &field) {
+        const qint64 n = q.FieldByName(field).AsLargeInt();
+        return n <= 0 ? 0 : int(n);
+    };
+    IssueSerials serials;
+    serials.lines = highest(QStringLiteral("L"));
+    serials.parties = highest(QStringLiteral("P"));
+    serials.taxes = highest(QStringLiteral("T"));
+    serials.changes = highest(QStringLiteral("C"));
+    for (int i = 0; i < houses.size(); ++i)
+        serials.owners << highest(QStringLiteral("O%1").arg(i));
+    return serials;
 }
 
 void issue(TMySQLQuery &q, const TRealEstateInvoice &inv, const Stamp &s)
@@ -235,96 +363,117 @@ void issue(TMySQLQuery &q, const TRealEstateInvoice &inv, const Stamp &s)
     if (TakeRangeFromIssuerStock(q, s.czybm, 1, int(fpbm), int(zgbm), int(fphm), int(fphm)) < 0)
         throw SaveRefused("该发票号码不存在，请重新选择！");
 
-    // Houses first: offsets, sale state and the change log.
-    for (int i = 0; i < inv.lines.size(); ++i) {
-        const TInvoiceLine &l = inv.lines.at(i);
-        if (!IsSaleNature(l.kxxzbm))
-            continue;
-        const Money je = amountOf(l.je);
-        if (!OffsetPreSaleDeposits(q, l.fcnm.trimmed(), fphm, fpbm, zgbm, i + 1, je, amountOf(l.wdysk)))
-            throw DbError(0, QStringLiteral("offset failed"), QString());
-        if (je.isNegative())
-            exec(q, QStringLiteral("update bdc_fcdjb set FCSX=1,CZRQ_FCBGB=:CZRQ where fcnm=:FCNM"),
-                 {{QStringLiteral("CZRQ"), s.czrq.toLongLong()}, {QStringLiteral("FCNM"), l.fcnm.trimmed()}});
-        else
-            exec(q, QStringLiteral("update bdc_fcdjb set FCSX=2,JZMJ=:MJ,CZRQ_FCBGB=:CZRQ where fcnm=:FCNM"),
-                 {{QStringLiteral("MJ"), decimalText(l.mj)},
-                  {QStringLiteral("CZRQ"), s.czrq.toLongLong()},
-                  {QStringLiteral("FCNM"), l.fcnm.trimmed()}});
-        addChangeLogRow(q, s, l.fcnm.trimmed());
+    // The houses sold, each once, in the order of their first line.
+    QStringList houses;
+    for (const TInvoiceLine &l : inv.lines)
+        if (IsSaleNature(l.kxxzbm) && !houses.contains(l.fcnm.trimmed()))
+            houses << l.fcnm.trimmed();
+    const IssueSerials serials = readSerials(q, s, fphm, fpbm, zgbm, houses);
+
+    // Advance money is offset line by line, each line seeing what the lines
+    // before it marked; an invoice whose houses have no open advance lines
+    // (the usual case) learns that from one look-up.
+    if (HasOpenAdvanceLines(q, houses)) {
+        for (int i = 0; i < inv.lines.size(); ++i) {
+            const TInvoiceLine &l = inv.lines.at(i);
+            if (IsSaleNature(l.kxxzbm)
+                && !OffsetPreSaleDeposits(q, l.fcnm.trimmed(), fphm, fpbm, zgbm, i + 1, amountOf(l.je),
+                                          amountOf(l.wdysk)))
+                throw DbError(0, QStringLiteral("offset failed"), QString());
+        }
     }
 
-    // Then the lines, and for a sale line the house's new owner rows.
-    const KeyValues invoiceKey = {{QStringLiteral("FPHM"), fphm}, {QStringLiteral("FPBM"), fpbm},
-                                  {QStringLiteral("ZGBM"), zgbm}};
-    // The lines are numbered on from the invoice's last one, read once: the
-    // invoice is held by this transaction, so nobody else numbers its lines.
-    int lineXh = GetNextSerialNo(*q.Server(), QStringLiteral("XH"), QStringLiteral("FP_BDC_PMMX"), invoiceKey) - 1;
+    // The houses' sale state, and the change log that tells the upload.
+    StatementBatch b;
+    QStringList changed;
     for (const TInvoiceLine &l : inv.lines) {
-        const int xh = ++lineXh;
-        const QString code = WrittenNatureCode(inv.kind, l.kxxzbm);
-        const Money je = amountOf(l.je);
-        exec(q, QStringLiteral("insert into FP_BDC_PMMX(FPHM,FPBM,ZGBM,XH,XMNM,FCNM,KXXZBM,MJLXSX,MJ,DJ,JE,FCSX) values "
-                               "(:FPHM,:FPBM,:ZGBM,:XH,:XMNM,:FCNM,:KXXZBM,:MJLXSX,:MJ,:DJ,:JE,:FCSX)"),
-             {{QStringLiteral("FPHM"), fphm},
-              {QStringLiteral("FPBM"), fpbm},
-              {QStringLiteral("ZGBM"), zgbm},
-              {QStringLiteral("XH"), xh},
-              {QStringLiteral("XMNM"), l.xmnm.trimmed()},
-              {QStringLiteral("FCNM"), l.fcnm.trimmed()},
-              {QStringLiteral("KXXZBM"), wholeNumber(code)},
-              {QStringLiteral("MJLXSX"), l.mjlxsx.trimmed().isEmpty() ? 0 : wholeNumber(l.mjlxsx)},
-              {QStringLiteral("MJ"), decimalText(l.mj)},
-              {QStringLiteral("DJ"), decimalText(l.dj)},
-              {QStringLiteral("JE"), je.toText()},
-              {QStringLiteral("FCSX"), inv.mode == 3 ? 2 : 1}});
-        if (!IsSaleNature(code))
+        if (!IsSaleNature(l.kxxzbm))
             continue;
         const QString fcnm = l.fcnm.trimmed();
-        const int n = GetNextSerialNo(*q.Server(), QStringLiteral("XH"), QStringLiteral("BDC_FCBGB"),
-                                      {{QStringLiteral("CZRQ"), s.czrq.toLongLong()}, {QStringLiteral("FCNM"), fcnm}})
-                      - 1;
-        exec(q, QStringLiteral("delete from BDC_FCBGB where FCNM=:FCNM"), {{QStringLiteral("FCNM"), fcnm}});
-        int next = n;
+        if (amountOf(l.je).isNegative())
+            b.add(QStringLiteral("update bdc_fcdjb set FCSX=1,CZRQ_FCBGB=%1 where fcnm=%2")
+                      .arg(b.bind(s.czrq.toLongLong()), b.bind(fcnm)));
+        else
+            b.add(QStringLiteral("update bdc_fcdjb set FCSX=2,JZMJ=%1,CZRQ_FCBGB=%2 where fcnm=%3")
+                      .arg(b.bind(decimalText(l.mj)), b.bind(s.czrq.toLongLong()), b.bind(fcnm)));
+        changed << fcnm;
+    }
+    WriteChangeLogs(q, ChangeLogStamp{s.czrq.toInt(), s.sbh.toInt()}, QStringLiteral("bdc_fcdjb"), changed,
+                    serials.changes + 1);
+
+    // Then the lines, and for a sale line the house's new owner rows. A sale
+    // line drops every earlier owner row of its house, so of a house on
+    // several lines only the last line's rows stay, numbered on after the
+    // rows of the lines before it.
+    QStringList lineRows;
+    QList<QStringList> ownerRows(houses.size());
+    QList<int> ownerXh = serials.owners;
+    int lineXh = serials.lines;
+    for (const TInvoiceLine &l : inv.lines) {
+        const QString code = WrittenNatureCode(inv.kind, l.kxxzbm);
+        const Money je = amountOf(l.je);
+        lineRows << QStringLiteral("(%1,%2,%3,%4,%5,%6,%7,%8,%9,%10,%11,%12)")
+                        .arg(b.bind(fphm), b.bind(fpbm), b.bind(zgbm), b.bind(++lineXh), b.bind(l.xmnm.trimmed()),
+                             b.bind(l.fcnm.trimmed()), b.bind(wholeNumber(code)),
+                             b.bind(l.mjlxsx.trimmed().isEmpty() ? 0 : wholeNumber(l.mjlxsx)))
+                        .arg(b.bind(decimalText(l.mj)), b.bind(decimalText(l.dj)), b.bind(je.toText()),
+                             b.bind(inv.mode == 3 ? 2 : 1));
+        if (!IsSaleNature(code))
+            continue;
+        const int house = houses.indexOf(l.fcnm.trimmed());
+        QStringList &rows = ownerRows[house];
+        rows.clear();
+        int next = ownerXh.at(house);
         const bool reversal = je.isNegative();
         const QList<TPartyPart> payeeParts = SplitOverParties(inv.payees, je);
         for (int i = 0; i < inv.payees.size(); ++i)
-            insertOwner(q, s, fcnm, ++next, inv.payees.at(i), reversal ? 2 : 1, payeeParts.at(i), &l.htlbbm, &l.htbh);
+            rows << ownerRow(b, s, l.fcnm.trimmed(), ++next, inv.payees.at(i), reversal ? 2 : 1, payeeParts.at(i),
+                             &l.htlbbm, &l.htbh);
         const QList<TPartyPart> payerParts = SplitOverParties(inv.payers, je);
         for (int i = 0; i < inv.payers.size(); ++i)
-            insertOwner(q, s, fcnm, ++next, inv.payers.at(i), reversal ? 1 : 2, payerParts.at(i), &l.htlbbm, &l.htbh);
+            rows << ownerRow(b, s, l.fcnm.trimmed(), ++next, inv.payers.at(i), reversal ? 1 : 2, payerParts.at(i),
+                             &l.htlbbm, &l.htbh);
+        // The delete before the next line of this house leaves today's rows
+        // of this line only (none without parties).
+        ownerXh[house] = rows.isEmpty() ? 0 : next;
+    }
+    b.addInsert(QStringLiteral("FP_BDC_PMMX"), QStringLiteral("FPHM,FPBM,ZGBM,XH,XMNM,FCNM,KXXZBM,MJLXSX,MJ,DJ,JE,FCSX"),
+                lineRows);
+    if (!houses.isEmpty()) {
+        QStringList marks;
+        QStringList rows;
+        for (int i = 0; i < houses.size(); ++i) {
+            marks << b.bind(houses.at(i));
+            rows << ownerRows.at(i);
+        }
+        b.add(QStringLiteral("delete from BDC_FCBGB where FCNM in (%1)").arg(marks.join(QLatin1Char(','))));
+        b.addInsert(QStringLiteral("BDC_FCBGB"), kOwnerColumns, rows);
     }
 
     if (inv.mode == 1 || inv.mode == 3)
-        writeTaxLines(q, s, inv, xmlb, project);
+        addTaxLines(q, b, s, inv, xmlb, project, serials.taxes);
 
     // The parties: payers, then payees, numbered on across both sides.
-    int xh = GetNextSerialNo(*q.Server(), QStringLiteral("XH"), QStringLiteral("FP_BDC_JYFXX"), invoiceKey) - 1;
+    QStringList partyRows;
+    int xh = serials.parties;
     for (int side = 1; side >= 0; --side) {
         const Tjyfinfoarr &parties = side == 1 ? inv.payers : inv.payees;
         const QList<TPartyPart> parts = SplitOverParties(parties, Money());
         for (int i = 0; i < parties.size(); ++i) {
             const Tjyfinfo &p = parties.at(i);
-            QList<std::pair<QString, QVariant>> params = {
-                {QStringLiteral("FPHM"), fphm},          {QStringLiteral("FPBM"), fpbm},
-                {QStringLiteral("ZGBM"), zgbm},          {QStringLiteral("XH"), ++xh},
-                {QStringLiteral("FKFBJ"), side},         {QStringLiteral("BL"), parts.at(i).share.toText(6)},
-                {QStringLiteral("MC"), (side == 1 ? inv.payerNames : inv.payeeNames).trimmed()}};
-            QString columns = QStringLiteral("FPHM,FPBM,ZGBM,XH,MC,FKFBJ,ZBRBJ,BL");
-            QString values = QStringLiteral(":FPHM,:FPBM,:ZGBM,:XH,:MC,:FKFBJ,0,:BL");
-            if (p.isPerson()) {
-                columns += QStringLiteral(",ZJH_FKF,ZJLXBM_FKF");
-                values += QStringLiteral(",:ZJH,:ZJLXBM");
-                params.append({QStringLiteral("ZJH"), p.ZJH.trimmed()});
-                params.append({QStringLiteral("ZJLXBM"), wholeNumber(p.ZJLXBM)});
-            } else {
-                columns += QStringLiteral(",QYNM_FKF");
-                values += QStringLiteral(",:QYNM");
-                params.append({QStringLiteral("QYNM"), p.QYNM.trimmed()});
-            }
-            exec(q, QStringLiteral("insert into FP_BDC_JYFXX (%1) values (%2)").arg(columns, values), params);
+            const bool person = p.isPerson();
+            partyRows << QStringLiteral("(%1,%2,%3,%4,%5,%6,0,%7,%8,%9,%10)")
+                             .arg(b.bind(fphm), b.bind(fpbm), b.bind(zgbm), b.bind(++xh),
+                                  b.bind((side == 1 ? inv.payerNames : inv.payeeNames).trimmed()), b.bind(side),
+                                  b.bind(parts.at(i).share.toText(6)),
+                                  b.bind(person ? QVariant(p.ZJH.trimmed()) : QVariant()))
+                             .arg(b.bind(person ? QVariant(wholeNumber(p.ZJLXBM)) : QVariant()),
+                                  b.bind(person ? QVariant() : QVariant(p.QYNM.trimmed())));
         }
     }
+    b.addInsert(QStringLiteral("FP_BDC_JYFXX"), QStringLiteral("FPHM,FPBM,ZGBM,XH,MC,FKFBJ,ZBRBJ,BL,ZJH_FKF,ZJLXBM_FKF,QYNM_FKF"),
+                partyRows);
+    b.run(q);
 }
 
 void voidInvoice(TMySQLQuery &q, const TRealEstateInvoice &inv, const Stamp &s)

@@ -454,6 +454,45 @@ private slots:
         close(form);
     }
 
+    // A house on two lines of one invoice: each sale line replaces the house's
+    // owners, so only the last line's rows stay, numbered on after today's
+    // earlier row and the first line's rows; each line logs the house.
+    void houseOnTwoLinesKeepsTheLastOwners()
+    {
+        ui::ScriptedMessages sink;
+        db_->exec(QStringLiteral("insert into BDC_FCBGB (CZRQ, FCNM, XH, QYNM, HDCZFSBM, ZRFBJ, FCBL, ZRJG) values "
+                                 "(%1, 'H1', 1, 'E2', 100, 2, 1, 10)")
+                      .arg(today_));
+        TRealEstateInvoice inv;
+        inv.fphm = QStringLiteral("100");
+        inv.fpbm = QStringLiteral("80001");
+        inv.zgbm = QStringLiteral("1");
+        inv.payers = {person("张三", "110", "1")};
+        inv.payees = {enterprise("1", "本单位", "OWN1")};
+        inv.payerNames = QStringLiteral("张三");
+        inv.payeeNames = QStringLiteral("本单位");
+        for (const char *je : {"100.00", "50.00"}) {
+            TInvoiceLine l;
+            l.xmnm = QStringLiteral("P1");
+            l.fcnm = QStringLiteral("H1");
+            l.kxxzbm = QStringLiteral("30");
+            l.mjlxsx = QStringLiteral("1");
+            l.mj = QStringLiteral("120.5");
+            l.dj = QStringLiteral("1");
+            l.je = QString::fromLatin1(je);
+            l.xmlb = QStringLiteral("100");
+            inv.lines << l;
+        }
+        inv.total = Money::parse(QStringLiteral("150.00"));
+        QVERIFY2(SaveInvoice(DM->mysqlsrvrSelect, inv), qPrintable(sink.texts().join('|')));
+        QCOMPARE(value("select group_concat(concat(XH, ':', ifnull(QYNM, ZJH), ':', ZRFBJ, ':', ZRJG) order by XH) "
+                       "from BDC_FCBGB"),
+                 QStringLiteral("4:1:1:50.00,5:110:2:50.00"));
+        QCOMPARE(value("select group_concat(concat(XH, ':', NM) order by XH) from BDC_DJBGQKB"), QStringLiteral("1:H1,2:H1"));
+        QCOMPARE(value("select group_concat(concat(XH, ':', JE) order by XH) from FP_BDC_PMMX where FPHM=100"),
+                 QStringLiteral("1:100.00,2:50.00"));
+    }
+
     // An agent invoice against two receipts: its tax lines drawn on them in order.
     void agentIssueSpreadsTaxOverReceipts()
     {
