@@ -343,15 +343,16 @@ QString InvoiceQuerySql(InvoiceQueryMode mode, InvoiceKind kind, InvoiceQueryRea
 
     // A few invoices: the payer rows are grouped by identity in memory, which
     // counts the namesakes and finds the first of them in the same pass. The
-    // first payer's name travels behind its serial number, padded so that the
-    // smallest number sorts first, with a mark for a name that is null.
+    // first payer's name travels behind its serial number, shifted past the
+    // column's negative range and padded so that the smallest number sorts
+    // first, with a mark for a name that is null.
     sql += QStringLiteral("SELECT MIN(g.KXXZBM) AS KXXZBM, MIN(g.CZRQ) AS CZRQ, ");
     sql += realEstate ? QStringLiteral("MIN(x.BDCXMMC) AS BDCXMMC, MIN(x.BDCXMNM) AS BDCXMNM, MIN(g.FH) AS FH, ")
                       : QStringLiteral("MIN(x.JZXMMC) AS JZXMMC, MIN(x.JZXMNM) AS JZXMNM, ");
     sql += QStringLiteral(
         "g.FPHM, g.ZGBM, g.FPBM, "
-        "IF(SUBSTRING(MIN(CONCAT(LPAD(j.XH, 11, '0'), IF(j.MC IS NULL, '0', CONCAT('1', j.MC)))), 12, 1) = '1', "
-        "SUBSTRING(MIN(CONCAT(LPAD(j.XH, 11, '0'), IF(j.MC IS NULL, '0', CONCAT('1', j.MC)))), 13), NULL) AS FKFMC, "
+        "IF(SUBSTRING(MIN(CONCAT(LPAD(j.XH + 32768, 5, '0'), IF(j.MC IS NULL, '0', CONCAT('1', j.MC)))), 6, 1) = '1', "
+        "SUBSTRING(MIN(CONCAT(LPAD(j.XH + 32768, 5, '0'), IF(j.MC IS NULL, '0', CONCAT('1', j.MC)))), 7), NULL) AS FKFMC, "
         "MIN(IF(IFNULL(j.QYNM_FKF, '') IN ('', '0'), r.XM, s.QYMC)) AS FKFMC1, "
         "MIN(IF(IFNULL(j.QYNM_FKF, '') IN ('', '0'), r.ZJH, s.NSRSBH)) AS FKFBM, "
         "MIN(p.PJDM) AS PJDM, g.FPHM AS S_NUM, g.FPHM AS E_NUM, 1 AS FS, "

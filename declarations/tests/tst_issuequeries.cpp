@@ -348,6 +348,37 @@ private slots:
         QCOMPARE(got, rows);
     }
 
+    // Payers of one identity give one row, named by the payer of the smallest
+    // serial number (even a negative one without a name), whether the
+    // invoices come from a long period or a few weeks.
+    void namesakePayers()
+    {
+        const auto invoice2 = [](int dateFrom) {
+            InvoiceQueryFilter filter;
+            filter.dateFrom = dateFrom;
+            filter.dateTo = 20261231;
+            TMySQLQuery q(&DM->mysqlsrvrUpdate);
+            PrepareInvoiceQuery(q, InvoiceQueryMode::Detail, InvoiceKind::RealEstate, filter);
+            q.Open();
+            QueryRowsModel model;
+            model.Load(q);
+            QStringList rows;
+            for (int r = 0; r < model.Rows(); ++r)
+                if (model.Value(r, "FPHM") == QLatin1String("2"))
+                    rows << model.Value(r, "FKFMC") + QLatin1Char(' ') + model.Value(r, "JE");
+            return rows;
+        };
+        db_->exec(QStringLiteral("insert into fp_bdc_jyfxx (FPHM, FPBM, ZGBM, XH, QYNM_FKF, ZJH_FKF, ZJLXBM_FKF, MC, "
+                                 "FKFBJ, BL) values (2, 101, 7, 0, '0', '110', 1, '李四', 1, 0)"));
+        QCOMPARE(invoice2(20250101), QStringList{"李四 600.00"});
+        QCOMPARE(invoice2(20261101), QStringList{"李四 600.00"});
+        db_->exec(QStringLiteral("insert into fp_bdc_jyfxx (FPHM, FPBM, ZGBM, XH, QYNM_FKF, ZJH_FKF, ZJLXBM_FKF, MC, "
+                                 "FKFBJ, BL) values (2, 101, 7, -1, '0', '110', 1, null, 1, 0)"));
+        QCOMPARE(invoice2(20250101), QStringList{" 800.00"});
+        QCOMPARE(invoice2(20261101), QStringList{" 800.00"});
+        db_->exec(QStringLiteral("delete from fp_bdc_jyfxx where FPHM = 2 and FPBM = 101 and XH <= 0"));
+    }
+
     // Both payer kinds stay set until Backspace in the payer edit.
     void payerFilters()
     {
