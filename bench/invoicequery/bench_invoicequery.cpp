@@ -132,24 +132,36 @@ int main(int argc, char **argv)
     };
 
     report("summary, no filter", InvoiceQueryMode::Summary, all);
-    bare("  bare: lines with sums per invoice",
+    // The summary counts only lines whose house is registered.
+    bare("  bare: lines of registered houses per invoice",
          QStringLiteral("select z.FPHM, sum(m.JE) from FP_BDC_ZB z join FP_BDC_PMMX m on m.FPHM = z.FPHM "
-                        "and m.FPBM = z.FPBM and m.ZGBM = z.ZGBM group by z.FPHM, z.FPBM, z.ZGBM"));
+                        "and m.FPBM = z.FPBM and m.ZGBM = z.ZGBM join BDC_FCDJB f on f.FCNM = m.FCNM "
+                        "group by z.FPHM, z.FPBM, z.ZGBM"));
     report("detail, no filter", InvoiceQueryMode::Detail, all);
     bare("  bare: invoice x payer with sums",
          QStringLiteral("select z.FPHM, j.XH, sum(m.JE) from FP_BDC_ZB z join FP_BDC_PMMX m on m.FPHM = z.FPHM "
                         "and m.FPBM = z.FPBM and m.ZGBM = z.ZGBM join fp_bdc_jyfxx j on j.FPHM = z.FPHM "
                         "and j.FPBM = z.FPBM and j.ZGBM = z.ZGBM and j.FKFBJ = 1 group by z.FPHM, z.FPBM, z.ZGBM, j.XH"));
     report("detail, one month", InvoiceQueryMode::Detail, month);
-    bare("  bare: the month's lines with sums",
-         QStringLiteral("select z.FPHM, sum(m.JE) from FP_BDC_ZB z join FP_BDC_PMMX m on m.FPHM = z.FPHM "
-                        "and m.FPBM = z.FPBM and m.ZGBM = z.ZGBM where z.CZRQ between 20260301 and 20260331 "
-                        "group by z.FPHM"));
+    // The detail rows of a period or a project are invoices by payer with
+    // the house's project and number, so the bare SELECTs join the payers, the
+    // houses and the projects as well.
+    bare("  bare: the month's invoice x payer with sums",
+         QStringLiteral("select z.FPHM, j.XH, min(x.BDCXMMC), min(f.FH), sum(m.JE) from FP_BDC_ZB z "
+                        "join FP_BDC_PMMX m on m.FPHM = z.FPHM and m.FPBM = z.FPBM and m.ZGBM = z.ZGBM "
+                        "join BDC_FCDJB f on f.FCNM = m.FCNM join BDC_BDCXMDJB x on x.BDCXMNM = f.BDCXMNM "
+                        "join fp_bdc_jyfxx j on j.FPHM = z.FPHM and j.FPBM = z.FPBM and j.ZGBM = z.ZGBM "
+                        "and j.FKFBJ = 1 where z.CZRQ between 20260301 and 20260331 "
+                        "group by z.FPHM, z.FPBM, z.ZGBM, j.XH"));
     report("summary, one project, one month", InvoiceQueryMode::Summary, project);
     report("detail, one project, one month", InvoiceQueryMode::Detail, project);
-    bare("  bare: the project's lines of the month",
-         QStringLiteral("select z.FPHM, sum(m.JE) from BDC_FCDJB f join FP_BDC_PMMX m on m.FCNM = f.FCNM "
+    bare("  bare: the project's invoice x payer of the month",
+         QStringLiteral("select z.FPHM, j.XH, min(x.BDCXMMC), min(f.FH), sum(m.JE) from BDC_FCDJB f "
+                        "join FP_BDC_PMMX m on m.FCNM = f.FCNM "
                         "join FP_BDC_ZB z on z.FPHM = m.FPHM and z.FPBM = m.FPBM and z.ZGBM = m.ZGBM "
-                        "where f.BDCXMNM = 'P17' and z.CZRQ between 20260501 and 20260531 group by z.FPHM"));
+                        "join BDC_BDCXMDJB x on x.BDCXMNM = f.BDCXMNM "
+                        "join fp_bdc_jyfxx j on j.FPHM = z.FPHM and j.FPBM = z.FPBM and j.ZGBM = z.ZGBM "
+                        "and j.FKFBJ = 1 where f.BDCXMNM = 'P17' and z.CZRQ between 20260501 and 20260531 "
+                        "group by z.FPHM, z.FPBM, z.ZGBM, j.XH"));
     return 0;
 }

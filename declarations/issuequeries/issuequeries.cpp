@@ -205,9 +205,13 @@ const char *kInvoiceConditions =
 
 }  // namespace
 
-QString InvoiceQuerySql(InvoiceQueryMode mode, InvoiceKind kind, bool shortPeriod)
+QString InvoiceQuerySql(InvoiceQueryMode mode, InvoiceKind kind, InvoiceQueryReach reach)
 {
     const bool realEstate = kind == InvoiceKind::RealEstate;
+    // The project and house filters test each line.
+    const QString lineFilter = realEstate
+        ? QStringLiteral("(:XMNM IS NULL OR f.BDCXMNM = :XMNM) AND (:FCNM IS NULL OR m.FCNM = :FCNM)")
+        : QStringLiteral("(:XMNM IS NULL OR m.xmnm = :XMNM)");
     QString sql;
     if (mode == InvoiceQueryMode::Summary) {
         // Runs of consecutive numbers: within one invoice state (normal, void,
@@ -217,84 +221,150 @@ QString InvoiceQuerySql(InvoiceQueryMode mode, InvoiceKind kind, bool shortPerio
         // "正常" like a normal one but must never join it.
         sql = QStringLiteral(
             "SELECT z.FPBM, MIN(p.PJDM) AS PJDM, MIN(z.FPHM) AS S_NUM, MAX(z.FPHM) AS E_NUM, "
-            "MAX(z.FPHM) - MIN(z.FPHM) + 1 AS FS, CAST(SUM(m.JE) AS DECIMAL(20,2)) AS JE, b.PJMC, z.CLLX "
+            "MAX(z.FPHM) - MIN(z.FPHM) + 1 AS FS, CAST(SUM(%1) AS DECIMAL(20,2)) AS JE, b.PJMC, z.CLLX "
             "FROM (SELECT r.FPHM, r.FPBM, r.ZGBM, r.BLBJ, r.CZRQ, r.czybm, r.XMLB, r.ZFBJ, "
-            "IF(r.ZFBJ = 1, '作废', '正常') AS CLLX, "
-            "CAST(r.FPHM AS SIGNED) - ROW_NUMBER() OVER (PARTITION BY r.ZFBJ, r.FPBM, r.ZGBM ORDER BY r.FPHM) AS CC "
-            "FROM FP_BDC_ZB r) z "
-            "JOIN FP_BDC_PMMX m ON m.FPHM = z.FPHM AND m.FPBM = z.FPBM AND m.ZGBM = z.ZGBM ");
-        if (realEstate)
-            sql += QStringLiteral("JOIN BDC_FCDJB f ON f.FCNM = m.FCNM ");
-        sql += QLatin1String(kInvoiceJoins);
-        sql += QLatin1String(kInvoiceConditions);
-        if (realEstate)
-            sql += QStringLiteral("AND (:XMNM IS NULL OR f.BDCXMNM = :XMNM) AND (:FCNM IS NULL OR m.FCNM = :FCNM) ");
-        else
-            sql += QStringLiteral("AND z.XMLB = 200 AND (:XMNM IS NULL OR m.xmnm = :XMNM) ");
+            "IF(r.ZFBJ = 1, '作废', '正常') AS CLLX, ");
+        if (reach == InvoiceQueryReach::ProjectOrHouse) {
+            // A chosen project or house has few lines: the server starts from
+            // them and looks the numbered invoices up.
+            sql = sql.arg(QStringLiteral("m.JE"));
+            sql += QStringLiteral(
+                "CAST(r.FPHM AS SIGNED) - ROW_NUMBER() OVER (PARTITION BY r.ZFBJ, r.FPBM, r.ZGBM ORDER BY r.FPHM) AS CC "
+                "FROM FP_BDC_ZB r) z "
+                "JOIN FP_BDC_PMMX m ON m.FPHM = z.FPHM AND m.FPBM = z.FPBM AND m.ZGBM = z.ZGBM ");
+            if (realEstate)
+                sql += QStringLiteral("JOIN BDC_FCDJB f ON f.FCNM = m.FCNM ");
+            sql += QLatin1String(kInvoiceJoins);
+            sql += QLatin1String(kInvoiceConditions);
+            sql += QStringLiteral("AND ") + lineFilter + QLatin1Char(' ');
+        } else {
+            // Every line counts: the lines are summed per invoice in the same
+            // pass in number order that numbers the invoices, so no second
+            // copy of the table is built and joined. An invoice with no line
+            // that passes (or no registered house) drops out as a join would
+            // drop it, after the numbering.
+            const QString passes = (realEstate ? QStringLiteral("f.FCNM IS NOT NULL AND ")
+                                               : QStringLiteral("m.FPHM IS NOT NULL AND "))
+                + lineFilter;
+            sql = sql.arg(QStringLiteral("z.JE"));
+            sql += QStringLiteral("SUM(IF(%1, m.JE, NULL)) AS JE, COUNT(IF(%1, 1, NULL)) AS LINECOUNT, ").arg(passes);
+            sql += QStringLiteral(
+                "CAST(r.FPHM AS SIGNED) - ROW_NUMBER() OVER (PARTITION BY r.ZFBJ, r.FPBM, r.ZGBM ORDER BY r.FPHM) AS CC "
+                "FROM FP_BDC_ZB r "
+                "LEFT JOIN FP_BDC_PMMX m ON m.FPHM = r.FPHM AND m.FPBM = r.FPBM AND m.ZGBM = r.ZGBM ");
+            if (realEstate)
+                sql += QStringLiteral("LEFT JOIN BDC_FCDJB f ON f.FCNM = m.FCNM ");
+            sql += QStringLiteral("GROUP BY r.FPHM, r.FPBM, r.ZGBM) z ");
+            sql += QLatin1String(kInvoiceJoins);
+            sql += QLatin1String(kInvoiceConditions);
+            sql += QStringLiteral("AND z.LINECOUNT > 0 ");
+        }
+        if (!realEstate)
+            sql += QStringLiteral("AND z.XMLB = 200 ");
         sql += QStringLiteral("GROUP BY z.FPBM, z.ZGBM, b.PJMC, z.ZFBJ, z.CC, z.CLLX "
                               "ORDER BY z.FPBM, z.ZGBM, z.ZFBJ, S_NUM");
         return sql;
     }
 
-    // One row per invoice and payer. The lines are summed per invoice first,
-    // in a narrow pass over the invoices in key order that needs no work table
-    // (the split into per-key groups would sort them into one instead), and
-    // the wide texts join the result afterwards: grouping the wide rows made
-    // the server spill a work table of every line to disk. Payers that share
-    // one identity on an invoice count as one row carrying their lines' sum
-    // once per payer, and the first of them names it.
-    // The switch is written as a comment that only MariaDB runs: a MySQL
-    // server reads the plain statement.
-    sql = QStringLiteral(
-        "/*M!SET STATEMENT optimizer_switch='split_materialized=off' FOR */ "
-        "SELECT g.KXXZBM, z.CZRQ, ");
-    sql += realEstate ? QStringLiteral("x.BDCXMMC, x.BDCXMNM, g.FH, ") : QStringLiteral("x.JZXMMC, x.JZXMNM, ");
-    sql += QStringLiteral(
-        "z.FPHM, z.ZGBM, z.FPBM, j.MC AS FKFMC, "
-        "IF(IFNULL(j.QYNM_FKF, '') IN ('', '0'), r.XM, s.QYMC) AS FKFMC1, "
-        "IF(IFNULL(j.QYNM_FKF, '') IN ('', '0'), r.ZJH, s.NSRSBH) AS FKFBM, "
-        "p.PJDM, z.FPHM AS S_NUM, z.FPHM AS E_NUM, 1 AS FS, "
-        "CAST(g.JE * (SELECT COUNT(*) FROM fp_bdc_jyfxx d WHERE d.FPHM = j.FPHM AND d.FPBM = j.FPBM "
-        "AND d.ZGBM = j.ZGBM AND d.FKFBJ = 1 AND d.ZJH_FKF <=> j.ZJH_FKF AND d.ZJLXBM_FKF <=> j.ZJLXBM_FKF "
-        "AND d.QYNM_FKF <=> j.QYNM_FKF) AS DECIMAL(20,2)) AS JE, b.PJMC, "
-        "IF(z.ZFBJ = 1, '作废', '正常') AS CLLX, ");
-    sql += realEstate ? QStringLiteral("IF(g.KXXZBM >= 30, '销售款', '预售款') AS KXXZ ")
-                      : QStringLiteral("CASE g.JSXMBM WHEN 1 THEN '材料款' WHEN 2 THEN '人工费' "
-                                       "WHEN 3 THEN '工程款' ELSE '其他' END AS JSXM ");
-    sql += QStringLiteral("FROM (SELECT z.FPHM, z.FPBM, z.ZGBM, MIN(m.KXXZBM) AS KXXZBM, SUM(m.JE) AS JE, ");
-    sql += realEstate ? QStringLiteral("MIN(f.FH) AS FH, MIN(f.BDCXMNM) AS XMNM ")
-                      : QStringLiteral("MIN(m.JSXMBM) AS JSXMBM, MIN(m.xmnm) AS XMNM ");
-    sql += QStringLiteral(
-        "FROM FP_BDC_ZB z ");
+    // One row per invoice and payer. The lines that pass are summed per
+    // invoice first, in a narrow pass that carries the invoice's own fields
+    // along, and the wide texts join the result afterwards: grouping the wide
+    // rows made the server spill a work table of every line to disk. Payers
+    // that share one identity on an invoice count as one row carrying their
+    // lines' sum once per payer, and the first of them names it.
+    QString lines = QStringLiteral(
+        "(SELECT z.FPHM, z.FPBM, z.ZGBM, MIN(z.CZRQ) AS CZRQ, MIN(z.ZFBJ) AS ZFBJ, "
+        "MIN(m.KXXZBM) AS KXXZBM, SUM(m.JE) AS JE, ");
+    lines += realEstate ? QStringLiteral("MIN(f.FH) AS FH, MIN(f.BDCXMNM) AS XMNM ")
+                        : QStringLiteral("MIN(m.JSXMBM) AS JSXMBM, MIN(m.xmnm) AS XMNM ");
+    lines += QStringLiteral("FROM FP_BDC_ZB z ");
     // A long period is summed in number order without a work table; a short
     // one reads its few invoices through the date index and groups them in
-    // memory.
-    sql += shortPeriod ? QStringLiteral("IGNORE INDEX (PRIMARY) ") : QStringLiteral("FORCE INDEX (PRIMARY) ");
+    // memory; a chosen project or house leaves the way in to the server, which
+    // starts from the project's houses or lines when they are the fewer.
+    const char *join = "STRAIGHT_JOIN ";
+    if (reach == InvoiceQueryReach::WholeTable)
+        lines += QStringLiteral("FORCE INDEX (PRIMARY) ");
+    else if (reach == InvoiceQueryReach::ShortPeriod)
+        lines += QStringLiteral("IGNORE INDEX (PRIMARY) ");
+    else
+        join = "JOIN ";
+    lines += QLatin1String(join)
+        + QStringLiteral("FP_BDC_PMMX m ON m.FPHM = z.FPHM AND m.FPBM = z.FPBM AND m.ZGBM = z.ZGBM ");
+    if (realEstate)
+        lines += QLatin1String(join) + QStringLiteral("BDC_FCDJB f ON f.FCNM = m.FCNM ") + QLatin1String(join)
+            + QStringLiteral("BDC_BDCXMDJB x ON x.BDCXMNM = f.BDCXMNM ");
+    else
+        lines += QLatin1String(join) + QStringLiteral("BDC_JZXMDJB x ON x.JZXMNM = m.xmnm ");
+    lines += QLatin1String(kInvoiceConditions);
+    lines += QStringLiteral("AND ") + lineFilter + QStringLiteral(" GROUP BY z.FPHM, z.FPBM, z.ZGBM) g ");
+
+    const QString payerJoins = QStringLiteral(
+        "JOIN fp_bdc_jyfxx j ON j.FPHM = g.FPHM AND j.FPBM = g.FPBM AND j.ZGBM = g.ZGBM AND j.FKFBJ = 1 ")
+        + (realEstate ? QStringLiteral("JOIN BDC_BDCXMDJB x ON x.BDCXMNM = g.XMNM ")
+                      : QStringLiteral("JOIN BDC_JZXMDJB x ON x.JZXMNM = g.XMNM "))
+        + QStringLiteral(
+            "JOIN bm_pzzgb p ON p.PJBM = g.FPBM AND p.PJZGBM = g.ZGBM AND p.PJLXBM = 1 "
+            "JOIN bm_pjbm b ON b.PJBM = g.FPBM AND b.PJLX = 1 "
+            "LEFT JOIN bdc_zrrxxb r ON r.ZJH = j.ZJH_FKF AND r.ZJLXBM = j.ZJLXBM_FKF "
+            "LEFT JOIN bdc_swdjzb s ON s.QYNM = j.QYNM_FKF "
+            "WHERE (:QYNM IS NULL OR IFNULL(j.QYNM_FKF, '') = :QYNM) "
+            "AND (:ZJH IS NULL OR IFNULL(j.ZJH_FKF, '') = :ZJH) "
+            "AND (:ZJLXBM IS NULL OR IFNULL(j.ZJLXBM_FKF, '') = :ZJLXBM) ");
+
+    // The switch is written as a comment that only MariaDB runs: a MySQL
+    // server reads the plain statement.
+    sql = QStringLiteral("/*M!SET STATEMENT optimizer_switch='split_materialized=off' FOR */ ");
+    if (reach == InvoiceQueryReach::WholeTable) {
+        // Every invoice: each payer row finds its namesakes by key, which
+        // needs no work table over all the payer rows.
+        sql += QStringLiteral("SELECT g.KXXZBM, g.CZRQ, ");
+        sql += realEstate ? QStringLiteral("x.BDCXMMC, x.BDCXMNM, g.FH, ") : QStringLiteral("x.JZXMMC, x.JZXMNM, ");
+        sql += QStringLiteral(
+            "g.FPHM, g.ZGBM, g.FPBM, j.MC AS FKFMC, "
+            "IF(IFNULL(j.QYNM_FKF, '') IN ('', '0'), r.XM, s.QYMC) AS FKFMC1, "
+            "IF(IFNULL(j.QYNM_FKF, '') IN ('', '0'), r.ZJH, s.NSRSBH) AS FKFBM, "
+            "p.PJDM, g.FPHM AS S_NUM, g.FPHM AS E_NUM, 1 AS FS, "
+            "CAST(g.JE * (SELECT COUNT(*) FROM fp_bdc_jyfxx d WHERE d.FPHM = j.FPHM AND d.FPBM = j.FPBM "
+            "AND d.ZGBM = j.ZGBM AND d.FKFBJ = 1 AND d.ZJH_FKF <=> j.ZJH_FKF AND d.ZJLXBM_FKF <=> j.ZJLXBM_FKF "
+            "AND d.QYNM_FKF <=> j.QYNM_FKF) AS DECIMAL(20,2)) AS JE, b.PJMC, "
+            "IF(g.ZFBJ = 1, '作废', '正常') AS CLLX, ");
+        sql += realEstate ? QStringLiteral("IF(g.KXXZBM >= 30, '销售款', '预售款') AS KXXZ ")
+                          : QStringLiteral("CASE g.JSXMBM WHEN 1 THEN '材料款' WHEN 2 THEN '人工费' "
+                                           "WHEN 3 THEN '工程款' ELSE '其他' END AS JSXM ");
+        sql += QStringLiteral("FROM ") + lines + payerJoins;
+        sql += QStringLiteral(
+            "AND NOT EXISTS (SELECT 1 FROM fp_bdc_jyfxx d WHERE d.FPHM = j.FPHM AND d.FPBM = j.FPBM AND d.ZGBM = j.ZGBM "
+            "AND d.FKFBJ = 1 AND d.XH < j.XH AND d.ZJH_FKF <=> j.ZJH_FKF AND d.ZJLXBM_FKF <=> j.ZJLXBM_FKF "
+            "AND d.QYNM_FKF <=> j.QYNM_FKF) "
+            "ORDER BY g.CZRQ, g.FPBM, g.ZGBM, g.FPHM, j.XH");
+        return sql;
+    }
+
+    // A few invoices: the payer rows are grouped by identity in memory, which
+    // counts the namesakes and finds the first of them in the same pass. The
+    // first payer's name travels behind its serial number, shifted past the
+    // column's negative range and padded so that the smallest number sorts
+    // first, with a mark for a name that is null.
+    sql += QStringLiteral("SELECT MIN(g.KXXZBM) AS KXXZBM, MIN(g.CZRQ) AS CZRQ, ");
+    sql += realEstate ? QStringLiteral("MIN(x.BDCXMMC) AS BDCXMMC, MIN(x.BDCXMNM) AS BDCXMNM, MIN(g.FH) AS FH, ")
+                      : QStringLiteral("MIN(x.JZXMMC) AS JZXMMC, MIN(x.JZXMNM) AS JZXMNM, ");
     sql += QStringLiteral(
-        "STRAIGHT_JOIN FP_BDC_PMMX m ON m.FPHM = z.FPHM AND m.FPBM = z.FPBM AND m.ZGBM = z.ZGBM ");
-    sql += realEstate ? QStringLiteral("STRAIGHT_JOIN BDC_FCDJB f ON f.FCNM = m.FCNM "
-                                       "STRAIGHT_JOIN BDC_BDCXMDJB x ON x.BDCXMNM = f.BDCXMNM ")
-                      : QStringLiteral("STRAIGHT_JOIN BDC_JZXMDJB x ON x.JZXMNM = m.xmnm ");
-    sql += QLatin1String(kInvoiceConditions);
-    sql += realEstate ? QStringLiteral("AND (:XMNM IS NULL OR f.BDCXMNM = :XMNM) AND (:FCNM IS NULL OR m.FCNM = :FCNM) ")
-                      : QStringLiteral("AND (:XMNM IS NULL OR m.xmnm = :XMNM) ");
+        "g.FPHM, g.ZGBM, g.FPBM, "
+        "IF(SUBSTRING(MIN(CONCAT(LPAD(j.XH + 32768, 5, '0'), IF(j.MC IS NULL, '0', CONCAT('1', j.MC)))), 6, 1) = '1', "
+        "SUBSTRING(MIN(CONCAT(LPAD(j.XH + 32768, 5, '0'), IF(j.MC IS NULL, '0', CONCAT('1', j.MC)))), 7), NULL) AS FKFMC, "
+        "MIN(IF(IFNULL(j.QYNM_FKF, '') IN ('', '0'), r.XM, s.QYMC)) AS FKFMC1, "
+        "MIN(IF(IFNULL(j.QYNM_FKF, '') IN ('', '0'), r.ZJH, s.NSRSBH)) AS FKFBM, "
+        "MIN(p.PJDM) AS PJDM, g.FPHM AS S_NUM, g.FPHM AS E_NUM, 1 AS FS, "
+        "CAST(MIN(g.JE) * COUNT(*) AS DECIMAL(20,2)) AS JE, MIN(b.PJMC) AS PJMC, "
+        "IF(MIN(g.ZFBJ) = 1, '作废', '正常') AS CLLX, ");
+    sql += realEstate ? QStringLiteral("IF(MIN(g.KXXZBM) >= 30, '销售款', '预售款') AS KXXZ ")
+                      : QStringLiteral("CASE MIN(g.JSXMBM) WHEN 1 THEN '材料款' WHEN 2 THEN '人工费' "
+                                       "WHEN 3 THEN '工程款' ELSE '其他' END AS JSXM ");
+    sql += QStringLiteral("FROM ") + lines + payerJoins;
     sql += QStringLiteral(
-        "GROUP BY z.FPHM, z.FPBM, z.ZGBM) g "
-        "JOIN FP_BDC_ZB z ON z.FPHM = g.FPHM AND z.FPBM = g.FPBM AND z.ZGBM = g.ZGBM "
-        "JOIN fp_bdc_jyfxx j ON j.FPHM = z.FPHM AND j.FPBM = z.FPBM AND j.ZGBM = z.ZGBM AND j.FKFBJ = 1 ");
-    sql += realEstate ? QStringLiteral("JOIN BDC_BDCXMDJB x ON x.BDCXMNM = g.XMNM ")
-                      : QStringLiteral("JOIN BDC_JZXMDJB x ON x.JZXMNM = g.XMNM ");
-    sql += QLatin1String(kInvoiceJoins);
-    sql += QStringLiteral(
-        "LEFT JOIN bdc_zrrxxb r ON r.ZJH = j.ZJH_FKF AND r.ZJLXBM = j.ZJLXBM_FKF "
-        "LEFT JOIN bdc_swdjzb s ON s.QYNM = j.QYNM_FKF "
-        "WHERE (:QYNM IS NULL OR IFNULL(j.QYNM_FKF, '') = :QYNM) "
-        "AND (:ZJH IS NULL OR IFNULL(j.ZJH_FKF, '') = :ZJH) "
-        "AND (:ZJLXBM IS NULL OR IFNULL(j.ZJLXBM_FKF, '') = :ZJLXBM) "
-        "AND NOT EXISTS (SELECT 1 FROM fp_bdc_jyfxx d WHERE d.FPHM = j.FPHM AND d.FPBM = j.FPBM AND d.ZGBM = j.ZGBM "
-        "AND d.FKFBJ = 1 AND d.XH < j.XH AND d.ZJH_FKF <=> j.ZJH_FKF AND d.ZJLXBM_FKF <=> j.ZJLXBM_FKF "
-        "AND d.QYNM_FKF <=> j.QYNM_FKF) "
-        "ORDER BY z.CZRQ, z.FPBM, z.ZGBM, z.FPHM");
+        "GROUP BY g.FPHM, g.FPBM, g.ZGBM, j.ZJH_FKF, j.ZJLXBM_FKF, j.QYNM_FKF "
+        "ORDER BY MIN(g.CZRQ), g.FPBM, g.ZGBM, g.FPHM, MIN(j.XH)");
     return sql;
 }
 
@@ -330,13 +400,21 @@ QList<QueryColumn> InvoiceQueryColumns(InvoiceQueryMode mode, InvoiceKind kind)
     return cols;
 }
 
+InvoiceQueryReach InvoiceQueryReachFor(InvoiceKind kind, const InvoiceQueryFilter &filter)
+{
+    if (!filter.projectKey.isEmpty() || (kind == InvoiceKind::RealEstate && !filter.houseKey.isEmpty()))
+        return InvoiceQueryReach::ProjectOrHouse;
+    const QDate from = QDate::fromString(QString::number(filter.dateFrom), QStringLiteral("yyyyMMdd"));
+    const QDate to = QDate::fromString(QString::number(filter.dateTo), QStringLiteral("yyyyMMdd"));
+    if (from.isValid() && to.isValid() && from.daysTo(to) <= 62)
+        return InvoiceQueryReach::ShortPeriod;
+    return InvoiceQueryReach::WholeTable;
+}
+
 void PrepareInvoiceQuery(TMySQLQuery &query, InvoiceQueryMode mode, InvoiceKind kind, const InvoiceQueryFilter &filter)
 {
     query.Close();
-    const QDate from = QDate::fromString(QString::number(filter.dateFrom), QStringLiteral("yyyyMMdd"));
-    const QDate to = QDate::fromString(QString::number(filter.dateTo), QStringLiteral("yyyyMMdd"));
-    const bool shortPeriod = from.isValid() && to.isValid() && from.daysTo(to) <= 62;
-    query.SetSQL(InvoiceQuerySql(mode, kind, shortPeriod));
+    query.SetSQL(InvoiceQuerySql(mode, kind, InvoiceQueryReachFor(kind, filter)));
     query.SetParam(QStringLiteral("BLBJ"), filter.blbj);
     query.SetParam(QStringLiteral("QSRQ"), filter.dateFrom);
     query.SetParam(QStringLiteral("ZZRQ"), filter.dateTo);

@@ -89,9 +89,13 @@ struct InvoiceQueryFilter {
     QString payerZjlxbm;
 };
 
-// shortPeriod: the filter spans a few weeks, read through the date index
-// rather than the whole table in number order.
-QString InvoiceQuerySql(InvoiceQueryMode mode, InvoiceKind kind, bool shortPeriod = false);
+// How the statement reaches the invoices that pass the filter: the whole
+// table in number order, a period of a few weeks through the date index, or,
+// when a project or a house is chosen, the way the server finds cheapest.
+enum class InvoiceQueryReach { WholeTable, ShortPeriod, ProjectOrHouse };
+InvoiceQueryReach InvoiceQueryReachFor(InvoiceKind kind, const InvoiceQueryFilter &filter);
+QString InvoiceQuerySql(InvoiceQueryMode mode, InvoiceKind kind,
+                        InvoiceQueryReach reach = InvoiceQueryReach::WholeTable);
 QList<QueryColumn> InvoiceQueryColumns(InvoiceQueryMode mode, InvoiceKind kind);
 // Puts the text into the query and binds the filter.
 void PrepareInvoiceQuery(TMySQLQuery &query, InvoiceQueryMode mode, InvoiceKind kind, const InvoiceQueryFilter &filter);

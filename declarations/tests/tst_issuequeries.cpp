@@ -284,6 +284,101 @@ private slots:
         f->close();
     }
 
+    // The statement reads the invoices another way for a long period, a few
+    // weeks, a project or a house; the rows are the same whichever way. The
+    // runs are numbered over the whole table before the house narrows them.
+    void invoiceQueryReaches_data()
+    {
+        QTest::addColumn<bool>("construction");
+        QTest::addColumn<bool>("summary");
+        QTest::addColumn<int>("dateFrom");
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<QString>("house");
+        QTest::addColumn<QStringList>("rows");
+        const QStringList runs{"正常 1-2 2 300.00", "正常 4-5 2 50.00", "作废 3-3 1 300.00"};
+        const QStringList payers{"1 110 100.00", "1 N1 100.00", "2 110 400.00", "3 110 300.00", "4 N1 0.00",
+                                 "5 110 50.00"};
+        QTest::newRow("summary, two years") << false << true << 20250101 << "" << ""
+                                            << QStringList{"正常 1-2 2 300.00", "正常 4-5 2 50.00",
+                                                           "正常 12-12 1 0.01", "作废 3-3 1 300.00"};
+        QTest::newRow("summary, project") << false << true << 20260101 << "P1" << "" << runs;
+        QTest::newRow("summary, empty project") << false << true << 20260101 << "P2" << "" << QStringList{};
+        QTest::newRow("summary, house") << false << true << 20250101 << "" << "H1"
+                                        << QStringList{"正常 1-1 1 100.00", "正常 5-5 1 50.00", "正常 12-12 1 0.01"};
+        QTest::newRow("construction summary, project") << true << true << 20260101 << "J1" << ""
+                                                       << QStringList{"正常 10-11 2 21.00", "正常 20-21 2 41.00"};
+        // Invoice 12 has no payer.
+        QTest::newRow("detail, two years") << false << false << 20250101 << "" << "" << payers;
+        QTest::newRow("detail, a few weeks") << false << false << 20261101 << "" << "" << payers;
+        QTest::newRow("detail, project") << false << false << 20260101 << "P1" << "" << payers;
+        QTest::newRow("detail, house") << false << false << 20250101 << "" << "H1"
+                                       << QStringList{"1 110 100.00", "1 N1 100.00", "5 110 50.00"};
+        const QStringList construction{"10 N1 10.00", "11 N1 11.00", "20 N1 20.00", "21 N1 21.00"};
+        QTest::newRow("construction detail, year") << true << false << 20260101 << "" << "" << construction;
+        QTest::newRow("construction detail, project") << true << false << 20260101 << "J1" << "" << construction;
+        QTest::newRow("construction detail, other project") << true << false << 20260101 << "J2" << ""
+                                                            << QStringList{};
+    }
+    void invoiceQueryReaches()
+    {
+        QFETCH(bool, construction);
+        QFETCH(bool, summary);
+        QFETCH(int, dateFrom);
+        QFETCH(QString, project);
+        QFETCH(QString, house);
+        QFETCH(QStringList, rows);
+        InvoiceQueryFilter filter;
+        filter.dateFrom = dateFrom;
+        filter.dateTo = 20261231;
+        filter.projectKey = project;
+        filter.houseKey = house;
+        TMySQLQuery q(&DM->mysqlsrvrUpdate);
+        PrepareInvoiceQuery(q, summary ? InvoiceQueryMode::Summary : InvoiceQueryMode::Detail,
+                            construction ? InvoiceKind::Construction : InvoiceKind::RealEstate, filter);
+        q.Open();
+        QueryRowsModel model;
+        model.Load(q);
+        QStringList got;
+        for (int r = 0; r < model.Rows(); ++r)
+            got << (summary ? QStringLiteral("%1 %2-%3 %4 %5")
+                                  .arg(model.Value(r, "CLLX"), model.Value(r, "S_NUM"), model.Value(r, "E_NUM"),
+                                       model.Value(r, "FS"), model.Value(r, "JE"))
+                            : QStringLiteral("%1 %2 %3")
+                                  .arg(model.Value(r, "FPHM"), model.Value(r, "FKFBM"), model.Value(r, "JE")));
+        QCOMPARE(got, rows);
+    }
+
+    // Payers of one identity give one row, named by the payer of the smallest
+    // serial number (even a negative one without a name), whether the
+    // invoices come from a long period or a few weeks.
+    void namesakePayers()
+    {
+        const auto invoice2 = [](int dateFrom) {
+            InvoiceQueryFilter filter;
+            filter.dateFrom = dateFrom;
+            filter.dateTo = 20261231;
+            TMySQLQuery q(&DM->mysqlsrvrUpdate);
+            PrepareInvoiceQuery(q, InvoiceQueryMode::Detail, InvoiceKind::RealEstate, filter);
+            q.Open();
+            QueryRowsModel model;
+            model.Load(q);
+            QStringList rows;
+            for (int r = 0; r < model.Rows(); ++r)
+                if (model.Value(r, "FPHM") == QLatin1String("2"))
+                    rows << model.Value(r, "FKFMC") + QLatin1Char(' ') + model.Value(r, "JE");
+            return rows;
+        };
+        db_->exec(QStringLiteral("insert into fp_bdc_jyfxx (FPHM, FPBM, ZGBM, XH, QYNM_FKF, ZJH_FKF, ZJLXBM_FKF, MC, "
+                                 "FKFBJ, BL) values (2, 101, 7, 0, '0', '110', 1, '李四', 1, 0)"));
+        QCOMPARE(invoice2(20250101), QStringList{"李四 600.00"});
+        QCOMPARE(invoice2(20261101), QStringList{"李四 600.00"});
+        db_->exec(QStringLiteral("insert into fp_bdc_jyfxx (FPHM, FPBM, ZGBM, XH, QYNM_FKF, ZJH_FKF, ZJLXBM_FKF, MC, "
+                                 "FKFBJ, BL) values (2, 101, 7, -1, '0', '110', 1, null, 1, 0)"));
+        QCOMPARE(invoice2(20250101), QStringList{" 800.00"});
+        QCOMPARE(invoice2(20261101), QStringList{" 800.00"});
+        db_->exec(QStringLiteral("delete from fp_bdc_jyfxx where FPHM = 2 and FPBM = 101 and XH <= 0"));
+    }
+
     // Both payer kinds stay set until Backspace in the payer edit.
     void payerFilters()
     {
