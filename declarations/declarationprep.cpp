@@ -54,6 +54,15 @@ const char *const kPresaleSum =
 const char *const kNotDeclared =
     "NOT EXISTS (SELECT 1 FROM zs_bdc_yys_fb d WHERE d.FPHM = m.FPHM AND d.FPBM = m.FPBM AND d.ZGBM = m.ZGBM)";
 
+// The construction income rows r of one type get JE := the sum (NULL as 0),
+// as one statement ending in ";".
+QString constructionIncome(const QString &type, const QString &sum)
+{
+    return QStringLiteral("UPDATE bdc_fpdyb_tmp r JOIN (SELECT XMNM FROM bdc_fpdyb_tmp WHERE XMLBBM = 200 GROUP BY XMNM) p "
+                          "ON p.XMNM = r.XMNM SET r.JE = IFNULL(%2, 0) WHERE r.XMLBBM = 200 AND r.XMSRLXBM = %1;")
+        .arg(type, sum);
+}
+
 // The steps that are one statement or batch each; 9 to 12 are the period
 // loops and run in between.
 QString stepSql(int step)
@@ -226,16 +235,21 @@ QString stepSql(int step)
             + copyRows(QStringLiteral("bdc_fpdyb_tmp"), kIncomeColumns,
                        {{"XMSRLXBM", "CASE r.XMSRLXBM WHEN 111 THEN 2 WHEN 121 THEN 1 ELSE 7 END"}}, QStringLiteral("r"),
                        QStringLiteral("bdc_fpdyb_tmp r WHERE r.XMSRLXBM IN (111, 120, 121);"))
+            // The lines' SR is a DECIMAL of 2 places already; the income
+            // amounts have 4. The construction projects are found by a jump
+            // from project to project over the income table's key, and each
+            // project's income is summed over its own part of that key.
             + QStringLiteral(
                   "UPDATE bdc_fpdyb_tmp SET XMSRLXBM = 10 WHERE XMSRLXBM IN (111, 120, 121);"
-                  "UPDATE bm_hymb_tmp SET SR = ROUND(SR, 2);"
-                  "UPDATE bdc_fpdyb_tmp SET JE = ROUND(JE, 2);"
-                  "UPDATE bdc_fpdyb_tmp r SET r.JE = IFNULL((SELECT SUM(IFNULL(s.SYJE, 0)) FROM jzy_sbkx_tmp s "
-                  "WHERE s.JZXMNM = r.XMNM), 0) WHERE r.XMLBBM = 200 AND r.XMSRLXBM = 9;"
-                  "UPDATE bdc_fpdyb_tmp r SET r.JE = IFNULL((SELECT SUM(s.JE) FROM jzy_jgc_tmp s "
-                  "WHERE s.JZXMNM = r.XMNM), 0) WHERE r.XMLBBM = 200 AND r.XMSRLXBM = 8;"
-                  "UPDATE bdcjzy_xm_tmp x JOIN (SELECT XMNM, XMLBBM, SUM(IFNULL(JE, 0)) AS JE FROM bdc_fpdyb_tmp "
-                  "GROUP BY XMNM, XMLBBM) s ON s.XMNM = x.XMNM AND s.XMLBBM = x.XMLBBM SET x.FLAG = IF(s.JE > 0, 1, 0)");
+                  "UPDATE bdc_fpdyb_tmp SET JE = ROUND(JE, 2);")
+            + constructionIncome(QStringLiteral("9"), QStringLiteral("(SELECT SUM(IFNULL(s.SYJE, 0)) FROM jzy_sbkx_tmp s "
+                                                                     "WHERE s.JZXMNM = r.XMNM)"))
+            + constructionIncome(QStringLiteral("8"),
+                                 QStringLiteral("(SELECT SUM(s.JE) FROM jzy_jgc_tmp s WHERE s.JZXMNM = r.XMNM)"))
+            + QStringLiteral(
+                  "UPDATE bdcjzy_xm_tmp x SET x.FLAG = IF((SELECT SUM(IFNULL(r.JE, 0)) FROM bdc_fpdyb_tmp r "
+                  "WHERE r.XMNM = x.XMNM AND r.XMLBBM = x.XMLBBM) > 0, 1, 0) "
+                  "WHERE EXISTS (SELECT 1 FROM bdc_fpdyb_tmp e WHERE e.XMNM = x.XMNM AND e.XMLBBM = x.XMLBBM)");
     default:
         return {};
     }
