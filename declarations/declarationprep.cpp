@@ -64,7 +64,10 @@ QString constructionIncome(const QString &type, const QString &sum)
 }
 
 // The steps that are one statement or batch each; 9 to 12 are the period
-// loops and run in between.
+// loops and run in between. Steps 5 and 6 give the lines' period 0 until
+// step 10 sets it for every code the lines carry: a NULL that becomes a
+// number lengthens the record, and InnoDB then moves every line where it
+// would otherwise write the two numbers in place.
 QString stepSql(int step)
 {
     switch (step) {
@@ -93,10 +96,10 @@ QString stepSql(int step)
         // with the highest FCNM. No 102 line: no rows for the project.
         const QString columns = QStringLiteral(
             "INSERT INTO bm_hymb_tmp (XMLBBM, XMNM, JZMJ, KSMJ, XMMBBM, CZFPBM, ZSPMBM, DKDJBJ, SL, JSGSBM, DFJSBJ, ZSXH, FSXH, "
-            "NSQXBM, BL, XH, YSJCBM, FCNM, FCLXBM, FCMJ, DZBM, FH, SBXJRQ, YYKKRQ, FLAG) ");
+            "NSQXBM, BL, XH, YSJCBM, FCNM, FCLXBM, FCMJ, DZBM, FH, SBXJRQ, YYKKRQ, FLAG, SSQSRQ, SSJSRQ) ");
         const QString values = QStringLiteral(
             "SELECT x.XMLBBM, x.XMNM, x.JZMJ, x.KSMJ, x.XMMBBM, x.CZFP_BM, l.ZSPMBM, l.DKDJBJ, l.SL, l.JSGSBM, l.DFJSBJ, "
-            "l.ZSXH, l.FSXH, l.NSQXBM, l.BL, l.XH, l.YSJCBM, f.FCNM, f.FCLXBM, f.JZMJ, f.DZBM, f.FH, 0, :V_CURRQ, 0 ");
+            "l.ZSXH, l.FSXH, l.NSQXBM, l.BL, l.XH, l.YSJCBM, f.FCNM, f.FCLXBM, f.JZMJ, f.DZBM, f.FH, 0, :V_CURRQ, 0, 0, 0 ");
         const QString due = QStringLiteral(
             "JOIN bm_hymb l ON l.MBBM = x.XMMBBM AND l.QYBJ = 1 "
             "JOIN bdc_nsqxb n ON n.NSQXBM = l.NSQXBM AND SUBSTRING(n.NSBJ, :V_CURRQ_M, 1) = '1' ");
@@ -114,9 +117,9 @@ QString stepSql(int step)
     case 6:
         return QStringLiteral(
             "INSERT INTO bm_hymb_tmp (XMLBBM, XMNM, JZMJ, KSMJ, XMMBBM, CZFPBM, ZSPMBM, DKDJBJ, SL, JSGSBM, DFJSBJ, ZSXH, FSXH, "
-            "NSQXBM, BL, XH, YSJCBM, FCNM, SBXJRQ, YYKKRQ, FLAG) "
+            "NSQXBM, BL, XH, YSJCBM, FCNM, SBXJRQ, YYKKRQ, FLAG, SSQSRQ, SSJSRQ) "
             "SELECT x.XMLBBM, x.XMNM, x.JZMJ, x.KSMJ, x.XMMBBM, x.CZFP_BM, l.ZSPMBM, l.DKDJBJ, l.SL, l.JSGSBM, l.DFJSBJ, "
-            "l.ZSXH, l.FSXH, l.NSQXBM, l.BL, l.XH, l.YSJCBM, '0', 0, :V_CURRQ, 0 FROM bdcjzy_xm_tmp x "
+            "l.ZSXH, l.FSXH, l.NSQXBM, l.BL, l.XH, l.YSJCBM, '0', 0, :V_CURRQ, 0, 0, 0 FROM bdcjzy_xm_tmp x "
             "JOIN bm_hymb l ON l.MBBM = x.XMMBBM AND l.QYBJ = 1 "
             "JOIN bdc_nsqxb n ON n.NSQXBM = l.NSQXBM AND SUBSTRING(n.NSBJ, :V_CURRQ_M, 1) = '1' WHERE x.XMLBBM = 200");
     case 7:
