@@ -51,8 +51,10 @@ const char *const kPresaleSum =
     "(SELECT IFNULL(SUM(p.JE), 0) FROM bdc_yskzxsdyb y JOIN fp_bdc_pmmx p ON p.FPHM = y.FPHM_YS AND p.FPBM = y.FPBM_YS "
     "AND p.ZGBM = y.ZGBM_YS AND p.XH = y.XH_YS "
     "WHERE y.FPHM_XS = m.FPHM AND y.FPBM_XS = m.FPBM AND y.ZGBM_XS = m.ZGBM AND y.XH_XS = m.XH)";
+// Declared is a mark of the invoice z: tested on it, a declared invoice is
+// passed over before its lines are read.
 const char *const kNotDeclared =
-    "NOT EXISTS (SELECT 1 FROM zs_bdc_yys_fb d WHERE d.FPHM = m.FPHM AND d.FPBM = m.FPBM AND d.ZGBM = m.ZGBM)";
+    "NOT EXISTS (SELECT 1 FROM zs_bdc_yys_fb d WHERE d.FPHM = z.FPHM AND d.FPBM = z.FPBM AND d.ZGBM = z.ZGBM)";
 
 // The construction income rows r of one type get JE := the sum (NULL as 0),
 // as one statement ending in ";".
