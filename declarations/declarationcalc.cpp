@@ -17,6 +17,28 @@ QString incomeSum(const QString &added, const QString &subtracted, const QString
         .arg(added, subtracted, match);
 }
 
+// The lines (h) that the row source picks get column := value, written only
+// where that changes it: for a change that few lines take, a read that picks
+// them and an update by their key cost less than an update that goes through
+// every line of the table.
+QString changedLines(const QString &value, const QString &source, const QString &column = QStringLiteral("SR"))
+{
+    return QStringLiteral("UPDATE bm_hymb_tmp t JOIN (SELECT h.XMLBBM, h.XMNM, h.DKDJBJ, h.XH, h.FCNM, h.%1 AS WAS, %2 AS BECOMES "
+                          "FROM %3 HAVING NOT (WAS <=> BECOMES)) c ON c.XMLBBM = t.XMLBBM AND c.XMNM = t.XMNM "
+                          "AND c.DKDJBJ = t.DKDJBJ AND c.XH = t.XH AND c.FCNM = t.FCNM SET t.%1 = c.BECOMES")
+        .arg(column, value, source);
+}
+
+// The construction income rows r of one type get JE := the sum (NULL as 0).
+// Their projects are found by a jump from project to project over the
+// table's key rather than by reading every income row.
+QString constructionRows(const QString &type, const QString &sum)
+{
+    return QStringLiteral("UPDATE bdc_fpdyb_tmp r JOIN (SELECT XMNM FROM bdc_fpdyb_tmp WHERE XMLBBM = 200 GROUP BY XMNM) p "
+                          "ON p.XMNM = r.XMNM SET r.JE = IFNULL(%2, 0) WHERE r.XMLBBM = 200 AND r.XMSRLXBM = %1")
+        .arg(type, sum);
+}
+
 // A line's base as it counts: NULL as 0, a flagged main line as 0.
 const char *const kCountedBase = "IF(h.FLAG = 1, 0, IFNULL(h.SR, 0))";
 
@@ -24,16 +46,16 @@ QString stepSql(int step)
 {
     switch (step) {
     case 1:
-        return QStringLiteral(
-            "UPDATE bm_hymb_tmp SET SR = ROUND(SR, 2);"
-            "UPDATE bdc_fpdyb_tmp SET JE = ROUND(JE, 2);"
-            "UPDATE bdc_fpdyb_tmp r SET r.JE = IFNULL((SELECT SUM(IFNULL(s.SYJE, 0)) FROM jzy_sbkx_tmp s "
-            "WHERE s.JZXMNM = r.XMNM), 0) WHERE r.XMLBBM = 200 AND r.XMSRLXBM = 9");
+        // The lines' SR is a DECIMAL of 2 places already; the income amounts
+        // have 4.
+        return QStringLiteral("UPDATE bdc_fpdyb_tmp SET JE = ROUND(JE, 2);")
+            + constructionRows(QStringLiteral("9"), QStringLiteral("(SELECT SUM(IFNULL(s.SYJE, 0)) FROM jzy_sbkx_tmp s "
+                                                                   "WHERE s.JZXMNM = r.XMNM)"));
     case 2:
-        return QStringLiteral("UPDATE bdc_fpdyb_tmp r SET r.JE = IFNULL((SELECT SUM(s.JE) FROM jzy_jgc_tmp s "
-                              "WHERE s.JZXMNM = r.XMNM), 0) WHERE r.XMLBBM = 200 AND r.XMSRLXBM = 8");
+        return constructionRows(QStringLiteral("8"),
+                                QStringLiteral("(SELECT SUM(s.JE) FROM jzy_jgc_tmp s WHERE s.JZXMNM = r.XMNM)"));
     case 3:
-        return QStringLiteral("UPDATE bm_hymb_tmp SET SR = 0.00 WHERE SR IS NULL");
+        return changedLines(QStringLiteral("0.00"), QStringLiteral("bm_hymb_tmp h WHERE h.SR IS NULL"));
     case 4:
         return QStringLiteral("UPDATE bm_hymb_tmp h SET h.SR = %1 WHERE h.XMLBBM < 200 AND h.XH = h.ZSXH "
                               "AND ((h.ZSPMBM DIV 10000 = 102 AND h.JSGSBM = 0) OR h.JSGSBM IN (5, 13))")
@@ -64,13 +86,17 @@ QString stepSql(int step)
     case 9:
         // Set both ways: a project corrected in a schedule since the last run
         // counts again.
-        return QStringLiteral("UPDATE bm_hymb_tmp h LEFT JOIN bdc_zsmb_tmp z ON z.XMLBBM = h.XMLBBM AND z.XMNM = h.XMNM "
-                              "AND z.XH = h.XH AND z.DKDJBJ = h.DKDJBJ SET h.FLAG = IF(IFNULL(z.SR, 0) < 0, 1, 0) "
-                              "WHERE h.XH = h.ZSXH");
+        return changedLines(QStringLiteral("IF(IFNULL(z.SR, 0) < 0, 1, 0)"),
+                            QStringLiteral("bm_hymb_tmp h LEFT JOIN bdc_zsmb_tmp z ON z.XMLBBM = h.XMLBBM AND z.XMNM = h.XMNM "
+                                           "AND z.XH = h.XH AND z.DKDJBJ = h.DKDJBJ WHERE h.XH = h.ZSXH"),
+                            QStringLiteral("FLAG"));
     case 10:
+        // The main lines are read once into a keyed work set rather than
+        // looked up line by line in the table being written.
         return QStringLiteral(
-            "UPDATE bm_hymb_tmp h JOIN bm_hymb_tmp m ON m.XMLBBM = h.XMLBBM AND m.XMNM = h.XMNM AND m.XMMBBM <=> h.XMMBBM "
-            "AND m.FCNM = h.FCNM AND m.DKDJBJ = h.DKDJBJ AND m.XH = h.ZSXH AND m.ZSXH = h.ZSXH "
+            "UPDATE bm_hymb_tmp h JOIN (SELECT XMLBBM, XMNM, XMMBBM, FCNM, DKDJBJ, XH, SR, SL, FLAG FROM bm_hymb_tmp "
+            "WHERE XH = ZSXH) m ON m.XMLBBM = h.XMLBBM AND m.XMNM = h.XMNM AND m.XMMBBM <=> h.XMMBBM AND m.FCNM = h.FCNM "
+            "AND m.DKDJBJ = h.DKDJBJ AND m.XH = h.ZSXH "
             "SET h.SR = CASE WHEN m.FLAG <> 0 THEN 0 "
             "WHEN h.JSGSBM = 1 THEN ROUND(IFNULL(m.SR, 0) * m.SL, 2) "
             "WHEN h.JSGSBM = 2 THEN IFNULL(m.SR, 0) "
@@ -110,7 +136,7 @@ QString stepSql(int step)
 
 }  // namespace
 
-bool CalcDeclarationSummary(QString &ErrStep, QString *reason)
+bool CalcDeclarationSummary(QString &ErrStep, QString *reason, const std::function<void(int)> &stepDone)
 {
     if (!DM) {
         ErrStep = QStringLiteral("1");
@@ -120,14 +146,19 @@ bool CalcDeclarationSummary(QString &ErrStep, QString *reason)
     }
     DeclarationStepRunner r(&DM->mysqlsrvrSelect, {});
     try {
-        for (int step = 1; step <= 12; ++step)
+        for (int step = 1; step <= 12; ++step) {
             r.exec(step, stepSql(step));
+            if (stepDone)
+                stepDone(step);
+        }
         ZeroDeclaration = false;
         const bool empty = r.open(13, QStringLiteral("SELECT COUNT(*) FROM bdcjzy_zhsbzb_tmp")).Fields(0).AsInteger() == 0;
         if (empty) {
             r.exec(13, stepSql(13));
             ZeroDeclaration = true;
         }
+        if (stepDone)
+            stepDone(13);
     } catch (const StepFailed &f) {
         ErrStep = QString::number(f.step);
         if (reason)

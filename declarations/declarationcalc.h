@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 // The tax bases of the prepared template lines (BM_HYMB_TMP) from the income
@@ -29,5 +31,7 @@ extern bool ZeroDeclaration;
 
 // Runs the 13 steps. True when all ran; a database error stops the run with
 // ErrStep := the step's number ("1" to "13") and false, keeping what the
-// earlier steps wrote (after step 11 the sheet is empty).
-bool CalcDeclarationSummary(QString &ErrStep, QString *reason = nullptr);
+// earlier steps wrote (after step 11 the sheet is empty). stepDone, when set,
+// is called after each numbered step (for timing).
+bool CalcDeclarationSummary(QString &ErrStep, QString *reason = nullptr,
+                            const std::function<void(int step)> &stepDone = {});

@@ -51,11 +51,25 @@ const char *const kPresaleSum =
     "(SELECT IFNULL(SUM(p.JE), 0) FROM bdc_yskzxsdyb y JOIN fp_bdc_pmmx p ON p.FPHM = y.FPHM_YS AND p.FPBM = y.FPBM_YS "
     "AND p.ZGBM = y.ZGBM_YS AND p.XH = y.XH_YS "
     "WHERE y.FPHM_XS = m.FPHM AND y.FPBM_XS = m.FPBM AND y.ZGBM_XS = m.ZGBM AND y.XH_XS = m.XH)";
+// Declared is a mark of the invoice z: tested on it, a declared invoice is
+// passed over before its lines are read.
 const char *const kNotDeclared =
-    "NOT EXISTS (SELECT 1 FROM zs_bdc_yys_fb d WHERE d.FPHM = m.FPHM AND d.FPBM = m.FPBM AND d.ZGBM = m.ZGBM)";
+    "NOT EXISTS (SELECT 1 FROM zs_bdc_yys_fb d WHERE d.FPHM = z.FPHM AND d.FPBM = z.FPBM AND d.ZGBM = z.ZGBM)";
+
+// The construction income rows r of one type get JE := the sum (NULL as 0),
+// as one statement ending in ";".
+QString constructionIncome(const QString &type, const QString &sum)
+{
+    return QStringLiteral("UPDATE bdc_fpdyb_tmp r JOIN (SELECT XMNM FROM bdc_fpdyb_tmp WHERE XMLBBM = 200 GROUP BY XMNM) p "
+                          "ON p.XMNM = r.XMNM SET r.JE = IFNULL(%2, 0) WHERE r.XMLBBM = 200 AND r.XMSRLXBM = %1;")
+        .arg(type, sum);
+}
 
 // The steps that are one statement or batch each; 9 to 12 are the period
-// loops and run in between.
+// loops and run in between. Steps 5 and 6 give the lines' period 0 until
+// step 10 sets it for every code the lines carry: a NULL that becomes a
+// number lengthens the record, and InnoDB then moves every line where it
+// would otherwise write the two numbers in place.
 QString stepSql(int step)
 {
     switch (step) {
@@ -84,10 +98,10 @@ QString stepSql(int step)
         // with the highest FCNM. No 102 line: no rows for the project.
         const QString columns = QStringLiteral(
             "INSERT INTO bm_hymb_tmp (XMLBBM, XMNM, JZMJ, KSMJ, XMMBBM, CZFPBM, ZSPMBM, DKDJBJ, SL, JSGSBM, DFJSBJ, ZSXH, FSXH, "
-            "NSQXBM, BL, XH, YSJCBM, FCNM, FCLXBM, FCMJ, DZBM, FH, SBXJRQ, YYKKRQ, FLAG) ");
+            "NSQXBM, BL, XH, YSJCBM, FCNM, FCLXBM, FCMJ, DZBM, FH, SBXJRQ, YYKKRQ, FLAG, SSQSRQ, SSJSRQ) ");
         const QString values = QStringLiteral(
             "SELECT x.XMLBBM, x.XMNM, x.JZMJ, x.KSMJ, x.XMMBBM, x.CZFP_BM, l.ZSPMBM, l.DKDJBJ, l.SL, l.JSGSBM, l.DFJSBJ, "
-            "l.ZSXH, l.FSXH, l.NSQXBM, l.BL, l.XH, l.YSJCBM, f.FCNM, f.FCLXBM, f.JZMJ, f.DZBM, f.FH, 0, :V_CURRQ, 0 ");
+            "l.ZSXH, l.FSXH, l.NSQXBM, l.BL, l.XH, l.YSJCBM, f.FCNM, f.FCLXBM, f.JZMJ, f.DZBM, f.FH, 0, :V_CURRQ, 0, 0, 0 ");
         const QString due = QStringLiteral(
             "JOIN bm_hymb l ON l.MBBM = x.XMMBBM AND l.QYBJ = 1 "
             "JOIN bdc_nsqxb n ON n.NSQXBM = l.NSQXBM AND SUBSTRING(n.NSBJ, :V_CURRQ_M, 1) = '1' ");
@@ -105,9 +119,9 @@ QString stepSql(int step)
     case 6:
         return QStringLiteral(
             "INSERT INTO bm_hymb_tmp (XMLBBM, XMNM, JZMJ, KSMJ, XMMBBM, CZFPBM, ZSPMBM, DKDJBJ, SL, JSGSBM, DFJSBJ, ZSXH, FSXH, "
-            "NSQXBM, BL, XH, YSJCBM, FCNM, SBXJRQ, YYKKRQ, FLAG) "
+            "NSQXBM, BL, XH, YSJCBM, FCNM, SBXJRQ, YYKKRQ, FLAG, SSQSRQ, SSJSRQ) "
             "SELECT x.XMLBBM, x.XMNM, x.JZMJ, x.KSMJ, x.XMMBBM, x.CZFP_BM, l.ZSPMBM, l.DKDJBJ, l.SL, l.JSGSBM, l.DFJSBJ, "
-            "l.ZSXH, l.FSXH, l.NSQXBM, l.BL, l.XH, l.YSJCBM, '0', 0, :V_CURRQ, 0 FROM bdcjzy_xm_tmp x "
+            "l.ZSXH, l.FSXH, l.NSQXBM, l.BL, l.XH, l.YSJCBM, '0', 0, :V_CURRQ, 0, 0, 0 FROM bdcjzy_xm_tmp x "
             "JOIN bm_hymb l ON l.MBBM = x.XMMBBM AND l.QYBJ = 1 "
             "JOIN bdc_nsqxb n ON n.NSQXBM = l.NSQXBM AND SUBSTRING(n.NSBJ, :V_CURRQ_M, 1) = '1' WHERE x.XMLBBM = 200");
     case 7:
@@ -226,16 +240,21 @@ QString stepSql(int step)
             + copyRows(QStringLiteral("bdc_fpdyb_tmp"), kIncomeColumns,
                        {{"XMSRLXBM", "CASE r.XMSRLXBM WHEN 111 THEN 2 WHEN 121 THEN 1 ELSE 7 END"}}, QStringLiteral("r"),
                        QStringLiteral("bdc_fpdyb_tmp r WHERE r.XMSRLXBM IN (111, 120, 121);"))
+            // The lines' SR is a DECIMAL of 2 places already; the income
+            // amounts have 4. The construction projects are found by a jump
+            // from project to project over the income table's key, and each
+            // project's income is summed over its own part of that key.
             + QStringLiteral(
                   "UPDATE bdc_fpdyb_tmp SET XMSRLXBM = 10 WHERE XMSRLXBM IN (111, 120, 121);"
-                  "UPDATE bm_hymb_tmp SET SR = ROUND(SR, 2);"
-                  "UPDATE bdc_fpdyb_tmp SET JE = ROUND(JE, 2);"
-                  "UPDATE bdc_fpdyb_tmp r SET r.JE = IFNULL((SELECT SUM(IFNULL(s.SYJE, 0)) FROM jzy_sbkx_tmp s "
-                  "WHERE s.JZXMNM = r.XMNM), 0) WHERE r.XMLBBM = 200 AND r.XMSRLXBM = 9;"
-                  "UPDATE bdc_fpdyb_tmp r SET r.JE = IFNULL((SELECT SUM(s.JE) FROM jzy_jgc_tmp s "
-                  "WHERE s.JZXMNM = r.XMNM), 0) WHERE r.XMLBBM = 200 AND r.XMSRLXBM = 8;"
-                  "UPDATE bdcjzy_xm_tmp x JOIN (SELECT XMNM, XMLBBM, SUM(IFNULL(JE, 0)) AS JE FROM bdc_fpdyb_tmp "
-                  "GROUP BY XMNM, XMLBBM) s ON s.XMNM = x.XMNM AND s.XMLBBM = x.XMLBBM SET x.FLAG = IF(s.JE > 0, 1, 0)");
+                  "UPDATE bdc_fpdyb_tmp SET JE = ROUND(JE, 2);")
+            + constructionIncome(QStringLiteral("9"), QStringLiteral("(SELECT SUM(IFNULL(s.SYJE, 0)) FROM jzy_sbkx_tmp s "
+                                                                     "WHERE s.JZXMNM = r.XMNM)"))
+            + constructionIncome(QStringLiteral("8"),
+                                 QStringLiteral("(SELECT SUM(s.JE) FROM jzy_jgc_tmp s WHERE s.JZXMNM = r.XMNM)"))
+            + QStringLiteral(
+                  "UPDATE bdcjzy_xm_tmp x SET x.FLAG = IF((SELECT SUM(IFNULL(r.JE, 0)) FROM bdc_fpdyb_tmp r "
+                  "WHERE r.XMNM = x.XMNM AND r.XMLBBM = x.XMLBBM) > 0, 1, 0) "
+                  "WHERE EXISTS (SELECT 1 FROM bdc_fpdyb_tmp e WHERE e.XMNM = x.XMNM AND e.XMLBBM = x.XMLBBM)");
     default:
         return {};
     }

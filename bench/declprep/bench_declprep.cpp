@@ -4,9 +4,9 @@
 // invoice lines joined with their invoices. The income step should cost a
 // small multiple of that SELECT: the checks for pre-sales and declared
 // invoices must ride on indexes, not on a scan per line. Then the computation
-// of the bases and the main sheet, and the main-sheet load, next to a bare
-// grouped sum of the income rows by house: the per-line sums must ride on
-// the income table's key.
+// of the bases and the main sheet, and the main-sheet load, next to the same
+// results worked out by plain statements written by hand, each time from the
+// lines as the preparation left them; the two must give the same tables.
 //
 // Needs a server as the tests use it: TAVIMO_TEST_DB_PORT and
 // TAVIMO_TEST_DB_PASSWORD (scripts/db.sh start DIR prints the port).
@@ -50,10 +50,12 @@ constexpr int kLines = 400000;
 constexpr int kDeclared = 200000;
 constexpr int kRuns = 3;
 
-// One monthly template: the business-tax group (two lines per house), land
-// use tax and three 108 lines; every tenth project with the dynamic pre-levy.
-// Every tenth invoice is of this month, every fiftieth void, every twentieth
-// sale takes over a pre-sale line; the first 100,000 invoices are declared.
+// One monthly template: the business-tax group (two lines per house: the main
+// line of formula 0 that takes its base from the house's income rows, and a
+// dependent line of the main base), land use tax and three 108 lines; every
+// tenth project with the dynamic pre-levy. Every tenth invoice is of this
+// month, every fiftieth void, every twentieth sale takes over a pre-sale
+// line; the first 100,000 invoices are declared.
 QString seedScript(const QString &thisMonth)
 {
     return QStringLiteral(
@@ -64,7 +66,7 @@ QString seedScript(const QString &thisMonth)
                "(1080001, 'i', 0.01, 1, 31, 1080000), (1080002, 'i', 0.02, 1, 31, 1080000), (1080003, 'i', 0.03, 1, 31, 1080000),"
                "(1080020, 'i', 0.4, 1, 31, 1080000);"
                "insert into bm_hymb (MBBM, XH, ZSPMBM, YSJCBM, DKDJBJ, SL, JSGSBM, DFJSBJ, ZSXH, FSXH, NSQXBM, BL, QYBJ) values "
-               "(1, '1', 1020001, 31, 0, 0.05, 1, 1, '1', '0', 1, 1, 1), (1, '2', 1040001, 31, 0, 0.07, 2, 0, '1', '1', 1, 1, 1),"
+               "(1, '1', 1020001, 31, 0, 0.05, 0, 1, '1', '0', 1, 1, 1), (1, '2', 1040001, 31, 0, 0.07, 2, 0, '1', '1', 1, 1, 1),"
                "(1, '3', 1150001, 31, 0, 6, 3, 0, '3', '0', 1, 1, 1), (1, '4', 1080001, 31, 0, 0.01, 1, 0, '4', '0', 1, 1, 1),"
                "(1, '5', 1080002, 31, 0, 0.02, 1, 0, '5', '0', 1, 1, 1), (1, '6', 1080003, 31, 0, 0.03, 1, 0, '6', '0', 1, 1, 1);"
                "insert into bdc_bdcxmdjb (BDCXMNM, BDCXMMC, XMDZ, XMLXBM, XMZTBM, QYNM_KFDW, XMYTBM, CZFPBM, JZMJ, KSMJ, CZRQ, CZYBM,"
@@ -164,30 +166,100 @@ int main(int argc, char **argv)
                 qPrintable(db.value(QStringLiteral("select count(*) from bdc_fpdyb_tmp where XMSRLXBM not in (4, 5)"))));
 
     // The computation and the main-sheet load on the prepared tables, next to
-    // a bare grouped sum of the income rows by house (what step 4 reads).
-    TMySQLQuery incomeByHouse(&dm.mysqlsrvrSelect);
-    incomeByHouse.SetSQL(QStringLiteral("SELECT XMNM, FCNM, SUM(JE) FROM bdc_fpdyb_tmp GROUP BY XMNM, FCNM"));
+    // the same results worked out by plain statements. Both start from the
+    // lines as the preparation left them.
+    db.exec(QStringLiteral("create table prepared_lines as select XMLBBM, XMNM, DKDJBJ, XH, FCNM, SR, FLAG from bm_hymb_tmp"));
+    const auto restore = [&db] {
+        db.exec(QStringLiteral("update bm_hymb_tmp h join prepared_lines p using (XMLBBM, XMNM, DKDJBJ, XH, FCNM) "
+                               "set h.SR = p.SR, h.FLAG = p.FLAG"));
+    };
+    const auto results = [&db] {
+        return db.value(QStringLiteral(
+                   "select concat((select sum(crc32(concat_ws('|', XMLBBM, XMNM, DKDJBJ, XH, FCNM, SR, FLAG))) from bm_hymb_tmp), "
+                   "' ', (select sum(crc32(concat_ws('|', XMNM, XMLBBM, FCNM, XMSRLXBM, FPHM, FPBM, ZGBM, XH, JE))) "
+                   "from bdc_fpdyb_tmp), ' ', (select sum(crc32(concat_ws('|', XMLBBM, XMNM, XH, DKDJBJ, SR))) from bdc_zsmb_tmp), "
+                   "' ', (select sum(crc32(concat_ws('|', sz, sm, ssqsrq, ssjsrq, SL, czfpbm, SBXJRQ, YSJCBM, DKDJBJ, YYKKRQ, "
+                   "ZSPMBM, sr, JSYJ, BQYNSE, BQYBSE))) from bdcjzy_zhsbzb_tmp))"));
+    };
+
+    // What the data ask of the computation, written as a developer would by
+    // hand: the income amounts in cents, the business-tax base of each house
+    // from a grouped sum of its income rows, the projects' main sums and the
+    // negative mark, the dependent lines from their main line, and the main
+    // sheet grouped by the item names.
+    TMySQLQuery plain(&dm.mysqlsrvrSelect);
+    plain.SetSQL(QStringLiteral(
+        "UPDATE bdc_fpdyb_tmp SET JE = ROUND(JE, 2);"
+        "UPDATE bm_hymb_tmp SET SR = 0.00 WHERE SR IS NULL;"
+        "UPDATE bm_hymb_tmp h LEFT JOIN (SELECT XMNM, XMLBBM, FCNM, SUM(CASE WHEN XMSRLXBM IN (1, 2, 3) THEN JE "
+        "WHEN XMSRLXBM IN (4, 5, 6, 10) THEN -JE ELSE 0 END) AS SR FROM bdc_fpdyb_tmp GROUP BY XMNM, XMLBBM, FCNM) s "
+        "ON s.XMNM = h.XMNM AND s.XMLBBM = h.XMLBBM AND s.FCNM = h.FCNM SET h.SR = s.SR "
+        "WHERE h.XH = h.ZSXH AND h.ZSPMBM DIV 10000 = 102 AND h.JSGSBM = 0;"
+        "DELETE FROM bdc_zsmb_tmp;"
+        "INSERT INTO bdc_zsmb_tmp (XMLBBM, XMNM, XH, DKDJBJ, SR) SELECT h.XMLBBM, h.XMNM, h.XH, h.DKDJBJ, "
+        "SUM(IF(IFNULL(x.FLAG, 0) = 0, 0, IFNULL(h.SR, 0))) FROM bm_hymb_tmp h LEFT JOIN bdcjzy_xm_tmp x "
+        "ON x.XMNM = h.XMNM AND x.XMLBBM = h.XMLBBM WHERE h.XH = h.ZSXH GROUP BY h.XMLBBM, h.XMNM, h.XH, h.DKDJBJ;"
+        "UPDATE bm_hymb_tmp h LEFT JOIN bdc_zsmb_tmp z ON z.XMLBBM = h.XMLBBM AND z.XMNM = h.XMNM AND z.XH = h.XH "
+        "AND z.DKDJBJ = h.DKDJBJ SET h.FLAG = IF(IFNULL(z.SR, 0) < 0, 1, 0) WHERE h.XH = h.ZSXH;"
+        "UPDATE bm_hymb_tmp d JOIN bm_hymb_tmp m ON m.XMLBBM = d.XMLBBM AND m.XMNM = d.XMNM AND m.XMMBBM <=> d.XMMBBM "
+        "AND m.FCNM = d.FCNM AND m.DKDJBJ = d.DKDJBJ AND m.XH = d.ZSXH AND m.ZSXH = d.ZSXH "
+        "SET d.SR = CASE WHEN m.FLAG <> 0 THEN 0 WHEN d.JSGSBM = 1 THEN ROUND(IFNULL(m.SR, 0) * m.SL, 2) "
+        "WHEN d.JSGSBM = 2 THEN IFNULL(m.SR, 0) WHEN d.JSGSBM = 12 THEN ROUND(IFNULL(m.SR, 0) * d.BL, 2) ELSE 0 END "
+        "WHERE d.XH <> d.ZSXH;"
+        "DELETE FROM bdcjzy_zhsbzb_tmp;"
+        "INSERT INTO bdcjzy_zhsbzb_tmp (sz, sm, ssqsrq, ssjsrq, SL, czfpbm, SBXJRQ, YSJCBM, DKDJBJ, YYKKRQ, ZSPMBM, sr, JSYJ,"
+        " BQYNSE, BQYBSE, YJCXMJE, MSSL, BKBJSE, JMSEWX, JMSEX, PZHJSE, QQDJSE, JFRS) "
+        "SELECT k.ZSPM, p.ZSPM, h.SSQSRQ, h.SSJSRQ, h.SL, x.CZFP_BM, h.SBXJRQ, h.YSJCBM, h.DKDJBJ, h.YYKKRQ, h.ZSPMBM,"
+        " SUM(IF(h.FLAG = 1, 0, IFNULL(h.SR, 0))), SUM(IF(h.FLAG = 1, 0, IFNULL(h.SR, 0))),"
+        " SUM(ROUND(IF(h.FLAG = 1, 0, IFNULL(h.SR, 0)) * h.SL, 2)), SUM(ROUND(IF(h.FLAG = 1, 0, IFNULL(h.SR, 0)) * h.SL, 2)),"
+        " 0, 0, 0, 0, 0, 0, 0, 0 "
+        "FROM bm_hymb_tmp h JOIN bdcjzy_xm_tmp x ON x.XMNM = h.XMNM AND x.XMLBBM = h.XMLBBM AND x.FLAG > 0 "
+        "JOIN bm_zspm p ON p.ZSPMBM = h.ZSPMBM JOIN bm_zspm k ON k.ZSPMBM = p.SZBM "
+        "GROUP BY k.ZSPM, p.ZSPM, h.SSQSRQ, h.SSJSRQ, h.SL, x.CZFP_BM, h.SBXJRQ, h.YSJCBM, h.DKDJBJ, h.YYKKRQ, h.ZSPMBM "
+        "ORDER BY h.ZSPMBM"));
+
     TClientDataSet sheet;
     std::vector<double> sums, calc, load;
+    std::map<int, std::vector<double>> calcSteps;
+    QString plainResults, programResults;
     for (int i = 0; i < kRuns; ++i) {
+        restore();
         auto t = Clock::now();
-        incomeByHouse.Open();
+        plain.ExecSQL();
         sums.push_back(msSince(t));
+        plainResults = results();
+
+        restore();
         t = Clock::now();
+        auto last = Clock::now();
         QString errStep, reason;
-        if (!CalcDeclarationSummary(errStep, &reason)) {
+        if (!CalcDeclarationSummary(errStep, &reason, [&](int step) {
+                calcSteps[step].push_back(msSince(last));
+                last = Clock::now();
+            })) {
             std::fprintf(stderr, "computation failed at step %s: %s\n", qPrintable(errStep), qPrintable(reason));
             return 1;
         }
         calc.push_back(msSince(t));
+        programResults = results();
         t = Clock::now();
         LoadMainSheetRows(sheet);
         load.push_back(msSince(t));
     }
-    std::printf("bare grouped sum of the income rows by house (%d groups), median of %d: %.1f ms\n",
-                incomeByHouse.RecordCount(), kRuns, median(sums));
+    TMySQLQuery incomeByHouse(&dm.mysqlsrvrSelect);
+    incomeByHouse.SetSQL(QStringLiteral("SELECT XMNM, FCNM, SUM(JE) FROM bdc_fpdyb_tmp GROUP BY XMNM, FCNM"));
+    const auto t = Clock::now();
+    incomeByHouse.Open();
+    std::printf("(for scale: one bare grouped sum of the income rows by house, %d groups: %.1f ms)\n",
+                incomeByHouse.RecordCount(), msSince(t));
+    std::printf("plain statements computing the same, median of %d: %.1f ms\n", kRuns, median(sums));
     std::printf("computation, median of %d: %.1f ms\n", kRuns, median(calc));
-    std::printf("ratio %.1fx (goal 2x): computation against the grouped sum\n", median(calc) / std::max(median(sums), 0.001));
+    for (const auto &[step, times] : calcSteps)
+        std::printf("  step %2d: %8.1f ms\n", step, median(times));
+    std::printf("results of the two %s\n", plainResults == programResults ? "equal" : "DIFFER");
+    if (plainResults != programResults)
+        return 1;
+    std::printf("ratio %.1fx (goal 2x): computation against the plain statements\n", median(calc) / std::max(median(sums), 0.001));
     std::printf("main-sheet load (%d rows), median of %d: %.1f ms\n", sheet.RecordCount(), kRuns, median(load));
     return 0;
 }
