@@ -297,24 +297,32 @@ bool PrepareLatResults(const QString &cutOff)
         // The lines are read in the invoices' order and summed per house on the
         // house key alone; the house, its project and the project's listing are
         // looked up once per house afterwards, not once per line. The replaced
-        // pre-sale invoices are few: they are found once and each invoice is
-        // checked against them by its key.
+        // pre-sale invoices are few: rather than every invoice being checked
+        // against them, their lines are summed apart, from the take-overs, and
+        // taken off each house's sums before the house's sums are judged.
+        const QString amount = QStringLiteral("SUM(m.JE)");
+        const QString soldArea = QStringLiteral("SUM(ABS(m.MJ) * CASE WHEN m.KXXZBM < 30 THEN 0 WHEN m.JE < 0 THEN -1 ELSE 1 END)");
+        const QString counted = QStringLiteral(
+            "z.ZFBJ = 0 AND z.XMLB < 200 AND z.CZRQ <= :CUTOFF AND IFNULL(z.zfrq, 99991231) > :CUTOFF AND m.FCSX = 1");
         const QString income = QStringLiteral(
                    "SELECT f.BDCXMNM AS XMNM, SUM(h.JE) AS SRE,"
                    "  SUM(h.XSMJ + CASE WHEN h.JE > 0 AND h.XSMJ = 0 THEN f.JZMJ ELSE 0 END) AS YSMJ"
-                   " FROM (SELECT m.FCNM, SUM(m.JE) AS JE,"
-                   "   SUM(ABS(m.MJ) * CASE WHEN m.KXXZBM < 30 THEN 0 WHEN m.JE < 0 THEN -1 ELSE 1 END) AS XSMJ"
-                   "  FROM fp_bdc_zb z"
-                   "  LEFT JOIN (SELECT DISTINCT y.FPHM_YS, y.FPBM_YS, y.ZGBM_YS FROM bdc_yskzxsdyb y JOIN fp_bdc_zb s"
-                   "    ON s.FPHM = y.FPHM_XS AND s.FPBM = y.FPBM_XS AND s.ZGBM = y.ZGBM_XS WHERE s.ZFBJ <> 1) r"
-                   "   ON r.FPHM_YS = z.FPHM AND r.FPBM_YS = z.FPBM AND r.ZGBM_YS = z.ZGBM"
-                   "  STRAIGHT_JOIN fp_bdc_pmmx m ON m.FPHM = z.FPHM AND m.FPBM = z.FPBM AND m.ZGBM = z.ZGBM"
-                   "  WHERE z.ZFBJ = 0 AND z.XMLB < 200 AND z.CZRQ <= :CUTOFF"
-                   "   AND IFNULL(z.zfrq, 99991231) > :CUTOFF AND m.FCSX = 1 AND r.FPHM_YS IS NULL"
-                   "  GROUP BY m.FCNM) h"
+                   " FROM (SELECT u.FCNM, SUM(u.JE) AS JE, SUM(u.XSMJ) AS XSMJ FROM ("
+                   "   SELECT m.FCNM, %1 AS JE, %2 AS XSMJ"
+                   "   FROM fp_bdc_zb z STRAIGHT_JOIN fp_bdc_pmmx m ON m.FPHM = z.FPHM AND m.FPBM = z.FPBM AND m.ZGBM = z.ZGBM"
+                   "   WHERE %3 GROUP BY m.FCNM"
+                   "  UNION ALL"
+                   "   SELECT m.FCNM, -%1, -%2"
+                   "   FROM (SELECT DISTINCT y.FPHM_YS, y.FPBM_YS, y.ZGBM_YS FROM bdc_yskzxsdyb y JOIN fp_bdc_zb s"
+                   "     ON s.FPHM = y.FPHM_XS AND s.FPBM = y.FPBM_XS AND s.ZGBM = y.ZGBM_XS WHERE s.ZFBJ <> 1) r"
+                   "   STRAIGHT_JOIN fp_bdc_zb z ON z.FPHM = r.FPHM_YS AND z.FPBM = r.FPBM_YS AND z.ZGBM = r.ZGBM_YS"
+                   "   STRAIGHT_JOIN fp_bdc_pmmx m ON m.FPHM = z.FPHM AND m.FPBM = z.FPBM AND m.ZGBM = z.ZGBM"
+                   "   WHERE %3 GROUP BY m.FCNM) u"
+                   "  GROUP BY u.FCNM) h"
                    " JOIN bdc_fcdjb f ON f.FCNM = h.FCNM JOIN bdcjzy_xm_tmp x ON x.XMNM = f.BDCXMNM"
                    " WHERE x.DTYZBJ = 1"
-                   " GROUP BY f.BDCXMNM");
+                   " GROUP BY f.BDCXMNM")
+                                 .arg(amount, soldArea, counted);
         setPerProject(q, income, {{QStringLiteral("CUTOFF"), cutOff}}, {QStringLiteral("SRE"), QStringLiteral("YSMJ")});
 
         run(q, QStringLiteral("UPDATE temp_tdfxmnsmx_result_fb r JOIN temp_tdfxmnsmx_fb t ON t.XMNM = r.XMNM AND t.KCXMBM = 11010100 "
