@@ -1089,6 +1089,11 @@ QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
     // The tax computations leave out a pre-sale invoice once a sale has taken
     // it over: they look its pre-sale lines up from that side.
     step([&r] { r.indexWhenMissing("bdc_yskzxsdyb", "bdc_yskzxsdyb_ys", "`FPHM_YS`,`FPBM_YS`,`ZGBM_YS`"); });
+    // The pre-levied tax leaves out the levies of void invoices and of lines
+    // written for a house already sold: both are few, and these indexes find
+    // them without reading every invoice and line.
+    step([&r] { r.indexWhenMissing("fp_bdc_zb", "fp_bdc_zb_zfbj", "`ZFBJ`"); });
+    step([&r] { r.indexWhenMissing("fp_bdc_pmmx", "fp_bdc_pmmx_fcsx", "`FCSX`"); });
     // An invoice drawing its tax on a receipt sums what earlier invoices drew
     // on the receipt's collection line: it looks them up from that side.
     step([&r] { r.indexWhenMissing("zs_bdc_fxmnsmx", "zs_bdc_fxmnsmx_zs", "`CZRQ_ZS`,`QYNM_ZS`,`SBH_ZS`,`XH_ZS`"); });

@@ -294,26 +294,35 @@ bool PrepareLatResults(const QString &cutOff)
         // invoices, lines written while the house was for sale, and no pre-sale
         // invoice that a valid sale invoice has already replaced. A house paid
         // only in advance (nature below 30) with a positive total counts whole.
-        // The lines are read in the invoices' order and each looks its house
-        // and project up by key: one pass like a plain sum over the invoices,
-        // where starting from the projects reached every line through the
-        // house index, one random read at a time.
+        // The lines are read in the invoices' order and summed per house on the
+        // house key alone; the house, its project and the project's listing are
+        // looked up once per house afterwards, not once per line. The replaced
+        // pre-sale invoices are few: rather than every invoice being checked
+        // against them, their lines are summed apart, from the take-overs, and
+        // taken off each house's sums before the house's sums are judged.
+        const QString amount = QStringLiteral("SUM(m.JE)");
+        const QString soldArea = QStringLiteral("SUM(ABS(m.MJ) * CASE WHEN m.KXXZBM < 30 THEN 0 WHEN m.JE < 0 THEN -1 ELSE 1 END)");
+        const QString counted = QStringLiteral(
+            "z.ZFBJ = 0 AND z.XMLB < 200 AND z.CZRQ <= :CUTOFF AND IFNULL(z.zfrq, 99991231) > :CUTOFF AND m.FCSX = 1");
         const QString income = QStringLiteral(
-                   "SELECT h.XMNM, SUM(h.JE) AS SRE,"
-                   "  SUM(h.XSMJ + CASE WHEN h.JE > 0 AND h.XSMJ = 0 THEN h.JZMJ ELSE 0 END) AS YSMJ"
-                   " FROM (SELECT f.BDCXMNM AS XMNM, f.FCNM, f.JZMJ, SUM(m.JE) AS JE,"
-                   "   SUM(ABS(m.MJ) * CASE WHEN m.KXXZBM < 30 THEN 0 WHEN m.JE < 0 THEN -1 ELSE 1 END) AS XSMJ"
-                   "  FROM fp_bdc_zb z"
-                   "  STRAIGHT_JOIN fp_bdc_pmmx m ON m.FPHM = z.FPHM AND m.FPBM = z.FPBM AND m.ZGBM = z.ZGBM"
-                   "  STRAIGHT_JOIN bdc_fcdjb f ON f.FCNM = m.FCNM"
-                   "  STRAIGHT_JOIN bdcjzy_xm_tmp x ON x.XMNM = f.BDCXMNM"
-                   "  WHERE x.DTYZBJ = 1 AND z.ZFBJ = 0 AND z.XMLB < 200 AND z.CZRQ <= :CUTOFF"
-                   "   AND IFNULL(z.zfrq, 99991231) > :CUTOFF AND m.FCSX = 1"
-                   "   AND NOT EXISTS (SELECT 1 FROM bdc_yskzxsdyb y JOIN fp_bdc_zb s"
-                   "    ON s.FPHM = y.FPHM_XS AND s.FPBM = y.FPBM_XS AND s.ZGBM = y.ZGBM_XS"
-                   "    WHERE y.FPHM_YS = m.FPHM AND y.FPBM_YS = m.FPBM AND y.ZGBM_YS = m.ZGBM AND s.ZFBJ <> 1)"
-                   "  GROUP BY f.BDCXMNM, f.FCNM, f.JZMJ) h"
-                   " GROUP BY h.XMNM");
+                   "SELECT f.BDCXMNM AS XMNM, SUM(h.JE) AS SRE,"
+                   "  SUM(h.XSMJ + CASE WHEN h.JE > 0 AND h.XSMJ = 0 THEN f.JZMJ ELSE 0 END) AS YSMJ"
+                   " FROM (SELECT u.FCNM, SUM(u.JE) AS JE, SUM(u.XSMJ) AS XSMJ FROM ("
+                   "   SELECT m.FCNM, %1 AS JE, %2 AS XSMJ"
+                   "   FROM fp_bdc_zb z STRAIGHT_JOIN fp_bdc_pmmx m ON m.FPHM = z.FPHM AND m.FPBM = z.FPBM AND m.ZGBM = z.ZGBM"
+                   "   WHERE %3 GROUP BY m.FCNM"
+                   "  UNION ALL"
+                   "   SELECT m.FCNM, -%1, -%2"
+                   "   FROM (SELECT DISTINCT y.FPHM_YS, y.FPBM_YS, y.ZGBM_YS FROM bdc_yskzxsdyb y JOIN fp_bdc_zb s"
+                   "     ON s.FPHM = y.FPHM_XS AND s.FPBM = y.FPBM_XS AND s.ZGBM = y.ZGBM_XS WHERE s.ZFBJ <> 1) r"
+                   "   STRAIGHT_JOIN fp_bdc_zb z ON z.FPHM = r.FPHM_YS AND z.FPBM = r.FPBM_YS AND z.ZGBM = r.ZGBM_YS"
+                   "   STRAIGHT_JOIN fp_bdc_pmmx m ON m.FPHM = z.FPHM AND m.FPBM = z.FPBM AND m.ZGBM = z.ZGBM"
+                   "   WHERE %3 GROUP BY m.FCNM) u"
+                   "  GROUP BY u.FCNM) h"
+                   " JOIN bdc_fcdjb f ON f.FCNM = h.FCNM JOIN bdcjzy_xm_tmp x ON x.XMNM = f.BDCXMNM"
+                   " WHERE x.DTYZBJ = 1"
+                   " GROUP BY f.BDCXMNM")
+                                 .arg(amount, soldArea, counted);
         setPerProject(q, income, {{QStringLiteral("CUTOFF"), cutOff}}, {QStringLiteral("SRE"), QStringLiteral("YSMJ")});
 
         run(q, QStringLiteral("UPDATE temp_tdfxmnsmx_result_fb r JOIN temp_tdfxmnsmx_fb t ON t.XMNM = r.XMNM AND t.KCXMBM = 11010100 "
@@ -324,16 +333,20 @@ bool PrepareLatResults(const QString &cutOff)
         // Tax pre-levied, whatever its date, except levies on an invoice that
         // carries a void line of a house for sale or a line of a sold house.
         // Those few saves are found once and the levies looked up against
-        // them, rather than every levy looking its invoice and lines up.
+        // them, rather than every levy looking its invoice and lines up: the
+        // void invoices from the invoices, the sold houses' lines from the
+        // lines (each only then looking its invoice up). The levies are summed
+        // per project before the project's listing is looked up.
         const QString prelevied = QStringLiteral(
-                   "SELECT c.XMNM, SUM(c.YZSJ) AS YYZSE FROM zs_bdc_fxmnsmx c"
-                   " JOIN bdcjzy_xm_tmp x ON x.XMNM = c.XMNM AND x.XMLBBM < 200 AND x.DTYZBJ = 1"
-                   " LEFT JOIN (SELECT DISTINCT z.CZRQ, z.czybm, z.SBH FROM fp_bdc_zb z JOIN fp_bdc_pmmx m"
-                   "   ON m.FPHM = z.FPHM AND m.FPBM = z.FPBM AND m.ZGBM = z.ZGBM"
-                   "   WHERE (m.FCSX = 1 AND z.ZFBJ <> 0) OR m.FCSX = 2) e"
-                   "  ON e.CZRQ = c.CZRQ AND e.czybm = c.CZYBM AND e.SBH = c.SBH"
-                   " WHERE c.XMLB < 200 AND c.ZSPMBM BETWEEN 1080000 AND 1089999 AND e.CZRQ IS NULL"
-                   " GROUP BY c.XMNM");
+                   "SELECT g.XMNM, g.YYZSE FROM (SELECT c.XMNM, SUM(c.YZSJ) AS YYZSE FROM zs_bdc_fxmnsmx c"
+                   "  LEFT JOIN (SELECT z.CZRQ, z.czybm, z.SBH FROM fp_bdc_zb z JOIN fp_bdc_pmmx m"
+                   "     ON m.FPHM = z.FPHM AND m.FPBM = z.FPBM AND m.ZGBM = z.ZGBM WHERE z.ZFBJ <> 0 AND m.FCSX = 1"
+                   "    UNION SELECT z.CZRQ, z.czybm, z.SBH FROM fp_bdc_pmmx m STRAIGHT_JOIN fp_bdc_zb z"
+                   "     ON z.FPHM = m.FPHM AND z.FPBM = m.FPBM AND z.ZGBM = m.ZGBM WHERE m.FCSX = 2) e"
+                   "   ON e.CZRQ = c.CZRQ AND e.czybm = c.CZYBM AND e.SBH = c.SBH"
+                   "  WHERE c.XMLB < 200 AND c.ZSPMBM BETWEEN 1080000 AND 1089999 AND e.CZRQ IS NULL"
+                   "  GROUP BY c.XMNM) g"
+                   " JOIN bdcjzy_xm_tmp x ON x.XMNM = g.XMNM AND x.XMLBBM < 200 AND x.DTYZBJ = 1");
         setPerProject(q, prelevied, {}, {QStringLiteral("YYZSE")});
     });
 }

@@ -1,9 +1,10 @@
 // The land appreciation tax in the declaration's order over a large unit:
 // 300 real-estate projects, 30,000 houses, 400,000 invoice lines and 500,000
-// levies, next to the bare SELECT that sums the same invoice lines per project.
-// The four routines should cost a small multiple of that SELECT: the
-// bookkeeping (void and replaced invoices, levies to leave out) must ride on
-// indexes, not on a scan per row.
+// levies, next to the bare SELECTs that sum the same invoice lines and the
+// same levies per project: the routines read both tables, so the baseline
+// reads both. The four routines should cost a small multiple of those
+// SELECTs: the bookkeeping (void and replaced invoices, levies to leave out)
+// must ride on indexes, not on a scan per row.
 //
 // Needs a server as the tests use it: TAVIMO_TEST_DB_PORT and
 // TAVIMO_TEST_DB_PASSWORD (scripts/db.sh start DIR prints the port).
@@ -146,11 +147,15 @@ int main(int argc, char **argv)
         "JOIN fp_bdc_zb z ON z.FPHM = m.FPHM AND z.FPBM = m.FPBM AND z.ZGBM = m.ZGBM "
         "WHERE z.ZFBJ = 0 AND z.CZRQ <= :CUTOFF GROUP BY f.BDCXMNM"));
     bare.SetParam(QStringLiteral("CUTOFF"), cutOff);
+    TMySQLQuery bareLevies(&dm.mysqlsrvrSelect);
+    bareLevies.SetSQL(QStringLiteral("SELECT c.XMNM, SUM(c.YZSJ) FROM zs_bdc_fxmnsmx c "
+                                     "WHERE c.XMLB < 200 AND c.ZSPMBM BETWEEN 1080000 AND 1089999 GROUP BY c.XMNM"));
 
     std::vector<double> baseline, items, results, calc, allocate, total;
     for (int i = 0; i < kRuns; ++i) {
         auto t = Clock::now();
         bare.Open();
+        bareLevies.Open();
         baseline.push_back(msSince(t));
 
         const auto all = Clock::now();
@@ -172,8 +177,8 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    std::printf("bare SELECT of the invoice lines per project (%d rows), median of %d: %.1f ms\n", bare.RecordCount(), kRuns,
-                median(baseline));
+    std::printf("bare SELECTs of the invoice lines and the levies per project (%d, %d rows), median of %d: %.1f ms\n",
+                bare.RecordCount(), bareLevies.RecordCount(), kRuns, median(baseline));
     std::printf("declaration order, median of %d:                     %.1f ms\n", kRuns, median(total));
     std::printf("ratio %.1fx (goal 2x)\n", median(total) / std::max(median(baseline), 0.001));
     std::printf("  deduction items:   %.1f ms\n", median(items));

@@ -3278,7 +3278,8 @@ CREATE TABLE `fp_bdc_pmmx` (
   `FCSX` tinyint(4) DEFAULT '1' COMMENT '1:一手房 2:二手房',
   PRIMARY KEY (`FPHM`,`FPBM`,`ZGBM`,`XH`),
   KEY `fp_bdc_pmmx_01` (`xmnm`),
-  KEY `fp_bdc_pmmx_02` (`FCNM`)
+  KEY `fp_bdc_pmmx_02` (`FCNM`),
+  KEY `fp_bdc_pmmx_fcsx` (`FCSX`)
 ) ENGINE=InnoDB DEFAULT CHARSET=gbk COMMENT='不动产、建筑业发票品目明细';
 
 DROP TABLE IF EXISTS `fp_bdc_zb`;
@@ -3302,7 +3303,8 @@ CREATE TABLE `fp_bdc_zb` (
   `JYM` varchar(32) DEFAULT NULL COMMENT '校验码',
   PRIMARY KEY (`FPHM`,`FPBM`,`ZGBM`),
   KEY `fp_bdc_zb_sbh` (`SBH`,`CZRQ`),
-  KEY `fp_bdc_zb_czrq` (`CZRQ`)
+  KEY `fp_bdc_zb_czrq` (`CZRQ`),
+  KEY `fp_bdc_zb_zfbj` (`ZFBJ`)
 ) ENGINE=InnoDB DEFAULT CHARSET=gbk COMMENT='不动产、建筑业发票主表';
 
 DROP TABLE IF EXISTS `jc_wtlrd_bd`;

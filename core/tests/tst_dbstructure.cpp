@@ -156,7 +156,7 @@ private slots:
         QCOMPARE(count(QStringLiteral("select 1 from information_schema.COLUMNS where TABLE_SCHEMA = database()")), 1836);
         QCOMPARE(value(QStringLiteral("select group_concat(distinct INDEX_NAME order by INDEX_NAME) from information_schema.STATISTICS "
                                       "where TABLE_SCHEMA = database() and INDEX_NAME <> 'PRIMARY'")),
-                 QStringLiteral("bdc_djbgqkb_bgbm_nm,bdc_fcdjb_01,bdc_fcdjb_02,bdc_kp_sph,bdc_sjxz_temp_01,bdc_swdjzb_dyqynm,bdc_yskzxsdyb_ys,bdc_zsqk_hm_jkd,fp_bdc_pmmx_01,fp_bdc_pmmx_02,fp_bdc_zb_czrq,fp_bdc_zb_sbh,temp_tdfxmnsmx_fb_xm,xz_sjxz_hold_task,xz_temp_key_01,zs_bdc_fxmnsmx_zs,zs_bdc_yys_fb_fp"));
+                 QStringLiteral("bdc_djbgqkb_bgbm_nm,bdc_fcdjb_01,bdc_fcdjb_02,bdc_kp_sph,bdc_sjxz_temp_01,bdc_swdjzb_dyqynm,bdc_yskzxsdyb_ys,bdc_zsqk_hm_jkd,fp_bdc_pmmx_01,fp_bdc_pmmx_02,fp_bdc_pmmx_fcsx,fp_bdc_zb_czrq,fp_bdc_zb_sbh,fp_bdc_zb_zfbj,temp_tdfxmnsmx_fb_xm,xz_sjxz_hold_task,xz_temp_key_01,zs_bdc_fxmnsmx_zs,zs_bdc_yys_fb_fp"));
         QCOMPARE(count(QStringLiteral("select 1 from bm_xtcd")), 92);
         QCOMPARE(value(QStringLiteral("select CDMC from bm_xtcd where CDBM = 1000")), QStringLiteral("用户"));
         QCOMPARE(value(QStringLiteral("select CDMC from bm_xtcd where CDBM = 7130")), QStringLiteral("  删除补录发票"));
@@ -320,7 +320,8 @@ private slots:
             "alter table temp_tdfxmnsmx_result_fb modify YNSE double default null, modify ZZL double default null;"
             "alter table temp_tdfxmnsmx_fb modify KCXMHJ double default null;"
             "insert into temp_tdfxmnsmx_result_fb (XMNM, YNSE) values ('P', 1703439.1);"
-            "alter table fp_bdc_zb drop index fp_bdc_zb_sbh, drop index fp_bdc_zb_czrq; alter table temp_tdfxmnsmx_fb drop index temp_tdfxmnsmx_fb_xm;"
+            "alter table fp_bdc_zb drop index fp_bdc_zb_sbh, drop index fp_bdc_zb_czrq, drop index fp_bdc_zb_zfbj; alter table temp_tdfxmnsmx_fb drop index temp_tdfxmnsmx_fb_xm;"
+            "alter table fp_bdc_pmmx drop index fp_bdc_pmmx_fcsx;"
             "alter table zs_bdc_fxmnsmx drop index zs_bdc_fxmnsmx_zs;"
             "alter table bdc_djbgqkb drop index bdc_djbgqkb_bgbm_nm; alter table bdc_swdjzb drop index bdc_swdjzb_dyqynm;"
             "alter table bdc_xmskjhqkb engine=MyISAM; alter table bdc_jzfpdeck engine=MyISAM; alter table bdc_tzydf engine=MyISAM;"
@@ -356,6 +357,8 @@ private slots:
         QCOMPARE(value(QStringLiteral("select YNSE from temp_tdfxmnsmx_result_fb")), QStringLiteral("1703439.10"));
         QVERIFY(IndexExists(QStringLiteral("fp_bdc_zb"), QStringLiteral("fp_bdc_zb_sbh")));
         QVERIFY(IndexExists(QStringLiteral("fp_bdc_zb"), QStringLiteral("fp_bdc_zb_czrq")));
+        QVERIFY(IndexExists(QStringLiteral("fp_bdc_zb"), QStringLiteral("fp_bdc_zb_zfbj")));
+        QVERIFY(IndexExists(QStringLiteral("fp_bdc_pmmx"), QStringLiteral("fp_bdc_pmmx_fcsx")));
         QVERIFY(IndexExists(QStringLiteral("zs_bdc_fxmnsmx"), QStringLiteral("zs_bdc_fxmnsmx_zs")));
         QVERIFY(IndexExists(QStringLiteral("temp_tdfxmnsmx_fb"), QStringLiteral("temp_tdfxmnsmx_fb_xm")));
         QVERIFY(IndexExists(QStringLiteral("bdc_djbgqkb"), QStringLiteral("bdc_djbgqkb_bgbm_nm")));
