@@ -796,6 +796,23 @@ public:
             sql(before);
         sql(QStringLiteral("ALTER TABLE `%1` ADD INDEX `%2` (%3)").arg(u(table), u(index), u(columns)));
     }
+    // An index widened since it was first made: built when missing, and
+    // rebuilt (in one statement) while it still ends before its last column.
+    void indexWithColumns(const char *table, const char *index, const QStringList &columns)
+    {
+        if (probeReturnsRow(QStringLiteral("show index from `%1` where key_name = :INDEXNAME and seq_in_index = %2 "
+                                           "and column_name = %3")
+                                .arg(u(table))
+                                .arg(columns.size())
+                                .arg(select_.QuoteString(columns.last())),
+                            QStringLiteral("INDEXNAME"), u(index)))
+            return;
+        QStringList quoted;
+        for (const QString &c : columns)
+            quoted << TMySQLServer::QuoteIdentifier(c);
+        const QString drop = IndexExists(u(table), u(index)) ? QStringLiteral("DROP INDEX `%1`, ").arg(u(index)) : QString();
+        sql(QStringLiteral("ALTER TABLE `%1` %2ADD INDEX `%3` (%4)").arg(u(table), drop, u(index), quoted.join(QLatin1Char(','))));
+    }
     void columns(const char *table, const QList<ColumnSpec> &specs) { ensureColumns(update_, u(table), specs); }
     bool rowMissing(const QString &select) { return !probeReturnsRow(select); }
 
@@ -1070,10 +1087,12 @@ QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
                    {"YBTSE", "decimal(16,2)", Null, "应补(退)税额 "}, {"KCXMHJ", "decimal(16,2)", Null, "扣除项目合计"}});
     });
     // Levies find the invoice of their save (CZRQ, CZYBM, SBH) by this index;
-    // without it the tax computation scans every invoice once per levy. The
-    // tax work table is read by project and item.
+    // without it the tax computation scans every invoice once per levy. It
+    // holds the operator and the void mark too, so that summing the draws on
+    // a receipt need not read the invoices. The tax work table is read by
+    // project and item.
     step([&r] {
-        r.indexWhenMissing("fp_bdc_zb", "fp_bdc_zb_sbh", "`SBH`, `CZRQ`");
+        r.indexWithColumns("fp_bdc_zb", "fp_bdc_zb_sbh", {"SBH", "CZRQ", "CZYBM", "ZFBJ"});
         r.indexWhenMissing("temp_tdfxmnsmx_fb", "temp_tdfxmnsmx_fb_xm", "`XMNM`, `KCXMBM`");
     });
     // A download matches the bureau's enterprises by their inner code at the
@@ -1095,8 +1114,13 @@ QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
     step([&r] { r.indexWhenMissing("fp_bdc_zb", "fp_bdc_zb_zfbj", "`ZFBJ`"); });
     step([&r] { r.indexWhenMissing("fp_bdc_pmmx", "fp_bdc_pmmx_fcsx", "`FCSX`"); });
     // An invoice drawing its tax on a receipt sums what earlier invoices drew
-    // on the receipt's collection line: it looks them up from that side.
-    step([&r] { r.indexWhenMissing("zs_bdc_fxmnsmx", "zs_bdc_fxmnsmx_zs", "`CZRQ_ZS`,`QYNM_ZS`,`SBH_ZS`,`XH_ZS`"); });
+    // on the receipt's collection line: it looks them up from that side and
+    // reads the amounts from the index. The line number comes before the
+    // receipt's serial, which is text compared with a number and so cannot
+    // narrow the look-up.
+    step([&r] {
+        r.indexWithColumns("zs_bdc_fxmnsmx", "zs_bdc_fxmnsmx_zs", {"CZRQ_ZS", "QYNM_ZS", "XH_ZS", "SBH_ZS", "YZSJ"});
+    });
     // The insurers' vehicle-tax rows: the workbook's columns the table lacked,
     // certificate numbers as texts (an int clamps a long one), a default for
     // the columns an import leaves out, and InnoDB so that a batch is saved

@@ -177,10 +177,29 @@ void put(TMySQLQuery &q, const Target &t, int first, int last)
 }
 
 // -1 when no single row holds first..last.
+// An issuer's numbers are nearly always taken from the start of a segment
+// that holds more: that row is moved on in one locked statement, as the
+// general path below would, without reading it first. Returns false when no
+// segment starts at first with numbers beyond last.
+bool takeFromSegmentStart(TMySQLQuery &q, const Target &t, int first, int last)
+{
+    if (!t.issuer || t.anyStore)
+        return false;
+    const QString sql = QStringLiteral("update %1 set QSHM = :NEWFIRST, %2 = ZZHM - :LAST, DQSYHM = :NEWFIRST where%3 "
+                                       "and QSHM = :FIRST and ZZHM > :LAST")
+                            .arg(t.table(), t.count(), t.filter());
+    bind(q, sql, {{"NEWFIRST", last + 1}, {"LAST", last}, {"FIRST", first}});
+    t.bindFilter(q);
+    ExecSql(q, sql, false);
+    return q.RowsAffected() == 1;
+}
+
 int take(TMySQLQuery &q, const Target &t, int first, int last)
 {
     if (first > last)
         return -1;
+    if (takeFromSegmentStart(q, t, first, last))
+        return 0;
     // Ranges of one store never overlap, so only the row starting closest
     // below First can hold the range; reading just that row keeps the lock and
     // the cost to one row however large the store is.
@@ -277,6 +296,18 @@ int TakeRangeFromIssuerStock(TMySQLQuery &query, const QString &KPYBM, int PJLX,
                              int Last, int)
 {
     return warnOnError([&] { return take(query, segments(KPYBM, PJLX, PJBM, ZGBM), First, Last); });
+}
+
+void AddIssuerSegmentStartTake(StatementBatch &batch, const QString &KPYBM, int PJLX, int PJBM, int ZGBM, int First,
+                               int Last)
+{
+    // The same statement as the single-statement form below; ROW_COUNT() of
+    // the update comes back as a result, as the text goes on after it.
+    batch.add(QStringLiteral("update BDC_PJDT set QSHM = %1, PJSL = ZZHM - %2, DQSYHM = %1 where PJLX = %3 and "
+                             "PJBM = %4 and ZGBM = %5 and KPYBM = %6 and QSHM = %7 and ZZHM > %2")
+                  .arg(batch.bind(Last + 1), batch.bind(Last), batch.bind(PJLX), batch.bind(PJBM), batch.bind(ZGBM),
+                       batch.bind(KPYBM), batch.bind(First)));
+    batch.add(QStringLiteral("select row_count() as TAKEN"));
 }
 
 int GetIssuerFirstReceiptNo(const QString &, int PJBM, int ZGBM)

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "mysqlquery.h"
+#include "statementbatch.h"
 
 // Blank-form stock kept as ranges of consecutive numbers.
 //
@@ -45,6 +46,12 @@ int PutRangeIntoIssuerStock(TMySQLQuery &query, const QString &KPYBM, int PJLX, 
 // segment of the issuer holds it whole (nothing changes).
 int TakeRangeFromIssuerStock(TMySQLQuery &query, const QString &KPYBM, int PJLX, int PJBM, int ZGBM, int First,
                              int Last, int unused = 0);
+// For a save that sends its statements in one text: adds the statements that
+// take First..Last from the start of the issuer's segment holding more, and a
+// one-row result (column TAKEN) that is 1 when they did. When it is 0 nothing
+// changed: the save calls TakeRangeFromIssuerStock for the general case.
+void AddIssuerSegmentStartTake(StatementBatch &batch, const QString &KPYBM, int PJLX, int PJBM, int ZGBM, int First,
+                               int Last);
 // The lowest start number of the logged-in operator's receipt segments of a
 // kind and series; 0 when there is none.
 int GetIssuerFirstReceiptNo(const QString &unused, int PJBM, int ZGBM);

@@ -3302,7 +3302,7 @@ CREATE TABLE `fp_bdc_zb` (
   `CSBJ` tinyint(4) NOT NULL DEFAULT '2' COMMENT '传送标记',
   `JYM` varchar(32) DEFAULT NULL COMMENT '校验码',
   PRIMARY KEY (`FPHM`,`FPBM`,`ZGBM`),
-  KEY `fp_bdc_zb_sbh` (`SBH`,`CZRQ`),
+  KEY `fp_bdc_zb_sbh` (`SBH`,`CZRQ`,`CZYBM`,`ZFBJ`),
   KEY `fp_bdc_zb_czrq` (`CZRQ`),
   KEY `fp_bdc_zb_zfbj` (`ZFBJ`)
 ) ENGINE=InnoDB DEFAULT CHARSET=gbk COMMENT='不动产、建筑业发票主表';
@@ -3648,7 +3648,7 @@ CREATE TABLE `zs_bdc_fxmnsmx` (
   `FPBM` int(11) DEFAULT NULL COMMENT '发票编码',
   `ZGBM` int(11) DEFAULT NULL COMMENT '字轨编码',
   PRIMARY KEY (`CZRQ`,`CZYBM`,`SBH`,`XH`),
-  KEY `zs_bdc_fxmnsmx_zs` (`CZRQ_ZS`,`QYNM_ZS`,`SBH_ZS`,`XH_ZS`)
+  KEY `zs_bdc_fxmnsmx_zs` (`CZRQ_ZS`,`QYNM_ZS`,`XH_ZS`,`SBH_ZS`,`YZSJ`)
 ) ENGINE=InnoDB DEFAULT CHARSET=gbk COMMENT='不动产、建筑业分项目纳税明细';
 
 DROP TABLE IF EXISTS `zs_bdc_fxmnsmx_fb`;

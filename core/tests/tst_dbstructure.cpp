@@ -320,9 +320,10 @@ private slots:
             "alter table temp_tdfxmnsmx_result_fb modify YNSE double default null, modify ZZL double default null;"
             "alter table temp_tdfxmnsmx_fb modify KCXMHJ double default null;"
             "insert into temp_tdfxmnsmx_result_fb (XMNM, YNSE) values ('P', 1703439.1);"
-            "alter table fp_bdc_zb drop index fp_bdc_zb_sbh, drop index fp_bdc_zb_czrq, drop index fp_bdc_zb_zfbj; alter table temp_tdfxmnsmx_fb drop index temp_tdfxmnsmx_fb_xm;"
+            // The receipts' draw look-ups as first made, narrower than now.
+            "alter table fp_bdc_zb drop index fp_bdc_zb_sbh, add index fp_bdc_zb_sbh (SBH, CZRQ), drop index fp_bdc_zb_czrq, drop index fp_bdc_zb_zfbj; alter table temp_tdfxmnsmx_fb drop index temp_tdfxmnsmx_fb_xm;"
             "alter table fp_bdc_pmmx drop index fp_bdc_pmmx_fcsx;"
-            "alter table zs_bdc_fxmnsmx drop index zs_bdc_fxmnsmx_zs;"
+            "alter table zs_bdc_fxmnsmx drop index zs_bdc_fxmnsmx_zs, add index zs_bdc_fxmnsmx_zs (CZRQ_ZS, QYNM_ZS, SBH_ZS, XH_ZS);"
             "alter table bdc_djbgqkb drop index bdc_djbgqkb_bgbm_nm; alter table bdc_swdjzb drop index bdc_swdjzb_dyqynm;"
             "alter table bdc_xmskjhqkb engine=MyISAM; alter table bdc_jzfpdeck engine=MyISAM; alter table bdc_tzydf engine=MyISAM;"
             "delete from bm_dmdyb where dm in ('700053', '700057', '800101');"
@@ -359,7 +360,14 @@ private slots:
         QVERIFY(IndexExists(QStringLiteral("fp_bdc_zb"), QStringLiteral("fp_bdc_zb_czrq")));
         QVERIFY(IndexExists(QStringLiteral("fp_bdc_zb"), QStringLiteral("fp_bdc_zb_zfbj")));
         QVERIFY(IndexExists(QStringLiteral("fp_bdc_pmmx"), QStringLiteral("fp_bdc_pmmx_fcsx")));
-        QVERIFY(IndexExists(QStringLiteral("zs_bdc_fxmnsmx"), QStringLiteral("zs_bdc_fxmnsmx_zs")));
+        const auto indexColumns = [this](const char *table, const char *index) {
+            return value(QStringLiteral("select upper(group_concat(column_name order by seq_in_index)) from "
+                                        "information_schema.statistics where table_schema = database() and "
+                                        "table_name = '%1' and index_name = '%2'")
+                             .arg(QLatin1String(table), QLatin1String(index)));
+        };
+        QCOMPARE(indexColumns("fp_bdc_zb", "fp_bdc_zb_sbh"), QStringLiteral("SBH,CZRQ,CZYBM,ZFBJ"));
+        QCOMPARE(indexColumns("zs_bdc_fxmnsmx", "zs_bdc_fxmnsmx_zs"), QStringLiteral("CZRQ_ZS,QYNM_ZS,XH_ZS,SBH_ZS,YZSJ"));
         QVERIFY(IndexExists(QStringLiteral("temp_tdfxmnsmx_fb"), QStringLiteral("temp_tdfxmnsmx_fb_xm")));
         QVERIFY(IndexExists(QStringLiteral("bdc_djbgqkb"), QStringLiteral("bdc_djbgqkb_bgbm_nm")));
         for (const char *c : {"bdc_kp.SPH", "bdc_zsqk.HM_JKD", "bdc_kjbgb.SPH", "bdc_kjbgb.HM_JKD"})

@@ -259,15 +259,26 @@ struct ReceiptLine {
 // The first collection line of every picked receipt for each item (by
 // receipt in pick order, then by item number), read in one statement and
 // locked, so that a second invoice drawing on them waits for this one.
-QList<QHash<qint64, ReceiptLine>> readReceiptLines(TMySQLQuery &q, const TSpinfoarr &receipts,
-                                                   const QList<qint64> &items)
+using ReceiptKey = std::array<qint64, 3>;
+
+QList<qint64> drawnItems(const QList<TJzTaxLine> &template_)
 {
-    QList<QHash<qint64, ReceiptLine>> out(receipts.size());
+    QList<qint64> items;
+    for (const TJzTaxLine &t : template_)
+        if (t.YZSJ > Money() && !items.contains(t.ZSPMBM.toLongLong()))
+            items << t.ZSPMBM.toLongLong();
+    return items;
+}
+
+// Adds the read to the batch; false (nothing added) when there is nothing to
+// read.
+bool addReceiptLinesRead(StatementBatch &b, const TSpinfoarr &receipts, const QList<qint64> &items,
+                         QList<ReceiptKey> &keys)
+{
+    keys.clear();
     if (receipts.isEmpty() || items.isEmpty())
-        return out;
-    StatementBatch b;
+        return false;
     QStringList picked, itemMarks;
-    QList<std::array<qint64, 3>> keys;
     for (const TSpinfo &r : receipts) {
         keys.append({integerOrZero(r.SPH, "税票号码"), integerOrZero(r.PJBM, "票证编码"),
                      integerOrZero(r.PJZGBM, "字轨编码")});
@@ -284,12 +295,18 @@ QList<QHash<qint64, ReceiptLine>> readReceiptLines(TMySQLQuery &q, const TSpinfo
               "A.ZT=0 AND A.CZRQ=B.CZRQ AND A.QYNM=B.QYNM AND A.SBH=B.SBH AND A.XH=B.XH AND B.ZSPMBM IN (%2) "
               "order by B.CZRQ,B.QYNM,B.SBH,B.XH for update")
               .arg(picked.join(QStringLiteral(" OR ")), itemMarks.join(QLatin1Char(','))));
-    b.run(q, true);
+    return true;
+}
+
+// The read's rows (the query's current result), by picked receipt.
+QList<QHash<qint64, ReceiptLine>> receiptLinesOf(TMySQLQuery &q, const QList<ReceiptKey> &keys)
+{
+    QList<QHash<qint64, ReceiptLine>> out(keys.size());
     const auto text = [&q](const char *name) { return q.FieldByName(QLatin1String(name)).AsString(); };
     for (q.First(); !q.Eof(); q.Next()) {
-        const std::array<qint64, 3> key = {q.FieldByName(QStringLiteral("SPH")).AsLargeInt(),
-                                           q.FieldByName(QStringLiteral("PZBM")).AsLargeInt(),
-                                           q.FieldByName(QStringLiteral("ZGBM")).AsLargeInt()};
+        const ReceiptKey key = {q.FieldByName(QStringLiteral("SPH")).AsLargeInt(),
+                                q.FieldByName(QStringLiteral("PZBM")).AsLargeInt(),
+                                q.FieldByName(QStringLiteral("ZGBM")).AsLargeInt()};
         const qint64 item = q.FieldByName(QStringLiteral("ZSPMBM")).AsLargeInt();
         for (int i = 0; i < keys.size(); ++i) {
             if (keys.at(i) != key || out.at(i).contains(item))
@@ -298,25 +315,50 @@ QList<QHash<qint64, ReceiptLine>> readReceiptLines(TMySQLQuery &q, const TSpinfo
                                             Money::parseOrZero(text("SYJE"))});
         }
     }
-    q.Close();
     return out;
+}
+
+// The project template's tax lines for a total: the total enters as an exact
+// decimal (inline, not as a one-row derived table the server would build for
+// every save); the server rounds each base and tax to cents half away from
+// zero.
+void addTemplateRead(StatementBatch &b, const QString &project, const Money &total)
+{
+    const QString t = QStringLiteral("cast(%1 as decimal(20,4))").arg(b.bind(total.toText()));
+    b.add(QStringLiteral(
+              "SELECT FS.ZSPMBM,cast(round(CASE FS.JSGSBM WHEN 0 THEN %1 WHEN 1 THEN ROUND(%1*ZS.SL,2) WHEN 2 THEN "
+              "%1 WHEN 12 THEN %1*FS.BL END,2) as decimal(20,2)) AS JSYJ,FS.SL,cast(round(CASE FS.JSGSBM WHEN 0 "
+              "THEN %1*FS.SL WHEN 1 THEN ROUND(%1*ZS.SL,2)*FS.SL WHEN 2 THEN %1*FS.SL WHEN 12 THEN "
+              "%1*FS.BL*FS.SL END,2) as decimal(20,2)) AS YZSJ FROM BM_HYMB ZS,BM_HYMB FS WHERE ZS.XH=ZS.ZSXH AND "
+              "ZS.ZSPMBM DIV 10000=102 AND ZS.MBBM=(SELECT XMMBBM FROM BDC_JZXMDJB A WHERE JZXMNM=%2) AND "
+              "ZS.MBBM=FS.MBBM AND ZS.XH=FS.ZSXH order by FS.ZSPMBM,FS.XH")
+              .arg(t, b.bind(project)));
+}
+
+QList<TJzTaxLine> templateLinesOf(TMySQLQuery &q)
+{
+    QList<TJzTaxLine> lines;
+    for (q.First(); !q.Eof(); q.Next()) {
+        TJzTaxLine t;
+        t.ZSPMBM = q.FieldByName(QStringLiteral("ZSPMBM")).AsString();
+        t.JSYJ = Money::parseOrZero(q.FieldByName(QStringLiteral("JSYJ")).AsString());
+        Rate::tryParse(q.FieldByName(QStringLiteral("SL")).AsString(), t.SL);
+        t.YZSJ = Money::parseOrZero(q.FieldByName(QStringLiteral("YZSJ")).AsString());
+        lines << t;
+    }
+    return lines;
 }
 
 // Tax lines of an agent-issued invoice: each template line's tax is drawn on
 // the picked receipts in pick order; a part drawn on a receipt gets the base
 // its tax stands for and the last part the rest of the base, so the bases
 // add up to the template's base. The rows join the batch.
-void addTaxLines(StatementBatch &b, TMySQLQuery &q, const TJzInvoice &inv, const Money &total, int first)
+void addTaxLines(StatementBatch &b, const TJzInvoice &inv, const QList<TJzTaxLine> &template_,
+                 const QList<QHash<qint64, ReceiptLine>> &lines, int first)
 {
     const QString project = inv.lines.isEmpty() ? QString() : inv.lines.last().project.trimmed();
     const int xmlb = lastLineClass(inv);
     int xh = first - 1;
-    const QList<TJzTaxLine> template_ = ReadTemplateTaxLines(*q.Server(), project, total);
-    QList<qint64> items;
-    for (const TJzTaxLine &t : template_)
-        if (t.YZSJ > Money() && !items.contains(t.ZSPMBM.toLongLong()))
-            items << t.ZSPMBM.toLongLong();
-    const QList<QHash<qint64, ReceiptLine>> lines = readReceiptLines(q, inv.receipts, items);
     // What this invoice draws on a collection line counts against it for the
     // template's later lines of the same item.
     QHash<QString, Money> drawn;
@@ -339,7 +381,7 @@ void addTaxLines(StatementBatch &b, TMySQLQuery &q, const TJzInvoice &inv, const
         }
         Money tax = t.YZSJ;
         Money base = t.JSYJ;
-        for (int i = 0; i < inv.receipts.size(); ++i) {
+        for (int i = 0; i < lines.size(); ++i) {
             if (tax <= Money())
                 break;
             const auto found = lines.at(i).constFind(t.ZSPMBM.toLongLong());
@@ -425,31 +467,11 @@ Money LinesTotal(const QList<TJzInvoiceLine> &lines)
 
 QList<TJzTaxLine> ReadTemplateTaxLines(TMySQLServer &server, const QString &project, const Money &total)
 {
-    // The total enters as an exact decimal (inline, not as a one-row derived
-    // table the server would build for every save); the server rounds each
-    // base and tax to cents half away from zero.
+    StatementBatch b;
+    addTemplateRead(b, project, total);
     TMySQLQuery q(&server);
-    const QString t = QStringLiteral("cast(:T as decimal(20,4))");
-    open(q,
-         QStringLiteral(
-             "SELECT FS.ZSPMBM,cast(round(CASE FS.JSGSBM WHEN 0 THEN %1 WHEN 1 THEN ROUND(%1*ZS.SL,2) WHEN 2 THEN "
-             "%1 WHEN 12 THEN %1*FS.BL END,2) as decimal(20,2)) AS JSYJ,FS.SL,cast(round(CASE FS.JSGSBM WHEN 0 "
-             "THEN %1*FS.SL WHEN 1 THEN ROUND(%1*ZS.SL,2)*FS.SL WHEN 2 THEN %1*FS.SL WHEN 12 THEN "
-             "%1*FS.BL*FS.SL END,2) as decimal(20,2)) AS YZSJ FROM BM_HYMB ZS,BM_HYMB FS WHERE ZS.XH=ZS.ZSXH AND "
-             "ZS.ZSPMBM DIV 10000=102 AND ZS.MBBM=(SELECT XMMBBM FROM BDC_JZXMDJB A WHERE JZXMNM=:XMNM) AND "
-             "ZS.MBBM=FS.MBBM AND ZS.XH=FS.ZSXH order by FS.ZSPMBM,FS.XH")
-             .arg(t),
-         {{QStringLiteral("T"), total.toText()}, {QStringLiteral("XMNM"), project}});
-    QList<TJzTaxLine> lines;
-    for (q.First(); !q.Eof(); q.Next()) {
-        TJzTaxLine t;
-        t.ZSPMBM = q.FieldByName(QStringLiteral("ZSPMBM")).AsString();
-        t.JSYJ = Money::parseOrZero(q.FieldByName(QStringLiteral("JSYJ")).AsString());
-        Rate::tryParse(q.FieldByName(QStringLiteral("SL")).AsString(), t.SL);
-        t.YZSJ = Money::parseOrZero(q.FieldByName(QStringLiteral("YZSJ")).AsString());
-        lines << t;
-    }
-    return lines;
+    b.run(q, true);
+    return templateLinesOf(q);
 }
 
 TBoundCondition PickedReceiptsCondition(const TSpinfoarr &receipts)
@@ -482,14 +504,22 @@ bool SaveConstructionInvoice(TMySQLQuery &query, const TJzInvoice &inv, QString 
     }
     const QString project = inv.lines.isEmpty() ? QString() : inv.lines.last().project.trimmed();
     try {
-        // The serial numbers and the parties' enterprises come back with the
-        // header's insert; everything else the save writes goes in, with the
-        // commit, in one last text.
+        // The serial numbers, the parties' enterprises and the template's
+        // tax lines come back with the header's insert; everything else the
+        // save writes goes in, with the commit, in one last text.
         StatementBatch b;
         b.add(QStringLiteral("begin"));
         addHeader(b, inv, lastLineClass(inv), inv.mode == 0 ? 3 : 2);
         addSerialsRead(b, inv, partyNumbers(inv).numbers);
+        if (inv.mode == 1)
+            addTemplateRead(b, project, total);
         b.run(query, true);
+        QList<TJzTaxLine> template_;
+        if (inv.mode == 1) {
+            query.UseResult(1);
+            template_ = templateLinesOf(query);
+            query.UseResult(0);
+        }
         const Serials serials = serialsRead(query);
         if (inv.mode == 0) {
             // Counted again under the limit's lock: two workstations cannot
@@ -498,10 +528,29 @@ bool SaveConstructionInvoice(TMySQLQuery &query, const TJzInvoice &inv, QString 
                 throw SaveRefused(QStringLiteral("本月建筑业开票金额已超过认定的每月限额！"));
             balancesOnIssue(query, inv.kindCode, project, total);
         }
-        takeFromStock(query, inv);
+        // The number is taken from the issuer's stock and the picked
+        // receipts' lines are read and locked in one round trip; a number not
+        // at the start of a segment is taken the general way after it.
+        StatementBatch stock;
+        AddIssuerSegmentStartTake(stock, inv.operatorId, kInvoiceClass, int(inv.FPBM), int(inv.ZGBM), int(inv.FPHM),
+                                  int(inv.FPHM));
+        QList<ReceiptKey> keys;
+        const bool readsReceipts =
+            inv.mode == 1 && addReceiptLinesRead(stock, inv.receipts, drawnItems(template_), keys);
+        stock.run(query, true);
+        query.UseResult(0);
+        const bool taken = query.Fields(0).AsInteger() == 1;
+        QList<QHash<qint64, ReceiptLine>> receiptLines;
+        if (readsReceipts) {
+            query.UseResult(1);
+            receiptLines = receiptLinesOf(query, keys);
+        }
+        query.Close();
+        if (!taken)
+            takeFromStock(query, inv);
         addLines(b, inv, inv.kindCode, inv.lineKind == 1, serials.lines);
         if (inv.mode == 1)
-            addTaxLines(b, query, inv, total, serials.taxes);
+            addTaxLines(b, inv, template_, receiptLines, serials.taxes);
         addParties(b, inv, serials);
         b.add(QStringLiteral("commit"));
         b.run(query);

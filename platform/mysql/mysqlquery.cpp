@@ -129,6 +129,15 @@ void TMySQLQuery::ClearFilter()
     row_ = 0;
 }
 
+void TMySQLQuery::UseResult(int index)
+{
+    if (index < 0 || index >= results_.size())
+        throw DbError(kClientSideError, QStringLiteral("没有第%1个结果").arg(index + 1), sql_);
+    result_ = results_.at(index);
+    unfiltered_.reset();
+    applyFilter();
+}
+
 void TMySQLQuery::applyFilter()
 {
     row_ = 0;
@@ -212,6 +221,7 @@ void TMySQLQuery::Close()
 {
     result_.reset();
     unfiltered_.reset();
+    results_.clear();
     row_ = 0;
     active_ = false;
 }
@@ -238,6 +248,7 @@ void TMySQLQuery::run()
 
     auto fail = [&]() -> DbError {
         DbError error(mysql_errno(m), gbk::decode(QByteArray(mysql_error(m))), sql_);
+        results_.clear();
         if (error.Number() == CR_SERVER_LOST || error.Number() == CR_SERVER_GONE_ERROR) {
             // Whatever the text did is unknown; it is never sent again, and a
             // transaction it was part of is over.
@@ -288,6 +299,7 @@ void TMySQLQuery::run()
                 result->rows.append(std::move(cells));
             }
             mysql_free_result(res);
+            results_.append(result);
             last = std::move(result);
         } else if (mysql_field_count(m) != 0) {
             throw fail();

@@ -120,6 +120,12 @@ public:
     // The whole result (for copying into an edit buffer or a grid model).
     std::shared_ptr<const DbResult> Result() const { return result_; }
 
+    // A text that reads several things in one round trip keeps the result of
+    // each row-returning statement, in order; UseResult makes one of them
+    // current, at its first row.
+    int ResultCount() const { return int(results_.size()); }
+    void UseResult(int index);
+
 private:
     void run();
     void applyFilter();
@@ -129,6 +135,7 @@ private:
     QHash<QString, QVariant> params_;
     std::shared_ptr<DbResult> result_;
     std::shared_ptr<DbResult> unfiltered_;  // every row of the result while a filter is on
+    QList<std::shared_ptr<DbResult>> results_;  // every row-returning statement's result of the last run
     QString filter_, filterField_, filterPrefix_;
     int row_ = 0;
     bool active_ = false;

@@ -108,6 +108,39 @@ private slots:
         QCOMPARE(rowsOf(segment), after);
     }
 
+    // The form a save sends with its other statements: it takes a number at
+    // a segment's start as the single-statement form does, and says so; any
+    // other number is left for the general case.
+    void segmentStartTakeInOneText_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<int>("taken");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("at the start") << "1-10,20-30" << 20 << 1 << "1-10,21-30";
+        QTest::newRow("in the middle") << "1-10" << 5 << 0 << "1-10";
+        QTest::newRow("the segment's only number") << "5-5" << 5 << 0 << "5-5";
+        QTest::newRow("no segment") << "" << 1 << 0 << "";
+    }
+    void segmentStartTakeInOneText()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, number);
+        QFETCH(int, taken);
+        QFETCH(QString, after);
+        if (!before.isEmpty())
+            db_->exec(seedRows(before, true));
+        TMySQLQuery &q = DM->mysqlqryh1;
+        StatementBatch b;
+        AddIssuerSegmentStartTake(b, QStringLiteral("3"), 2, kKind, kSeries, number, number);
+        b.add(QStringLiteral("select 1 as NEXT"));
+        b.run(q, true);
+        QCOMPARE(q.ResultCount(), 2);
+        q.UseResult(0);
+        QCOMPARE(q.FieldByName(QStringLiteral("TAKEN")).AsInteger(), taken);
+        QCOMPARE(rowsOf(true), after);
+    }
+
     // Other stores and forms are never touched by a move of one store.
     void movesStayInTheirStore()
     {

@@ -59,6 +59,18 @@ private slots:
         q.Open();
         QVERIFY(q.HasField("y"));
         QCOMPARE(q.FieldByName("y").AsInteger(), 2);
+        // Each row-returning statement's result stays until the next run.
+        QCOMPARE(q.ResultCount(), 2);
+        q.UseResult(0);
+        QCOMPARE(q.FieldByName("x").AsInteger(), 1);
+        q.SetSQL(QStringLiteral("select 1 as n union select 2; update mysqllayer_none set a=1 where 1=0"));
+        QVERIFY_THROWS_EXCEPTION(DbError, q.Open());
+        QCOMPARE(q.ResultCount(), 0);
+        q.SetSQL(QStringLiteral("select 5 as n union select 6"));
+        q.Open();
+        QVERIFY_THROWS_EXCEPTION(DbError, q.UseResult(1));
+        q.Close();
+        QCOMPARE(q.ResultCount(), 0);
     }
 
     void parameterUsedTwiceGetsOneValue()
