@@ -137,15 +137,27 @@ int main(int argc, char **argv)
          QStringLiteral("select z.FPHM, sum(m.JE) from FP_BDC_ZB z join FP_BDC_PMMX m on m.FPHM = z.FPHM "
                         "and m.FPBM = z.FPBM and m.ZGBM = z.ZGBM join BDC_FCDJB f on f.FCNM = m.FCNM "
                         "group by z.FPHM, z.FPBM, z.ZGBM"));
+    // The detail rows are invoices by payer with the house's project and
+    // number, so the bare SELECTs join the payers, the houses and the
+    // projects as well.
     report("detail, no filter", InvoiceQueryMode::Detail, all);
     bare("  bare: invoice x payer with sums",
-         QStringLiteral("select z.FPHM, j.XH, sum(m.JE) from FP_BDC_ZB z join FP_BDC_PMMX m on m.FPHM = z.FPHM "
-                        "and m.FPBM = z.FPBM and m.ZGBM = z.ZGBM join fp_bdc_jyfxx j on j.FPHM = z.FPHM "
-                        "and j.FPBM = z.FPBM and j.ZGBM = z.ZGBM and j.FKFBJ = 1 group by z.FPHM, z.FPBM, z.ZGBM, j.XH"));
+         QStringLiteral("select z.FPHM, j.XH, min(x.BDCXMMC), min(f.FH), sum(m.JE) from FP_BDC_ZB z "
+                        "join FP_BDC_PMMX m on m.FPHM = z.FPHM and m.FPBM = z.FPBM and m.ZGBM = z.ZGBM "
+                        "join BDC_FCDJB f on f.FCNM = m.FCNM join BDC_BDCXMDJB x on x.BDCXMNM = f.BDCXMNM "
+                        "join fp_bdc_jyfxx j on j.FPHM = z.FPHM and j.FPBM = z.FPBM and j.ZGBM = z.ZGBM "
+                        "and j.FKFBJ = 1 group by z.FPHM, z.FPBM, z.ZGBM, j.XH"));
+    {
+        // For scale: the same sums without the houses' names and numbers.
+        const Timed t = timeQuery(q, [&] {
+            q.SetSQL(QStringLiteral("select z.FPHM, j.XH, sum(m.JE) from FP_BDC_ZB z join FP_BDC_PMMX m "
+                                    "on m.FPHM = z.FPHM and m.FPBM = z.FPBM and m.ZGBM = z.ZGBM join fp_bdc_jyfxx j "
+                                    "on j.FPHM = z.FPHM and j.FPBM = z.FPBM and j.ZGBM = z.ZGBM and j.FKFBJ = 1 "
+                                    "group by z.FPHM, z.FPBM, z.ZGBM, j.XH"));
+        });
+        std::printf("  (the sums alone, no houses: %.1f ms, %d rows)\n", t.ms, t.rows);
+    }
     report("detail, one month", InvoiceQueryMode::Detail, month);
-    // The detail rows of a period or a project are invoices by payer with
-    // the house's project and number, so the bare SELECTs join the payers, the
-    // houses and the projects as well.
     bare("  bare: the month's invoice x payer with sums",
          QStringLiteral("select z.FPHM, j.XH, min(x.BDCXMMC), min(f.FH), sum(m.JE) from FP_BDC_ZB z "
                         "join FP_BDC_PMMX m on m.FPHM = z.FPHM and m.FPBM = z.FPBM and m.ZGBM = z.ZGBM "
