@@ -1099,6 +1099,11 @@ QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
     // bureau and the walk-in mark; without this index every enterprise of a
     // download scans the whole table.
     step([&r] { r.indexWhenMissing("bdc_swdjzb", "bdc_swdjzb_dyqynm", "`DYQYNM`, `MZHBJ`"); });
+    // Enterprises are found by their taxpayer number when one is registered,
+    // an invoice names its parties, a receipt is written and a download
+    // matches the bureau's rows; without this index each of those reads every
+    // enterprise.
+    step([&r] { r.indexWhenMissing("bdc_swdjzb", "bdc_swdjzb_nsrsbh", "`NSRSBH`, `MZHBJ`"); });
     // The registration upload lists join each table with the change log by
     // table name and row key.
     step([&r] { r.indexWhenMissing("bdc_djbgqkb", "bdc_djbgqkb_bgbm_nm", "`BGBM`,`NM`"); });

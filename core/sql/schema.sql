@@ -966,7 +966,8 @@ CREATE TABLE `bdc_swdjzb` (
   `CSBJ` tinyint(4) NOT NULL DEFAULT '2' COMMENT '传送标记',
   `JYM` varchar(32) DEFAULT NULL COMMENT '校验码',
   PRIMARY KEY (`QYNM`),
-  KEY `bdc_swdjzb_dyqynm` (`DYQYNM`,`MZHBJ`)
+  KEY `bdc_swdjzb_dyqynm` (`DYQYNM`,`MZHBJ`),
+  KEY `bdc_swdjzb_nsrsbh` (`NSRSBH`,`MZHBJ`)
 ) ENGINE=InnoDB DEFAULT CHARSET=gbk COMMENT='税务登记主表';
 
 DROP TABLE IF EXISTS `bdc_tddjb`;

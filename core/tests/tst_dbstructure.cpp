@@ -156,7 +156,7 @@ private slots:
         QCOMPARE(count(QStringLiteral("select 1 from information_schema.COLUMNS where TABLE_SCHEMA = database()")), 1836);
         QCOMPARE(value(QStringLiteral("select group_concat(distinct INDEX_NAME order by INDEX_NAME) from information_schema.STATISTICS "
                                       "where TABLE_SCHEMA = database() and INDEX_NAME <> 'PRIMARY'")),
-                 QStringLiteral("bdc_djbgqkb_bgbm_nm,bdc_fcdjb_01,bdc_fcdjb_02,bdc_kp_sph,bdc_sjxz_temp_01,bdc_swdjzb_dyqynm,bdc_yskzxsdyb_ys,bdc_zsqk_hm_jkd,fp_bdc_pmmx_01,fp_bdc_pmmx_02,fp_bdc_pmmx_fcsx,fp_bdc_zb_czrq,fp_bdc_zb_sbh,fp_bdc_zb_zfbj,temp_tdfxmnsmx_fb_xm,xz_sjxz_hold_task,xz_temp_key_01,zs_bdc_fxmnsmx_zs,zs_bdc_yys_fb_fp"));
+                 QStringLiteral("bdc_djbgqkb_bgbm_nm,bdc_fcdjb_01,bdc_fcdjb_02,bdc_kp_sph,bdc_sjxz_temp_01,bdc_swdjzb_dyqynm,bdc_swdjzb_nsrsbh,bdc_yskzxsdyb_ys,bdc_zsqk_hm_jkd,fp_bdc_pmmx_01,fp_bdc_pmmx_02,fp_bdc_pmmx_fcsx,fp_bdc_zb_czrq,fp_bdc_zb_sbh,fp_bdc_zb_zfbj,temp_tdfxmnsmx_fb_xm,xz_sjxz_hold_task,xz_temp_key_01,zs_bdc_fxmnsmx_zs,zs_bdc_yys_fb_fp"));
         QCOMPARE(count(QStringLiteral("select 1 from bm_xtcd")), 92);
         QCOMPARE(value(QStringLiteral("select CDMC from bm_xtcd where CDBM = 1000")), QStringLiteral("用户"));
         QCOMPARE(value(QStringLiteral("select CDMC from bm_xtcd where CDBM = 7130")), QStringLiteral("  删除补录发票"));
@@ -324,7 +324,7 @@ private slots:
             "alter table fp_bdc_zb drop index fp_bdc_zb_sbh, add index fp_bdc_zb_sbh (SBH, CZRQ), drop index fp_bdc_zb_czrq, drop index fp_bdc_zb_zfbj; alter table temp_tdfxmnsmx_fb drop index temp_tdfxmnsmx_fb_xm;"
             "alter table fp_bdc_pmmx drop index fp_bdc_pmmx_fcsx;"
             "alter table zs_bdc_fxmnsmx drop index zs_bdc_fxmnsmx_zs, add index zs_bdc_fxmnsmx_zs (CZRQ_ZS, QYNM_ZS, SBH_ZS, XH_ZS);"
-            "alter table bdc_djbgqkb drop index bdc_djbgqkb_bgbm_nm; alter table bdc_swdjzb drop index bdc_swdjzb_dyqynm;"
+            "alter table bdc_djbgqkb drop index bdc_djbgqkb_bgbm_nm; alter table bdc_swdjzb drop index bdc_swdjzb_dyqynm, drop index bdc_swdjzb_nsrsbh;"
             "alter table bdc_xmskjhqkb engine=MyISAM; alter table bdc_jzfpdeck engine=MyISAM; alter table bdc_tzydf engine=MyISAM;"
             "delete from bm_dmdyb where dm in ('700053', '700057', '800101');"
             "drop table bm_xqbm, tempkey, xz_sjxz_hold"));
@@ -376,6 +376,7 @@ private slots:
         QVERIFY(IndexExists(QStringLiteral("bdc_kp"), QStringLiteral("bdc_kp_sph")));
         QVERIFY(IndexExists(QStringLiteral("bdc_zsqk"), QStringLiteral("bdc_zsqk_hm_jkd")));
         QVERIFY(IndexExists(QStringLiteral("bdc_swdjzb"), QStringLiteral("bdc_swdjzb_dyqynm")));
+        QVERIFY(IndexExists(QStringLiteral("bdc_swdjzb"), QStringLiteral("bdc_swdjzb_nsrsbh")));
         for (const char *t : {"bdc_xmskjhqkb", "bdc_jzfpdeck", "bdc_tzydf", "tempkey", "bdc_nmdyb"})
             QVERIFY2(value(QStringLiteral("select ENGINE from information_schema.TABLES where TABLE_SCHEMA = database() and TABLE_NAME = '%1'")
                                .arg(QLatin1String(t))) == QStringLiteral("InnoDB"), t);
