@@ -53,10 +53,12 @@ void seed(TestDatabase &db)
         "(9,'1',1020100,1,1,0.05,0,0,'1','1',1,1),(9,'2',1090100,1,1,0.07,1,0,'1','1',1,1);"
         "insert into BDC_KP (SPH,PZBM,ZGBM,YHBM,YHZH,KPRQ,KPSJ,KPJE,CZRQ,QYNM,SBH,XH,ZT) values "
         "(501,20001,1,1,1,20200101,1,1,20200101,'Q1',1,1,0),(502,20001,1,1,1,20200101,1,1,20200101,'Q1',2,1,0),"
-        "(501,20001,1,1,1,20200101,1,1,20200101,'Q1',1,2,0),(502,20001,1,1,1,20200101,1,1,20200101,'Q1',2,2,0);"
+        "(501,20001,1,1,1,20200101,1,1,20200101,'Q1',1,2,0),(502,20001,1,1,1,20200101,1,1,20200101,'Q1',2,2,0),"
+        "(503,20001,1,1,1,20200101,1,1,20200101,'Q1',3,1,0),(503,20001,1,1,1,20200101,1,1,20200101,'Q1',3,2,0);"
         "insert into BDC_ZSQK (CZRQ,QYNM,SBH,XH,CZYBM,DJZCLXBM,CZFPBM,SSQSRQ,SSZZRQ,ZSPMBM,YSJCBM,KPRQ,YZSJ,SL) values "
         "(20200101,'Q1',1,1,7,1,1,1,1,1020100,1,1,100000000,0.05),(20200101,'Q1',2,1,7,1,1,1,1,1020100,1,1,100000000,0.05),"
-        "(20200101,'Q1',1,2,7,1,1,1,1,1090100,1,1,100000000,0.07),(20200101,'Q1',2,2,7,1,1,1,1,1090100,1,1,100000000,0.07);"));
+        "(20200101,'Q1',1,2,7,1,1,1,1,1090100,1,1,100000000,0.07),(20200101,'Q1',2,2,7,1,1,1,1,1090100,1,1,100000000,0.07),"
+        "(20200101,'Q1',3,1,7,1,1,1,1,1020100,1,1,100000000,0.05),(20200101,'Q1',3,2,7,1,1,1,1,1090100,1,1,100000000,0.07);"));
 }
 
 TJzInvoice invoice(int number, const QString &today)
@@ -100,12 +102,14 @@ void baselineSave(TMySQLQuery &q, int number, const QString &today)
                               "(%1,30001,1,%2,'J1',1,1234.56,-1);")
                    .arg(number)
                    .arg(i);
-    // The same two tax lines drawn on the two receipts and the same stock cut
-    // as the save makes, their figures written as they are.
+    // The same two tax lines and the same stock cut as the save makes, their
+    // figures written as they are. They draw on a receipt of their own: drawn
+    // on the save's receipt they would double what each later save has to
+    // add up there.
     sql += QStringLiteral("insert into ZS_BDC_FXMNSMX(CZRQ,CZYBM,SBH,XH,XMLB,XMNM,ZSPMBM,DKDJBM,YSSR,SL,KCS,YJS,YZSJ,"
                           "JSBJ,BLBJ,CZRQ_ZS,QYNM_ZS,SBH_ZS,XH_ZS,ZZL,FPHM,FPBM,ZGBM) values "
-                          "(%2,'7',%3,1,200,'J1',1020100,1,24691.20,0.05,0,0,1234.56,0,0,20200101,'Q1',1,1,0,%1,30001,1),"
-                          "(%2,'7',%3,2,200,'J1',1090100,1,1234.56,0.07,0,0,86.42,0,0,20200101,'Q1',1,2,0,%1,30001,1);")
+                          "(%2,'7',%3,1,200,'J1',1020100,1,24691.20,0.05,0,0,1234.56,0,0,20200101,'Q1',3,1,0,%1,30001,1),"
+                          "(%2,'7',%3,2,200,'J1',1090100,1,1234.56,0.07,0,0,86.42,0,0,20200101,'Q1',3,2,0,%1,30001,1);")
                .arg(number)
                .arg(today)
                .arg(100000000 + number);
