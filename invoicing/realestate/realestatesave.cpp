@@ -148,6 +148,22 @@ QString taxRow(StatementBatch &b, const Stamp &s, int xh, const QString &xmlb, c
     return QLatin1Char('(') + values.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
+// The current row of a read of receipts' collection lines with their
+// remaining tax (SYJE).
+TReceiptTaxLine receiptTaxLineOf(const TMySQLQuery &q)
+{
+    const auto text = [&q](const char *f) { return q.FieldByName(QString::fromLatin1(f)).AsString(); };
+    TReceiptTaxLine line;
+    line.czrq = text("CZRQ");
+    line.qynm = text("QYNM");
+    line.sbh = text("SBH");
+    line.xh = text("XH");
+    line.item = text("ZSPMBM");
+    line.dkdjbm = text("DKDJBM");
+    line.remaining = Money::parseOrZero(text("SYJE"));
+    return line;
+}
+
 // The first collection line of every picked receipt for each item (by
 // receipt in pick order, then by item number), read in one statement and
 // locked for the rest of the transaction (FOR UPDATE).
@@ -186,7 +202,6 @@ QList<QHash<qint64, TReceiptTaxLine>> receiptTaxLines(TMySQLQuery &q, const TSpi
     for (const auto &[name, value] : p)
         q.SetParam(name, value);
     q.Open();
-    const auto text = [&q](const char *f) { return q.FieldByName(QString::fromLatin1(f)).AsString(); };
     for (q.First(); !q.Eof(); q.Next()) {
         const qint64 sph = q.FieldByName(QStringLiteral("SPH")).AsLargeInt();
         const qint64 pzbm = q.FieldByName(QStringLiteral("PZBM")).AsLargeInt();
@@ -195,15 +210,7 @@ QList<QHash<qint64, TReceiptTaxLine>> receiptTaxLines(TMySQLQuery &q, const TSpi
         for (int i = 0; i < keys.size(); ++i) {
             if (keys.at(i).sph != sph || keys.at(i).pzbm != pzbm || keys.at(i).zgbm != zgbm || out.at(i).contains(item))
                 continue;
-            TReceiptTaxLine line;
-            line.czrq = text("CZRQ");
-            line.qynm = text("QYNM");
-            line.sbh = text("SBH");
-            line.xh = text("XH");
-            line.item = text("ZSPMBM");
-            line.dkdjbm = text("DKDJBM");
-            line.remaining = Money::parseOrZero(text("SYJE"));
-            out[i].insert(item, line);
+            out[i].insert(item, receiptTaxLineOf(q));
         }
     }
     return out;
@@ -629,14 +636,7 @@ bool ReceiptTaxLine(TMySQLQuery &query, const TSpinfo &receipt, const QString &i
     query.Open();
     if (query.IsEmpty())
         return false;
-    const auto text = [&query](const char *f) { return query.FieldByName(QString::fromLatin1(f)).AsString(); };
-    out.czrq = text("CZRQ");
-    out.qynm = text("QYNM");
-    out.sbh = text("SBH");
-    out.xh = text("XH");
-    out.item = text("ZSPMBM");
-    out.dkdjbm = text("DKDJBM");
-    out.remaining = Money::parseOrZero(text("SYJE"));
+    out = receiptTaxLineOf(query);
     return true;
 }
 
