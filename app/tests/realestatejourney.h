@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QToolButton>
@@ -20,6 +21,39 @@
 // grid.
 class RealEstateJourney : public JourneyCase {
 protected:
+    // The first non-empty entry of a list, chosen by the arrow key.
+    static void chooseFirst(QComboBox *list)
+    {
+        list->setFocus();
+        for (int i = 0; i < list->count() && list->currentText().trimmed().isEmpty(); ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+    }
+
+    // A buyer through the person register: the number (leaving it fills the
+    // birth date and sex), the name, the address, the first education and
+    // nationality, saved. The register stays open for the caller.
+    void registerPerson(const QString &idNumber, const QString &name, const QString &address)
+    {
+        QVERIFY(chooseMenu({"登记管理", "自然人登记"}));
+        QWidget *form = activeForm();
+        QVERIFY(form && form->inherits("Tfrmzrrdj"));
+        auto *number = child<QLineEdit>(form, "edtzjh");
+        number->setFocus();
+        replaceText(number, idNumber);
+        QTest::keyClick(number, Qt::Key_Tab);
+        replaceText(child<QLineEdit>(form, "edtxm"), name);
+        replaceText(child<QLineEdit>(form, "edtjtzz"), address);
+        for (const char *list : {"cbbwhcd", "cbbgj"}) {
+            auto *box = child<QComboBox>(form, list);
+            QVERIFY(box && box->count() > 0);
+            chooseFirst(box);
+        }
+        const int from = boxes_->shown().size();
+        answerQuestion(ui::Answer::Yes);
+        click(child<QPushButton>(form, "btnsave"));
+        QVERIFY2(boxes_->texts().mid(from).contains(QStringLiteral("保存成功！")), qPrintable(lastBoxes(from)));
+    }
+
     // The payer through "...": the person side, the person's row of the
     // selection list, OK.
     void pickPersonPayer(QWidget *invoiceForm, const QString &idNumber)

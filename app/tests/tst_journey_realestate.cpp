@@ -50,27 +50,10 @@ private slots:
     // A buyer, registered as a person: the register opens ready for a new one.
     void registersAPerson()
     {
-        QVERIFY(chooseMenu({"登记管理", "自然人登记"}));
+        registerPerson(personId, personName, QStringLiteral("演示市示范区旅程路8号（虚构）"));
+        if (QTest::currentTestFailed())
+            return;
         QWidget *form = activeForm();
-        QVERIFY(form && form->inherits("Tfrmzrrdj"));
-        auto *number = child<QLineEdit>(form, "edtzjh");
-        number->setFocus();
-        replaceText(number, personId);
-        QTest::keyClick(number, Qt::Key_Tab);  // leaving the number fills birth date and sex
-        replaceText(child<QLineEdit>(form, "edtxm"), personName);
-        replaceText(child<QLineEdit>(form, "edtjtzz"), QStringLiteral("演示市示范区旅程路8号（虚构）"));
-        // education and nationality: the first of each list, by the arrow key
-        for (const char *name : {"cbbwhcd", "cbbgj"}) {
-            auto *list = child<QComboBox>(form, name);
-            QVERIFY(list && list->count() > 0);
-            list->setFocus();
-            if (list->currentText().trimmed().isEmpty())
-                QTest::keyClick(list, Qt::Key_Down);
-        }
-        const int from = boxes_->shown().size();
-        answerQuestion(ui::Answer::Yes);
-        click(child<QPushButton>(form, "btnsave"));
-        QVERIFY2(boxes_->texts().mid(from).contains(QStringLiteral("保存成功！")), qPrintable(lastBoxes(from)));
         QCOMPARE(db_->value("select concat(XM, ',', CSRQ) from BDC_ZRRXXB where ZJH='" + personId + "'"),
                  personName + QStringLiteral(",19920202"));
         saveScreenshot("realestate-03-person");

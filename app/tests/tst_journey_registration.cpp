@@ -49,13 +49,6 @@ class TestJourneyRegistration : public RealEstateJourney {
     QStringList declaredTotals;  // the declaration page's footer
 
     QString pdfPath(const QString &name) const { return dir_.filePath(name + QStringLiteral(".pdf")); }
-    // The first non-empty entry of a list, chosen by the arrow key.
-    static void chooseFirst(QComboBox *list)
-    {
-        list->setFocus();
-        for (int i = 0; i < list->count() && list->currentText().trimmed().isEmpty(); ++i)
-            QTest::keyClick(list, Qt::Key_Down);
-    }
 
 
 private slots:
@@ -237,24 +230,10 @@ private slots:
     // forms, as the office does on any day.
     void issuesAnInvoiceForAHouse()
     {
-        QVERIFY(chooseMenu({"登记管理", "自然人登记"}));
+        registerPerson(personId, personName, QStringLiteral("演示市示范区旅程路9号（虚构）"));
+        if (QTest::currentTestFailed())
+            return;
         QWidget *form = activeForm();
-        QVERIFY(form && form->inherits("Tfrmzrrdj"));
-        auto *number = child<QLineEdit>(form, "edtzjh");
-        number->setFocus();
-        replaceText(number, personId);
-        QTest::keyClick(number, Qt::Key_Tab);  // leaving the number fills birth date and sex
-        replaceText(child<QLineEdit>(form, "edtxm"), personName);
-        replaceText(child<QLineEdit>(form, "edtjtzz"), QStringLiteral("演示市示范区旅程路9号（虚构）"));
-        for (const char *name : {"cbbwhcd", "cbbgj"}) {
-            auto *list = child<QComboBox>(form, name);
-            QVERIFY(list && list->count() > 0);
-            chooseFirst(list);
-        }
-        int from = boxes_->shown().size();
-        answerQuestion(ui::Answer::Yes);
-        click(child<QPushButton>(form, "btnsave"));
-        QVERIFY2(boxes_->texts().mid(from).contains(QStringLiteral("保存成功！")), qPrintable(lastBoxes(from)));
         click(child<QPushButton>(form, "btnquit"));
         settle();
 
@@ -273,7 +252,7 @@ private slots:
         typeLine(grid, 0, QStringLiteral("1-101"), QStringLiteral("1500000"));
         QCOMPARE(child<QLineEdit>(form, "edtKPJE_BDC")->text(), QStringLiteral("1,500,000.00"));
         qputenv("TAVIMO_PRINT_PDF", pdfPath("invoice").toLocal8Bit());
-        from = boxes_->shown().size();
+        const int from = boxes_->shown().size();
         answerQuestion(ui::Answer::Yes);  // 是否确认打印该发票
         answerQuestion(ui::Answer::Yes);  // 没有关联的打印样式,是否现在关联打印样式?
         answerQuestion(ui::Answer::Yes);  // 确认要保存吗？
