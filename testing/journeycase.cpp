@@ -542,3 +542,21 @@ void JourneyCase::endJourney()
     delete boxes_;
     boxes_ = nullptr;
 }
+
+std::shared_ptr<bool> JourneyCase::assignPrintStyleWhenAsked(const QString &namePart)
+{
+    return whenModal<QDialog>([namePart](QDialog *dialog) {
+        if (!dialog->inherits("TfrmPZEdit"))
+            return;
+        settle();
+        auto *styles = child<QComboBox>(dialog, "cbDYYS");
+        int at = -1;
+        for (int i = 0; i < styles->count() && at < 0; ++i)
+            if (styles->itemText(i).contains(namePart))
+                at = i;
+        styles->setFocus();
+        while (styles->currentIndex() < at)
+            QTest::keyClick(styles, Qt::Key_Down);
+        QTest::mouseClick(child<QPushButton>(dialog, "btnSave"), Qt::LeftButton);
+    });
+}

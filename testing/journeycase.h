@@ -134,6 +134,11 @@ protected:
     // and is closed by closeStockScreen. False (and the test failed) otherwise.
     bool issueFormsToOperator(const QStringList &menuPath, int count);
     void closeStockScreen();
+    // An operator without a print style is offered to link one when printing:
+    // once the style window opens, the first style whose name contains
+    // namePart is chosen by the arrow key and saved. Returns a flag that turns
+    // true once it was.
+    static std::shared_ptr<bool> assignPrintStyleWhenAsked(const QString &namePart);
 
     // ---- the simulator ----
     // The records the simulator took from uploads (its state file), for the

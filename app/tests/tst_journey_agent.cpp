@@ -20,7 +20,6 @@
 #include "tfrmpjxx.h"
 #include "tfrmspkj_hzjks_selectsp.h"
 #include "tfrmpopup.h"
-#include "tfrmpzedit.h"
 
 // A day at a tax agent's counter, from a new unit to the receipt on paper,
 // through the program's real windows only: the administrator sets up an
@@ -128,14 +127,7 @@ private slots:
         boxes_->answer(ui::Answer::Ok);   // 系统将打印税票。请确认！
         boxes_->answer(ui::Answer::Yes);  // no style yet: assign one now?
         boxes_->answer(ui::Answer::Yes);  // 确认要保存吗？
-        auto assigned = whenModal<TfrmPZEdit>([](TfrmPZEdit *dialog) {
-            auto *styles = child<QComboBox>(dialog, "cbDYYS");
-            styles->setFocus();
-            const int at = styles->findText(QStringLiteral("税票"));
-            while (styles->currentIndex() < at)
-                QTest::keyClick(styles, Qt::Key_Down);
-            QTest::mouseClick(child<QPushButton>(dialog, "btnSave"), Qt::LeftButton);
-        });
+        auto assigned = assignPrintStyleWhenAsked(QStringLiteral("税票"));
         click(child<QPushButton>(form, "btnOK"));
         settle();
         QVERIFY2(*assigned, qPrintable(lastBoxes(from) + " lines: " + [grid] {

@@ -20,7 +20,6 @@
 #include "tfrmkjfp_jzy.h"
 #include "tfrmpjxx.h"
 #include "tfrmpopup.h"
-#include "tfrmpzedit.h"
 #include "tfrmselect.h"
 #include "tfrmselectfskf.h"
 
@@ -136,14 +135,7 @@ private slots:
         boxes_->answer(ui::Answer::Ok);   // 开票成功
         boxes_->answer(ui::Answer::Yes);  // no style yet: assign one now?
         boxes_->answer(ui::Answer::Yes);  // 确认要保存吗？
-        auto assigned = whenModal<TfrmPZEdit>([](TfrmPZEdit *dialog) {
-            auto *styles = child<QComboBox>(dialog, "cbDYYS");
-            styles->setFocus();
-            const int at = styles->findText(QStringLiteral("建筑业发票"));
-            while (styles->currentIndex() < at)
-                QTest::keyClick(styles, Qt::Key_Down);
-            QTest::mouseClick(child<QPushButton>(dialog, "btnSave"), Qt::LeftButton);
-        });
+        auto assigned = assignPrintStyleWhenAsked(QStringLiteral("建筑业发票"));
         click(child<QPushButton>(form, "btnOK"));
         settle();
         QVERIFY2(boxes_->texts().mid(from).contains(QStringLiteral("建筑业统一发票开票成功！")), qPrintable(lastBoxes(from)));

@@ -101,28 +101,7 @@ private slots:
         // now; the real-estate style is chosen in its list and saved.
         answerQuestion(ui::Answer::Yes);  // 没有关联的打印样式,是否现在关联打印样式?
         answerQuestion(ui::Answer::Yes);  // 确认要保存吗？
-        auto styled = whenModal<QDialog>([](QDialog *dialog) {
-            if (!dialog->inherits("TfrmPZEdit"))
-                return;
-            settle();
-            auto *styles = child<QComboBox>(dialog, "cbDYYS");
-            int at = 0;
-            for (int i = 0; i < styles->count(); ++i)
-                if (styles->itemText(i).contains(QStringLiteral("不动产"))) {
-                    at = i;
-                    break;
-                }
-            qInfo().noquote() << "print styles offered:" << [styles] {
-                QStringList names;
-                for (int i = 0; i < styles->count(); ++i)
-                    names << styles->itemText(i);
-                return names.join(',');
-            }();
-            styles->setFocus();
-            for (int i = 0; i <= at; ++i)
-                QTest::keyClick(styles, Qt::Key_Down);
-            QTest::mouseClick(child<QPushButton>(dialog, "btnSave"), Qt::LeftButton);
-        });
+        auto styled = assignPrintStyleWhenAsked(QStringLiteral("不动产"));
         click(child<QPushButton>(form, "btnOK"));
         QVERIFY2(*styled, "no print style offered");
         QVERIFY2(boxes_->texts().mid(from).contains(QStringLiteral("销售不动产统一发票开票成功！")),
