@@ -27,6 +27,9 @@
 #include "tfrmselect.h"
 #include "tfrmbdcxmtz.h"
 #include "waitformodal.h"
+#include "paperinvoicekeys.h"
+
+using namespace paperinvoicekeys;
 
 // The real-estate project ledger: its list and panel, the supplementary
 // entry window, the houses with their invoice lines and save, the tab guards
@@ -467,84 +470,17 @@ private slots:
     }
 
 private:
-    static TFrmselect *selectionList() { return qobject_cast<TFrmselect *>(QApplication::activeModalWidget()); }
-    // The open selection list: the row whose field holds value double-clicked.
-    static void pickRow(const QString &field, const QString &value)
-    {
-        auto *list = qobject_cast<TFrmselect *>(QApplication::activeModalWidget());
-        QVERIFY(list);
-        TSelectListModel *model = list->Model();
-        const int column = int(model->FieldNames().indexOf(field));
-        QTableView *grid = list->Grid();
-        int shown = 0;
-        while (shown < model->columnCount() && grid->isColumnHidden(shown))
-            ++shown;
-        for (int r = 0; r < model->rowCount(); ++r)
-            if (column >= 0 && model->RowValues(r).at(column) == value) {
-                DoubleClickGridCell(grid, r, shown);
-                return;
-            }
-        QStringList offered;
-        for (int r = 0; r < model->rowCount(); ++r)
-            offered << model->RowValues(r).join(QLatin1Char(','));
-        list->reject();
-        QFAIL(qPrintable(QStringLiteral("%1 not offered in %2: %3")
-                             .arg(value, model->FieldNames().join(QLatin1Char(',')), offered.join(QLatin1Char('|')))));
-    }
     // The combo box in a cell set by its keys to the item with text.
     static void chooseInCell(QTableWidget *grid, int row, int column, const QString &text)
     {
         chooseByKeys(qobject_cast<QComboBox *>(grid->cellWidget(row, column)), text);
-    }
-    static void chooseByKeys(QComboBox *box, const QString &text)
-    {
-        QVERIFY(box);
-        const int wanted = box->findText(text);
-        QVERIFY2(wanted >= 0, qPrintable(text));
-        // Opened with the pointer and the item clicked in its list.
-        QTest::mouseClick(box, Qt::LeftButton);
-        QAbstractItemView *list = box->view();
-        QTRY_VERIFY(list->isVisible());
-        // The list takes no release in the first moment after it opens.
-        QTest::qWait(QApplication::doubleClickInterval() + 100);
-        const QPoint at = list->visualRect(list->model()->index(wanted, box->modelColumn())).center();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-        QCoreApplication::processEvents();
-        QVERIFY2(box->currentIndex() == wanted,
-                 qPrintable(QStringLiteral("%1: at %2 of %3, enabled %4")
-                                .arg(text).arg(box->currentIndex()).arg(box->count()).arg(box->isEnabled())));
     }
     // The supplementary invoice put in with the pointer and the keys: its
     // kind, number, payer and two lines, saved.
     void typeSupplementaryInvoice(Tfrmbdcfppy *f, int &quietEdits, QString &failure)
     {
         auto button = [f](const char *name) { return f->Control(name); };
-        WhenModal(selectionList, [] { pickRow(QStringLiteral("PJBM"), QStringLiteral("80001")); });
-        QTest::mouseClick(button("btnxzfp"), Qt::LeftButton);
-        chooseByKeys(static_cast<QComboBox *>(button("cbbfpdm")), QStringLiteral("D81"));
-        QTest::mouseClick(button("edtFPHM"), Qt::LeftButton);
-        QTest::keyClicks(button("edtFPHM"), QStringLiteral("150"));
-        auto *mark = static_cast<QComboBox *>(button("cbbkpbj"));
-        mark->setFocus();
-        QTest::keyClick(mark, Qt::Key_Down);
-
-        // The payer: a person from the list.
-        WhenModal([] { return frmfkfxz; }, [] {
-            WhenModal([] { return frmcheckbox; }, [] {
-                QWidget *person = frmcheckbox->findChild<QWidget *>(QStringLiteral("rb1"));  // 个人
-                QTest::mouseClick(person, Qt::LeftButton, {}, QPoint(6, person->height() / 2));
-                QTest::mouseClick(frmcheckbox->findChild<QWidget *>(QStringLiteral("btn1")), Qt::LeftButton);
-            });
-            WhenModal(selectionList, [] { pickRow(QStringLiteral("ZJH"), QStringLiteral("P001")); });
-            QToolButton *pick = nullptr;
-            for (QToolButton *b : frmfkfxz->findChildren<QToolButton *>())
-                if (b->text() == QLatin1String("...") && b->isVisible())
-                    pick = b;
-            QVERIFY(pick);
-            QTest::mouseClick(pick, Qt::LeftButton);
-            QTest::mouseClick(frmfkfxz->findChild<QWidget *>(QStringLiteral("btnsave")), Qt::LeftButton);
-        });
-        QTest::mouseClick(button("btn1"), Qt::LeftButton);
+        typeHead(f, QStringLiteral("80001"), QStringLiteral("D81"), QStringLiteral("150"), QStringLiteral("P001"));
 
         QTableWidget *grid = f->Grid();
         const struct {
@@ -573,13 +509,7 @@ private:
             }
             chooseInCell(grid, i, 7, QStringLiteral("售房款"));
         }
-        QSignalSpy edits(grid, &QTableWidget::cellChanged);
-        QTest::qWait(100);
-        const qsizetype settled = edits.size();
-        QTest::qWait(300);
-        quietEdits = int(edits.size() - settled);
-        QTest::mouseClick(button("btnsave"), Qt::LeftButton);
-        QTest::mouseClick(button("Button3"), Qt::LeftButton);
+        quietEdits = saveWhenQuiet(f);
         if (frmbdcfppy && frmbdcfppy->isVisible())
             frmbdcfppy->close();
     }

@@ -27,6 +27,9 @@
 #include "tfrmjzxmtz.h"
 #include "tfrmselect.h"
 #include "waitformodal.h"
+#include "paperinvoicekeys.h"
+
+using namespace paperinvoicekeys;
 
 // The construction project ledger: list and search, the panels of a shown
 // project, sub-contracts and invoice lines, the supplementary entry, the
@@ -454,72 +457,12 @@ private slots:
         close(form);
     }
 private:
-    static TFrmselect *selectionList() { return qobject_cast<TFrmselect *>(QApplication::activeModalWidget()); }
-    // The open selection list: the row whose field holds value double-clicked.
-    static void pickRow(const QString &field, const QString &value)
-    {
-        TFrmselect *list = selectionList();
-        QVERIFY(list);
-        TSelectListModel *model = list->Model();
-        const int column = int(model->FieldNames().indexOf(field));
-        QTableView *grid = list->Grid();
-        int shown = 0;
-        while (shown < model->columnCount() && grid->isColumnHidden(shown))
-            ++shown;
-        for (int r = 0; r < model->rowCount(); ++r)
-            if (column >= 0 && model->RowValues(r).at(column) == value) {
-                DoubleClickGridCell(grid, r, shown);
-                return;
-            }
-        list->reject();
-        QFAIL(qPrintable(QStringLiteral("%1 not offered in %2").arg(value, model->FieldNames().join(QLatin1Char(',')))));
-    }
-    // A combo box opened with the pointer and the item with text clicked.
-    static void chooseByKeys(QComboBox *box, const QString &text)
-    {
-        QVERIFY(box);
-        const int wanted = box->findText(text);
-        QVERIFY2(wanted >= 0, qPrintable(text));
-        QTest::mouseClick(box, Qt::LeftButton);
-        QAbstractItemView *list = box->view();
-        QTRY_VERIFY(list->isVisible());
-        // The list takes no release in the first moment after it opens.
-        QTest::qWait(QApplication::doubleClickInterval() + 100);
-        const QPoint at = list->visualRect(list->model()->index(wanted, box->modelColumn())).center();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-        QCoreApplication::processEvents();
-        QCOMPARE(box->currentIndex(), wanted);
-    }
     // The construction invoice put in with the pointer and the keys: kind,
     // code, number, one person paying, two lines on the project; saved.
     static void typeConstructionInvoice(Tfrmjzfppy *f, int &quietEdits, QString &failure)
     {
         auto button = [f](const char *name) { return f->Control(name); };
-        WhenModal(selectionList, [] { pickRow(QStringLiteral("PJBM"), QStringLiteral("30001")); });
-        QTest::mouseClick(button("btnxzfp"), Qt::LeftButton);
-        chooseByKeys(static_cast<QComboBox *>(button("cbbfpdm")), QStringLiteral("D31"));
-        QTest::mouseClick(button("edtFPHM"), Qt::LeftButton);
-        QTest::keyClicks(button("edtFPHM"), QStringLiteral("150"));
-        auto *mark = static_cast<QComboBox *>(button("cbbkpbj"));
-        mark->setFocus();
-        QTest::keyClick(mark, Qt::Key_Down);
-
-        WhenModal([] { return frmfkfxz; }, [] {
-            WhenModal([] { return frmcheckbox; }, [] {
-                QWidget *person = frmcheckbox->findChild<QWidget *>(QStringLiteral("rb1"));  // 个人
-                QTest::mouseClick(person, Qt::LeftButton, {}, QPoint(6, person->height() / 2));
-                QTest::mouseClick(frmcheckbox->findChild<QWidget *>(QStringLiteral("btn1")), Qt::LeftButton);
-            });
-            WhenModal(selectionList, [] { pickRow(QStringLiteral("ZJH"), QStringLiteral("P1")); });
-            QToolButton *pick = nullptr;
-            for (QToolButton *b : frmfkfxz->findChildren<QToolButton *>())
-                if (b->text() == QLatin1String("...") && b->isVisible())
-                    pick = b;
-            QVERIFY(pick);
-            QTest::mouseClick(pick, Qt::LeftButton);
-            QTest::mouseClick(frmfkfxz->findChild<QWidget *>(QStringLiteral("btnsave")), Qt::LeftButton);
-        });
-        QTest::mouseClick(button("btn1"), Qt::LeftButton);
+        typeHead(f, QStringLiteral("30001"), QStringLiteral("D31"), QStringLiteral("150"), QStringLiteral("P1"));
 
         QTableWidget *grid = f->Grid();
         const char *amounts[] = {"1000", "2500.5"};
@@ -539,13 +482,7 @@ private:
             }
             QTest::qWait(50);
         }
-        QSignalSpy edits(grid, &QTableWidget::cellChanged);
-        QTest::qWait(100);
-        const qsizetype settled = edits.size();
-        QTest::qWait(300);
-        quietEdits = int(edits.size() - settled);
-        QTest::mouseClick(button("btnsave"), Qt::LeftButton);
-        QTest::mouseClick(button("Button3"), Qt::LeftButton);
+        quietEdits = saveWhenQuiet(f);
         if (frmjzfppy && frmjzfppy->isVisible())
             frmjzfppy->close();
     }
