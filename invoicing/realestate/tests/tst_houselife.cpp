@@ -27,6 +27,7 @@
 #include "tfrmselect.h"
 #include "waitformodal.h"
 #include "xlsxexport.h"
+#include "pickwhenwaiting.h"
 
 // Houses from a workbook through their life: imported through the import
 // window, one sold on a real-estate invoice, another split into two, and the
@@ -85,23 +86,6 @@ class TestHouseLife : public QObject {
     {
         frmnewdr->close();
         QTRY_VERIFY(frmnewdr == nullptr);
-    }
-
-    template <class List>
-    static void pickWhenWaiting(List **list, const QString &field, const QString &value)
-    {
-        QTimer::singleShot(0, [list, field, value] {
-            List *l = *list;
-            if (!l || !l->Waiting())
-                return;
-            for (int r = 0; r < l->Model()->rowCount(); ++r)
-                if (value.isEmpty() || l->Model()->Value(r, field) == value) {
-                    l->SetCurrentRow(r);
-                    l->Pick();
-                    return;
-                }
-            l->Cancel();
-        });
     }
 
 private slots:

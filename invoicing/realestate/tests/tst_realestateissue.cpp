@@ -28,6 +28,7 @@
 #include "tfrmkjfp_bdc.h"
 #include "tfrmpopup.h"
 #include "upublic.h"
+#include "pickwhenwaiting.h"
 
 using namespace realestate;
 
@@ -142,24 +143,6 @@ class TestRealEstateIssue : public QObject {
     QString value(const QString &sql) { return db_->value(sql); }
     int count(const QString &sql) { return db_->count(sql); }
 
-    // Picks the row whose field holds value (the first row for "") from the
-    // pick list once it waits.
-    template <class List>
-    static void pickWhenWaiting(List **list, const QString &field, const QString &value)
-    {
-        QTimer::singleShot(0, [list, field, value] {
-            List *l = *list;
-            if (!l || !l->Waiting())
-                return;
-            for (int r = 0; r < l->Model()->rowCount(); ++r)
-                if (value.isEmpty() || l->Model()->Value(r, field) == value) {
-                    l->SetCurrentRow(r);
-                    l->Pick();
-                    return;
-                }
-            l->Cancel();
-        });
-    }
     // One line typed through the grid: project, house, nature, area type and
     // amount.
     static void typeLine(QTableWidget *grid, int row, const QString &room, const QString &amount)
