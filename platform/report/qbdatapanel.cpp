@@ -105,6 +105,58 @@ QString uniqueName(const QString &stem, const QStringList &taken)
     }
 }
 
+// Remove drops the list's current item and shows the one that takes its
+// place.
+template <class Item, class Show>
+void wireRemoveButton(QWidget *owner, QListWidget *list, QList<Item> &items, QPushButton *remove, Show show)
+{
+    QObject::connect(remove, &QPushButton::clicked, owner, [list, &items, show] {
+        const int r = list->currentRow();
+        if (r < 0)
+            return;
+        items.removeAt(r);
+        delete list->takeItem(r);
+        show();
+    });
+}
+
+// Of a list page over items: a field's edit (apply) made to the list's
+// current item, whose label is refreshed; none while the fields are filled.
+template <class Item>
+auto itemEdits(const bool &filling, QListWidget *list, QList<Item> &items, QString Item::*label)
+{
+    return [&filling, list, &items, label](auto apply) {
+        return [&filling, list, &items, label, apply] {
+            const int r = list->currentRow();
+            if (filling || r < 0 || r >= items.size())
+                return;
+            apply(items[r]);
+            list->item(r)->setText(items[r].*label);
+        };
+    };
+}
+
+// Add appends an item named stem and a number no other item has, selected
+// with its name ready to be typed over; remove as above.
+template <class Item, class Show>
+void wireNamedListButtons(QWidget *owner, QListWidget *list, QList<Item> &items, const QString &stem,
+                          QLineEdit *nameEdit, QPushButton *add, QPushButton *remove, Show show)
+{
+    QObject::connect(add, &QPushButton::clicked, owner, [list, &items, stem, nameEdit] {
+        QStringList taken;
+        for (const Item &i : std::as_const(items))
+            taken << i.name;
+        Item item{};
+        item.name = uniqueName(stem, taken);
+        items.append(item);
+        list->addItem(item.name);
+        list->setCurrentRow(int(items.size()) - 1);
+        nameEdit->setFocus();
+        nameEdit->selectAll();
+    });
+    wireRemoveButton(owner, list, items, remove, show);
+}
+
 }  // namespace
 
 // ---- design data
@@ -187,38 +239,14 @@ QWidget *QBDesignDataDialog::parametersPage()
     auto *remove = button(QStringLiteral("删除"), QStringLiteral("removeParameter"), this);
 
     connect(parameterList_, &QListWidget::currentRowChanged, this, &QBDesignDataDialog::showParameter);
-    auto edit = [this](auto apply) {
-        return [this, apply] {
-            const int r = parameterList_->currentRow();
-            if (filling_ || r < 0 || r >= parameters_.size())
-                return;
-            apply(parameters_[r]);
-            parameterList_->item(r)->setText(parameters_[r].name);
-        };
-    };
+    const auto edit = itemEdits(filling_, parameterList_, parameters_, &Parameter::name);
     connect(parameterName_, &QLineEdit::textEdited, this, edit([this](Parameter &p) { p.name = parameterName_->text().trimmed(); }));
     connect(parameterDefault_, &QLineEdit::textEdited, this, edit([this](Parameter &p) { p.defaultValue = parameterDefault_->text(); }));
     connect(parameterLabel_, &QLineEdit::textEdited, this, edit([this](Parameter &p) { p.label = parameterLabel_->text(); }));
     connect(parameterType_, &QComboBox::currentIndexChanged, this,
             edit([this](Parameter &p) { p.type = parameterType_->currentIndex() > 0 ? parameterType_->currentText() : QString(); }));
-    connect(add, &QPushButton::clicked, this, [this] {
-        QStringList taken;
-        for (const Parameter &p : std::as_const(parameters_))
-            taken << p.name;
-        parameters_.append({uniqueName(QStringLiteral("P"), taken), QString(), QString(), QString()});
-        parameterList_->addItem(parameters_.last().name);
-        parameterList_->setCurrentRow(int(parameters_.size()) - 1);
-        parameterName_->setFocus();
-        parameterName_->selectAll();
-    });
-    connect(remove, &QPushButton::clicked, this, [this] {
-        const int r = parameterList_->currentRow();
-        if (r < 0)
-            return;
-        parameters_.removeAt(r);
-        delete parameterList_->takeItem(r);
-        showParameter();
-    });
+    wireNamedListButtons(this, parameterList_, parameters_, QStringLiteral("P"), parameterName_, add, remove,
+                         [this] { showParameter(); });
     return listPage(parameterList_, fields, add, remove);
 }
 
@@ -242,37 +270,13 @@ QWidget *QBDesignDataDialog::datasetsPage()
     auto *remove = button(QStringLiteral("删除"), QStringLiteral("removeDataset"), this);
 
     connect(datasetList_, &QListWidget::currentRowChanged, this, &QBDesignDataDialog::showDataset);
-    auto edit = [this](auto apply) {
-        return [this, apply] {
-            const int r = datasetList_->currentRow();
-            if (filling_ || r < 0 || r >= datasets_.size())
-                return;
-            apply(datasets_[r]);
-            datasetList_->item(r)->setText(datasets_[r].name);
-        };
-    };
+    const auto edit = itemEdits(filling_, datasetList_, datasets_, &Dataset::name);
     connect(datasetName_, &QLineEdit::textEdited, this, edit([this](Dataset &d) { d.name = datasetName_->text().trimmed(); }));
     connect(datasetSql_, &QPlainTextEdit::textChanged, this, edit([this](Dataset &d) { d.sql = datasetSql_->toPlainText(); }));
     connect(datasetSource_, &QComboBox::currentIndexChanged, this,
             edit([this](Dataset &d) { d.source = datasetSource_->currentData().toString(); }));
-    connect(add, &QPushButton::clicked, this, [this] {
-        QStringList taken;
-        for (const Dataset &d : std::as_const(datasets_))
-            taken << d.name;
-        datasets_.append({uniqueName(QStringLiteral("DS"), taken), QString(), QString()});
-        datasetList_->addItem(datasets_.last().name);
-        datasetList_->setCurrentRow(int(datasets_.size()) - 1);
-        datasetName_->setFocus();
-        datasetName_->selectAll();
-    });
-    connect(remove, &QPushButton::clicked, this, [this] {
-        const int r = datasetList_->currentRow();
-        if (r < 0)
-            return;
-        datasets_.removeAt(r);
-        delete datasetList_->takeItem(r);
-        showDataset();
-    });
+    wireNamedListButtons(this, datasetList_, datasets_, QStringLiteral("DS"), datasetName_, add, remove,
+                         [this] { showDataset(); });
     return listPage(datasetList_, fields, add, remove);
 }
 
@@ -302,15 +306,7 @@ QWidget *QBDesignDataDialog::bandsPage()
     auto *remove = button(QStringLiteral("删除"), QStringLiteral("removeBand"), this);
 
     connect(bandList_, &QListWidget::currentRowChanged, this, &QBDesignDataDialog::showBand);
-    auto edit = [this](auto apply) {
-        return [this, apply] {
-            const int r = bandList_->currentRow();
-            if (filling_ || r < 0 || r >= bands_.size())
-                return;
-            apply(bands_[r]);
-            bandList_->item(r)->setText(bands_[r].kind);
-        };
-    };
+    const auto edit = itemEdits(filling_, bandList_, bands_, &Band::kind);
     connect(bandKind_, &QComboBox::currentIndexChanged, this, edit([this](Band &b) { b.kind = bandKind_->currentText(); }));
     connect(bandHeight_, &QSpinBox::valueChanged, this, edit([this](Band &b) { b.height = bandHeight_->value(); }));
     connect(bandDataset_, &QComboBox::currentTextChanged, this,
@@ -324,14 +320,7 @@ QWidget *QBDesignDataDialog::bandsPage()
         bandList_->setCurrentRow(int(bands_.size()) - 1);
         bandKind_->setFocus();
     });
-    connect(remove, &QPushButton::clicked, this, [this] {
-        const int r = bandList_->currentRow();
-        if (r < 0)
-            return;
-        bands_.removeAt(r);
-        delete bandList_->takeItem(r);
-        showBand();
-    });
+    wireRemoveButton(this, bandList_, bands_, remove, [this] { showBand(); });
     return listPage(bandList_, fields, add, remove);
 }
 

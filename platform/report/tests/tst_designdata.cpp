@@ -260,6 +260,14 @@ private slots:
             retype(child<QLineEdit>(d, "parameterName"), QStringLiteral("DQ"));
             retype(child<QLineEdit>(d, "parameterDefault"), QStringLiteral("W"));
             retype(child<QLineEdit>(d, "parameterLabel"), QStringLiteral("地区"));
+            // A second one takes a fresh name; removed, it leaves the first.
+            auto *list = child<QListWidget>(d, "parameterList");
+            QTest::mouseClick(child<QPushButton>(d, "addParameter"), Qt::LeftButton);
+            QCOMPARE(list->count(), 2);
+            QCOMPARE(list->currentItem()->text(), QStringLiteral("P1"));
+            QTest::mouseClick(child<QPushButton>(d, "removeParameter"), Qt::LeftButton);
+            QCOMPARE(list->count(), 1);
+            QCOMPARE(list->item(0)->text(), QStringLiteral("DQ"));
             clickOk(d);
         });
         pressTool(designer, "actDatasets", [](QWidget *d) {
@@ -269,6 +277,11 @@ private slots:
             QCOMPARE(child<QComboBox>(d, "datasetSource")->currentText(), QStringLiteral("本地库"));
             child<QPlainTextEdit>(d, "datasetSql")->setFocus();
             QTest::keyClicks(child<QPlainTextEdit>(d, "datasetSql"), kSql);
+            auto *list = child<QListWidget>(d, "datasetList");
+            QTest::mouseClick(child<QPushButton>(d, "addDataset"), Qt::LeftButton);
+            QCOMPARE(list->currentItem()->text(), QStringLiteral("DS1"));
+            QTest::mouseClick(child<QPushButton>(d, "removeDataset"), Qt::LeftButton);
+            QCOMPARE(list->count(), 1);
             clickOk(d);
         });
         // A dataset without a statement is refused and the design keeps what it had.
@@ -300,6 +313,7 @@ private slots:
         QVERIFY2(designed.contains(QStringLiteral("<Dataset Name=\"SALES\" Source=\"本地库\">") + kSql.toHtmlEscaped()), qPrintable(designed));
         QVERIFY2(designed.contains(QStringLiteral("<Band Kind=\"Detail\" Height=\"400\" Dataset=\"SALES\"")), qPrintable(designed));
         QVERIFY(!designed.contains(QStringLiteral("PageHeader")));
+        QVERIFY(!designed.contains(QStringLiteral("Name=\"P1\"")) && !designed.contains(QStringLiteral("Name=\"DS1\"")));
 
         // Bands now: Title 0-800, ColumnHeader 800-1200, Detail 1200-1600, Summary 1600-2000.
         addBoundObject(designer, 0, 0, 0, QString(), QString(), QStringLiteral("地区销售清单"));
