@@ -1,9 +1,12 @@
+#include "datetyping.h"
 #include "errorguard.h"
 #include "globals.h"
 #include "programforms.h"
+#include "qbrender.h"
 #include "qttranslation.h"
 #include "resources.h"
 #include "startup.h"
+#include "systemsettings.h"
 #include "tfrmmain.h"
 #include "txtczqx.h"
 
@@ -11,8 +14,10 @@ int main(int argc, char *argv[])
 {
     GuardedApplication app(argc, argv);
     InstallQtChineseTranslation(&app);
+    InstallDateTyping();
     InitCoreResources();
     InitProgramDir(QCoreApplication::applicationDirPath());
+    reportoutput::setPrinterName(PrinterName());
     TfrmMain::StartMonitor = StartLockMonitor;
     RegisterProgramForms();
 

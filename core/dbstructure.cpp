@@ -1272,6 +1272,21 @@ QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
             r.sql(schemaRowsInsert("bm_hxlx", QStringLiteral("内置脚本中缺少核销类型")));
     });
 
+    // The print styles the program ships: the receipt (1111), the real-estate
+    // invoice (1113), the construction invoice (1114) and the fixed payment
+    // voucher (1118). A unit made before they shipped has no row for them, or
+    // a row without a layout, and nothing it issues could go on paper. Only
+    // missing rows and empty layouts are filled: a style the unit edited in
+    // the style editor is kept as it is.
+    step([&r] {
+        if (!r.rowMissing(QStringLiteral("select count(*) from bm_dysy where DYSYBM in (1111, 1113, 1114, 1118) "
+                                         "and ifnull(DYSYNR, '') <> '' having count(*) = 4")))
+            return;
+        QString rows = schemaRowsInsert("bm_dysy", QStringLiteral("内置脚本中缺少打印样式"));
+        rows.chop(1);  // the statement's ";"
+        r.sql(rows + QStringLiteral(" ON DUPLICATE KEY UPDATE DYSYNR = IF(IFNULL(DYSYNR, '') = '', VALUES(DYSYNR), DYSYNR)"));
+    });
+
     // The template of the bureau's control row: its first field is the unit
     // attribute (the basic download reads it there too), and the issuing
     // windows of the self-issue invoices follow the other limits. Rows are

@@ -464,7 +464,7 @@ QChar FilterNumberKey(const QString &text, int caret, int decimals, QChar key)
 {
     const char16_t u = key.unicode();
     const bool digit = u >= '0' && u <= '9';
-    if (!(digit || u == kCtrlC || u == kBackspace || u == kEnter || u == '-' || u == '.'))
+    if (!(digit || u == kCtrlC || u == kCtrlA || u == kBackspace || u == kEnter || u == '-' || u == '.'))
         return QChar(0);
     if (u == '.' && (decimals == 0 || text.contains(QLatin1Char('.'))))
         return QChar(0);
@@ -480,13 +480,7 @@ QChar FilterNumberKey(QWidget *edit, int decimals, QChar key)
 {
     QString text;
     int caret = 0;
-    if (auto *e = qobject_cast<QLineEdit *>(edit)) {
-        text = e->text();
-        caret = e->cursorPosition();
-    } else if (auto *c = qobject_cast<QComboBox *>(edit)) {
-        text = c->currentText();
-        caret = c->lineEdit() ? c->lineEdit()->cursorPosition() : int(text.size());
-    }
+    KeyEditState(edit, text, caret);
     return FilterNumberKey(text, caret, decimals, key);
 }
 

@@ -132,34 +132,40 @@ namespace {
 
 bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
-// Text and caret of a line edit or an editable combo box.
-bool editState(QWidget *w, QString &text, int &caret)
-{
-    if (auto *e = qobject_cast<QLineEdit *>(w)) {
-        text = e->text();
-        caret = e->cursorPosition();
-        return true;
-    }
-    if (auto *c = qobject_cast<QComboBox *>(w)) {
-        text = c->currentText();
-        caret = c->lineEdit() ? c->lineEdit()->cursorPosition() : int(text.size());
-        return true;
-    }
-    return false;
-}
-
 }  // namespace
+
+bool KeyEditState(QWidget *w, QString &text, int &caret)
+{
+    QLineEdit *edit = qobject_cast<QLineEdit *>(w);
+    if (auto *c = qobject_cast<QComboBox *>(w)) {
+        edit = c->lineEdit();
+        if (!edit) {
+            text = c->currentText();
+            caret = int(text.size());
+            return true;
+        }
+    }
+    if (!edit)
+        return false;
+    text = edit->text();
+    caret = edit->cursorPosition();
+    if (edit->hasSelectedText()) {
+        caret = edit->selectionStart();
+        text.remove(caret, edit->selectedText().size());
+    }
+    return true;
+}
 
 QChar FilterDigitKey(QChar key)
 {
-    if (isDigit(key) || key == QChar(kBackspace) || key == QChar(kEnter))
+    if (isDigit(key) || key == QChar(kBackspace) || key == QChar(kEnter) || key == QChar(kCtrlA))
         return key;
     return QChar(0);
 }
 
 QChar FilterMoneyKey(const QString &text, int caret, QChar key)
 {
-    if (key == QChar(kBackspace) || key == QChar(kEnter) || key == QChar(kCtrlC))
+    if (key == QChar(kBackspace) || key == QChar(kEnter) || key == QChar(kCtrlC) || key == QChar(kCtrlA))
         return key;
     if (key == QLatin1Char('-'))
         return caret == 0 && !text.contains(QLatin1Char('-')) ? key : QChar(0);
@@ -175,7 +181,7 @@ QChar FilterMoneyKey(const QString &text, int caret, QChar key)
 
 QChar FilterDecimalKey(const QString &text, int caret, QChar key)
 {
-    if (key == QChar(kBackspace) || key == QChar(kEnter))
+    if (key == QChar(kBackspace) || key == QChar(kEnter) || key == QChar(kCtrlA))
         return key;
     if (key == QLatin1Char('-'))
         return text.contains(QLatin1Char('-')) ? QChar(0) : key;
@@ -205,7 +211,7 @@ QChar FilterMoneyKey(QWidget *edit, QChar key)
 {
     QString text;
     int caret = 0;
-    editState(edit, text, caret);
+    KeyEditState(edit, text, caret);
     return FilterMoneyKey(text, caret, key);
 }
 
@@ -213,7 +219,7 @@ QChar FilterDecimalKey(QWidget *edit, QChar key)
 {
     QString text;
     int caret = 0;
-    editState(edit, text, caret);
+    KeyEditState(edit, text, caret);
     return FilterDecimalKey(text, caret, key);
 }
 
@@ -221,7 +227,7 @@ QChar FilterCodeKey(QWidget *control, QChar key)
 {
     QString text;
     int caret = 0;
-    if (!editState(control, text, caret))
+    if (!KeyEditState(control, text, caret))
         text.clear();  // other controls have no length limit
     return FilterCodeKey(text, key);
 }

@@ -39,11 +39,18 @@ void WriteLog(TMySQLQuery &query, int type, int level, const QString &name, cons
 constexpr char16_t kBackspace = 8;
 constexpr char16_t kEnter = 13;
 constexpr char16_t kCtrlC = 3;
+// Selects the whole text and changes none of it: the number filters let it
+// pass, so that an amount can be selected and typed over.
+constexpr char16_t kCtrlA = 1;
 QChar FilterDigitKey(QChar key);
 // text and caret (0-based) of the edit the key goes to
 QChar FilterMoneyKey(const QString &text, int caret, QChar key);
 QChar FilterDecimalKey(const QString &text, int caret, QChar key);
 QChar FilterCodeKey(const QString &text, QChar key);
+// The text and caret (0-based) a typed key meets in a line edit or an
+// editable combo box: a selected part is replaced by the key, so it is left
+// out and the caret stands where it began. False for other controls.
+bool KeyEditState(QWidget *w, QString &text, int &caret);
 // The same, reading text and caret from the edit or combo box.
 QChar FilterMoneyKey(QWidget *edit, QChar key);
 QChar FilterDecimalKey(QWidget *edit, QChar key);

@@ -56,6 +56,11 @@ QString TaxServiceAddress()
     return setting("TAVIMO_TAX_SERVICE_ADDRESS", QStringLiteral("TaxServiceAddress"), QStringLiteral("https://etax.chinatax.gov.cn/"));
 }
 
+QString PrinterName()
+{
+    return setting("TAVIMO_PRINTER", QStringLiteral("PrinterName"), QString());
+}
+
 QString UnitStyleSourceDatabase()
 {
     return setting("TAVIMO_UNIT_STYLE_SOURCE", QStringLiteral("UnitStyleSourceDatabase"), QStringLiteral("bdcjzy"));

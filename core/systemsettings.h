@@ -17,6 +17,8 @@ QString UpgradeKitLibrary();
 QString DefaultOfficeCode();
 // The address of the bureau's on-line tax service, opened by "网上办税服务".
 QString TaxServiceAddress();
+// The printer the forms print on (empty: the machine's default printer).
+QString PrinterName();
 // The database whose print styles a new unit database copies.
 QString UnitStyleSourceDatabase();
 // The local database server that backup and restore stop and start: its data

@@ -145,3 +145,14 @@ void PrintStyleDirect(const QString &styleText, const QStringList &items, bool k
     } freeForm;
     frmPreview->PrintDirect(0, 0);
 }
+
+bool StyleCanPrint(const QString &styleText)
+{
+    try {
+        QBDocument document;
+        document.Load(styleText);
+        return !document.papers().isEmpty();
+    } catch (const ReportError &) {
+        return false;
+    }
+}

@@ -55,3 +55,8 @@ extern TfrmPreview *frmPreview;
 // there is none, hands it the style text and the item list, prints directly and
 // frees the form again, also when the print fails (the error is rethrown).
 void PrintStyleDirect(const QString &styleText, const QStringList &items, bool keepSampleTexts = false);
+
+// Whether the style text holds a paper to print on: a style row without a
+// layout (an empty or broken text) cannot go on paper, and a form refuses it
+// before it saves what would be printed.
+bool StyleCanPrint(const QString &styleText);

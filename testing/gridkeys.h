@@ -65,3 +65,23 @@ inline void PressOnGrid(QAbstractItemView *grid, Qt::Key key, Qt::KeyboardModifi
     QTest::keyClick(grid, key, modifiers);
     QCoreApplication::processEvents();
 }
+
+// The current cell moved along its row to column by the arrow keys, as a
+// person moves there; false when the column cannot be reached.
+inline bool MoveToGridColumn(QAbstractItemView *grid, int column)
+{
+    for (int i = 0; i < 40 && grid->currentIndex().column() != column; ++i)
+        PressOnGrid(grid, grid->currentIndex().column() < column ? Qt::Key_Right : Qt::Key_Left);
+    return grid->currentIndex().column() == column;
+}
+
+// Whether the pick list stands against the grid's current cell: just under
+// it (or just above it where the screen has no room below) and across it.
+inline bool DropsFromCell(const QWidget *list, const QAbstractItemView *grid)
+{
+    const QRect local = grid->visualRect(grid->currentIndex());
+    const QRect cell(grid->viewport()->mapToGlobal(local.topLeft()), local.size());
+    const QRect at = list->geometry();
+    const bool against = at.top() == cell.bottom() + 2 || at.bottom() == cell.top() - 1;
+    return against && at.left() <= cell.right() && at.right() >= cell.left();
+}

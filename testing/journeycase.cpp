@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include "datamodule.h"
+#include "datetyping.h"
 #include "gridkeys.h"
 #include "popuplist.h"
 #include "globals.h"
@@ -103,6 +104,8 @@ bool JourneyCase::startDemoUnit(const QString &account)
     if (!QDir().mkpath(dir_.filePath("program")))
         return false;
     InitProgramDir(dir_.filePath("program"));
+    // What main() sets up before the start.
+    InstallDateTyping();
     RegisterProgramForms();
     [&] {
         QVERIFY2(sim_.start({"--state", stateFile(), "--fixtures", fixturesDir()}), qPrintable(sim_.errorString()));
@@ -498,6 +501,59 @@ std::shared_ptr<bool> JourneyCase::pickWhenListed(std::function<TPopupListBase *
         doubleClickRow(list->Grid(), row, 0);
     });
     return done;
+}
+
+std::shared_ptr<bool> JourneyCase::takeWhenListed(std::function<TPopupListBase *()> get, const QString &text)
+{
+    auto done = std::make_shared<bool>(false);
+    whenShown([get]() -> QWidget * {
+        TPopupListBase *list = get();
+        return list && list->Waiting() ? list : nullptr;
+    }, [text, done](QWidget *w) {
+        auto *list = static_cast<TPopupListBase *>(w);
+        QAbstractItemView *rows = list->Grid();
+        if (!QTest::qWaitFor([rows] { return QApplication::focusWidget() == rows; }, 2000)) {
+            qWarning() << "the pick list opened without the focus in its rows; the focus is on"
+                       << QApplication::focusWidget();
+            list->Cancel();
+            return;
+        }
+        const int target = text.isEmpty() ? 0 : rowShowing(rows, text);
+        if (target < 0 || list->Model()->rowCount() == 0) {
+            pressKey(Qt::Key_Escape);
+            return;
+        }
+        for (int i = 0; i < list->Model()->rowCount() && rows->currentIndex().row() != target; ++i)
+            pressKey(rows->currentIndex().row() < target ? Qt::Key_Down : Qt::Key_Up);
+        if (rows->currentIndex().row() != target) {
+            pressKey(Qt::Key_Escape);
+            return;
+        }
+        *done = true;
+        pressKey(Qt::Key_Return);
+    });
+    return done;
+}
+
+bool JourneyCase::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget *focus = QApplication::focusWidget();
+    [focus] { QVERIFY2(focus, "no widget has the focus"); }();
+    if (!focus)
+        return false;
+    QTest::keyClick(focus, key, modifiers);
+    QCoreApplication::processEvents();
+    return true;
+}
+
+bool JourneyCase::tabTo(QWidget *target)
+{
+    for (int i = 0; i < 60 && QApplication::focusWidget() != target; ++i)
+        if (!pressKey(Qt::Key_Tab))
+            return false;
+    const bool reached = QApplication::focusWidget() == target;
+    [reached, target] { QVERIFY2(reached, qPrintable("Tab never reached " + target->objectName())); }();
+    return reached;
 }
 
 QStringList JourneyCase::simRecords(const QString &enterprise) const

@@ -112,6 +112,18 @@ protected:
     // text (the first row when text is empty; Esc when no row shows it).
     // Returns a flag that turns true once the row was picked.
     static std::shared_ptr<bool> pickWhenListed(std::function<TPopupListBase *()> get, const QString &text);
+    // The same with the keyboard alone: once the pick list waits with the
+    // focus in its rows, the arrow keys move to the row showing text (the
+    // first row when text is empty) and Return takes it, every key pressed
+    // where the focus is. A list that opened without the focus in its rows,
+    // or without the row, is cancelled and the flag stays false.
+    static std::shared_ptr<bool> takeWhenListed(std::function<TPopupListBase *()> get, const QString &text);
+    // A key pressed where the focus is (false, and the test failed, when no
+    // widget has it).
+    static bool pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = {});
+    // Tab pressed until target has the focus; false (the test failed) when
+    // it never gets it.
+    static bool tabTo(QWidget *target);
 
     // ---- the work every unit's day begins with ----
     // The control of that name on the form (nullptr, with a warning, when none).

@@ -114,4 +114,49 @@ protected:
         QVERIFY(TypeIntoGridCell(grid, row, 6, amount));
         settle();
     }
+
+    // The same line with the keyboard alone, on the grid's current line (the
+    // grid has the focus): each pick opened from its cell by a key (Return;
+    // for the nature Ctrl+Return, the grid's key for the cell's edit button)
+    // and its row taken with Return in the list; the area type chosen in its
+    // cell's list (F2, Return) and the amount typed (F2, the digits, Return).
+    void typeLineByKeys(QTableWidget *grid, const QString &room, const QString &amount)
+    {
+        QCOMPARE(QApplication::focusWidget(), grid);
+        auto project = takeWhenListed([] { return static_cast<TPopupListBase *>(frmPopup); }, QString());
+        QVERIFY(MoveToGridColumn(grid, 0));
+        QVERIFY(pressKey(Qt::Key_Return));
+        settle();
+        QVERIFY2(*project, "no project taken");
+        QCOMPARE(QApplication::focusWidget(), grid);  // back in the grid for the next key
+        const int row = grid->currentRow();
+
+        auto house = takeWhenListed([] { return static_cast<TPopupListBase *>(frmcxgPopup); }, room);
+        QVERIFY(MoveToGridColumn(grid, 2));
+        QVERIFY(pressKey(Qt::Key_Return));
+        settle();
+        QVERIFY2(*house, qPrintable("house " + room + " not taken"));
+
+        auto nature = takeWhenListed([] { return static_cast<TPopupListBase *>(frmPopup); }, QStringLiteral("售房款"));
+        QVERIFY(MoveToGridColumn(grid, 7));
+        QVERIFY(pressKey(Qt::Key_Return, Qt::ControlModifier));
+        settle();
+        QVERIFY2(*nature, "售房款 not taken");
+
+        QVERIFY(MoveToGridColumn(grid, 3));
+        QVERIFY(pressKey(Qt::Key_F2));
+        QVERIFY(qobject_cast<QComboBox *>(QApplication::focusWidget()));
+        QVERIFY(pressKey(Qt::Key_Return));
+        settle();
+        QCOMPARE(grid->item(row, 3)->text(), QStringLiteral("建筑面积"));
+
+        QVERIFY(MoveToGridColumn(grid, 6));
+        QVERIFY(pressKey(Qt::Key_F2));
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QTest::keyClicks(editor, amount);
+        QVERIFY(pressKey(Qt::Key_Return));
+        settle();
+        QCOMPARE(QApplication::focusWidget(), grid);
+    }
 };

@@ -85,9 +85,31 @@ private slots:
         closeStockScreen();
     }
 
+    // The selection list with the keyboard alone: Tab into its rows, the
+    // arrow keys to the row showing text, Tab to "确定" and Space.
+    static void chooseInSelectionByKeys(TFrmselect *dialog, const QString &text)
+    {
+        auto *grid = child<QTableView>(dialog, "dbgrdh1");
+        const int row = grid ? rowShowing(grid, text) : -1;
+        if (row < 0 || !tabTo(grid)) {
+            dialog->reject();
+            return;
+        }
+        if (!grid->currentIndex().isValid())
+            pressKey(Qt::Key_Down);
+        for (int i = 0; i < grid->model()->rowCount() && grid->currentIndex().row() != row; ++i)
+            pressKey(grid->currentIndex().row() < row ? Qt::Key_Down : Qt::Key_Up);
+        if (grid->currentIndex().row() != row || !tabTo(child<QPushButton>(dialog, "btnOK"))) {
+            dialog->reject();
+            return;
+        }
+        pressKey(Qt::Key_Space);
+    }
+
     // A self-issued invoice: the payer enterprise through its selection, the
-    // project picked by a double click on the first line, the amount typed;
-    // the operator assigns the construction style when asked.
+    // line with the keyboard alone (each pick opened from its cell by Return
+    // and its row taken by the keys), the amount typed; the operator assigns
+    // the construction style when asked.
     void issuesAndPrintsAnInvoice()
     {
         QVERIFY(chooseMenu({"发票开具", "建筑业企业自开"}));
@@ -112,19 +134,27 @@ private slots:
         QCOMPARE(child<QLineEdit>(form, "edtFKFMC_BDC")->text(), payerName);
 
         auto *grid = child<QTableView>(form, "dgeWare_BDC");
-        auto project = whenModal<TFrmselect>([this](TFrmselect *select) { pickInSelection(select, projectName); });
-        DoubleClickFirstRow(grid, TFrmkjfp_JZY::colGcxmmc);
+        QVERIFY(tabTo(grid));
+        // Return on the empty grid begins its first line and opens the project list.
+        auto project = whenModal<TFrmselect>([this](TFrmselect *select) { chooseInSelectionByKeys(select, projectName); });
+        QVERIFY(pressKey(Qt::Key_Return));
         settle();
         QVERIFY2(*project, "the project list did not open");
-        QCOMPARE(child<QTableView>(form, "dgeWare_BDC")->model()->index(0, TFrmkjfp_JZY::colGcxmmc).data().toString(),
-                 projectName);
-        // The settlement item from its pick list under the grid.
-        auto item = pickWhenListed([] { return static_cast<TPopupListBase *>(frmPopup); }, QStringLiteral("工程款"));
-        doubleClickRow(grid, 0, TFrmkjfp_JZY::colJsxmmc);
+        QCOMPARE(grid->model()->index(0, TFrmkjfp_JZY::colGcxmmc).data().toString(), projectName);
+        // The settlement item from its pick list beside the cell.
+        QVERIFY(tabTo(grid));
+        QVERIFY(MoveToGridColumn(grid, TFrmkjfp_JZY::colJsxmmc));
+        auto item = takeWhenListed([] { return static_cast<TPopupListBase *>(frmPopup); }, QStringLiteral("工程款"));
+        QVERIFY(pressKey(Qt::Key_Return));
         settle();
         QVERIFY2(*item, "the settlement items were not offered");
         QCOMPARE(grid->model()->index(0, TFrmkjfp_JZY::colJsxmmc).data().toString(), QStringLiteral("工程款"));
-        QVERIFY(TypeIntoGridCell(grid, 0, TFrmkjfp_JZY::colJE, QStringLiteral("150000.5")));
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QVERIFY(MoveToGridColumn(grid, TFrmkjfp_JZY::colJE));
+        QVERIFY(pressKey(Qt::Key_F2));
+        QVERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("150000.5"));
+        QVERIFY(pressKey(Qt::Key_Return));
         settle();
         QCOMPARE(child<QLineEdit>(form, "edtKPJE_BDC")->text(), QStringLiteral("150,000.50"));
         saveScreenshot("construction-03-invoice");

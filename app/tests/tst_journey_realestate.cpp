@@ -87,10 +87,11 @@ private slots:
         QCOMPARE(child<QLineEdit>(form, "edtFKFMC_BDC")->text(), personName);
         auto *grid = child<QTableWidget>(form, "dbgrdhWare_BDC");
         typeLine(grid, 0, QStringLiteral("1-101"), QStringLiteral("1200000"));
+        // The second line with the keyboard alone: Down on the last line adds it.
         ClickGridCell(grid, 0, 6);
-        PressOnGrid(grid, Qt::Key_Down);  // Down on the last line adds one
+        QVERIFY(pressKey(Qt::Key_Down));
         QCOMPARE(grid->rowCount(), 2);
-        typeLine(grid, 1, QStringLiteral("1-201"), QStringLiteral("960000.50"));
+        typeLineByKeys(grid, QStringLiteral("1-201"), QStringLiteral("960000.50"));
         QCOMPARE(child<QLineEdit>(form, "edtKPJE_BDC")->text(), QStringLiteral("2,160,000.50"));
         saveScreenshot("realestate-06-invoice");
 

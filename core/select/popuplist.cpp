@@ -1,5 +1,6 @@
 #include "popuplist.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -185,6 +186,16 @@ void TPopupListBase::placeUnderControl(QWidget *control)
     if (control) {
         // The control's frame on the screen; PlacePopup puts the list one pixel below it.
         controlRect = QRect(control->mapToGlobal(QPoint(0, 0)), control->size());
+        // Under a grid (or its viewport) the list drops from the current cell,
+        // as from the cell's edit button.
+        auto *grid = qobject_cast<QAbstractItemView *>(control);
+        if (!grid)
+            grid = qobject_cast<QAbstractItemView *>(control->parentWidget());
+        if (grid && (control == grid || control == grid->viewport()) && grid->currentIndex().isValid()) {
+            const QRect cell = grid->visualRect(grid->currentIndex()).intersected(grid->viewport()->rect());
+            if (!cell.isEmpty())
+                controlRect = QRect(grid->viewport()->mapToGlobal(cell.topLeft()), cell.size());
+        }
     }
     setWindowFlag(Qt::FramelessWindowHint, control != nullptr);
     setGeometry(PlacePopup(controlRect, size(), area));
@@ -231,11 +242,15 @@ bool TPopupListBase::ShowAndWait(QWidget *control, TMySQLQuery &query, const QLi
     }
     fitWidth();
     placeUnderControl(control);
+    // Where the keys went before: they go there again once the list is gone.
+    const QPointer<QWidget> focusBefore = QApplication::focusWidget();
     picked_ = false;
     setResult(QDialog::Rejected);
     show();
     raise();
     SetCurrentRow(start);
+    // The list takes the keys at once: Return picks the row, Esc cancels.
+    activateWindow();
     grid_->setFocus();
     waiting_ = true;
     // The other windows stay usable while the list waits. When the caller's
@@ -257,6 +272,10 @@ bool TPopupListBase::ShowAndWait(QWidget *control, TMySQLQuery &query, const QLi
         query_ = nullptr;
         model_->SetSource(nullptr, {});
         return false;
+    }
+    if (focusBefore && focusBefore->isVisible()) {
+        focusBefore->window()->activateWindow();
+        focusBefore->setFocus();
     }
     const bool ok = picked_ || result() == QDialog::Accepted;
     if (ok) {

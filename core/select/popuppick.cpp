@@ -98,7 +98,7 @@ namespace {
 template <typename List>
 bool pickThree(List *list, bool address, TMySQLQuery &query, const std::array<QString, 3> &fields,
                const std::array<QString, 3> &captions, QLineEdit *keyEdit, QLineEdit *secondEdit,
-               QLineEdit *thirdEdit, const std::array<int, 3> &widths)
+               QLineEdit *thirdEdit, const std::array<int, 3> &widths, QWidget *under)
 {
     const QPointer<QLineEdit> edit1(keyEdit), edit2(secondEdit), edit3(thirdEdit);
     const QString key = keyEdit ? keyEdit->text() : QString();
@@ -114,7 +114,7 @@ bool pickThree(List *list, bool address, TMySQLQuery &query, const std::array<QS
         break;
     }
     std::array<QString, 3> values{key, QString(), QString()};
-    if (!list->SelectThree(keyEdit, query, fields, captions, widths, values))
+    if (!list->SelectThree(under ? under : keyEdit, query, fields, captions, widths, values))
         return false;
     setText(edit1, values[0]);
     setText(edit2, values[1]);
@@ -132,15 +132,15 @@ bool PopupPickThree(TMySQLQuery &query, const QString &field1, const QString &fi
                     QLineEdit *secondEdit, QLineEdit *thirdEdit, int width1, int width2, int width3)
 {
     return pickThree(sharedPopup(), false, query, {field1, field2, field3}, {caption1, caption2, caption3}, keyEdit,
-                     secondEdit, thirdEdit, {width1, width2, width3});
+                     secondEdit, thirdEdit, {width1, width2, width3}, nullptr);
 }
 
 bool PopupPickAddress(TMySQLQuery &query, const QString &field1, const QString &field2, const QString &field3,
                       const QString &caption1, const QString &caption2, const QString &caption3, QLineEdit *keyEdit,
-                      QLineEdit *secondEdit, QLineEdit *thirdEdit, int width1, int width2, int width3)
+                      QLineEdit *secondEdit, QLineEdit *thirdEdit, int width1, int width2, int width3, QWidget *under)
 {
     if (!frmcxgPopup)
         frmcxgPopup = new TfrmcxgPopup;
     return pickThree(frmcxgPopup, true, query, {field1, field2, field3}, {caption1, caption2, caption3}, keyEdit,
-                     secondEdit, thirdEdit, {width1, width2, width3});
+                     secondEdit, thirdEdit, {width1, width2, width3}, under);
 }

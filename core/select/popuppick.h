@@ -5,6 +5,7 @@
 #include "mysqlquery.h"
 
 class QLineEdit;
+class QWidget;
 
 // The usual work around the pick lists: the key edit's text is the current
 // value; a query of exactly one row equal to it is taken without showing the
@@ -20,7 +21,10 @@ bool PopupPickThree(TMySQLQuery &query, const QString &field1, const QString &fi
                     const QString &caption1, const QString &caption2, const QString &caption3, QLineEdit *keyEdit,
                     QLineEdit *secondEdit, QLineEdit *thirdEdit, int width1, int width2, int width3);
 // Through the house list with its find bar; a pick from the list writes only
-// the key and second edits and leaves the last picked key alone.
+// the key and second edits and leaves the last picked key alone. The list
+// drops under the control under (a grid: its current cell), else under the
+// key edit.
 bool PopupPickAddress(TMySQLQuery &query, const QString &field1, const QString &field2, const QString &field3,
                       const QString &caption1, const QString &caption2, const QString &caption3, QLineEdit *keyEdit,
-                      QLineEdit *secondEdit, QLineEdit *thirdEdit, int width1, int width2, int width3);
+                      QLineEdit *secondEdit, QLineEdit *thirdEdit, int width1, int width2, int width3,
+                      QWidget *under = nullptr);

@@ -515,6 +515,37 @@ private slots:
         QVERIFY(messages.texts().isEmpty());
     }
 
+    // A unit made before the shipped print styles gets them at its next
+    // start: the missing rows and the empty layouts; a style the unit edited
+    // keeps its layout, and a second start writes nothing.
+    void shippedPrintStylesFilledForOlderUnits()
+    {
+        QVERIFY(fresh());
+        const auto style = [this](int code) {
+            return value(QStringLiteral("select concat(DYSY, ':', md5(DYSYNR)) from bm_dysy where DYSYBM = %1").arg(code));
+        };
+        QMap<int, QString> shipped;
+        for (int code : {1111, 1113, 1114, 1118})
+            shipped[code] = style(code);
+        QVERIFY(!shipped.values().contains(QStringLiteral("<none>")));
+        const QString edited = QStringLiteral("<Papers><Paper><QBPaper Width=\"21\" Height=\"29.7\"/></Paper></Papers>");
+        exec(QStringLiteral("delete from bm_dysy where DYSYBM in (1111, 1114); update bm_dysy set DYSYNR = '' where DYSYBM = 1118; "
+                            "update bm_dysy set DYSYNR = '%1' where DYSYBM = 1113").arg(edited));
+        ui::ScriptedMessages messages;
+        QVERIFY(CheckDatabaseStructure());
+        QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join('\n')));
+        for (int code : {1111, 1114, 1118})
+            QCOMPARE(style(code), shipped[code]);
+        QCOMPARE(value(QStringLiteral("select DYSYNR from bm_dysy where DYSYBM = 1113")), edited);
+
+        // The next start leaves the unit's own names and layouts alone.
+        exec(QStringLiteral("update bm_dysy set DYSY = '自己的税票' where DYSYBM = 1111"));
+        QVERIFY(CheckDatabaseStructure());
+        QCOMPARE(value(QStringLiteral("select DYSY from bm_dysy where DYSYBM = 1111")), QStringLiteral("自己的税票"));
+        QCOMPARE(value(QStringLiteral("select DYSYNR from bm_dysy where DYSYBM = 1113")), edited);
+        QVERIFY(messages.texts().isEmpty());
+    }
+
     void failedScriptIsTriedAgain()
     {
         QVERIFY(fresh());

@@ -109,6 +109,7 @@ private slots:
         QTest::newRow("letter") << "1" << 1 << QChar('a') << false;
         QTest::newRow("backspace") << "12.34" << 5 << QChar(kBackspace) << true;
         QTest::newRow("ctrl c") << "12.34" << 5 << QChar(kCtrlC) << true;
+        QTest::newRow("ctrl a") << "12.34" << 5 << QChar(kCtrlA) << true;
     }
     void moneyKey()
     {

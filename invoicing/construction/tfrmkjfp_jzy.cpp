@@ -15,6 +15,7 @@
 
 #include "datamodule.h"
 #include "formopeners.h"
+#include "grideditbutton.h"
 #include "gridrows.h"
 #include "globals.h"
 #include "messages.h"
@@ -183,7 +184,7 @@ void TFrmkjfp_JZY::FormCreate()
         ui->edtFPHM->installEventFilter(this);
         ui->edtckfphm->installEventFilter(this);
         ui->dgeWare_BDC->installEventFilter(this);
-        // The cell's pick opens on a double click, as the grid's edit button.
+        // A double click opens the cell's pick too, as in the original grid.
         connect(ui->dgeWare_BDC, &QAbstractItemView::doubleClicked, this,
                 [this](const QModelIndex &index) { dgeWare_BDCEditButtonClick(index.column()); });
         TGridRows::Hooks rows;
@@ -202,6 +203,8 @@ void TFrmkjfp_JZY::FormCreate()
         };
         rows.plainDelete = true;
         TGridRows::Attach(ui->dgeWare_BDC, TGridRows::Rows::Editable, rows);
+        TGridEditButton::Attach(ui->dgeWare_BDC, {colGcxmmc, colJsxmmc, colPjmc, colPJZGMC},
+                                [this](int column) { dgeWare_BDCEditButtonClick(column); });
         // A paste into the re-issue box keeps only what typing could give.
         connect(ui->edtckfphm, &QLineEdit::textChanged, this, [this](const QString &text) {
             QString digits;

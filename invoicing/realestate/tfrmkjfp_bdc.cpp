@@ -13,6 +13,7 @@
 
 #include "datamodule.h"
 #include "formopeners.h"
+#include "grideditbutton.h"
 #include "gridrows.h"
 #include "globals.h"
 #include "messages.h"
@@ -135,6 +136,8 @@ TFrmkjfp_BDC::TFrmkjfp_BDC(QWidget *parent) : QWidget(parent), ui(new Ui::TFrmkj
     ui->dbgrdhWare_BDC->setItemDelegate(new SignedAmountDelegate(ui->dbgrdhWare_BDC));
     ui->dbgrdhWare_BDC->installEventFilter(this);
     attachGridRows();
+    // The picked columns: project, house, payment nature, contract type.
+    TGridEditButton::Attach(ui->dbgrdhWare_BDC, {0, 2, 7, 10}, [this](int c) { dbgrdhWare_BDCEditButtonClick(c); });
     Lines.OnTotalsChanged = [this] { setTotals(); };
     FormCreate();
     makeFooter();
@@ -796,7 +799,7 @@ void TFrmkjfp_BDC::dbgrdhWare_BDCEditButtonClick(int column)
             QLineEdit address, room, key;
             if (!PopupPickAddress(q, QStringLiteral("dz"), QStringLiteral("fh"), QStringLiteral("state"),
                                   QStringLiteral("地址"), QStringLiteral("房号"), QStringLiteral("状态"), &address, &room,
-                                  nullptr, 200, 50, 50))
+                                  nullptr, 200, 50, 50, cell))
                 return;
             Lines.ApplyHouseChoice(q.FieldByName(QStringLiteral("fcnm")).AsString(), address.text(), room.text());
         } else if (column == 7) {

@@ -344,9 +344,9 @@ void QBPrinterControl::PrintOut(const QVariant &f1, const QVariant &f2, const QV
     printSheets(current_->pages());
 }
 
-void QBPrinterControl::printSheets(const QList<PageContent> &pages)
+void QBPrinterControl::printSheets(const QList<PageContent> &pages, bool askPrinter)
 {
-    const PrintOutcome outcome = printPages(pages, current_ ? current_->PaperName() : QString());
+    const PrintOutcome outcome = printPages(pages, current_ ? current_->PaperName() : QString(), askPrinter);
     log_->add(QStringLiteral("printed %1 page(s)").arg(pages.size()));
     log_->add(outcome.text());
 }
@@ -357,8 +357,8 @@ void QBPrinterControl::PrintWithDialog(qintptr owner, const QVariant &f1, const 
     log_->call(QStringLiteral("PrintWithDialog"), {qint64(owner), f1, f2, f3, f4, f5, f6});
     if (!current_)
         throw ReportError(QStringLiteral("没有要打印的页面"));
-    // the print dialog (or, without a printer, the PDF file) is printPages'
-    printSheets(current_->pages());
+    // The printer is chosen in the print dialog; without one the run's PDF file takes it.
+    printSheets(current_->pages(), true);
 }
 
 void QBPrinterControl::setPageSetupHook(std::function<bool(QPageLayout &)> hook)

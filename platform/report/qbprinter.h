@@ -112,11 +112,12 @@ public:
 
     // ---- printing
     // Prints the current paper (every sheet of a report), or with a
-    // BatchPrintFileList the sheets of those reports, and returns when the job
-    // is handed over. Throws ReportError when there is nothing to print or the
-    // printer fails.
+    // BatchPrintFileList the sheets of those reports, straight to where the
+    // run's prints go (printPages), and returns when the job is handed over.
+    // Throws ReportError when there is nothing to print or the printer fails.
     void PrintOut(const QVariant &f1 = {}, const QVariant &f2 = {}, const QVariant &f3 = {}, const QVariant &f4 = {},
                   const QVariant &f5 = {});
+    // The same with the printer chosen in the print dialog.
     void PrintWithDialog(qintptr owner, const QVariant &f1 = {}, const QVariant &f2 = {}, const QVariant &f3 = {},
                          const QVariant &f4 = {}, const QVariant &f5 = {}, const QVariant &f6 = {});
     // The page dialog for the current paper's size and orientation.
@@ -181,7 +182,7 @@ private:
     friend class QBPaperList;
     void refresh();
     void reportSelection();
-    void printSheets(const QList<PageContent> &pages);
+    void printSheets(const QList<PageContent> &pages, bool askPrinter = false);
 
     std::shared_ptr<CallLog> log_;
     QBDocument document_;

@@ -70,7 +70,12 @@ void paintObjects(QPainter &painter, const QList<std::shared_ptr<XmlElement>> &o
 namespace reportoutput {
 namespace {
 QString g_pdfFile;
+QString g_printerName;
+// The file the user chose when there was no printer: the run's prints go on
+// into it without asking again.
+QString g_chosenFile;
 std::function<bool()> g_hasPrinter;
+std::function<QString(const QString &)> g_askPdfFile;
 // The pages printed into each file in this run, in order: the file is
 // written again with all of them at every print.
 QHash<QString, QList<PageContent>> &printedPages()
@@ -88,6 +93,7 @@ QString pdfFile()
 void setPdfFile(const QString &path)
 {
     g_pdfFile = path;
+    g_chosenFile.clear();
     printedPages().clear();
 }
 
@@ -99,6 +105,30 @@ void setPrinterCheck(std::function<bool()> check)
 bool hasPrinter()
 {
     return g_hasPrinter ? g_hasPrinter() : !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
+void setPrinterName(const QString &name)
+{
+    g_printerName = name.trimmed();
+}
+
+QString choosePrinter(const QString &named, const QStringList &available, const QString &defaultName)
+{
+    if (!named.isEmpty() && available.contains(named))
+        return named;
+    if (!defaultName.isEmpty() && available.contains(defaultName))
+        return defaultName;
+    return available.isEmpty() ? QString() : available.first();
+}
+
+void setPdfFileQuestion(std::function<QString(const QString &)> ask)
+{
+    g_askPdfFile = std::move(ask);
+}
+
+QString chosenPdfFile()
+{
+    return g_chosenFile;
 }
 }  // namespace reportoutput
 
@@ -202,9 +232,25 @@ QWidget *dialogOwner()
     return owner ? owner : QApplication::activeWindow();
 }
 
+// The file dialog of the question for the run's PDF file; empty when the
+// user cancels.
+QString askPdfFileInDialog(const QString &suggested)
+{
+    QFileDialog dialog(dialogOwner(), QStringLiteral("没有可用的打印机，打印到PDF文件"), QFileInfo(suggested).absolutePath(),
+                       QStringLiteral("PDF 文件 (*.pdf)"));
+    dialog.setObjectName(QStringLiteral("PrintToPdfDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    dialog.selectFile(suggested);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
 // With no printer on the machine: the PDF file the user chooses; empty when
-// the user cancels. A new name is offered each time, so that a print never
-// replaces an earlier one unless the user picks it and agrees.
+// the user cancels. A new name is offered, so that a print never replaces an
+// earlier file unless the user picks it and agrees.
 QString askPdfFile(const QString &jobName)
 {
     static QString lastFolder = QDir::homePath();
@@ -216,23 +262,42 @@ QString askPdfFile(const QString &jobName)
     QString suggested = QDir(lastFolder).filePath(base + QLatin1Char('-') + stamp + QStringLiteral(".pdf"));
     for (int n = 2; QFileInfo::exists(suggested); ++n)
         suggested = QDir(lastFolder).filePath(QStringLiteral("%1-%2-%3.pdf").arg(base, stamp).arg(n));
-    QFileDialog dialog(dialogOwner(), QStringLiteral("没有可用的打印机，打印到PDF文件"), lastFolder,
-                       QStringLiteral("PDF 文件 (*.pdf)"));
-    dialog.setObjectName(QStringLiteral("PrintToPdfDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    dialog.selectFile(suggested);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    const QString chosen = dialog.selectedFiles().constFirst();
-    lastFolder = QFileInfo(chosen).absolutePath();
+    const QString chosen = reportoutput::g_askPdfFile ? reportoutput::g_askPdfFile(suggested) : askPdfFileInDialog(suggested);
+    if (!chosen.isEmpty())
+        lastFolder = QFileInfo(chosen).absolutePath();
     return chosen;
+}
+
+// The run's file gets this print's pages after the earlier ones.
+void appendToFile(const QString &path, const QList<PageContent> &pages, const QString &jobName, PrintOutcome &outcome)
+{
+    QList<PageContent> all = reportoutput::printedPages().value(path);
+    all.append(frozen(pages));
+    writePdf(path, all, jobName);
+    reportoutput::printedPages().insert(path, all);
+    outcome.target = path;
+    outcome.toFile = true;
+    outcome.filePages = int(all.size());
+}
+
+void printOnPrinter(QPrinter &printer, const QList<PageContent> &pages, PrintOutcome &outcome)
+{
+    QPainter painter;
+    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat;
+    const QString target = toFile ? printer.outputFileName() : printer.printerName();
+    if (!painter.begin(&printer))
+        throw ReportError(QStringLiteral("打印机 %1 不能开始打印").arg(target));
+    paintAll(printer, painter, pages, printer.resolution());
+    if (!painter.end())
+        throw ReportError(QStringLiteral("打印机 %1 打印失败").arg(target));
+    outcome.target = target;
+    outcome.toFile = toFile;
+    outcome.filePages = toFile ? outcome.pages : 0;
 }
 
 }  // namespace
 
-PrintOutcome printPages(const QList<PageContent> &pages, const QString &jobName)
+PrintOutcome printPages(const QList<PageContent> &pages, const QString &jobName, bool askPrinter)
 {
     PrintOutcome outcome;
     if (pages.isEmpty())
@@ -240,42 +305,45 @@ PrintOutcome printPages(const QList<PageContent> &pages, const QString &jobName)
     outcome.pages = int(pages.size());
     const QString pdf = reportoutput::pdfFile();
     if (!pdf.isEmpty()) {
-        // The run's file gets this print's pages after the earlier ones.
-        QList<PageContent> all = reportoutput::printedPages().value(pdf);
-        all.append(frozen(pages));
-        writePdf(pdf, all, jobName);
-        reportoutput::printedPages().insert(pdf, all);
-        outcome.target = pdf;
-        outcome.toFile = true;
-        outcome.filePages = int(all.size());
-    } else if (!reportoutput::hasPrinter()) {
-        const QString chosen = askPdfFile(jobName);
-        if (chosen.isEmpty())
-            throw ReportError(QStringLiteral("没有可用的打印机，打印已取消"));
-        writePdf(chosen, pages, jobName);
-        outcome.target = chosen;
-        outcome.toFile = true;
-        outcome.filePages = outcome.pages;
-    } else {
+        appendToFile(pdf, pages, jobName, outcome);
+    } else if (reportoutput::hasPrinter()) {
         QPrinter printer(QPrinter::HighResolution);
         printer.setDocName(jobName);
         printer.setFullPage(true);
-        printer.setPageLayout(pageLayoutOf(pages.first().size));
-        QPrintDialog dialog(&printer, dialogOwner());
-        dialog.setObjectName(QStringLiteral("PrintDialog"));
-        if (dialog.exec() != QDialog::Accepted)
-            throw ReportError(QStringLiteral("打印已取消"));
-        QPainter painter;
-        const bool toFile = printer.outputFormat() == QPrinter::PdfFormat;
-        const QString target = toFile ? printer.outputFileName() : printer.printerName();
-        if (!painter.begin(&printer))
-            throw ReportError(QStringLiteral("打印机 %1 不能开始打印").arg(target));
-        paintAll(printer, painter, pages, printer.resolution());
-        if (!painter.end())
-            throw ReportError(QStringLiteral("打印机 %1 打印失败").arg(target));
-        outcome.target = target;
-        outcome.toFile = toFile;
-        outcome.filePages = toFile ? outcome.pages : 0;
+        if (askPrinter) {
+            printer.setPageLayout(pageLayoutOf(pages.first().size));
+            QPrintDialog dialog(&printer, dialogOwner());
+            dialog.setObjectName(QStringLiteral("PrintDialog"));
+            if (dialog.exec() != QDialog::Accepted)
+                throw ReportError(QStringLiteral("打印已取消"));
+        } else {
+            const QString name = reportoutput::choosePrinter(reportoutput::g_printerName,
+                                                             QPrinterInfo::availablePrinterNames(),
+                                                             QPrinterInfo::defaultPrinterName());
+            if (!reportoutput::g_printerName.isEmpty() && name != reportoutput::g_printerName)
+                qWarning().noquote() << "printer" << reportoutput::g_printerName << "not found, printing on" << name;
+            printer.setPrinterName(name);
+            printer.setPageLayout(pageLayoutOf(pages.first().size));
+        }
+        printOnPrinter(printer, pages, outcome);
+    } else {
+        // Asked once: the chosen file then takes the run's prints as the set
+        // file does.
+        if (reportoutput::g_chosenFile.isEmpty()) {
+            const QString chosen = askPdfFile(jobName);
+            if (chosen.isEmpty())
+                throw ReportError(QStringLiteral("没有可用的打印机，打印已取消"));
+            reportoutput::printedPages().remove(chosen);
+            reportoutput::g_chosenFile = chosen;
+        }
+        try {
+            appendToFile(reportoutput::g_chosenFile, pages, jobName, outcome);
+        } catch (const ReportError &) {
+            // A file that cannot be written is asked for again next time.
+            reportoutput::printedPages().remove(reportoutput::g_chosenFile);
+            reportoutput::g_chosenFile.clear();
+            throw;
+        }
     }
     qInfo().noquote() << outcome.text();
     lastPrint() = outcome;

@@ -98,8 +98,12 @@ bool FindReceiptStyle(const QString &PJBM, const QString &ZGBM, const QString &k
         q.SetParam(QStringLiteral("ZGBM"), ZGBM.toLongLong());
         q.SetParam(QStringLiteral("CZYBM"), OperatorId.toLongLong());
     }
-    if (styleOf(q, sql, styleText))
-        return true;
+    if (styleOf(q, sql, styleText)) {
+        if (StyleCanPrint(styleText))
+            return true;
+        ShowInfo(QStringLiteral("关联的打印样式不正确，无法打印！"));
+        return false;
+    }
     const ui::Answer answer = ui::showMessage({QStringLiteral("系统提示"),
                                                QStringLiteral("没有关联的打印样式,是否现在关联打印样式?"),
                                                ui::Icon::Question, ui::Buttons::YesNo});
@@ -117,7 +121,7 @@ bool FindReceiptStyle(const QString &PJBM, const QString &ZGBM, const QString &k
     const QString chosenSql = QStringLiteral(" SELECT * from BM_DYSY where DYSYBM = :DYSYBM");
     chosen.SetSQL(chosenSql);
     chosen.SetParam(QStringLiteral("DYSYBM"), code.trimmed().toLongLong());
-    if (!styleOf(chosen, chosenSql, styleText)) {
+    if (!styleOf(chosen, chosenSql, styleText) || !StyleCanPrint(styleText)) {
         ShowInfo(QStringLiteral("关联的打印样式不正确，无法打印！"));
         return false;
     }

@@ -26,7 +26,8 @@ QString GroupedRateText(const Rate &rate);
 // The style text of a receipt of kind PJBM and series ZGBM (the operator's
 // enabled assignment) or of a voucher (style 1118). When there is none the
 // operator is asked whether to assign one now; false (after any message)
-// when there is still no style to print with.
+// when there is still no style to print with, or the style has no layout
+// ("关联的打印样式不正确，无法打印！").
 bool FindReceiptStyle(const QString &PJBM, const QString &ZGBM, const QString &kindName, bool voucher,
                       QString &styleText);
 

@@ -144,6 +144,26 @@ private slots:
         QCOMPARE(count("select count(*) from BDC_DJBGQKB"), 1);
     }
 
+    // 注册资金 takes an amount with two places only; Ctrl+A selects it, and
+    // what is typed then replaces it.
+    void capitalSelectedAndTypedOver()
+    {
+        ui::ScriptedMessages boxes;
+        TFrmqydj *form = startAdd(QStringLiteral("N-NEW"));
+        QLineEdit *capital = edit(form, "edtzczj");
+        QVERIFY(!capital->isReadOnly());
+        capital->setFocus();
+        capital->clear();
+        QTest::keyClicks(capital, QStringLiteral("12a34.567"));
+        QCOMPARE(capital->text(), QStringLiteral("1234.56"));
+        // as the keyboard sends it: the key A with Ctrl, typing the character 1
+        QTest::sendKeyEvent(QTest::Click, capital, Qt::Key_A, QString(QChar(1)), Qt::ControlModifier);
+        QCOMPARE(capital->selectedText(), QStringLiteral("1234.56"));
+        QTest::keyClicks(capital, QStringLiteral("-800.5"));
+        QCOMPARE(capital->text(), QStringLiteral("-800.5"));
+        QVERIFY(boxes.texts().isEmpty());
+    }
+
     // Stored codes the lists cannot show (approvers of the other kind) stay
     // as stored when only the phone changes, and the check takes them as set.
     void codesOutsideTheListsKept()

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QToolButton>
 
 #include "datamodule.h"
 #include "globals.h"
@@ -16,6 +17,7 @@
 #include "registrationforms.h"
 #include "selectlist.h"
 #include "testdatabase.h"
+#include "tfrmpopup.h"
 #include "tfrmkjfp_jzy.h"
 
 // The construction invoice form offscreen: modes, number, parties, project
@@ -407,6 +409,64 @@ private slots:
         f->EnterAmount(QStringLiteral("100000.00"));
         QCOMPARE(f->AgentTaxText(), QStringLiteral("5500.00"));
         QCOMPARE(text(f.get(), "edtKPJE_BDC"), QStringLiteral("100,000.00"));
+    }
+
+    // The line's picks from the keyboard: Return on the empty grid begins
+    // the line and opens the project selection; on the settlement item the
+    // edit button shows and Return opens its list beside the cell with the
+    // keys in its rows, so Down and Return take an item at once.
+    void settlementItemBesideItsCellByKeys()
+    {
+        db_->exec(QStringLiteral("delete from BM_JSXM where JSXMBM in (5, 6) or JSXM in ('works', 'design');"
+                                 "insert into BM_JSXM (JSXMBM,JSXMDM,JSXM) values (5,'05','works'), (6,'06','design');"));
+        ui::ScriptedMessages messages;
+        std::unique_ptr<TFrmkjfp_JZY> f(open(0));
+        f->move(0, 0);
+        f->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.get()));
+        auto *grid = control<QTableView>(f.get(), "dgeWare_BDC");
+        control<QLineEdit>(f.get(), "edtSKFSBH_BDC")->setText(QStringLiteral("PAYER2"));
+        grid->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), grid);
+        selectResult_ = QStringLiteral("|JZXMNM|J1");
+        PressOnGrid(grid, Qt::Key_Return);
+        QCOMPARE(selects_, 1);
+        QCOMPARE(f->Cell(0, TFrmkjfp_JZY::colGcxmmc), QStringLiteral("prime"));
+
+        const auto scripted = TFrmkjfp_JZY::Dialogs.pickOne;
+        TFrmkjfp_JZY::Dialogs.pickOne = saved_.pickOne;  // the real list
+        QVERIFY(MoveToGridColumn(grid, TFrmkjfp_JZY::colJsxmmc));
+        auto *button = grid->viewport()->findChild<QToolButton *>(QStringLiteral("gridEditButton"));
+        QVERIFY(button);
+        QTRY_VERIFY(button->isVisible());
+        const QRect cell = grid->visualRect(grid->currentIndex());
+        QVERIFY(cell.contains(button->geometry()));
+        QString where;
+        QTimer::singleShot(0, [&where, grid] {
+            if (!frmPopup || !frmPopup->Waiting())
+                return;
+            where = DropsFromCell(frmPopup, grid) ? QStringLiteral("under the cell") : QStringLiteral("elsewhere");
+            if (!QTest::qWaitFor([] { return QApplication::focusWidget() == frmPopup->Grid(); }, 2000)) {
+                where += QStringLiteral(", no keys");
+                frmPopup->Cancel();
+                return;
+            }
+            for (int i = 0; i < frmPopup->Model()->rowCount()
+                            && frmPopup->Model()->Value(frmPopup->Grid()->currentIndex().row(), QStringLiteral("JSXM"))
+                                   != QLatin1String("design");
+                 ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        });
+        PressOnGrid(grid, Qt::Key_Return);
+        TFrmkjfp_JZY::Dialogs.pickOne = scripted;
+        QCOMPARE(where, QStringLiteral("under the cell"));
+        QCOMPARE(f->Cell(0, TFrmkjfp_JZY::colJsxmmc), QStringLiteral("design"));
+        QCOMPARE(f->Cell(0, TFrmkjfp_JZY::colJsxmbm), QStringLiteral("6"));
+        QTRY_COMPARE(QApplication::focusWidget(), grid);
+        QVERIFY(MoveToGridColumn(grid, TFrmkjfp_JZY::colJE));
+        QTRY_VERIFY(button->isHidden());
+        init();
     }
 
     // The lines through the grid's keys: a double click on the empty grid

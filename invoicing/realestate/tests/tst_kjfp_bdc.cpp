@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableWidget>
+#include <QToolButton>
 
 #include "datamodule.h"
 #include "formopeners.h"
@@ -511,6 +512,79 @@ private slots:
         InvoicePayees.clear();
         close(form);
         db_->exec(QStringLiteral("delete from BDC_BDCXMDJB where BDCXMNM='P3';"));
+    }
+
+    // The picked cells open their lists from the keyboard: Return on the
+    // empty grid begins the line and opens its project list; Return on the
+    // house, Ctrl+Return on the nature and the cell's edit button open
+    // theirs. Each list drops from its cell with the keys in its rows, so the
+    // arrow keys and Return take a row at once, and the keys are back in the
+    // grid afterwards.
+    void picksFromTheCellByKeys()
+    {
+        houses();
+        db_->exec(QStringLiteral("delete from BM_KXXZ; insert into BM_KXXZ (KXXZBM, KXXZDM, KXXZ, QYBJ) values "
+                                 "(10, '10', '预售定金', 1), (30, '30', '售房款', 1);"));
+        ui::ScriptedMessages sink;
+        TFrmkjfp_BDC *form = open(0);
+        form->move(0, 0);
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        auto *grid = static_cast<QTableWidget *>(form->Control("dbgrdhWare_BDC"));
+        grid->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), grid);
+        QStringList taken;  // per list: where it stood and whether it had the keys
+        using List = std::function<TPopupListBase *()>;
+        const List popup = [] { return static_cast<TPopupListBase *>(frmPopup); };
+        const List houseList = [] { return static_cast<TPopupListBase *>(frmcxgPopup); };
+        const auto takeByKeys = [&taken, grid](const List &list, const QString &field, const QString &value) {
+            QTimer::singleShot(0, [&taken, grid, list, field, value] {
+                TPopupListBase *l = list();
+                if (!l || !l->Waiting())
+                    return;
+                const bool focused = QTest::qWaitFor([l] { return QApplication::focusWidget() == l->Grid(); }, 2000);
+                taken << QStringLiteral("%1:%2:%3")
+                             .arg(value, DropsFromCell(l, grid) ? QStringLiteral("under the cell") : QStringLiteral("elsewhere"),
+                                  focused ? QStringLiteral("keys") : QStringLiteral("no keys"));
+                for (int i = 0; focused && i < l->Model()->rowCount(); ++i) {
+                    if (l->Model()->Value(l->Grid()->currentIndex().row(), field) == value)
+                        break;
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+                }
+                QTest::keyClick(QApplication::focusWidget(), focused ? Qt::Key_Return : Qt::Key_Escape);
+            });
+        };
+        takeByKeys(popup, QStringLiteral("BDCXMMC"), QStringLiteral("项目一"));
+        PressOnGrid(grid, Qt::Key_Return);
+        QCOMPARE(grid->rowCount(), 1);
+        QCOMPARE(form->Lines.Field(QStringLiteral("bdcxmnm")), QStringLiteral("P1"));
+        QTRY_COMPARE(QApplication::focusWidget(), grid);
+
+        QVERIFY(MoveToGridColumn(grid, 2));
+        takeByKeys(houseList, QStringLiteral("fh"), QStringLiteral("101"));
+        PressOnGrid(grid, Qt::Key_Return);
+        QCOMPARE(form->Lines.Field(QStringLiteral("fcnm")), QStringLiteral("H1"));
+        QTRY_COMPARE(QApplication::focusWidget(), grid);
+
+        QVERIFY(MoveToGridColumn(grid, 7));
+        takeByKeys(popup, QStringLiteral("kxxz"), QStringLiteral("售房款"));
+        PressOnGrid(grid, Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(form->Lines.Field(QStringLiteral("KXXZBM")), QStringLiteral("30"));
+        QCOMPARE(taken, (QStringList{QStringLiteral("项目一:under the cell:keys"), QStringLiteral("101:under the cell:keys"),
+                                     QStringLiteral("售房款:under the cell:keys")}));
+
+        // The edit button on the cell does what the key does; a typed cell has none.
+        auto *button = grid->viewport()->findChild<QToolButton *>(QStringLiteral("gridEditButton"));
+        QVERIFY(button);
+        QTRY_VERIFY(button->isVisible());
+        QVERIFY(grid->visualRect(grid->currentIndex()).contains(button->geometry()));
+        takeByKeys(popup, QStringLiteral("kxxz"), QStringLiteral("预售定金"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(form->Lines.Field(QStringLiteral("KXXZBM")), QStringLiteral("10"));
+        QVERIFY(MoveToGridColumn(grid, 6));
+        QTRY_VERIFY(button->isHidden());
+        QVERIFY2(sink.texts().isEmpty(), qPrintable(sink.texts().join(QLatin1Char('|'))));
+        close(form);
     }
 
     // The area type is picked by its name and stored as its code; no name

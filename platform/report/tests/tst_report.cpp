@@ -189,40 +189,90 @@ private slots:
         QCOMPARE(PdfPageCount(file), 1);
     }
 
-    // Without a print file the platform's dialogs ask: the print dialog when
-    // the machine has a printer, a PDF file to print into when it has none.
-    void printingAsksThroughTheDialogs()
+    // Without a print file a print goes straight to the printer. On a
+    // machine without one the user is asked once for a PDF file (a cancel
+    // prints nothing and is asked again), and every later print of the run
+    // goes on into that file in order. The print dialog asks only for the
+    // designer's print command.
+    void noPrinterAsksOnceForTheRunsFile()
     {
         QBPrinterControl control;
         control.SetPaperText(kStyle);
         control.SetPaper(control.PaperList().Item(0));
+        struct Restore {
+            QByteArray runFile = qgetenv("TAVIMO_PRINT_PDF");
+            ~Restore()
+            {
+                reportoutput::setPdfFileQuestion(nullptr);
+                reportoutput::setPrinterCheck(nullptr);
+                reportoutput::setPdfFile(QString());
+                qputenv("TAVIMO_PRINT_PDF", runFile);
+            }
+        } restore;
         reportoutput::setPdfFile(QString());
-        const QByteArray runFile = qgetenv("TAVIMO_PRINT_PDF");
         qunsetenv("TAVIMO_PRINT_PDF");
+        reportoutput::setPrinterCheck([] { return false; });
+        const auto asked = std::make_shared<QStringList>();
+        const auto answer = std::make_shared<QString>();
+        reportoutput::setPdfFileQuestion([asked, answer](const QString &suggested) {
+            *asked << suggested;
+            return *answer;
+        });
+        QVERIFY_THROWS_EXCEPTION(ReportError, control.PrintOut());
+        QCOMPARE(asked->size(), 1);
+        QVERIFY2(asked->first().endsWith(QLatin1String(".pdf")), qPrintable(asked->first()));
+        QVERIFY(reportoutput::chosenPdfFile().isEmpty());
 
+        const QString chosen = pdf(QStringLiteral("chosen.pdf"));
+        *answer = chosen;
+        for (const char *number : {"00000098", "00000099", "00000100"}) {
+            control.Paper()->Objects().ItemByName(QStringLiteral("HM")).SetText(QString::fromLatin1(number));
+            control.PrintOut(false, false, false, false, true);
+        }
+        QCOMPARE(asked->size(), 2);
+        QCOMPARE(reportoutput::chosenPdfFile(), chosen);
+        QCOMPARE(PdfPageCount(chosen), 3);
+        const QString text = PdfText(chosen);
+        const qsizetype a = text.indexOf(QStringLiteral("00000098")), b = text.indexOf(QStringLiteral("00000099")),
+                        c = text.indexOf(QStringLiteral("00000100"));
+        QVERIFY2(a >= 0 && a < b && b < c, qPrintable(text));
+        QVERIFY(control.Log().lines().contains(QStringLiteral("已打印 1 页到文件 %1（文件共 3 页）").arg(chosen)));
+
+        // The designer's print command asks for the printer.
         reportoutput::setPrinterCheck([] { return true; });
-        bool asked = false;
+        bool dialog = false;
         WhenModal([] { return qobject_cast<QPrintDialog *>(QApplication::activeModalWidget()); },
-                  [&asked] {
-                      asked = true;
+                  [&dialog] {
+                      dialog = true;
                       QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
                   });
-        QVERIFY_THROWS_EXCEPTION(ReportError, control.PrintOut());
-        QVERIFY(asked);
+        QVERIFY_THROWS_EXCEPTION(ReportError, control.PrintWithDialog(0));
+        QVERIFY(dialog);
+        QCOMPARE(asked->size(), 2);
+    }
 
-        reportoutput::setPrinterCheck([] { return false; });
-        const QString chosen = pdf(QStringLiteral("chosen.pdf"));
-        WhenModal([] { return qobject_cast<QFileDialog *>(QApplication::activeModalWidget()); },
-                  [chosen] {
-                      auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-                      dialog->selectFile(chosen);
-                      QMetaObject::invokeMethod(dialog, "accept");
-                  });
-        control.PrintOut();
-        reportoutput::setPrinterCheck(nullptr);
-        qputenv("TAVIMO_PRINT_PDF", runFile);
-        QVERIFY2(PdfText(chosen).contains(QStringLiteral("发票号码")), qPrintable(chosen));
-        QVERIFY(control.Log().lines().contains(QStringLiteral("已打印 1 页到文件 %1（文件共 1 页）").arg(chosen)));
+    // The printer a print goes to: the one the setting names, else the
+    // machine's default, else its first.
+    void choosePrinter_data()
+    {
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<QStringList>("available");
+        QTest::addColumn<QString>("defaultName");
+        QTest::addColumn<QString>("chosen");
+        const QStringList two{QStringLiteral("票据打印机"), QStringLiteral("办公室")};
+        QTest::newRow("named") << "票据打印机" << two << "办公室" << "票据打印机";
+        QTest::newRow("none named") << "" << two << "办公室" << "办公室";
+        QTest::newRow("named one gone") << "仓库" << two << "办公室" << "办公室";
+        QTest::newRow("no default") << "" << two << "" << "票据打印机";
+        QTest::newRow("no printer") << "票据打印机" << QStringList() << "" << "";
+    }
+    void choosePrinter()
+    {
+        QFETCH(QString, named);
+        QFETCH(QStringList, available);
+        QFETCH(QString, defaultName);
+        QFETCH(QString, chosen);
+        QCOMPARE(reportoutput::choosePrinter(named, available, defaultName), chosen);
     }
 
     void reportListsShowAndPrintEveryReport()

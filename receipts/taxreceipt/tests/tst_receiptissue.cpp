@@ -339,6 +339,18 @@ private slots:
         }
         db_->exec(QStringLiteral("delete from BM_CZYDYGSDYB where CZYBM = 7; insert into BM_CZYDYGSDYB (CZYBM, PJLXBM, "
                                  "PJBM, PJZGBM, DYSYBM, QYBJ) values (7, 2, 101, 5, 9001, 1);"));
+        {
+            // The assigned style's row holds no layout: refused before the run saves.
+            db_->exec(QStringLiteral("update BM_DYSY set DYSYNR = '' where DYSYBM = 9001"));
+            ui::ScriptedMessages boxes;
+            boxes.answer(ui::Answer::Ok);
+            TfrmSPKJ_SPKJke *form = preparedWindow({line(11, "100")});
+            QTest::mouseClick(form->ui->btnOK, Qt::LeftButton);
+            QCOMPARE(boxes.texts().last(), QStringLiteral("关联的打印样式不正确，无法打印！"));
+            QVERIFY(form->ui->btnOK->isEnabled());
+            closeWindow(form);
+            db_->exec(QStringLiteral("update BM_DYSY set DYSYNR = '%1' where DYSYBM = 9001").arg(style(QStringLiteral("完税证样式"))));
+        }
         QCOMPARE(rows("BDC_KP") + rows("BDC_ZSQK"), 0);
         QCOMPARE(stock(), QStringLiteral("12345-12400"));
         QVERIFY(printed_.isEmpty());
@@ -449,6 +461,58 @@ private slots:
         closeWindow(form);
         reportoutput::setPdfFile(QString());
         ReceiptPrinter() = fixturePrinter;
+    }
+
+    // A machine without a printer: the run of three receipts asks once for
+    // the PDF file, every paper goes into it in order, and a later print of
+    // the program run goes on into the same file without asking.
+    void noPrinterAsksOnceForTheRun()
+    {
+        struct Restore {
+            ReceiptPrintFunction printer = ReceiptPrinter();
+            QByteArray runFile = qgetenv("TAVIMO_PRINT_PDF");
+            ~Restore()
+            {
+                reportoutput::setPdfFileQuestion(nullptr);
+                reportoutput::setPrinterCheck(nullptr);
+                reportoutput::setPdfFile(QString());
+                qputenv("TAVIMO_PRINT_PDF", runFile);
+                ReceiptPrinter() = printer;
+            }
+        } restore;
+        ReceiptPrinter() = [](const QString &styleText, const QStringList &items) { PrintStyleDirect(styleText, items); };
+        reportoutput::setPdfFile(QString());
+        qunsetenv("TAVIMO_PRINT_PDF");
+        reportoutput::setPrinterCheck([] { return false; });
+        const QString chosen = dir_.filePath(QStringLiteral("chosen.pdf"));
+        const auto asked = std::make_shared<int>(0);
+        reportoutput::setPdfFileQuestion([asked, chosen](const QString &) {
+            ++*asked;
+            return chosen;
+        });
+        int &questions = *asked;
+        QList<TaxLine> lines;
+        for (int i = 0; i < 20; ++i)
+            lines << line(11, "100");
+        ui::ScriptedMessages boxes;
+        boxes.answer(ui::Answer::Ok);
+        TfrmSPKJ_SPKJke *form = preparedWindow(lines);
+        QTest::mouseClick(form->ui->btnOK, Qt::LeftButton);
+        QCOMPARE(questions, 1);
+        QCOMPARE(PdfPageCount(chosen), 3);
+        QCOMPARE(form->ui->lblPrintOutcome->text(), QStringLiteral("已打印 3 页到文件 %1（文件共 3 页）").arg(chosen));
+        QTest::mouseClick(form->ui->btnPrint, Qt::LeftButton);
+        QCOMPARE(questions, 1);
+        QCOMPARE(PdfPageCount(chosen), 4);
+        const QString text = PdfText(chosen);
+        qsizetype at = -1;
+        for (const char *number : {"0000012345", "0000012346", "0000012347"}) {
+            const qsizetype next = text.indexOf(QLatin1String(number), at + 1);
+            QVERIFY2(next > at, qPrintable(QLatin1String(number) + QStringLiteral(" out of order in\n") + text));
+            at = next;
+        }
+        QVERIFY(text.lastIndexOf(QStringLiteral("0000012347")) > at);  // the reprint after the run
+        closeWindow(form);
     }
 
     // Two workstations of one operator issue the same number at once.
