@@ -535,6 +535,13 @@ std::shared_ptr<bool> JourneyCase::takeWhenListed(std::function<TPopupListBase *
     return done;
 }
 
+void JourneyCase::keysToMainWindow()
+{
+    QVERIFY(window_);
+    window_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window_));
+}
+
 bool JourneyCase::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
     QWidget *focus = QApplication::focusWidget();

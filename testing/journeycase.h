@@ -118,6 +118,9 @@ protected:
     // where the focus is. A list that opened without the focus in its rows,
     // or without the row, is cancelled and the flag stays false.
     static std::shared_ptr<bool> takeWhenListed(std::function<TPopupListBase *()> get, const QString &text);
+    // The main window takes the keys, as the window on the user's screen
+    // does (offscreen no window is activated again once a dialog has closed).
+    void keysToMainWindow();
     // A key pressed where the focus is (false, and the test failed, when no
     // widget has it).
     static bool pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = {});

@@ -86,7 +86,7 @@ private slots:
     }
 
     // The selection list with the keyboard alone: Tab into its rows, the
-    // arrow keys to the row showing text, Tab to "确定" and Space.
+    // arrow keys to the row showing text, Return.
     static void chooseInSelectionByKeys(TFrmselect *dialog, const QString &text)
     {
         auto *grid = child<QTableView>(dialog, "dbgrdh1");
@@ -99,11 +99,11 @@ private slots:
             pressKey(Qt::Key_Down);
         for (int i = 0; i < grid->model()->rowCount() && grid->currentIndex().row() != row; ++i)
             pressKey(grid->currentIndex().row() < row ? Qt::Key_Down : Qt::Key_Up);
-        if (grid->currentIndex().row() != row || !tabTo(child<QPushButton>(dialog, "btnOK"))) {
+        if (grid->currentIndex().row() != row) {
             dialog->reject();
             return;
         }
-        pressKey(Qt::Key_Space);
+        pressKey(Qt::Key_Return);
     }
 
     // A self-issued invoice: the payer enterprise through its selection, the
@@ -134,6 +134,7 @@ private slots:
         QCOMPARE(child<QLineEdit>(form, "edtFKFMC_BDC")->text(), payerName);
 
         auto *grid = child<QTableView>(form, "dgeWare_BDC");
+        keysToMainWindow();
         QVERIFY(tabTo(grid));
         // Return on the empty grid begins its first line and opens the project list.
         auto project = whenModal<TFrmselect>([this](TFrmselect *select) { chooseInSelectionByKeys(select, projectName); });
@@ -142,6 +143,7 @@ private slots:
         QVERIFY2(*project, "the project list did not open");
         QCOMPARE(grid->model()->index(0, TFrmkjfp_JZY::colGcxmmc).data().toString(), projectName);
         // The settlement item from its pick list beside the cell.
+        keysToMainWindow();
         QVERIFY(tabTo(grid));
         QVERIFY(MoveToGridColumn(grid, TFrmkjfp_JZY::colJsxmmc));
         auto item = takeWhenListed([] { return static_cast<TPopupListBase *>(frmPopup); }, QStringLiteral("工程款"));

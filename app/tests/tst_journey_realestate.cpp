@@ -88,6 +88,7 @@ private slots:
         auto *grid = child<QTableWidget>(form, "dbgrdhWare_BDC");
         typeLine(grid, 0, QStringLiteral("1-101"), QStringLiteral("1200000"));
         // The second line with the keyboard alone: Down on the last line adds it.
+        keysToMainWindow();
         ClickGridCell(grid, 0, 6);
         QVERIFY(pressKey(Qt::Key_Down));
         QCOMPARE(grid->rowCount(), 2);

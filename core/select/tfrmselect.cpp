@@ -41,6 +41,7 @@ TFrmselect::TFrmselect(QWidget *parent) : QDialog(parent), ui(new Ui::TFrmselect
     ui->dbgrdh1->horizontalHeader()->setSectionsMovable(true);
     ui->dbgrdh1->verticalHeader()->setDefaultSectionSize(ui->dbgrdh1->fontMetrics().height() + 6);
     ui->cbb1->installEventFilter(this);
+    ui->dbgrdh1->installEventFilter(this);
 
     connect(ui->btnSelect, &QPushButton::clicked, this, &TFrmselect::btnSelectClick);
     connect(ui->edt1, &QLineEdit::returnPressed, this, &TFrmselect::btnSelectClick);
@@ -353,6 +354,17 @@ void TFrmselect::cbb1Select(int index)
 
 bool TFrmselect::eventFilter(QObject *watched, QEvent *event)
 {
+    // Return in the list takes its row, as a double click does: a person at
+    // the keyboard could not take a row at all, since Tab only goes from cell
+    // to cell in the list.
+    if (watched == ui->dbgrdh1 && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && !(key->modifiers() & ~Qt::KeypadModifier) && model_->rowCount() > 0) {
+            btn1Click();
+            return true;
+        }
+    }
     // The search field is chosen from the list only.
     if (watched == ui->cbb1 && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);

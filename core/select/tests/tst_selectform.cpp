@@ -341,6 +341,34 @@ private slots:
         QCOMPARE(db_->count("select count(*) from bm_czxg where CZY = 7"), 0);  // page 0 keeps nothing
     }
 
+    // Return in the list takes the current row, as a double click does; on
+    // an empty list it does nothing.
+    void returnInTheListTakesTheRow()
+    {
+        SelectParams.Result = "|old|1";
+        TFrmselect *form = open("BDC_ZRRXXB", "姓名", 1, "XM,");
+        QCOMPARE(form->Model()->rowCount(), 0);
+        QTest::keyClick(form->Grid(), Qt::Key_Return);
+        QVERIFY(form->isVisible());
+        QCOMPARE(SelectParams.Result, QStringLiteral("|old|1"));
+        form->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        form = open("BDC_SWDJZB", "企业名称", 1, "QYMC,");
+        QVERIFY(form->Model()->rowCount() > 2);
+        form->Grid()->setFocus();
+        QTest::keyClick(form->Grid(), Qt::Key_Down);
+        QTest::keyClick(form->Grid(), Qt::Key_Down);
+        const QString chosen = form->Model()->index(form->Grid()->currentIndex().row(), 0).data().toString();
+        QTest::keyClick(form->Grid(), Qt::Key_Return);
+        QCOMPARE(form->result(), int(QDialog::Accepted));
+        QString value;
+        QVERIFY(GetNamedValue("QYMC", SplitString(SelectParams.Result, "|"), value));
+        QCOMPARE(value, chosen);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(Frmselect == nullptr);
+    }
+
     void okOnEmptyList()
     {
         SelectParams.Result = "|old|1";

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "messages.h"
+#include "noprinter.h"
 #include "pdftext.h"
 #include "qbcanvas.h"
 #include "qbdesigner.h"
@@ -199,37 +200,19 @@ private slots:
         QBPrinterControl control;
         control.SetPaperText(kStyle);
         control.SetPaper(control.PaperList().Item(0));
-        struct Restore {
-            QByteArray runFile = qgetenv("TAVIMO_PRINT_PDF");
-            ~Restore()
-            {
-                reportoutput::setPdfFileQuestion(nullptr);
-                reportoutput::setPrinterCheck(nullptr);
-                reportoutput::setPdfFile(QString());
-                qputenv("TAVIMO_PRINT_PDF", runFile);
-            }
-        } restore;
-        reportoutput::setPdfFile(QString());
-        qunsetenv("TAVIMO_PRINT_PDF");
-        reportoutput::setPrinterCheck([] { return false; });
-        const auto asked = std::make_shared<QStringList>();
-        const auto answer = std::make_shared<QString>();
-        reportoutput::setPdfFileQuestion([asked, answer](const QString &suggested) {
-            *asked << suggested;
-            return *answer;
-        });
+        NoPrinter printer;
         QVERIFY_THROWS_EXCEPTION(ReportError, control.PrintOut());
-        QCOMPARE(asked->size(), 1);
-        QVERIFY2(asked->first().endsWith(QLatin1String(".pdf")), qPrintable(asked->first()));
+        QCOMPARE(printer.asked().size(), 1);
+        QVERIFY2(printer.asked().first().endsWith(QLatin1String(".pdf")), qPrintable(printer.asked().first()));
         QVERIFY(reportoutput::chosenPdfFile().isEmpty());
 
         const QString chosen = pdf(QStringLiteral("chosen.pdf"));
-        *answer = chosen;
+        printer.answer(chosen);
         for (const char *number : {"00000098", "00000099", "00000100"}) {
             control.Paper()->Objects().ItemByName(QStringLiteral("HM")).SetText(QString::fromLatin1(number));
             control.PrintOut(false, false, false, false, true);
         }
-        QCOMPARE(asked->size(), 2);
+        QCOMPARE(printer.asked().size(), 2);
         QCOMPARE(reportoutput::chosenPdfFile(), chosen);
         QCOMPARE(PdfPageCount(chosen), 3);
         const QString text = PdfText(chosen);
@@ -248,7 +231,7 @@ private slots:
                   });
         QVERIFY_THROWS_EXCEPTION(ReportError, control.PrintWithDialog(0));
         QVERIFY(dialog);
-        QCOMPARE(asked->size(), 2);
+        QCOMPARE(printer.asked().size(), 2);
     }
 
     // The printer a print goes to: the one the setting names, else the

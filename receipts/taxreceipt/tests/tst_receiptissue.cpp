@@ -11,6 +11,7 @@
 #include "formopeners.h"
 #include "globals.h"
 #include "messages.h"
+#include "noprinter.h"
 #include "pdftext.h"
 #include "printitems.h"
 #include "qbrender.h"
@@ -470,27 +471,12 @@ private slots:
     {
         struct Restore {
             ReceiptPrintFunction printer = ReceiptPrinter();
-            QByteArray runFile = qgetenv("TAVIMO_PRINT_PDF");
-            ~Restore()
-            {
-                reportoutput::setPdfFileQuestion(nullptr);
-                reportoutput::setPrinterCheck(nullptr);
-                reportoutput::setPdfFile(QString());
-                qputenv("TAVIMO_PRINT_PDF", runFile);
-                ReceiptPrinter() = printer;
-            }
+            ~Restore() { ReceiptPrinter() = printer; }
         } restore;
         ReceiptPrinter() = [](const QString &styleText, const QStringList &items) { PrintStyleDirect(styleText, items); };
-        reportoutput::setPdfFile(QString());
-        qunsetenv("TAVIMO_PRINT_PDF");
-        reportoutput::setPrinterCheck([] { return false; });
+        NoPrinter printer;
         const QString chosen = dir_.filePath(QStringLiteral("chosen.pdf"));
-        const auto asked = std::make_shared<int>(0);
-        reportoutput::setPdfFileQuestion([asked, chosen](const QString &) {
-            ++*asked;
-            return chosen;
-        });
-        int &questions = *asked;
+        printer.answer(chosen);
         QList<TaxLine> lines;
         for (int i = 0; i < 20; ++i)
             lines << line(11, "100");
@@ -498,11 +484,11 @@ private slots:
         boxes.answer(ui::Answer::Ok);
         TfrmSPKJ_SPKJke *form = preparedWindow(lines);
         QTest::mouseClick(form->ui->btnOK, Qt::LeftButton);
-        QCOMPARE(questions, 1);
+        QCOMPARE(printer.asked().size(), 1);
         QCOMPARE(PdfPageCount(chosen), 3);
         QCOMPARE(form->ui->lblPrintOutcome->text(), QStringLiteral("已打印 3 页到文件 %1（文件共 3 页）").arg(chosen));
         QTest::mouseClick(form->ui->btnPrint, Qt::LeftButton);
-        QCOMPARE(questions, 1);
+        QCOMPARE(printer.asked().size(), 1);
         QCOMPARE(PdfPageCount(chosen), 4);
         const QString text = PdfText(chosen);
         qsizetype at = -1;
