@@ -54,12 +54,35 @@ private slots:
         QCOMPARE(app_->m_strRecentlyType, QStringLiteral("qbr"));
     }
 
-    void helpWithoutItsFileSaysSo()
+    // F1 opens the designer's help, which is installed above the program's
+    // folder; a dialog's help opens at its topic; a missing file is named.
+    void helpOpensTheDesignersHelp()
     {
         ui::ScriptedMessages messages;
         QList<QUrl> opened;
         app_->m_urlOpener = [&](const QUrl &u) { opened << u; };
-        app_->MainFrame()->SendCommand(57670);
+        QVERIFY2(QFileInfo(app_->HelpFilePath()).isFile(), qPrintable(app_->HelpFilePath()));
+        QFile help(app_->HelpFilePath());
+        QVERIFY(help.open(QIODevice::ReadOnly));
+        const QString page = QString::fromUtf8(help.readAll());
+        CMainFrame *frame = app_->MainFrame();
+        QApplication::setActiveWindow(frame);
+        QTest::keyClick(frame, Qt::Key_F1);
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(app_->HelpFilePath())});
+        frame->SendCommand(57667);
+        QCOMPARE(opened.size(), 2);
+        // Every dialog's topic is a section of the page.
+        for (int topic : {2000, 2100, 2200, 2300, 2400, 2500, 2600}) {
+            app_->m_helpOpener(topic);
+            QCOMPARE(opened.last().fragment(), QStringLiteral("topic-%1").arg(topic));
+            QVERIFY2(page.contains(QStringLiteral("id=\"topic-%1\"").arg(topic)), qPrintable(QString::number(topic)));
+        }
+        QVERIFY(messages.shown().isEmpty());
+
+        opened.clear();
+        QTemporaryDir empty;
+        app_->m_strHelpFolder = empty.path();
+        frame->SendCommand(57670);
         QCOMPARE(messages.shown().size(), 1);
         QCOMPARE(messages.shown()[0].caption, QStringLiteral("QBReport"));
         QCOMPARE(messages.shown()[0].text, QDir::toNativeSeparators(app_->HelpFilePath()) + " not exists!");

@@ -69,6 +69,10 @@ void CPaperSetupDlg::LoadPaper(const QString &text)
         else
             viewer->AddPaper(QStringLiteral("demo"), false);
         QBPaperPtr paper = viewer->PaperList().Item(0);
+        // The paper shows the sheet the design prints on, whatever the
+        // settings were saved with: saving unchanged keeps the page.
+        if (m_pDesigner)
+            m_pDesigner->ShowPageOnPaper(*paper->element());
         paper->SetDataObject(engine->GetDataObject());
         viewer->SetPaper(paper);
     } catch (const ReportError &e) {
