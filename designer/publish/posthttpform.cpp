@@ -238,6 +238,12 @@ bool PostHttpForm(const QString &server, int port, const QString &objectName, co
     return postBytes(server, port, objectName, BuildFormBody(fields), answer);
 }
 
+bool PostHttpBody(const QString &server, int port, const QString &objectName, const QByteArray &formBody,
+                  QString &answer)
+{
+    return postBytes(server, port, objectName, formBody, answer);
+}
+
 bool PostHttpForm(const QString &server, int port, const QString &objectName, QString &body, QString &answer)
 {
     QString bad;
