@@ -10,6 +10,7 @@
 #include "cdropdowntoolbar.h"
 #include "cmainframe.h"
 #include "coutputbar.h"
+#include "csplashwnd.h"
 #include "csystemsettingsdlg.h"
 #include "designerstrings.h"
 #include "cqbrdesignerview.h"
@@ -299,6 +300,8 @@ private slots:
         }
         CDesignerApp app;
         QVERIFY(app.InitInstance({}));
+        CSplashWnd::HideSplash();  // its time is over: clicks reach the dialog
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         auto newDesign = [&app] {
             app.OpenDocument(app.m_pDesignTemplate, QString());
             auto *view = qobject_cast<CQBRDesignerView *>(app.MainFrame()->ActiveView());
@@ -316,8 +319,10 @@ private slots:
         QTimer::singleShot(0, this, [] {
             auto *dlg = qobject_cast<CSystemSettingsDlg *>(QApplication::activeModalWidget());
             QVERIFY(dlg);
-            QTest::mouseClick(dlg->ui->IDC_1061, Qt::LeftButton, {}, QPoint(4, dlg->ui->IDC_1061->height() / 2));
-            QTest::mouseClick(dlg->ui->IDC_1062, Qt::LeftButton, {}, QPoint(4, dlg->ui->IDC_1062->height() / 2));
+            for (QCheckBox *box : {dlg->ui->IDC_1061, dlg->ui->IDC_1062})
+                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+            if (!dlg->ui->IDC_1063->isEnabled())
+                dlg->reject();
             QVERIFY(dlg->ui->IDC_1063->isEnabled());
             dlg->ui->IDC_1063->setFocus();
             QTest::keyClick(dlg->ui->IDC_1063, Qt::Key_A, Qt::ControlModifier);

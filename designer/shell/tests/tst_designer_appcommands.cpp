@@ -107,15 +107,18 @@ private slots:
         QCOMPARE(app_->m_strStatHost, QStringLiteral("127.0.0.1"));
     }
 
-    void setLayoutOnlyInADesign()
+    // A design, or a new book (no path yet), gets the dialog; OK marks the document changed.
+    void setLayoutInADesignOrANewBook()
     {
-        app_->OpenDocument(app_->m_pBookTemplate, QString());
-        app_->OnSetLayout();  // no dialog: the runner fails the test otherwise
-        app_->OpenDocument(app_->m_pDesignTemplate, QString());
         int runs = 0;
         app_->m_modalRunner = [&](QDialog &) { return ++runs, int(QDialog::Accepted); };
+        app_->OpenDocument(app_->m_pBookTemplate, QString());
         app_->OnSetLayout();
         QCOMPARE(runs, 1);
+        app_->MainFrame()->Children().last()->GetDocument()->SetModifiedFlag(false);
+        app_->OpenDocument(app_->m_pDesignTemplate, QString());
+        app_->OnSetLayout();
+        QCOMPARE(runs, 2);
         QVERIFY(app_->MainFrame()->Children().last()->GetDocument()->IsModified());
         app_->MainFrame()->Children().last()->GetDocument()->SetModifiedFlag(false);
     }

@@ -514,8 +514,6 @@ private slots:
         QCOMPARE(saved.readAll(), bytes);
     }
 
-    // A save that cannot be finished (the file size limit stands in for a
-    // full disk) leaves the previous design and book as they were.
     // A chart, a cross table, a QR code and a vertical line, each placed from
     // the toolbox and set up in its own dialog with the dataset's fields
     // offered; the chart grows its band. Previewed and printed with data.
@@ -675,6 +673,8 @@ private slots:
         QVERIFY2(PdfText(pdf).contains(QStringLiteral("丙公司")), qPrintable(PdfText(pdf)));
     }
 
+    // A save that cannot be finished (the file size limit stands in for a
+    // full disk) leaves the previous design and book as they were.
     void interruptedSaveKeepsThePreviousFile()
     {
         const QString design = path(QStringLiteral("keep.qbr"));
