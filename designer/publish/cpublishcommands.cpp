@@ -192,6 +192,21 @@ void CPublishCommands::OnPublishProject()
 
 namespace {
 
+// Every CR LF of the text as "<Crlf>", in one pass over it.
+QByteArray markLineBreaks(const QByteArray &text)
+{
+    QByteArray out;
+    out.reserve(text.size() + text.count("\r\n") * 4);
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf("\r\n"); at >= 0; at = text.indexOf("\r\n", from)) {
+        out.append(text.constData() + from, at - from);
+        out.append("<Crlf>");
+        from = at + 2;
+    }
+    out.append(text.constData() + from, text.size() - from);
+    return out;
+}
+
 // One report's form body, made ready to post (escaped and joined); nothing
 // when the file cannot be read or written as GBK.
 std::optional<QByteArray> reportBody(const QString &path, const QString &name, const QString &category,
@@ -208,8 +223,7 @@ std::optional<QByteArray> reportBody(const QString &path, const QString &name, c
     const std::optional<QByteArray> gbkCategory = gbk::encode(category);
     if (!bytes || !gbkName || !project || !gbkCategory)
         return std::nullopt;
-    bytes->replace("\r\n", "<Crlf>");
-    const QList<QByteArray> parts = SplitReportText(*bytes);
+    const QList<QByteArray> parts = SplitReportText(markLineBreaks(*bytes));
     bytes.reset();
     QList<FormField> fields{{"FieldCount", QByteArray::number(parts.size())}};
     for (qsizetype j = 0; j < parts.size(); ++j)
