@@ -780,7 +780,11 @@ QBObjectPropertiesDialog::QBObjectPropertiesDialog(const std::shared_ptr<XmlElem
         form->addRow(QStringLiteral("内容来自："), barcodeSource_);
         barcodeValue_ = fieldCombo("barcodeValue", object->attribute(source));
         form->addRow(QStringLiteral("内容："), barcodeValue_);
-        connect(barcodeSource_, &QComboBox::currentIndexChanged, this, &QBObjectPropertiesDialog::barcodeSourceChosen);
+        connect(barcodeSource_, &QComboBox::currentIndexChanged, this, [this] {
+            // A text, a field and a parameter name have nothing in common.
+            barcodeValue_->setEditText(QString());
+            barcodeSourceChosen();
+        });
         break;
     }
     default:

@@ -82,8 +82,9 @@ void clickOk(QWidget *dialog)
     QTest::mouseClick(child<QPushButton>(dialog, "btnOk"), Qt::LeftButton);
 }
 
-// Presses a button of the control's tool bar and works the dialog it opens.
-void pressTool(QBRDesignerControl &designer, const char *name, std::function<void(QWidget *)> script)
+// Does what opens a modal dialog and works the dialog through script; a
+// script that leaves it open fails the test and closes it.
+void workDialog(std::function<void()> open, std::function<void(QWidget *)> script)
 {
     bool ran = false;
     WhenModal([] { return QApplication::activeModalWidget(); }, [&ran, script] {
@@ -95,10 +96,16 @@ void pressTool(QBRDesignerControl &designer, const char *name, std::function<voi
             static_cast<QDialog *>(dialog)->reject();
         }
     });
+    open();
+    QVERIFY(ran);
+}
+
+// Presses a button of the control's tool bar and works the dialog it opens.
+void pressTool(QBRDesignerControl &designer, const char *name, std::function<void(QWidget *)> script)
+{
     QWidget *button = designer.findChild<QToolButton *>(QLatin1String(name));
     QVERIFY2(button, name);
-    QTest::mouseClick(button, Qt::LeftButton);
-    QVERIFY2(ran, name);
+    workDialog([button] { QTest::mouseClick(button, Qt::LeftButton); }, script);
 }
 
 // A click on the design sheet at a point in twips from the sheet's top left.
@@ -135,16 +142,6 @@ const QString kSql = QStringLiteral("select QYMC, JE, SE from RPT_SALES where DQ
 void editProperties(QBRDesignerControl &designer, const std::shared_ptr<XmlElement> &object,
                     std::function<void(QWidget *)> script)
 {
-    bool ran = false;
-    WhenModal([] { return QApplication::activeModalWidget(); }, [&ran, script] {
-        ran = true;
-        QWidget *dialog = QApplication::activeModalWidget();
-        script(dialog);
-        if (dialog->isVisible()) {
-            QTest::qFail("the dialog stayed open", __FILE__, __LINE__);
-            static_cast<QDialog *>(dialog)->reject();
-        }
-    });
     QBCanvas *canvas = designer.canvas();
     const double s = canvas->logicalDpiX() / 1440.0;
     double bandTop = 0;
@@ -155,8 +152,7 @@ void editProperties(QBRDesignerControl &designer, const std::shared_ptr<XmlEleme
     }
     const QPoint centre(int(12 + (object->intAttribute(QStringLiteral("Left")) + object->intAttribute(QStringLiteral("Width")) / 2) * s),
                         int(12 + (bandTop + object->intAttribute(QStringLiteral("Top")) + object->intAttribute(QStringLiteral("Height")) / 2) * s));
-    QTest::mouseDClick(canvas, Qt::LeftButton, {}, centre);
-    QVERIFY(ran);
+    workDialog([canvas, centre] { QTest::mouseDClick(canvas, Qt::LeftButton, {}, centre); }, script);
 }
 
 // Picks the row of a list by a click and turns its check box with the space bar.
@@ -647,6 +643,65 @@ private slots:
         const int middle = lineArea.center().x();
         QVERIFY(dark(middle, lineArea.center().y()));
         QVERIFY(!dark(lineArea.left() + 2, lineArea.center().y()) && !dark(lineArea.right() - 2, lineArea.center().y()));
+    }
+
+    // A legend's entries, a picture's file and a barcode bound to a field of
+    // the band's rows, each set in its dialog; Cancel changes nothing.
+    void moreKindsThroughTheirDialogs()
+    {
+        QBRDesignerControl designer;
+        designer.resize(1100, 900);
+        designer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&designer));
+        const QString file = path(QStringLiteral("kinds.qbr"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("<QBReport><Datasets><Dataset Name=\"S\">select QYMC, JE from RPT_SALES</Dataset></Datasets>"
+                    "<Bands><Band Kind=\"Detail\" Height=\"3000\"/></Bands></QBReport>");
+        }
+        designer.SetDocumentPath(file);
+        connectDesigner(designer);
+        auto place = [&designer](int tool, double x) {
+            designer.SelectTool(short(tool));
+            clickSheet(designer, x, 100);
+            return designer.canvas()->selected();
+        };
+        const auto legend = place(8, 100);
+        editProperties(designer, legend, [](QWidget *d) {
+            auto *items = child<QPlainTextEdit>(d, "legendItems");
+            retype(items, QStringLiteral("收入"));
+            QTest::keyClick(items, Qt::Key_Return);
+            type(items, QStringLiteral("支出"));
+            clickOk(d);
+        });
+        QCOMPARE(legend->attribute(QStringLiteral("Items")), QStringLiteral("收入|支出"));
+
+        const auto picture = place(2, 3000);
+        editProperties(designer, picture, [](QWidget *d) {
+            retype(child<QLineEdit>(d, "pictureFile"), QStringLiteral("/srv/logo.png"));
+            QTest::mouseClick(child<QPushButton>(d, "btnCancel"), Qt::LeftButton);
+        });
+        QVERIFY(!picture->hasAttribute(QStringLiteral("File")));
+        editProperties(designer, picture, [](QWidget *d) {
+            retype(child<QLineEdit>(d, "pictureFile"), QStringLiteral("/srv/logo.png"));
+            clickOk(d);
+        });
+        QCOMPARE(picture->attribute(QStringLiteral("File")), QStringLiteral("/srv/logo.png"));
+
+        const auto code = place(10, 6000);
+        editProperties(designer, code, [](QWidget *d) {
+            pickComboRow(child<QComboBox>(d, "barcodeSource"), 1);
+            auto *value = child<QComboBox>(d, "barcodeValue");
+            QCOMPARE(comboItems(value), (QStringList{"QYMC", "JE"}));
+            QVERIFY(value->currentText().isEmpty());
+            value->setFocus();
+            QTest::keyClick(value, Qt::Key_Down);
+            clickOk(d);
+        });
+        QCOMPARE(code->attribute(QStringLiteral("Field")), QStringLiteral("QYMC"));
+        QVERIFY(!code->hasAttribute(QStringLiteral("Text")));
+        QCOMPARE(code->attribute(QStringLiteral("Symbology")), QStringLiteral("Code128"));
     }
 
     // A design handed no connection of its own (opened from the project bar
