@@ -306,7 +306,7 @@ void QBRDesignerControl::SetPaperText(const QString &text)
         design_->children.append(papers);
         // The sheet set in the paper settings is the report's page.
         if (const auto first = papers->child(QStringLiteral("Paper")))
-            takePage(*first);
+            takePage(*first, *pageElement());
     }
     refresh();
     RecordChange();
@@ -315,12 +315,12 @@ void QBRDesignerControl::SetPaperText(const QString &text)
 void QBRDesignerControl::SetPageFromPaper(const XmlElement &paper)
 {
     log_->call(QStringLiteral("SetPageFromPaper"));
-    takePage(paper);
+    takePage(paper, *pageElement());
     refresh();
     RecordChange();
 }
 
-void QBRDesignerControl::takePage(const XmlElement &paper)
+void QBRDesignerControl::takePage(const XmlElement &paper, XmlElement &page) const
 {
     // What the paper states of size and margins goes to the page; the rest of
     // the page, and what the paper leaves out, stays as it was.
@@ -332,8 +332,21 @@ void QBRDesignerControl::takePage(const XmlElement &paper)
         const double v = size->attribute(key).toDouble(&ok);
         const bool usable = ok && (v > 0 || (v == 0 && key.endsWith(QLatin1String("Margin"))));
         if (usable && v != pageValue(key).toDouble())
-            pageElement()->setAttribute(key, size->attribute(key));
+            page.setAttribute(key, size->attribute(key));
     }
+}
+
+QString QBRDesignerControl::DesignTextOnPaper(const XmlElement &paper) const
+{
+    const auto copy = design_->clone();
+    auto page = copy->child(QStringLiteral("Page"));
+    if (!page) {
+        page = std::make_shared<XmlElement>();
+        page->name = QStringLiteral("Page");
+        copy->children.prepend(page);
+    }
+    takePage(paper, *page);
+    return writeXmlElement(*copy);
 }
 
 void QBRDesignerControl::ShowPageOnPaper(XmlElement &paper) const

@@ -120,6 +120,9 @@ public:
     // The size and margins the paper's QBPaper element states become the
     // design's page: one undo step.
     void SetPageFromPaper(const XmlElement &paper);
+    // The design as XML text as it would be with the paper's size and
+    // margins as its page (the design itself is not changed).
+    QString DesignTextOnPaper(const XmlElement &paper) const;
     // On: a new design starts with a title text in its title band.
     void SetAutoInsertTitle(bool v) { autoInsertTitle_ = v; log_->set(QStringLiteral("AutoInsertTitle"), v); }
     // Fetches the design at documentUrl (an HTTP GET; an empty answer is a
@@ -210,7 +213,9 @@ private:
     std::shared_ptr<XmlElement> pageElement();
     // A value of the page as the engine takes it (its default when unset).
     QString pageValue(const QString &key) const;
-    void takePage(const XmlElement &paper);
+    // Sets into page the values of size and margins the paper states that
+    // differ from the design's page.
+    void takePage(const XmlElement &paper, XmlElement &page) const;
     // Every band at least as high as the lowest bottom of its objects; true
     // when one grew.
     bool growBands();

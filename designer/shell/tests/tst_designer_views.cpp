@@ -945,14 +945,17 @@ private slots:
             layout.setMargins(QMarginsF(20, 20, 20, 20));
             return true;
         });
-        script = [&messages](CPaperSetupDlg &d) {
+        QSizeF relaid;
+        script = [&messages, &relaid](CPaperSetupDlg &d) {
             clickViewerTool(d.ui->IDC_1035, "viewerPageSetup");
+            relaid = d.ui->IDC_1035->Paper()->pages().first().size / kTwipsPerCm;
             messages.answer(ui::Answer::Yes);
             QTest::mouseClick(d.ui->IDCANCEL, Qt::LeftButton);
         };
         command(app, 32867)->trigger();
         QBPrinterControl::setPageSetupHook(nullptr);
         QCOMPARE(messages.texts(), QStringList{"纸张属性 已经被修改，是否保存？"});
+        QCOMPARE(relaid, QSizeF(21, 29.7));  // the sheets showed the new paper at once
         const QString a4 = pageOf(designer);
         QVERIFY2(a4.contains("Width=\"21\" Height=\"29.7\" TopMargin=\"1134\" BottomMargin=\"1134\" LeftMargin=\"1134\""),
                  qPrintable(a4));
