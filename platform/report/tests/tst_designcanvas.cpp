@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include "messages.h"
 #include "pdftext.h"
 #include "qbcanvas.h"
 #include "qbdesigner.h"
@@ -641,6 +642,37 @@ private slots:
         QCOMPARE(QColor(shot.pixel(empty)), QColor(255, 250, 232));
         // The lower edge in shadow.
         QVERIFY2(qGray(shot.pixel(bottom)) < 160, qPrintable(QString::number(qGray(shot.pixel(bottom)))));
+    }
+
+    // "设计初始化时连接数据" reads the datasets' fields once a design is
+    // open, quietly; "错误报告" decides whether a failed read is shown; the
+    // cells are drawn at their spacing.
+    void connectErrorsAndCells()
+    {
+        const QString text = QStringLiteral("<QBReport><Datasets><Dataset Name=\"S\">select 1 as A</Dataset></Datasets>"
+                                            "<Bands><Band Kind=\"Title\" Height=\"3000\"/></Bands></QBReport>");
+        ui::ScriptedMessages boxes;
+        QBRDesignerControl d;
+        d.SetInitConnect(true);
+        open(d, text, QStringLiteral("connect.qbr"));
+        QTRY_VERIFY(d.Log().lines().contains(QStringLiteral("ReadFields()")));
+        QVERIFY(boxes.texts().isEmpty());  // no data source here: said nowhere but the log
+        QVERIFY(d.Log().lines().last().startsWith(QStringLiteral("error: ")));
+        QVERIFY(d.DatasetFields(QStringLiteral("S")).isEmpty());
+        QCOMPARE(boxes.texts().size(), 1);  // a list asked for: the failure is shown
+        d.SetErrReport(0);
+        QVERIFY(d.DatasetFields(QStringLiteral("S")).isEmpty());
+        QCOMPARE(boxes.texts().size(), 1);
+
+        QBCanvas *c = d.canvas();
+        const QPoint onLine(12 + 70, 12 + 45), inCell(12 + 35, 12 + 45);
+        QCOMPARE(QColor(c->grab().toImage().pixel(onLine)), QColor(Qt::white));
+        d.SetDisplayCell(1);
+        d.SetCellRowInter(20);
+        d.SetCellColInter(70);
+        const QImage cells = c->grab().toImage();
+        QVERIFY(QColor(cells.pixel(onLine)) != QColor(Qt::white));
+        QCOMPARE(QColor(cells.pixel(inCell)), QColor(Qt::white));
     }
 
     // The designer draws every kind, filled or not, without data.
