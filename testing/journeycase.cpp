@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
@@ -19,6 +20,7 @@
 #include <QtTest>
 
 #include "datamodule.h"
+#include "mysqlquery.h"
 #include "gridkeys.h"
 #include "popuplist.h"
 #include "globals.h"
@@ -34,6 +36,8 @@
 #include "tfrmxtwh_czygl.h"
 #include "tfrmxtwh_jsglmk.h"
 #include "tfrmxtwh_xzczy.h"
+#include "tfrmscmessage.h"
+#include "tfrmsjxzmsg.h"
 #include "tfrmxxjh.h"
 #include "unitdatabase.h"
 
@@ -515,6 +519,99 @@ QStringList JourneyCase::simRecords(const QString &enterprise) const
         records.append(line.value(QStringLiteral("record")).toString());
     }
     return records;
+}
+
+QString JourneyCase::simCode(const QString &enterprise, const QString &which) const
+{
+    QString code;
+    QFile state(stateFile());
+    if (!state.open(QIODevice::ReadOnly))
+        return code;
+    while (!state.atEnd()) {
+        const QJsonObject line = QJsonDocument::fromJson(state.readLine()).object();
+        if (line.value(QStringLiteral("enterprise")).toString() == enterprise && line.contains(which))
+            code = line.value(which).toString();
+    }
+    return code;
+}
+
+QStringList JourneyCase::rows(const QString &sql) const
+{
+    TMySQLQuery q(&db_->admin());
+    q.ParamCheck = false;
+    q.SetSQL(QStringLiteral("set names gbk;") + sql);
+    q.Open();
+    QStringList out;
+    for (q.First(); !q.Eof(); q.Next()) {
+        QStringList cells;
+        for (int c = 0; c < q.FieldCount(); ++c)
+            cells << q.Fields(c).AsString();
+        out << cells.join(QLatin1Char(':'));
+    }
+    return out;
+}
+
+QStringList JourneyCase::uploadThroughWindow(const QStringList &menuPath, const std::function<void(QWidget *)> &prepare)
+{
+    QStringList lines;
+    if (!chooseMenu(menuPath))
+        return lines;
+    [&] {
+        QWidget *form = activeForm();
+        QVERIFY(form && form->inherits("Tfrmsjsc"));
+        if (prepare)
+            prepare(form);
+        if (QTest::currentTestFailed())
+            return;
+        const int from = boxes_->shown().size();
+        auto identified = whenModal<QDialog>([this](QDialog *dialog) {
+            if (!dialog->inherits("TfrmXXJH")) {
+                dialog->reject();
+                return;
+            }
+            replaceText(child<QLineEdit>(dialog, "edtID"), account_);
+            replaceText(child<QLineEdit>(dialog, "edtPsswrd"), QStringLiteral("demo"));
+            QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+        });
+        click(child<QPushButton>(form, "btn2"));  // 上传准备数据
+        settle(20);
+        QVERIFY2(*identified, qPrintable(lastBoxes(from)));
+        QVERIFY(frmscmessage);
+        lines = frmscmessage->Memo1->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }();
+    return lines;
+}
+
+QStringList JourneyCase::downloadThroughWindow()
+{
+    auto log = std::make_shared<QStringList>();
+    auto succeeded = std::make_shared<bool>(false);
+    const int from = boxes_->shown().size();
+    auto shown = whenModal<TFrmsjxzmsg>([this, log, succeeded](TFrmsjxzmsg *window) {
+        auto identified = whenModal<QDialog>([this](QDialog *dialog) {
+            if (!dialog->inherits("TfrmXXJH")) {
+                dialog->reject();
+                return;
+            }
+            replaceText(child<QLineEdit>(dialog, "edtID"), account_);
+            replaceText(child<QLineEdit>(dialog, "edtPsswrd"), QStringLiteral("demo"));
+            QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+        });
+        QTest::mouseClick(window->btnxz, Qt::LeftButton);  // 下载
+        settle();
+        *succeeded = *identified && window->DownloadSucceeded;
+        *log = window->Memo1->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        window->close();
+    });
+    if (!chooseMenu({QStringLiteral("申报管理"), QStringLiteral("信息下载")}))
+        return *log;
+    settle(20);
+    [&] {
+        QVERIFY2(*shown, qPrintable("the download window did not open " + lastBoxes(from)));
+        QVERIFY2(*succeeded, qPrintable(log->join(QLatin1Char('|')) + " " + lastBoxes(from)));
+        QVERIFY(!Frmsjxzmsg);
+    }();
+    return *log;
 }
 
 int JourneyCase::simRequests(const QString &transaction) const

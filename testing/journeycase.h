@@ -140,10 +140,28 @@ protected:
     // true once it was.
     static std::shared_ptr<bool> assignPrintStyleWhenAsked(const QString &namePart);
 
+    // ---- the exchange, as the operator works it ----
+    // The upload window of the menu path: prepare done on the window (a
+    // page's own steps), the identity answered with the demonstration
+    // account, "上传准备数据" pressed. Returns the lines of the progress
+    // window; the upload window stays open ("退出" closes it).
+    QStringList uploadThroughWindow(const QStringList &menuPath, const std::function<void(QWidget *)> &prepare = {});
+    // A download as the operator starts one: 申报管理 / 信息下载, the lock
+    // taken, the download the window offers (incremental) kept, the identity
+    // answered, "下载" pressed and the window closed again. Returns the
+    // window's log; the test fails when the download did not succeed.
+    QStringList downloadThroughWindow();
+    // The rows of a query on the unit, each its columns joined by ":".
+    QStringList rows(const QString &sql) const;
+
     // ---- the simulator ----
     // The records the simulator took from uploads (its state file), for the
     // unit's enterprise when enterprise is given; duplicates are not counted.
     QStringList simRecords(const QString &enterprise = {}) const;
+    // The enterprise's current control code at the simulator (its state
+    // file): "code" the exchange control code, "declare" the declaration
+    // code, "vehicle" the vehicle-tax code; "" while it has none.
+    QString simCode(const QString &enterprise, const QString &which = QStringLiteral("code")) const;
     // How many requests of that transaction code the simulator logged.
     int simRequests(const QString &transaction) const;
 

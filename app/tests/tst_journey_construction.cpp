@@ -36,6 +36,17 @@ class TestJourneyConstruction : public JourneyCase {
     QString invoiceNumber;
 
     QString pdfPath(const QString &name) const { return dir_.filePath(name + QStringLiteral(".pdf")); }
+    // The unit's enterprise code at the bureau.
+    QString enterprise() const { return QStringLiteral("990100000002"); }
+    // What the unit holds of its invoices and its project, a row a line.
+    QStringList holding() const
+    {
+        return rows("select FPHM, FPBM, ZGBM, XMLB, KPBJ, ZFBJ, CZRQ, CZYBM, CSBJ from FP_BDC_ZB order by FPHM")
+            + rows("select FPHM, XH, XMNM, JSXMBM, KXXZBM, JE from FP_BDC_PMMX order by FPHM, XH")
+            + rows("select FPHM, XH, QYNM_FKF, MC, FKFBJ, BL from FP_BDC_JYFXX order by FPHM, XH")
+            + rows("select JZXMNM, JZXMMC, XMZTBM, GCLXBM, QYNM_JSDW, QYNM_SGDW, JZXMNM_ZBGC, JZXMNM_SJ, JGGCJK "
+                   "from BDC_JZXMDJB order by JZXMNM");
+    }
 
     // The selection list: the row showing text clicked, then OK.
     static void pickInSelection(TFrmselect *dialog, const QString &text)
@@ -178,6 +189,74 @@ private slots:
         saveScreenshot("construction-05-upload");
         qInfo().noquote() << "bureau took" << records.size() << "records; upload requests:" << simRequests("1336421");
         click(child<QPushButton>(form, "btn4"));
+    }
+
+    // The day goes on after the upload: the operator downloads again through
+    // the download window. Nothing the unit holds changes (the invoice, its
+    // line and parties, the project), and the unit's control code is the
+    // bureau's.
+    void downloadsAgainAfterTheUpload()
+    {
+        const QStringList held = holding();
+        downloadThroughWindow();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(holding(), held);
+        const QString code = db_->value("select BLZ from bm_xtqxkz where MKBM=700 and BLBM='dbz_czrq'");
+        QVERIFY(!code.isEmpty() && code != QStringLiteral("0"));
+        QCOMPARE(code, simCode(enterprise()));
+    }
+
+    // The next invoice for the project goes to the bureau at once: the
+    // permission is granted (no one-sided account), the bureau takes it and
+    // the unit keeps the bureau's new control code.
+    void nextUploadGoesThrough()
+    {
+        QVERIFY(chooseMenu({"发票开具", "建筑业企业自开"}));
+        QWidget *form = activeForm();
+        QVERIFY(form && form->inherits("TFrmkjfp_JZY"));
+        const QString number = child<QLineEdit>(form, "edtFPHM")->text();
+        QCOMPARE(number, QStringLiteral("20000002"));
+        auto chosen = whenModal<TFrmselectfskf>([this](TFrmselectfskf *dialog) {
+            auto kind = whenModal<Tfrmcheckbox>([](Tfrmcheckbox *box) {
+                QTest::mouseClick(child<QRadioButton>(box, "rb2"), Qt::LeftButton);  // 企业
+                QTest::mouseClick(child<QPushButton>(box, "btn1"), Qt::LeftButton);
+            });
+            auto listed = whenModal<TFrmselect>([this](TFrmselect *select) { pickInSelection(select, payerName); });
+            QTest::mouseClick(child<QToolButton>(dialog, "btnPayerLookup"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+        });
+        click(child<QPushButton>(form, "SpeedButton5"));
+        QVERIFY(*chosen);
+        auto *grid = child<QTableView>(form, "dgeWare_BDC");
+        auto project = whenModal<TFrmselect>([this](TFrmselect *select) { pickInSelection(select, projectName); });
+        DoubleClickFirstRow(grid, TFrmkjfp_JZY::colGcxmmc);
+        settle();
+        QVERIFY(*project);
+        auto item = pickWhenListed([] { return static_cast<TPopupListBase *>(frmPopup); }, QStringLiteral("工程款"));
+        doubleClickRow(grid, 0, TFrmkjfp_JZY::colJsxmmc);
+        settle();
+        QVERIFY(*item);
+        QVERIFY(TypeIntoGridCell(grid, 0, TFrmkjfp_JZY::colJE, QStringLiteral("80000")));
+        settle();
+        qputenv("TAVIMO_PRINT_PDF", pdfPath("second").toLocal8Bit());
+        int from = boxes_->shown().size();
+        boxes_->answer(ui::Answer::Yes);  // 是否确认打印该发票
+        boxes_->answer(ui::Answer::Ok);   // 开票成功
+        click(child<QPushButton>(form, "btnOK"));
+        settle();
+        QVERIFY2(boxes_->texts().mid(from).contains(QStringLiteral("建筑业统一发票开票成功！")), qPrintable(lastBoxes(from)));
+        click(child<QPushButton>(form, "btnclose"));
+
+        const int before = simRecords().size();
+        const QStringList lines = uploadThroughWindow({"申报管理", "登记信息申报"});
+        QVERIFY2(lines.contains(QStringLiteral("取服务器上传权限成功！")), qPrintable(lines.join('|')));
+        QVERIFY2(lines.filter(QStringLiteral("单边帐")).isEmpty(), qPrintable(lines.join('|')));
+        QVERIFY2(lines.contains(QStringLiteral("---------登记信息上传完成---------")), qPrintable(lines.join('|')));
+        QVERIFY(simRecords().mid(before).join('\n').contains(number));
+        QCOMPARE(db_->value("select CSBJ from FP_BDC_ZB where FPHM=" + number), QStringLiteral("0"));
+        QCOMPARE(db_->value("select BLZ from bm_xtqxkz where MKBM=700 and BLBM='dbz_czrq'"), simCode(enterprise()));
+        click(child<QPushButton>(activeForm(), "btn4"));
     }
 };
 
