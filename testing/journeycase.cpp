@@ -20,7 +20,6 @@
 #include <QtTest>
 
 #include "datamodule.h"
-#include "mysqlquery.h"
 #include "gridkeys.h"
 #include "popuplist.h"
 #include "globals.h"
@@ -535,20 +534,17 @@ QString JourneyCase::simCode(const QString &enterprise, const QString &which) co
     return code;
 }
 
-QStringList JourneyCase::rows(const QString &sql) const
+std::shared_ptr<bool> JourneyCase::identifyWhenAsked()
 {
-    TMySQLQuery q(&db_->admin());
-    q.ParamCheck = false;
-    q.SetSQL(QStringLiteral("set names gbk;") + sql);
-    q.Open();
-    QStringList out;
-    for (q.First(); !q.Eof(); q.Next()) {
-        QStringList cells;
-        for (int c = 0; c < q.FieldCount(); ++c)
-            cells << q.Fields(c).AsString();
-        out << cells.join(QLatin1Char(':'));
-    }
-    return out;
+    return whenModal<QDialog>([this](QDialog *dialog) {
+        if (!dialog->inherits("TfrmXXJH")) {
+            dialog->reject();
+            return;
+        }
+        replaceText(child<QLineEdit>(dialog, "edtID"), account_);
+        replaceText(child<QLineEdit>(dialog, "edtPsswrd"), QStringLiteral("demo"));
+        QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+    });
 }
 
 QStringList JourneyCase::uploadThroughWindow(const QStringList &menuPath, const std::function<void(QWidget *)> &prepare)
@@ -564,15 +560,7 @@ QStringList JourneyCase::uploadThroughWindow(const QStringList &menuPath, const 
         if (QTest::currentTestFailed())
             return;
         const int from = boxes_->shown().size();
-        auto identified = whenModal<QDialog>([this](QDialog *dialog) {
-            if (!dialog->inherits("TfrmXXJH")) {
-                dialog->reject();
-                return;
-            }
-            replaceText(child<QLineEdit>(dialog, "edtID"), account_);
-            replaceText(child<QLineEdit>(dialog, "edtPsswrd"), QStringLiteral("demo"));
-            QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
-        });
+        auto identified = identifyWhenAsked();
         click(child<QPushButton>(form, "btn2"));  // 上传准备数据
         settle(20);
         QVERIFY2(*identified, qPrintable(lastBoxes(from)));
@@ -588,15 +576,7 @@ QStringList JourneyCase::downloadThroughWindow()
     auto succeeded = std::make_shared<bool>(false);
     const int from = boxes_->shown().size();
     auto shown = whenModal<TFrmsjxzmsg>([this, log, succeeded](TFrmsjxzmsg *window) {
-        auto identified = whenModal<QDialog>([this](QDialog *dialog) {
-            if (!dialog->inherits("TfrmXXJH")) {
-                dialog->reject();
-                return;
-            }
-            replaceText(child<QLineEdit>(dialog, "edtID"), account_);
-            replaceText(child<QLineEdit>(dialog, "edtPsswrd"), QStringLiteral("demo"));
-            QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
-        });
+        auto identified = identifyWhenAsked();
         QTest::mouseClick(window->btnxz, Qt::LeftButton);  // 下载
         settle();
         *succeeded = *identified && window->DownloadSucceeded;
@@ -612,6 +592,32 @@ QStringList JourneyCase::downloadThroughWindow()
         QVERIFY(!Frmsjxzmsg);
     }();
     return *log;
+}
+
+void JourneyCase::downloadChangesNothing(const std::function<QStringList()> &holding)
+{
+    const QStringList held = holding();
+    QVERIFY(!held.isEmpty());
+    const QStringList log = downloadThroughWindow();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(holding(), held);
+    qInfo().noquote() << "download after the upload:" << log.filter(QStringLiteral("开始下载")).join(QStringLiteral(" | "));
+}
+
+void JourneyCase::controlCodeIsTheBureaus(const QString &enterprise)
+{
+    const QString code = db_->value(QStringLiteral("select BLZ from bm_xtqxkz where MKBM=700 and BLBM='dbz_czrq'"));
+    QVERIFY2(!code.isEmpty() && code != QStringLiteral("0"), qPrintable(code));
+    QCOMPARE(code, simCode(enterprise));
+}
+
+void JourneyCase::uploadWentThrough(const QStringList &lines, const QString &closingLine, const QString &enterprise)
+{
+    QVERIFY2(lines.contains(QStringLiteral("取服务器上传权限成功！")), qPrintable(lines.join(QLatin1Char('|'))));
+    QVERIFY2(lines.filter(QStringLiteral("单边帐")).isEmpty(), qPrintable(lines.join(QLatin1Char('|'))));
+    QVERIFY2(lines.contains(closingLine), qPrintable(lines.join(QLatin1Char('|'))));
+    controlCodeIsTheBureaus(enterprise);
 }
 
 int JourneyCase::simRequests(const QString &transaction) const

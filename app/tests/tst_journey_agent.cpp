@@ -43,11 +43,11 @@ class TestJourneyAgent : public JourneyCase {
     // document each belongs to) and their walk-in payers, a row a line.
     QStringList holding() const
     {
-        return rows("select SPH, PZBM, ZGBM, KPXH, KPJE, CZRQ, QYNM, SBH, XH, ZT, CSBJ, HZBJ, SPH_HZJKS from BDC_KP "
+        return db_->rows("select SPH, PZBM, ZGBM, KPXH, KPJE, CZRQ, QYNM, SBH, XH, ZT, CSBJ, HZBJ, SPH_HZJKS from BDC_KP "
                     "order by PZBM, SPH, KPXH")
-            + rows("select CZRQ, QYNM, SBH, XH, ZSPMBM, YSSR, SL, YZSJ, KPRQ, RKRQ, HM_JKD, KPR_JKD, KPJE, DZ, CSBJ "
+            + db_->rows("select CZRQ, QYNM, SBH, XH, ZSPMBM, YSSR, SL, YZSJ, KPRQ, RKRQ, HM_JKD, KPR_JKD, KPJE, DZ, CSBJ "
                    "from BDC_ZSQK order by CZRQ, QYNM, SBH, XH")
-            + rows("select CZRQ, QYNM, SBH, NSHMC, NSHDZ from BDC_ZSQK_MZ order by CZRQ, QYNM, SBH");
+            + db_->rows("select CZRQ, QYNM, SBH, NSHMC, NSHDZ from BDC_ZSQK_MZ order by CZRQ, QYNM, SBH");
     }
 
 private slots:
@@ -218,15 +218,7 @@ private slots:
         saveScreenshot("agent-05-summary");
 
         from = boxes_->shown().size();
-        auto identified = whenModal<QDialog>([this](QDialog *dialog) {
-            if (!dialog->inherits("TfrmXXJH")) {
-                dialog->reject();
-                return;
-            }
-            replaceText(child<QLineEdit>(dialog, "edtID"), account_);
-            replaceText(child<QLineEdit>(dialog, "edtPsswrd"), QStringLiteral("demo"));
-            QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
-        });
+        auto identified = identifyWhenAsked();
         click(child<QPushButton>(form, "btn2"));  // 上传准备数据
         settle(20);
         QVERIFY2(*identified, qPrintable(lastBoxes(from)));
@@ -262,14 +254,9 @@ private slots:
     // the bureau's.
     void downloadsAgainAfterTheUpload()
     {
-        const QStringList held = holding();
-        downloadThroughWindow();
-        if (QTest::currentTestFailed())
-            return;
-        QCOMPARE(holding(), held);
-        const QString code = db_->value("select BLZ from bm_xtqxkz where MKBM=700 and BLBM='dbz_czrq'");
-        QVERIFY(!code.isEmpty() && code != QStringLiteral("0"));
-        QCOMPARE(code, simCode(enterprise()));
+        downloadChangesNothing([this] { return holding(); });
+        if (!QTest::currentTestFailed())
+            controlCodeIsTheBureaus(enterprise());
     }
 
     // The next receipt goes to the bureau with its summary documents: the
@@ -320,12 +307,9 @@ private slots:
             settle();
             QVERIFY(*chosen);
         });
-        QVERIFY2(lines.contains(QStringLiteral("取服务器上传权限成功！")), qPrintable(lines.join('|')));
-        QVERIFY2(lines.filter(QStringLiteral("单边帐")).isEmpty(), qPrintable(lines.join('|')));
-        QVERIFY2(lines.contains(QStringLiteral("数据上传完成！")), qPrintable(lines.join('|')));
+        uploadWentThrough(lines, QStringLiteral("数据上传完成！"), enterprise());
         QVERIFY(simRecords().mid(before).join('\n').contains(number));
         QCOMPARE(db_->value("select group_concat(distinct CSBJ) from BDC_KP where SPH=" + number), QStringLiteral("1"));
-        QCOMPARE(db_->value("select BLZ from bm_xtqxkz where MKBM=700 and BLBM='dbz_czrq'"), simCode(enterprise()));
         click(child<QPushButton>(activeForm(), "btn4"));
     }
 };

@@ -41,10 +41,10 @@ class TestJourneyConstruction : public JourneyCase {
     // What the unit holds of its invoices and its project, a row a line.
     QStringList holding() const
     {
-        return rows("select FPHM, FPBM, ZGBM, XMLB, KPBJ, ZFBJ, CZRQ, CZYBM, CSBJ from FP_BDC_ZB order by FPHM")
-            + rows("select FPHM, XH, XMNM, JSXMBM, KXXZBM, JE from FP_BDC_PMMX order by FPHM, XH")
-            + rows("select FPHM, XH, QYNM_FKF, MC, FKFBJ, BL from FP_BDC_JYFXX order by FPHM, XH")
-            + rows("select JZXMNM, JZXMMC, XMZTBM, GCLXBM, QYNM_JSDW, QYNM_SGDW, JZXMNM_ZBGC, JZXMNM_SJ, JGGCJK "
+        return db_->rows("select FPHM, FPBM, ZGBM, XMLB, KPBJ, ZFBJ, CZRQ, CZYBM, CSBJ from FP_BDC_ZB order by FPHM")
+            + db_->rows("select FPHM, XH, XMNM, JSXMBM, KXXZBM, JE from FP_BDC_PMMX order by FPHM, XH")
+            + db_->rows("select FPHM, XH, QYNM_FKF, MC, FKFBJ, BL from FP_BDC_JYFXX order by FPHM, XH")
+            + db_->rows("select JZXMNM, JZXMMC, XMZTBM, GCLXBM, QYNM_JSDW, QYNM_SGDW, JZXMNM_ZBGC, JZXMNM_SJ, JGGCJK "
                    "from BDC_JZXMDJB order by JZXMNM");
     }
 
@@ -64,6 +64,41 @@ class TestJourneyConstruction : public JourneyCase {
         }
         ClickGridCell(grid, row, 0);
         QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+    }
+
+    // The payer enterprise through the payer dialog's selection.
+    void pickPayer(QWidget *form)
+    {
+        auto chosen = whenModal<TFrmselectfskf>([this](TFrmselectfskf *dialog) {
+            auto kind = whenModal<Tfrmcheckbox>([](Tfrmcheckbox *box) {
+                QTest::mouseClick(child<QRadioButton>(box, "rb2"), Qt::LeftButton);  // 企业
+                QTest::mouseClick(child<QPushButton>(box, "btn1"), Qt::LeftButton);
+            });
+            auto listed = whenModal<TFrmselect>([this](TFrmselect *select) { pickInSelection(select, payerName); });
+            QTest::mouseClick(child<QToolButton>(dialog, "btnPayerLookup"), Qt::LeftButton);
+            if (!*kind || !*listed)
+                qWarning("the payer's kind or list did not open");
+            QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+        });
+        click(child<QPushButton>(form, "SpeedButton5"));
+        QVERIFY(*chosen);
+        QCOMPARE(child<QLineEdit>(form, "edtFKFMC_BDC")->text(), payerName);
+    }
+
+    // The first line's project by a double click, and its settlement item
+    // from the pick list under the grid.
+    void pickProjectAndItem(QTableView *grid)
+    {
+        auto project = whenModal<TFrmselect>([this](TFrmselect *select) { pickInSelection(select, projectName); });
+        DoubleClickFirstRow(grid, TFrmkjfp_JZY::colGcxmmc);
+        settle();
+        QVERIFY2(*project, "the project list did not open");
+        QCOMPARE(grid->model()->index(0, TFrmkjfp_JZY::colGcxmmc).data().toString(), projectName);
+        auto item = pickWhenListed([] { return static_cast<TPopupListBase *>(frmPopup); }, QStringLiteral("工程款"));
+        doubleClickRow(grid, 0, TFrmkjfp_JZY::colJsxmmc);
+        settle();
+        QVERIFY2(*item, "the settlement items were not offered");
+        QCOMPARE(grid->model()->index(0, TFrmkjfp_JZY::colJsxmmc).data().toString(), QStringLiteral("工程款"));
     }
 
 private slots:
@@ -107,34 +142,11 @@ private slots:
         invoiceNumber = child<QLineEdit>(form, "edtFPHM")->text();
         QCOMPARE(invoiceNumber, QStringLiteral("20000001"));
 
-        auto chosen = whenModal<TFrmselectfskf>([this](TFrmselectfskf *dialog) {
-            auto kind = whenModal<Tfrmcheckbox>([](Tfrmcheckbox *box) {
-                QTest::mouseClick(child<QRadioButton>(box, "rb2"), Qt::LeftButton);  // 企业
-                QTest::mouseClick(child<QPushButton>(box, "btn1"), Qt::LeftButton);
-            });
-            auto listed = whenModal<TFrmselect>([this](TFrmselect *select) { pickInSelection(select, payerName); });
-            QTest::mouseClick(child<QToolButton>(dialog, "btnPayerLookup"), Qt::LeftButton);
-            if (!*kind || !*listed)
-                qWarning("the payer's kind or list did not open");
-            QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
-        });
-        click(child<QPushButton>(form, "SpeedButton5"));
-        QVERIFY(*chosen);
-        QCOMPARE(child<QLineEdit>(form, "edtFKFMC_BDC")->text(), payerName);
-
+        pickPayer(form);
         auto *grid = child<QTableView>(form, "dgeWare_BDC");
-        auto project = whenModal<TFrmselect>([this](TFrmselect *select) { pickInSelection(select, projectName); });
-        DoubleClickFirstRow(grid, TFrmkjfp_JZY::colGcxmmc);
-        settle();
-        QVERIFY2(*project, "the project list did not open");
-        QCOMPARE(child<QTableView>(form, "dgeWare_BDC")->model()->index(0, TFrmkjfp_JZY::colGcxmmc).data().toString(),
-                 projectName);
-        // The settlement item from its pick list under the grid.
-        auto item = pickWhenListed([] { return static_cast<TPopupListBase *>(frmPopup); }, QStringLiteral("工程款"));
-        doubleClickRow(grid, 0, TFrmkjfp_JZY::colJsxmmc);
-        settle();
-        QVERIFY2(*item, "the settlement items were not offered");
-        QCOMPARE(grid->model()->index(0, TFrmkjfp_JZY::colJsxmmc).data().toString(), QStringLiteral("工程款"));
+        pickProjectAndItem(grid);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(TypeIntoGridCell(grid, 0, TFrmkjfp_JZY::colJE, QStringLiteral("150000.5")));
         settle();
         QCOMPARE(child<QLineEdit>(form, "edtKPJE_BDC")->text(), QStringLiteral("150,000.50"));
@@ -171,15 +183,7 @@ private slots:
         QWidget *form = activeForm();
         QVERIFY(form && form->inherits("Tfrmsjsc"));
         const int from = boxes_->shown().size();
-        auto identified = whenModal<QDialog>([this](QDialog *dialog) {
-            if (!dialog->inherits("TfrmXXJH")) {
-                dialog->reject();
-                return;
-            }
-            replaceText(child<QLineEdit>(dialog, "edtID"), account_);
-            replaceText(child<QLineEdit>(dialog, "edtPsswrd"), QStringLiteral("demo"));
-            QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
-        });
+        auto identified = identifyWhenAsked();
         click(child<QPushButton>(form, "btn2"));
         settle(20);
         QVERIFY2(*identified, qPrintable(lastBoxes(from)));
@@ -197,14 +201,9 @@ private slots:
     // bureau's.
     void downloadsAgainAfterTheUpload()
     {
-        const QStringList held = holding();
-        downloadThroughWindow();
-        if (QTest::currentTestFailed())
-            return;
-        QCOMPARE(holding(), held);
-        const QString code = db_->value("select BLZ from bm_xtqxkz where MKBM=700 and BLBM='dbz_czrq'");
-        QVERIFY(!code.isEmpty() && code != QStringLiteral("0"));
-        QCOMPARE(code, simCode(enterprise()));
+        downloadChangesNothing([this] { return holding(); });
+        if (!QTest::currentTestFailed())
+            controlCodeIsTheBureaus(enterprise());
     }
 
     // The next invoice for the project goes to the bureau at once: the
@@ -217,26 +216,11 @@ private slots:
         QVERIFY(form && form->inherits("TFrmkjfp_JZY"));
         const QString number = child<QLineEdit>(form, "edtFPHM")->text();
         QCOMPARE(number, QStringLiteral("20000002"));
-        auto chosen = whenModal<TFrmselectfskf>([this](TFrmselectfskf *dialog) {
-            auto kind = whenModal<Tfrmcheckbox>([](Tfrmcheckbox *box) {
-                QTest::mouseClick(child<QRadioButton>(box, "rb2"), Qt::LeftButton);  // 企业
-                QTest::mouseClick(child<QPushButton>(box, "btn1"), Qt::LeftButton);
-            });
-            auto listed = whenModal<TFrmselect>([this](TFrmselect *select) { pickInSelection(select, payerName); });
-            QTest::mouseClick(child<QToolButton>(dialog, "btnPayerLookup"), Qt::LeftButton);
-            QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
-        });
-        click(child<QPushButton>(form, "SpeedButton5"));
-        QVERIFY(*chosen);
+        pickPayer(form);
         auto *grid = child<QTableView>(form, "dgeWare_BDC");
-        auto project = whenModal<TFrmselect>([this](TFrmselect *select) { pickInSelection(select, projectName); });
-        DoubleClickFirstRow(grid, TFrmkjfp_JZY::colGcxmmc);
-        settle();
-        QVERIFY(*project);
-        auto item = pickWhenListed([] { return static_cast<TPopupListBase *>(frmPopup); }, QStringLiteral("工程款"));
-        doubleClickRow(grid, 0, TFrmkjfp_JZY::colJsxmmc);
-        settle();
-        QVERIFY(*item);
+        pickProjectAndItem(grid);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(TypeIntoGridCell(grid, 0, TFrmkjfp_JZY::colJE, QStringLiteral("80000")));
         settle();
         qputenv("TAVIMO_PRINT_PDF", pdfPath("second").toLocal8Bit());
@@ -250,12 +234,9 @@ private slots:
 
         const int before = simRecords().size();
         const QStringList lines = uploadThroughWindow({"申报管理", "登记信息申报"});
-        QVERIFY2(lines.contains(QStringLiteral("取服务器上传权限成功！")), qPrintable(lines.join('|')));
-        QVERIFY2(lines.filter(QStringLiteral("单边帐")).isEmpty(), qPrintable(lines.join('|')));
-        QVERIFY2(lines.contains(QStringLiteral("---------登记信息上传完成---------")), qPrintable(lines.join('|')));
+        uploadWentThrough(lines, QStringLiteral("---------登记信息上传完成---------"), enterprise());
         QVERIFY(simRecords().mid(before).join('\n').contains(number));
         QCOMPARE(db_->value("select CSBJ from FP_BDC_ZB where FPHM=" + number), QStringLiteral("0"));
-        QCOMPARE(db_->value("select BLZ from bm_xtqxkz where MKBM=700 and BLBM='dbz_czrq'"), simCode(enterprise()));
         click(child<QPushButton>(activeForm(), "btn4"));
     }
 };

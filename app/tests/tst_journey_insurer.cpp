@@ -258,8 +258,8 @@ private slots:
     void downloadsAgainAfterTheUpload()
     {
         const auto held = [this] {
-            return rows("select CZRQ, SBH, XH, BXDH, CCH, CJH, YNSE, CSBJ from ZS_CCDKDJ order by CZRQ, SBH, XH")
-                + rows("select BLBM, BLZ from bm_xtqxkz where MKBM=700 and BLBM in ('dbz_czrq','sb_czrq','cc_czrq') "
+            return db_->rows("select CZRQ, SBH, XH, BXDH, CCH, CJH, YNSE, CSBJ from ZS_CCDKDJ order by CZRQ, SBH, XH")
+                + db_->rows("select BLBM, BLZ from bm_xtqxkz where MKBM=700 and BLBM in ('dbz_czrq','sb_czrq','cc_czrq') "
                        "order by BLBM");
         };
         const QStringList before = held();

@@ -39,13 +39,13 @@ class TestJourneyRealEstate : public RealEstateJourney {
     // buyers, a row a line.
     QStringList holding() const
     {
-        return rows("select FCNM, FH, FCSX, CZRQ_FCBGB, JZMJ, BDCXMNM from BDC_FCDJB order by FCNM")
-            + rows("select CZRQ, FCNM, XH, QYNM, ZJH, ZJLXBM, ZRFBJ, FCBL, ZRJG, MC from BDC_FCBGB "
+        return db_->rows("select FCNM, FH, FCSX, CZRQ_FCBGB, JZMJ, BDCXMNM from BDC_FCDJB order by FCNM")
+            + db_->rows("select CZRQ, FCNM, XH, QYNM, ZJH, ZJLXBM, ZRFBJ, FCBL, ZRJG, MC from BDC_FCBGB "
                    "order by FCNM, CZRQ, XH")
-            + rows("select FPHM, FPBM, ZGBM, XMLB, KPBJ, ZFBJ, ZFRQ, CZRQ, CZYBM from FP_BDC_ZB order by FPHM")
-            + rows("select FPHM, XH, XMNM, FCNM, KXXZBM, MJLXSX, MJ, DJ, JE, FCSX from FP_BDC_PMMX order by FPHM, XH")
-            + rows("select FPHM, XH, QYNM_FKF, ZJH_FKF, ZJLXBM_FKF, MC, FKFBJ, BL from FP_BDC_JYFXX order by FPHM, XH")
-            + rows("select ZJLXBM, ZJH, XM, XB, CSRQ, JTDZ from BDC_ZRRXXB order by ZJLXBM, ZJH");
+            + db_->rows("select FPHM, FPBM, ZGBM, XMLB, KPBJ, ZFBJ, ZFRQ, CZRQ, CZYBM from FP_BDC_ZB order by FPHM")
+            + db_->rows("select FPHM, XH, XMNM, FCNM, KXXZBM, MJLXSX, MJ, DJ, JE, FCSX from FP_BDC_PMMX order by FPHM, XH")
+            + db_->rows("select FPHM, XH, QYNM_FKF, ZJH_FKF, ZJLXBM_FKF, MC, FKFBJ, BL from FP_BDC_JYFXX order by FPHM, XH")
+            + db_->rows("select ZJLXBM, ZJH, XM, XB, CSRQ, JTDZ from BDC_ZRRXXB order by ZJLXBM, ZJH");
     }
 
 
@@ -180,15 +180,7 @@ private slots:
         QVERIFY(form && form->inherits("Tfrmsjsc"));
         saveScreenshot("realestate-08-upload");
         const int from = boxes_->shown().size();
-        auto identified = whenModal<QDialog>([this](QDialog *dialog) {
-            if (!dialog->inherits("TfrmXXJH")) {
-                dialog->reject();
-                return;
-            }
-            replaceText(child<QLineEdit>(dialog, "edtID"), account_);
-            replaceText(child<QLineEdit>(dialog, "edtPsswrd"), QStringLiteral("demo"));
-            QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
-        });
+        auto identified = identifyWhenAsked();
         click(child<QPushButton>(form, "btn2"));  // 上传准备数据
         settle(20);
         QVERIFY2(*identified, qPrintable(lastBoxes(from)));
@@ -251,29 +243,23 @@ private slots:
     // the bureau's.
     void downloadsAgainAfterTheUpload()
     {
-        const QStringList held = holding();
-        const QStringList log = downloadThroughWindow();
+        downloadChangesNothing([this] { return holding(); });
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(holding(), held);
         for (const QString &room : {QStringLiteral("1-101"), QStringLiteral("1-201")}) {
             const QString house = db_->value("select FCNM from BDC_FCDJB where FH='" + room + "'");
             QCOMPARE(db_->value("select FCSX from BDC_FCDJB where FCNM='" + house + "'"), QStringLiteral("2"));
-            QCOMPARE(rows("select ZJH, ZRFBJ from BDC_FCBGB where FCNM='" + house + "' and ZRFBJ=2"),
+            QCOMPARE(db_->rows("select ZJH, ZRFBJ from BDC_FCBGB where FCNM='" + house + "' and ZRFBJ=2"),
                      QStringList{personId + QStringLiteral(":2")});
         }
         QCOMPARE(db_->value("select ZFBJ from FP_BDC_ZB where FPHM=" + voidedNumber), QStringLiteral("1"));
-        const QString code = db_->value("select BLZ from bm_xtqxkz where MKBM=700 and BLBM='dbz_czrq'");
-        QVERIFY(!code.isEmpty() && code != QStringLiteral("0"));
-        QCOMPARE(code, simCode(enterprise()));
-        qInfo().noquote() << "second download:" << log.filter(QStringLiteral("下载")).join(" | ");
-        qInfo().noquote() << "control code after it:" << code;
+        controlCodeIsTheBureaus(enterprise());
     }
 
-    // The next sale: the houses sold are not offered again, the fourth house
-    // is sold, and the invoice goes to the bureau at once (the permission is
-    // granted, no one-sided account); the unit then keeps the bureau's new
-    // control code.
+    // The next sale: the house pick shows the houses sold as sold, the fourth
+    // house is sold, and the invoice goes to the bureau at once (the
+    // permission is granted, no one-sided account); the unit then keeps the
+    // bureau's new control code.
     void nextUploadGoesThrough()
     {
         QVERIFY(chooseMenu({"发票开具", "销售不动产企业自开"}));
@@ -313,12 +299,9 @@ private slots:
 
         const int before = simRecords().size();
         const QStringList lines = uploadThroughWindow({"申报管理", "登记信息申报"});
-        QVERIFY2(lines.contains(QStringLiteral("取服务器上传权限成功！")), qPrintable(lines.join('|')));
-        QVERIFY2(lines.filter(QStringLiteral("单边帐")).isEmpty(), qPrintable(lines.join('|')));
-        QVERIFY2(lines.contains(QStringLiteral("---------登记信息上传完成---------")), qPrintable(lines.join('|')));
+        uploadWentThrough(lines, QStringLiteral("---------登记信息上传完成---------"), enterprise());
         QVERIFY(simRecords().mid(before).join('\n').contains(number));
         QCOMPARE(db_->value("select CSBJ from FP_BDC_ZB where FPHM=" + number), QStringLiteral("0"));
-        QCOMPARE(db_->value("select BLZ from bm_xtqxkz where MKBM=700 and BLBM='dbz_czrq'"), simCode(enterprise()));
         click(child<QPushButton>(activeForm(), "btn4"));
     }
 };

@@ -22,8 +22,8 @@
 // the program's own staging, upload, download and apply run against it, and
 // a download after an upload changes nothing the unit holds. The functions
 // run in order on one unit: the first download, a sale uploaded, downloads
-// again, a record sent twice, a void, the control codes, a declaration, and
-// the simulator restarted on its state file.
+// again, a record sent twice, a void, the control codes, a declaration, the
+// simulator restarted on its state file, and a full download.
 namespace {
 
 const QString kOwn = QStringLiteral("3301000001");
@@ -62,30 +62,15 @@ class TestBureauMemory : public BureauTestCase {
 
     QString today;
 
-    QStringList rows(const QString &sql)
-    {
-        TMySQLQuery q(&DM->mysqlsrvrTotal);
-        q.ParamCheck = false;
-        q.SetSQL(QStringLiteral("set names gbk;") + sql);
-        q.Open();
-        QStringList out;
-        for (q.First(); !q.Eof(); q.Next()) {
-            QStringList cells;
-            for (int c = 0; c < q.FieldCount(); ++c)
-                cells << q.Fields(c).AsString();
-            out << cells.join(QLatin1Char(':'));
-        }
-        return out;
-    }
     // What the unit holds of its houses, owners, invoices and buyers.
     QStringList holding()
     {
-        return rows("select FCNM, FH, FCSX, CZRQ_FCBGB, JZMJ from BDC_FCDJB order by FCNM")
-            + rows("select CZRQ, FCNM, XH, QYNM, ZJH, ZJLXBM, ZRFBJ, FCBL, ZRJG, MC from BDC_FCBGB order by FCNM, CZRQ, XH")
-            + rows("select FPHM, FPBM, ZGBM, KPBJ, ZFBJ, ZFRQ, CZRQ from FP_BDC_ZB order by FPHM")
-            + rows("select FPHM, XH, XMNM, FCNM, KXXZBM, MJ, JE, FCSX from FP_BDC_PMMX order by FPHM, XH")
-            + rows("select FPHM, XH, QYNM_FKF, ZJH_FKF, MC, FKFBJ, BL from FP_BDC_JYFXX order by FPHM, XH")
-            + rows("select ZJLXBM, ZJH, XM, CSRQ from BDC_ZRRXXB order by ZJH");
+        return db_->rows("select FCNM, FH, FCSX, CZRQ_FCBGB, JZMJ from BDC_FCDJB order by FCNM")
+            + db_->rows("select CZRQ, FCNM, XH, QYNM, ZJH, ZJLXBM, ZRFBJ, FCBL, ZRJG, MC from BDC_FCBGB order by FCNM, CZRQ, XH")
+            + db_->rows("select FPHM, FPBM, ZGBM, KPBJ, ZFBJ, ZFRQ, CZRQ from FP_BDC_ZB order by FPHM")
+            + db_->rows("select FPHM, XH, XMNM, FCNM, KXXZBM, MJ, JE, FCSX from FP_BDC_PMMX order by FPHM, XH")
+            + db_->rows("select FPHM, XH, QYNM_FKF, ZJH_FKF, MC, FKFBJ, BL from FP_BDC_JYFXX order by FPHM, XH")
+            + db_->rows("select ZJLXBM, ZJH, XM, CSRQ from BDC_ZRRXXB order by ZJH");
     }
     // The simulator's state file: the last value of a key for the enterprise,
     // and how many lines carry the key.
@@ -206,8 +191,8 @@ private slots:
     void firstDownload()
     {
         downloadAll();
-        QCOMPARE(rows("select FCNM, FCSX from BDC_FCDJB order by FCNM"), (QStringList{"H1:1", "H2:1"}));
-        QCOMPARE(rows("select FCNM, QYNM from BDC_FCBGB order by FCNM"), (QStringList{"H1:OWN", "H2:OWN"}));
+        QCOMPARE(db_->rows("select FCNM, FCSX from BDC_FCDJB order by FCNM"), (QStringList{"H1:1", "H2:1"}));
+        QCOMPARE(db_->rows("select FCNM, QYNM from BDC_FCBGB order by FCNM"), (QStringList{"H1:OWN", "H2:OWN"}));
         QCOMPARE(setting(700, "dbz_czrq"), QStringLiteral("0"));
     }
 
@@ -239,8 +224,8 @@ private slots:
         const QStringList held = holding();
         downloadAll();
         QCOMPARE(holding(), held);
-        QCOMPARE(rows("select FCNM, FCSX from BDC_FCDJB order by FCNM"), (QStringList{"H1:2", "H2:1"}));
-        QCOMPARE(rows("select ZJH from BDC_FCBGB where FCNM='H1' and ZRFBJ=2"), QStringList{"990101199202020037"});
+        QCOMPARE(db_->rows("select FCNM, FCSX from BDC_FCDJB order by FCNM"), (QStringList{"H1:2", "H2:1"}));
+        QCOMPARE(db_->rows("select ZJH from BDC_FCBGB where FCNM='H1' and ZRFBJ=2"), QStringList{"990101199202020037"});
         QCOMPARE(db_->count("select count(*) from BDC_FCBGB where FCNM='H1' and CZRQ=20260101"), 0);
         QVERIFY(!stateValue("code").isEmpty());
         QCOMPARE(setting(700, "dbz_czrq"), stateValue("code"));
@@ -333,9 +318,9 @@ private slots:
         writeBack([](TMySQLQuery &query, QString &text) { return ApplyDeclarationUpload(query, text); });
 
         const auto levies = [this] {
-            return rows("select CZRQ, CZYBM, SBH, XH, XMLB, XMNM, ZSPMBM, YSSR, SL, YZSJ, CZRQ_ZS, QYNM_ZS, SBH_ZS, XH_ZS "
+            return db_->rows("select CZRQ, CZYBM, SBH, XH, XMLB, XMNM, ZSPMBM, YSSR, SL, YZSJ, CZRQ_ZS, QYNM_ZS, SBH_ZS, XH_ZS "
                         "from ZS_BDC_FXMNSMX order by CZRQ, SBH, XH")
-                + rows("select CZRQ, QYNM, SBH, XH, CZYBM, DJZCLXBM, ZSPMBM, YSSR, SL, YZSJ, KPRQ, RKRQ, LSBBJ "
+                + db_->rows("select CZRQ, QYNM, SBH, XH, CZYBM, DJZCLXBM, ZSPMBM, YSSR, SL, YZSJ, KPRQ, RKRQ, LSBBJ "
                        "from BDC_ZSQK order by CZRQ, SBH, XH");
         };
         const QStringList held = levies();
@@ -360,6 +345,19 @@ private slots:
         QString text;
         QCOMPARE(permission(text), 0);
         QCOMPARE(setting(700, "dbz_czrq"), code);
+    }
+
+    // A full download empties the unit's tables and fetches everything
+    // again: the houses, owners, invoices and buyers come back as the unit
+    // sent them, not as the fixtures began.
+    void fullDownloadRestoresTheUnit()
+    {
+        const QStringList held = holding();
+        QString message;
+        QVERIFY2(ClearCodeTables(&DM->mysqlqryscxz, message), qPrintable(message));
+        QCOMPARE(db_->count("select count(*) from BDC_FCDJB"), 0);
+        downloadAll();
+        QCOMPARE(holding(), held);
     }
 };
 
