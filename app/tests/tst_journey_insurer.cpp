@@ -257,16 +257,13 @@ private slots:
     // not touch them; the bureau still holds no exchange code for it.
     void downloadsAgainAfterTheUpload()
     {
-        const auto held = [this] {
+        downloadChangesNothing([this] {
             return db_->rows("select CZRQ, SBH, XH, BXDH, CCH, CJH, YNSE, CSBJ from ZS_CCDKDJ order by CZRQ, SBH, XH")
-                + db_->rows("select BLBM, BLZ from bm_xtqxkz where MKBM=700 and BLBM in ('dbz_czrq','sb_czrq','cc_czrq') "
-                       "order by BLBM");
-        };
-        const QStringList before = held();
-        downloadThroughWindow();
+                + db_->rows("select BLBM, BLZ from bm_xtqxkz where MKBM=700 and "
+                            "BLBM in ('dbz_czrq','sb_czrq','cc_czrq') order by BLBM");
+        });
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(held(), before);
         QVERIFY(!simCode(enterprise, "vehicle").isEmpty());
         QCOMPARE(simCode(enterprise), QString());
     }

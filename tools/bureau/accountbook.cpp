@@ -207,7 +207,7 @@ QStringList fieldsOf(const QString &line)
 // records of its declaration (the unit files it under its own registration).
 QString registrationType(const QList<AccountBook::StartingRow> &rows, const QString &enterprise)
 {
-    const TypeInfo &t = typeInfos()[QStringLiteral("200001")];
+    const TypeInfo &t = typeInfos().constFind(QStringLiteral("200001")).value();
     for (const AccountBook::StartingRow &r : rows)
         if (r.fields.value(0) == t.type && r.fields.value(t.at.value(QStringLiteral("DYQYNM"))) == enterprise)
             return r.fields.value(t.at.value(QStringLiteral("DJZCLXBM")));
@@ -355,7 +355,8 @@ void AccountBook::take(const QStringList &record)
         fields[to] = record.value(from);
 
     if (t.type == QLatin1String("200004")) {
-        renewedHouses_.insert(keyOf(t, fields, t.key), fields.value(t.at.value(QStringLiteral("CZRQ_FCBGB"))).trimmed());
+        const QString changed = fields.value(t.at.value(QStringLiteral("CZRQ_FCBGB"))).trimmed();
+        renewedHouses_.insert(keyOf(t, fields, t.key), changed);
     } else if (t.type == QLatin1String("200200")) {
         // What the unit files on its own: its registration type, the tax
         // kind of the item (its code with the last four digits 0), and the
@@ -368,7 +369,8 @@ void AccountBook::take(const QStringList &record)
             fields[at("SBZFRBM")].clear();
         fields[at("DEBJ")] = QStringLiteral("0");
     }
-    put(id, fields, held ? tasks : t.tasks);
+    // A row the bureau had (or had and dropped) stays in the task that served it.
+    put(id, fields, tasks.isEmpty() ? t.tasks : tasks);
 }
 
 void AccountBook::endUpload()

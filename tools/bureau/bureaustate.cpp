@@ -24,7 +24,8 @@ BureauState::BureauState(const Fixtures &fixtures, const QString &stateFile) : f
             if (entry.contains("record") || entry.contains("duplicate")) {
                 const QString record = entry.value(entry.contains("record") ? "record" : "duplicate").toString();
                 e.records.insert(record);
-                e.book.take(record.split(kField));
+                if (AccountBook::keeps(record.left(record.indexOf(kField))))
+                    e.book.take(record.split(kField));
             } else if (entry.contains("code")) {
                 e.code = entry.value("code").toString();
                 e.previous = entry.value("previous").toString();

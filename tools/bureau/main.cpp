@@ -71,7 +71,8 @@ int main(int argc, char *argv[])
     BureauServer server;
     BureauState bureauState(fixtureFiles, parser.value(state));
     UploadService uploads(fixtureFiles, bureauState);
-    DownloadService downloads(fixtureFiles, bureauState, parser.isSet(pageSize) ? parser.value(pageSize).toInt() : 1000);
+    DownloadService downloads(fixtureFiles, bureauState,
+                              parser.isSet(pageSize) ? parser.value(pageSize).toInt() : 1000);
     RegisterBureauTransactions(server, fixtureFiles, uploads, downloads);
 
     BureauServer::Faults faults;

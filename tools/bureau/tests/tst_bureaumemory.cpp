@@ -66,7 +66,8 @@ class TestBureauMemory : public BureauTestCase {
     QStringList holding()
     {
         return db_->rows("select FCNM, FH, FCSX, CZRQ_FCBGB, JZMJ from BDC_FCDJB order by FCNM")
-            + db_->rows("select CZRQ, FCNM, XH, QYNM, ZJH, ZJLXBM, ZRFBJ, FCBL, ZRJG, MC from BDC_FCBGB order by FCNM, CZRQ, XH")
+            + db_->rows("select CZRQ, FCNM, XH, QYNM, ZJH, ZJLXBM, ZRFBJ, FCBL, ZRJG, MC from BDC_FCBGB "
+                        "order by FCNM, CZRQ, XH")
             + db_->rows("select FPHM, FPBM, ZGBM, KPBJ, ZFBJ, ZFRQ, CZRQ from FP_BDC_ZB order by FPHM")
             + db_->rows("select FPHM, XH, XMNM, FCNM, KXXZBM, MJ, JE, FCSX from FP_BDC_PMMX order by FPHM, XH")
             + db_->rows("select FPHM, XH, QYNM_FKF, ZJH_FKF, MC, FKFBJ, BL from FP_BDC_JYFXX order by FPHM, XH")
@@ -156,7 +157,9 @@ class TestBureauMemory : public BureauTestCase {
             QString message;
             QVERIFY2(StageRegistrationGroup(group, message, &q), qPrintable(message));
             send();
-            writeBack([group](TMySQLQuery &query, QString &text) { return MarkRegistrationUploaded(text, &query, group); });
+            writeBack([group](TMySQLQuery &query, QString &text) {
+                return MarkRegistrationUploaded(text, &query, group);
+            });
         }
     }
     int permission(QString &text) { return RequestServer(text, kServerRequestPermission, "1336411"); }
@@ -276,7 +279,8 @@ private slots:
         QVERIFY(!previous.isEmpty() && previous != code);
         setSetting(700, "dbz_czrq", previous);
         QCOMPARE(permission(text), 1);
-        QCOMPARE(text, QStringLiteral("DBZ_CZRQ,%1,ZB_CZRQ,%2,DBZ_CZRQ_OLD,%3").arg(code, stateValue("declare"), previous));
+        QCOMPARE(text,
+                 QStringLiteral("DBZ_CZRQ,%1,ZB_CZRQ,%2,DBZ_CZRQ_OLD,%3").arg(code, stateValue("declare"), previous));
         download(10101);
         QCOMPARE(setting(700, "dbz_czrq"), code);
         QCOMPARE(permission(text), 0);
