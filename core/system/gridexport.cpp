@@ -58,16 +58,10 @@ bool GridToXlsxExport(const ExportGrid &grid, const TDBGridsToExcelPara &para, X
         column.title = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().replace(QLatin1Char('\n'),
                                                                                                  QLatin1Char('|'));
         column.numberFormat = model->headerData(c, Qt::Horizontal, GridDisplayFormatRole).toString();
-        const int role =
-            model->headerData(c, Qt::Horizontal, GridFieldValueRole).toBool() ? GridFieldValueRole : int(Qt::DisplayRole);
-        roles.append(role);
-        for (int r = 0; r < rows; ++r) {
-            const QVariant v = model->index(r, c, root).data(role);
-            if (!v.isNull()) {
-                column.text = v.typeId() == QMetaType::QString;
-                break;
-            }
-        }
+        const bool fieldValues = model->headerData(c, Qt::Horizontal, GridFieldValueRole).toBool();
+        roles.append(fieldValues ? GridFieldValueRole : int(Qt::DisplayRole));
+        // Shown texts are text; a field's values are numbers when its field is.
+        column.text = !fieldValues || !model->headerData(c, Qt::Horizontal, GridFieldNumericRole).toBool();
         out.columns.append(column);
     }
     out.rowCount = rows;
