@@ -1,5 +1,6 @@
 #include "personeditor.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -299,11 +300,14 @@ void PersonEditor::IdNoExit()
 
 bool PersonEditor::eventFilter(QObject *watched, QEvent *event)
 {
-    // Leaving for another control of the form; not a box or list that opens
-    // above it (the message this shows among them).
+    // Leaving for another control of the form; not for a box or list that
+    // opens above it (the message this shows among them), nor the form
+    // closing.
     if (watched == edtzjh && event->type() == QEvent::FocusOut) {
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        QWidget *next = QApplication::focusWidget();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && next
+            && form_->isAncestorOf(next))
             IdNoExit();
     }
     return QObject::eventFilter(watched, event);

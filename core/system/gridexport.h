@@ -54,6 +54,7 @@ QVariant GridNumberValue(const QString &text);
 // The export of the grid's shown columns in their shown order: titles from
 // the model's horizontal header, the cells by their field values where the
 // model gives them (else the shown texts), a column is a number column when
-// its field is numeric (GridFieldNumericRole), the rows the view shows. False when the grid has no
+// its field is numeric (GridFieldNumericRole; a column the model does not type
+// is text when any of its values is a text), the rows the view shows. False when the grid has no
 // view, no model or no shown column (nothing to export).
 bool GridToXlsxExport(const ExportGrid &grid, const TDBGridsToExcelPara &para, XlsxGridExport &out);

@@ -365,7 +365,7 @@ private slots:
         QVERIFY(!button(dialog, "btnsave")->isEnabled());  // nothing typed yet
         QCOMPARE(shownQualifications(dialog), shown);
         type(edit(dialog, "edtnsrsbh"), QStringLiteral("N-QUICK"));
-        type(edit(dialog, "edtdwmc"), QStringLiteral("快速公司"));
+        type(edit(dialog, "edtdwmc"), QStringLiteral("Quick Co"));
         boxes.answer(ui::Answer::Yes);
         QTest::mouseClick(button(dialog, "btnsave"), Qt::LeftButton);
         QCOMPARE(boxes.texts(), (QStringList{"是否确认保存数据?", "保存成功！"}));
@@ -393,13 +393,13 @@ private slots:
         QCOMPARE(shownQualifications(form), QStringLiteral(",,,"));
         QVERIFY(!button(form, "btnsave")->isEnabled());
         type(edit(form, "edtnsrsbh"), QStringLiteral("N-NEW"));
-        type(edit(form, "edtdwmc"), QStringLiteral("新公司"));
+        type(edit(form, "edtdwmc"), QStringLiteral("New Co"));
         boxes.answer(ui::Answer::Yes);
         QTest::mouseClick(button(form, "btnsave"), Qt::LeftButton);
         QCOMPARE(boxes.texts(), (QStringList{"是否确认保存数据?", "保存成功！"}));
         QCOMPARE(fx_.db->value("select concat_ws(',', QYMC, LXDH, ifnull(ZCZJ,'-'), DYQYNM) from BDC_SWDJZB "
                                "where NSRSBH='N-NEW'"),
-                 QStringLiteral("新公司,222,-,W001"));
+                 QStringLiteral("New Co,222,-,W001"));
         QCOMPARE(savedQualifications("NSRSBH='N-NEW'"), QStringLiteral("-,-,-,-"));
         fx_.db->exec(QStringLiteral("update BDC_SWDJZB set ZCZJ=NULL where QYNM='OWN'"));
     }

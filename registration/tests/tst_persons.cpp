@@ -150,8 +150,8 @@ private slots:
             chooseType(QStringLiteral("居民身份证"));
         QCOMPARE(birth->date(), QDate(1980, 1, 1));
         QCOMPARE(combo(form, "cbbxb")->currentIndex(), 1);
-        typeInto(edit(form, "edtxm"), QStringLiteral("周八"));
-        typeInto(edit(form, "edtjtzz"), QStringLiteral("和平路2号"));
+        typeInto(edit(form, "edtxm"), QStringLiteral("Zhou Ba"));
+        typeInto(edit(form, "edtjtzz"), QStringLiteral("2 Heping Road"));
         QVERIFY(boxes.texts().isEmpty());
         boxes.answer(ui::Answer::Yes);
         QTest::mouseClick(form->findChild<QPushButton *>("btnsave"), Qt::LeftButton);
