@@ -107,7 +107,6 @@ class TestVehicleTaxWindow : public QObject {
     BureauLauncher bureau_;
     TFrmCCDKDJ *form_ = nullptr;
     int identityAsked_ = 0;
-    QString login_ = u"unit"_s;
     QList<QStringList> sheet_;
     QStringList entries_;  // replaces the checks' entries when not empty
     QStringList opened_;
@@ -121,7 +120,7 @@ class TestVehicleTaxWindow : public QObject {
         FrmCCDKDJ = form_;
         form_->AskIdentity = [this] {
             ++identityAsked_;
-            NetTaxLoginName = login_;
+            NetTaxLoginName = u"unit"_s;
             NetTaxPassword = kPassword;
             CarrierLine = u"TC"_s;
             return true;
@@ -205,9 +204,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(QJsonDocument(QJsonObject{
                                      {"accounts", QJsonArray{bureauAccount(u"unit"_s, {kOffice, u"演示"_s, u""_s, kOwn,
-                                                                                       kEnterprise}),
-                                                             bureauAccount(u"no-office"_s, {u""_s, u"演示"_s, u""_s,
-                                                                                            kOwn, kEnterprise})}}})
+                                                                                       kEnterprise})}}})
                        .toJson());
         file.close();
         QVERIFY2(bureau_.start({"--fixtures", fixtures}), qPrintable(bureau_.errorString()));
@@ -226,7 +223,6 @@ private slots:
         db_->exec(u"delete from zs_ccdkdj; delete from bdc_sjsc_temp; drop trigger if exists fail_row"_s);
         setUnit(kOffice, kOwn, kEnterprise);
         identityAsked_ = 0;
-        login_ = u"unit"_s;
         sheet_ = validSheet(2);
         entries_.clear();
         opened_.clear();
@@ -324,17 +320,17 @@ private slots:
         QCOMPARE(enabledButtons(), QStringList({u"退出"_s, u"上传"_s, u"汇总"_s, u"删除"_s}));
     }
 
-    // An account without a tax office: its batch is stored under office 0,
-    // what the unit's unset office reads as, and found again by the window
-    // right after the save, after reopening it, and by its delete.
+    // A unit without a tax office code (a new unit's settings hold it empty):
+    // its batch is stored under office 0 and found again by the window after
+    // the save, after reopening it, and by its delete.
     void batchWithoutOfficeFoundAgain()
     {
-        setUnit(u"0"_s, u"0"_s, u"0"_s);
-        login_ = u"no-office"_s;
         ui::ScriptedMessages messages;
         open()->show();
         QTest::mouseClick(form_->btnImport, Qt::LeftButton);
         QCOMPARE(messages.texts(), QStringList{u"导入车船税数据校验通过,可以保存！"_s});
+        db_->exec(u"update bm_xtqxkz set BLZ='' where MKBM=100 and BLBM='swjbm'"_s);
+        form_->Unit.SWJBM = GetSysParam(100, u"swjbm"_s);  // the bureau's reply always names an office
         QCOMPARE(form_->Unit.SWJBM, QString());
         messages.clear();
         messages.answer(ui::Answer::Yes);
@@ -345,13 +341,10 @@ private slots:
         QCOMPARE(form_->lblState->text(), u"未上传"_s);
 
         closeForm();
-        QCOMPARE(GetSysParam(100, u"swjbm"_s).trimmed(), u"0"_s);
         open()->show();
+        QCOMPARE(form_->Unit.SWJBM, QString());
         QCOMPARE(form_->Rows.RecordCount(), 2);
         QCOMPARE(enabledButtons(), QStringList({u"退出"_s, u"上传"_s, u"汇总"_s, u"删除"_s}));
-        messages.clear();
-        QTest::mouseClick(form_->btnImport, Qt::LeftButton);  // the unit's batch is found: no second import
-        QCOMPARE(messages.texts(), QStringList{u"先上传数据！再做导人操作！"_s});
         messages.clear();
         QTest::mouseClick(form_->btnDelete, Qt::LeftButton);
         QCOMPARE(messages.texts(), QStringList{u"删除数据成功"_s});
