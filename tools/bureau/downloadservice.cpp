@@ -76,13 +76,19 @@ BureauReply DownloadService::nextPage(const BureauRequest &request)
 }
 
 BureauReply DownloadService::page(const QString &account, const QString &task, int from, const QString &data1,
-                                  const QString &startDate) const
+                                  const QString &startDate)
 {
     QString name = QStringLiteral("download-%1.txt").arg(task);
     if (!account.isEmpty() && fixtures_.exists(account + name))
         name.prepend(account);
-    QStringList lines = fixtures_.text(name).split(QLatin1Char('\n'));
-    lines.removeIf([](const QString &line) { return line.trimmed().isEmpty(); });
+    // Splitting the whole file for every page made a long task cost the
+    // square of its pages.
+    if (from == 0 || name != readName_) {
+        readLines_ = fixtures_.text(name).split(QLatin1Char('\n'));
+        readLines_.removeIf([](const QString &line) { return line.trimmed().isEmpty(); });
+        readName_ = name;
+    }
+    const QStringList &lines = readLines_;
     const int to = qMin(int(lines.size()), from + pageSize_);
     QString answer = to < lines.size()
         ? ExchangeRecord({QStringLiteral("4"), task, QString::number(to), QString::number(pageSize_), data1, startDate,

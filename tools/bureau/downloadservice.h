@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "transaction.h"
 
@@ -17,7 +18,8 @@ class Fixtures;
 // download files in the folder named by its login ("<login>/download-<kind>.txt",
 // found by the own local tax code of the request); a task the folder lacks is
 // served from the shared files. A --reply-code fault answers its code and
-// text.
+// text. A task reads its file once, when it starts: its next pages come from
+// the records read then, as a server pages through one result.
 class DownloadService {
 public:
     DownloadService(const Fixtures &fixtures, int pageSize);
@@ -28,8 +30,11 @@ public:
 
 private:
     BureauReply page(const QString &account, const QString &task, int from, const QString &data1,
-                     const QString &startDate) const;
+                     const QString &startDate);
 
     const Fixtures &fixtures_;
     int pageSize_;
+    // The records of the task last started, by the name of their file.
+    QString readName_;
+    QStringList readLines_;
 };
