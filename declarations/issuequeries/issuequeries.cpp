@@ -519,12 +519,15 @@ int MarkInvoiceForReupload(TMySQLQuery &query, const QString &fphm, const QStrin
 namespace {
 
 // A house with its sales amount: the sum of its lines on invoices that are
-// not void (NULL when there is none). Cancelled houses are left out.
+// not void (NULL when there is none). Cancelled houses are left out. The
+// houses are grouped, so that each sum is worked out once: as a sub-select
+// the server worked it out again for every column that reads it.
 const char *kHouseSales =
-    "(SELECT f.FCNM, f.BDCXMNM, f.FCLXBM, f.DZBM, f.FH, f.JZMJ, "
-    "(SELECT SUM(m.JE) FROM FP_BDC_PMMX m JOIN FP_BDC_ZB v ON v.FPHM = m.FPHM AND v.FPBM = m.FPBM "
-    "AND v.ZGBM = m.ZGBM AND v.ZFBJ = 0 WHERE m.FCNM = f.FCNM) AS XSJE "
-    "FROM BDC_FCDJB f WHERE f.ZXRQ >= 99991231 %1) h ";
+    "(SELECT f.FCNM, MIN(f.BDCXMNM) AS BDCXMNM, MIN(f.FCLXBM) AS FCLXBM, MIN(f.DZBM) AS DZBM, MIN(f.FH) AS FH, "
+    "MIN(f.JZMJ) AS JZMJ, SUM(IF(v.FPHM IS NULL, NULL, m.JE)) AS XSJE "
+    "FROM BDC_FCDJB f LEFT JOIN FP_BDC_PMMX m ON m.FCNM = f.FCNM "
+    "LEFT JOIN FP_BDC_ZB v ON v.FPHM = m.FPHM AND v.FPBM = m.FPBM AND v.ZGBM = m.ZGBM AND v.ZFBJ = 0 "
+    "WHERE f.ZXRQ >= 99991231 %1 GROUP BY f.FCNM) h ";
 
 }  // namespace
 
