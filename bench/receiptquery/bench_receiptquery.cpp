@@ -2,7 +2,7 @@
 // receipt) of two years, on 500 sub-contracts of 50 main contracts: the list
 // of one month, of one sub-contract over the two years and of one receipt
 // number, and the view of one receipt, each next to the bare SELECT of the
-// same lines summed per receipt.
+// same lines (summed per receipt for the lists) with the names shown.
 //
 // Needs a server as the tests use it: TAVIMO_TEST_DB_PORT and
 // TAVIMO_TEST_DB_PASSWORD (scripts/db.sh start DIR prints the port).
@@ -70,13 +70,16 @@ Timed timeQuery(TMySQLQuery &q, Prepare prepare)
     return {ms, rows};
 }
 
-// The lines that pass, summed per receipt by a plain join.
+// The lines that pass, summed per receipt by a plain join, with the names
+// the list shows.
 QString bareList(const QString &where)
 {
-    return QStringLiteral("select A.SPH, A.PZBM, A.ZGBM, A.KPRQ, min(zb.JZXMMC), min(fb.JZXMMC), sum(A.YZSJ), "
-                          "max(A.ZT), max(B.CSBJ) from BDC_KJBGB A left join BDC_KP B on B.SPH = A.SPH "
-                          "and B.PZBM = A.PZBM and B.ZGBM = A.ZGBM and B.KPXH = A.XH "
+    return QStringLiteral("select A.SPH, A.PZBM, A.ZGBM, A.KPRQ, min(pj.PJMC), min(z.PJZGMC), min(zb.JZXMMC), "
+                          "min(fb.JZXMMC), sum(A.YZSJ), max(A.ZT), max(B.CSBJ) from BDC_KJBGB A left join BDC_KP B "
+                          "on B.SPH = A.SPH and B.PZBM = A.PZBM and B.ZGBM = A.ZGBM and B.KPXH = A.XH "
                           "left join BDC_JZXMDJB zb on zb.JZXMNM = A.ZBGCNM left join BDC_JZXMDJB fb on fb.JZXMNM = A.FBGCNM "
+                          "left join BM_PJBM pj on pj.PJLX = 2 and pj.PJBM = A.PZBM "
+                          "left join BM_PZZGB z on z.PJLXBM = 2 and z.PJBM = A.PZBM and z.PJZGBM = A.ZGBM "
                           "where ") + where + QStringLiteral(" group by A.SPH, A.PZBM, A.ZGBM, A.KPRQ");
 }
 
@@ -129,7 +132,12 @@ int main(int argc, char **argv)
                 q.SetParam(QStringLiteral("PZBM"), 201);
                 q.SetParam(QStringLiteral("ZGBM"), 1);
             },
-            QStringLiteral("select A.* from BDC_KJBGB A where A.SPH = %1 and A.PZBM = 201 and A.ZGBM = 1 order by A.XH")
+            QStringLiteral("select A.*, s.QYMC, s.NSRSBH, c.ZCLX, w.SWBM, sz.ZSPM, pm.ZSPM from BDC_KJBGB A "
+                           "left join BDC_JZXMDJB fb on fb.JZXMNM = A.FBGCNM left join BDC_SWDJZB s on s.QYNM = fb.QYNM_SGDW "
+                           "left join BM_QYZCLX c on c.ZCLXBM = s.DJZCLXBM left join BM_SWBM w on w.SWBMBM = s.SWBMBM "
+                           "left join BM_ZSPM sz on sz.ZSPMBM = A.ZSPMBM div 10000 * 10000 "
+                           "left join BM_ZSPM pm on pm.ZSPMBM = A.ZSPMBM "
+                           "where A.SPH = %1 and A.PZBM = 201 and A.ZGBM = 1 order by A.XH")
                 .arg(middle));
     return 0;
 }
