@@ -1126,6 +1126,14 @@ QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
     step([&r] {
         r.indexWithColumns("zs_bdc_fxmnsmx", "zs_bdc_fxmnsmx_zs", {"CZRQ_ZS", "QYNM_ZS", "XH_ZS", "SBH_ZS", "YZSJ"});
     });
+    // The withholding receipt query picks its lines by issue date, and by a
+    // main or sub-contract over a longer time; without these indexes a
+    // month of a unit's years of receipts reads every line.
+    step([&r] {
+        r.indexWhenMissing("bdc_kjbgb", "bdc_kjbgb_kprq", "`KPRQ`");
+        r.indexWhenMissing("bdc_kjbgb", "bdc_kjbgb_fbgcnm", "`FBGCNM`,`KPRQ`");
+        r.indexWhenMissing("bdc_kjbgb", "bdc_kjbgb_zbgcnm", "`ZBGCNM`,`KPRQ`");
+    });
     // The insurers' vehicle-tax rows: the workbook's columns the table lacked,
     // certificate numbers as texts (an int clamps a long one), a default for
     // the columns an import leaves out, and InnoDB so that a batch is saved

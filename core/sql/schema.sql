@@ -396,7 +396,10 @@ CREATE TABLE `bdc_kjbgb` (
   `HZBJ` int(11) DEFAULT '0',
   `CSBJ` tinyint(4) NOT NULL DEFAULT '2',
   `JYM` varchar(32) DEFAULT NULL,
-  PRIMARY KEY (`SPH`,`PZBM`,`ZGBM`,`XH`)
+  PRIMARY KEY (`SPH`,`PZBM`,`ZGBM`,`XH`),
+  KEY `bdc_kjbgb_kprq` (`KPRQ`),
+  KEY `bdc_kjbgb_fbgcnm` (`FBGCNM`,`KPRQ`),
+  KEY `bdc_kjbgb_zbgcnm` (`ZBGCNM`,`KPRQ`)
 ) ENGINE=InnoDB DEFAULT CHARSET=gbk;
 
 DROP TABLE IF EXISTS `bdc_kjbgb_qy`;
