@@ -19,7 +19,8 @@ end.
 
 A figure is marked "!" when a ratio is above its goal or the time grew more
 than 1.125 times the factor (4.5x for 4x the data); the exit status is 1 when
-any figure is marked or any run failed.
+any figure is marked or any run failed. The time a benchmark takes to fill
+its database ("fixture") is shown and never marked.
 """
 
 import argparse
@@ -36,7 +37,7 @@ SOURCE = os.path.dirname(HERE)
 
 SIZE = re.compile(r"^size (\d+)\s*(.*)$")
 TIME = re.compile(r"^time (.+?) \| ([0-9.]+) ms$")
-RATIO = re.compile(r"^ratio (.+?) \| ([0-9.]+) ms \| bare ([0-9.]+) ms \| ([0-9.]+)x \| goal ([0-9.]+)x$")
+RATIO = re.compile(r"^ratio (.+?) \| ([0-9.]+) ms \| bare ([0-9.]+) ms \| ([0-9.]+)x \| goal ([0-9.]+x|none)$")
 
 
 def parse(text):
@@ -53,7 +54,8 @@ def parse(text):
             continue
         m = RATIO.match(line)
         if m:
-            figures[m.group(1)] = (float(m.group(2)), float(m.group(3)), float(m.group(5)))
+            goal = None if m.group(5) == "none" else float(m.group(5)[:-1])
+            figures[m.group(1)] = (float(m.group(2)), float(m.group(3)), goal)
     return size, unit, figures
 
 
@@ -157,16 +159,17 @@ def figure_row(name, label, runs, factor):
         return [run[label][index] for run in runs[f] if label in run and run[label][index] is not None]
 
     goal = next((run[label][2] for run in runs[1] if label in run and run[label][2] is not None), None)
+    scaled = any(label in run and run[label][1] is not None for run in runs[1])
     ratios = {f: [run[label][0] / max(run[label][1], 0.001) for run in runs[f]
                   if label in run and run[label][1] is not None] for f in (1, factor)}
     ms = {f: values(f, 0) for f in (1, factor)}
     growth = None
     if ms[1] and ms[factor]:
         growth = statistics.median(ms[factor]) / max(statistics.median(ms[1]), 0.001)
-    marked = growth is not None and growth > factor * 1.125
+    marked = label != "fixture" and growth is not None and growth > factor * 1.125
     if goal is not None:
         marked = marked or any(statistics.median(ratios[f]) > goal for f in (1, factor) if ratios[f])
-    return dict(name=name, label=label, goal=goal, ratios=ratios, ms=ms, growth=growth, marked=marked)
+    return dict(name=name, label=label, goal=goal, scaled=scaled, ratios=ratios, ms=ms, growth=growth, marked=marked)
 
 
 def print_table(rows, factor):
@@ -174,9 +177,9 @@ def print_table(rows, factor):
     lines = [head]
     for r in rows:
         lines.append((r["name"], r["label"],
-                      spread(r["ratios"][1], "%.2fx") if r["goal"] is not None else "",
-                      spread(r["ratios"][factor], "%.2fx") if r["goal"] is not None else "",
-                      "%gx" % r["goal"] if r["goal"] is not None else "",
+                      spread(r["ratios"][1], "%.2fx") if r["scaled"] else "",
+                      spread(r["ratios"][factor], "%.2fx") if r["scaled"] else "",
+                      "%gx" % r["goal"] if r["goal"] is not None else ("none" if r["scaled"] else ""),
                       "%.1f" % statistics.median(r["ms"][1]) if r["ms"][1] else "-",
                       "%.1f" % statistics.median(r["ms"][factor]) if r["ms"][factor] else "-",
                       "%.2fx" % r["growth"] if r["growth"] is not None else "-",

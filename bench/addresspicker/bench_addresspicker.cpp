@@ -131,7 +131,8 @@ int main(int argc, char **argv)
     std::printf("search \"%s\": %s (median of %d runs), next to the bare SELECT of the matches\n", qPrintable(text),
                 qPrintable(label), kRuns);
     bench::printRatio("search, tree loaded before", search, bare);
-    bench::printRatio("search, fresh tree", cold, bare);
+    // A fresh tree reads the chain of parents of each match as well.
+    bench::printRatio("search, fresh tree", cold, bare, 0);
     bench::printTime("next match", next);
     return 0;
 }

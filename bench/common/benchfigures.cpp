@@ -42,8 +42,12 @@ void printTime(const char *label, double ms)
 
 void printRatio(const char *label, double ms, double bareMs, double goal)
 {
-    std::printf("ratio %s | %.1f ms | bare %.1f ms | %.2fx | goal %gx\n", label, ms, bareMs, ms / std::max(bareMs, 0.001),
-                goal);
+    if (goal > 0)
+        std::printf("ratio %s | %.1f ms | bare %.1f ms | %.2fx | goal %gx\n", label, ms, bareMs,
+                    ms / std::max(bareMs, 0.001), goal);
+    else
+        std::printf("ratio %s | %.1f ms | bare %.1f ms | %.2fx | goal none\n", label, ms, bareMs,
+                    ms / std::max(bareMs, 0.001));
     std::fflush(stdout);
 }
 

@@ -10,7 +10,9 @@
 //
 // A "time" is an operation without a baseline (its growth with the size is
 // what counts); a "ratio" is an operation next to the bare statement that
-// computes the same result the plainest way, measured in the same run.
+// computes the same result the plainest way, measured in the same run. A
+// ratio next to something that does less than the operation (a file copy for
+// a rewrite, a reader for an import dialog) is printed for scale, "goal none".
 // Labels are unique within a benchmark and hold no "|".
 
 #include <algorithm>
@@ -48,6 +50,7 @@ int sizeArgument(int argc, char **argv, int defaultSize, const char *unit, int m
 int scaled(int perDefault, int size, int defaultSize);
 
 void printTime(const char *label, double ms);
+// A goal of 0 is no goal: the ratio is printed for scale.
 void printRatio(const char *label, double ms, double bareMs, double goal = 2.0);
 
 }  // namespace bench

@@ -94,7 +94,7 @@ int main(int argc, char **argv)
     const double t = median(total);
     const double p = median(probes);
     std::printf("start over the up-to-date database, median of %d, next to its %d probes alone\n", kRuns, probeCount);
-    bench::printRatio("structure check at start", t, p);
+    bench::printRatio("structure check at start", t, p, 0);
     bench::printTime("  everything else (fixed updates, work tables)", t - p);
     return 0;
 }

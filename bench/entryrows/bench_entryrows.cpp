@@ -96,6 +96,7 @@ int main(int argc, char **argv)
     }
     std::printf("entry form save of %d new rows, next to as many prepared INSERTs in one transaction (median of %d)\n",
                 kRows, kRuns);
-    bench::printRatio("save of the entered rows", median(save), median(bare));
+    // The save counts each row's key before it inserts: two statements a row.
+    bench::printRatio("save of the entered rows", median(save), median(bare), 0);
     return 0;
 }

@@ -155,7 +155,7 @@ int main(int argc, char **argv)
     bench::printRatio("opening the houses tab", median(opens), median(selects));
     std::printf("saving %d houses (%d changed, %d new)%s, next to one multi-row INSERT of as many rows\n", saved,
                 saved / 2, saved - saved / 2, failures ? " -- SAVE FAILED" : "");
-    bench::printRatio("saving the houses", median(saves), median(inserts));
+    bench::printRatio("saving the houses", median(saves), median(inserts), 0);
     bench::printTime("  of which the checks", median(checks));
     return failures ? 1 : 0;
 }

@@ -45,6 +45,6 @@ int main(int argc, char **argv)
 
     std::printf("run log of %lld bytes, %d Items; the exit write of one Item next to a plain copy of the file\n",
                 static_cast<long long>(QFile(log).size()), items);
-    bench::printRatio("exit write", writeMs, copyMs);
+    bench::printRatio("exit write", writeMs, copyMs, 0);
     return 0;
 }

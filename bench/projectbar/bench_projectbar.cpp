@@ -125,7 +125,7 @@ int main(int argc, char **argv)
     });
     std::printf("tree fill, %d reports in %d folders, and 2000 files added to one folder, next to a bare QTreeWidget "
                 "(best of %d)\n", reportCount, folderCount, rounds);
-    bench::printRatio("tree fill", fill, bareFill);
-    bench::printRatio("2000 files added to one folder", add, bareAdd);
+    bench::printRatio("tree fill", fill, bareFill, 0);
+    bench::printRatio("2000 files added to one folder", add, bareAdd, 0);
     return 0;
 }

@@ -100,8 +100,8 @@ int main(int argc, char *argv[])
     });
     std::printf("project file: %lld bytes, %d reports, %d categories, 50 data sources; next to one bare "
                 "QXmlStreamReader pass\n", size, reportCount, categoryCount);
-    bench::printRatio("open", open, bare);
-    bench::printRatio("save", save, bare);
+    bench::printRatio("open", open, bare, 0);
+    bench::printRatio("save", save, bare, 0);
 
     CTreeCtrlEx tree;
     tree.resize(400, 600);
@@ -143,7 +143,7 @@ int main(int argc, char *argv[])
     });
     std::printf("tree: %d visible items; Ctrl+A selects %d, a Shift+click %d; next to QTreeWidget::selectAll\n",
                 tops * 100, count, shiftCount);
-    bench::printRatio("Ctrl+A and count", ctrlA, baseline);
-    bench::printRatio("Shift+click range", shift, baseline);
+    bench::printRatio("Ctrl+A and count", ctrlA, baseline, 0);
+    bench::printRatio("Shift+click range", shift, baseline, 0);
     return 0;
 }

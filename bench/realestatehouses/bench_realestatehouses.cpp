@@ -82,6 +82,7 @@ int main(int argc, char *argv[])
     }
     std::printf("%d houses, %d lines: the house pick with state next to the bare select of the houses (median of %d)\n",
                 rows, 4 * houses, kRounds);
-    bench::printRatio("house pick", median(picking), median(baseline));
+    // The bare select leaves out the state, which sums each house's pre-sale lines.
+    bench::printRatio("house pick", median(picking), median(baseline), 0);
     return 0;
 }

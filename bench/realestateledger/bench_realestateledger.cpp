@@ -150,14 +150,23 @@ int main(int argc, char **argv)
              QStringLiteral("PBIG"));
         projectSelects.push_back(msSince(t));
         t = Clock::now();
-        bare(QStringLiteral("select * from FP_BDC_PMMX where FCNM=:K"), QStringLiteral("K"), QStringLiteral("H002500"));
+        // The lines as the ledger shows them: with their invoice's date and
+        // state, the form's code and name, the house number and the kind of
+        // payment.
+        bare(QStringLiteral("select a.*, d.CZRQ, d.ZFBJ, b.PJDM, c.PJMC, e.FH, f.KXXZ from FP_BDC_PMMX a "
+                            "join FP_BDC_ZB d on d.FPHM = a.FPHM and d.FPBM = a.FPBM and d.ZGBM = a.ZGBM "
+                            "join BM_PZZGB b on b.PJLXBM = 1 and b.PJBM = a.FPBM and b.PJZGBM = a.ZGBM "
+                            "join BM_PJBM c on c.PJLX = 1 and c.PJBM = a.FPBM join BDC_FCDJB e on e.FCNM = a.FCNM "
+                            "join BM_KXXZ f on f.KXXZBM = a.KXXZBM where a.FCNM = :K"),
+             QStringLiteral("K"), QStringLiteral("H002500"));
         houseSelects.push_back(msSince(t));
     }
 
     std::printf("choosing the project (%d houses, %d plan lines; median of %d runs), next to the bare SELECTs of the "
                 "project, its houses and its plan\n", loadedHouses, loadedPlan, kRuns);
     bench::printRatio("choosing the project", median(chooseProject), median(projectSelects));
-    std::printf("choosing a house (%d invoice lines), next to the bare SELECT of its lines\n", perHouse);
+    std::printf("choosing a house (%d invoice lines), next to the bare SELECT of its lines with the names shown\n",
+                perHouse);
     bench::printRatio("choosing a house", median(chooseHouse), median(houseSelects));
     frmbdcxmtz->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -82,7 +82,8 @@ int main(int argc, char *argv[])
         pending.push_back(msSince(start));
     }
     std::printf("the page's opening and the download's question, next to bare existence queries on 12 tables\n");
-    bench::printRatio("FormShow", median(show), median(baseline));
-    bench::printRatio("HasPendingRegistration", median(pending), median(baseline));
+    // The bare queries look at CSBJ alone, not at the change log.
+    bench::printRatio("FormShow", median(show), median(baseline), 0);
+    bench::printRatio("HasPendingRegistration", median(pending), median(baseline), 0);
     return 0;
 }

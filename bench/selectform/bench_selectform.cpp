@@ -108,6 +108,8 @@ int main(int argc, char **argv)
         QApplication::processEvents();
     });
     const QString columns = Frmselect->Statement().Columns;
+    // The dialog's own FROM: its columns name the look-up tables it joins.
+    const QString fromTables = Frmselect->Statement().From;
     delete Frmselect;
 
     TMySQLQuery q(&DM->mysqlsrvrSelect);
@@ -118,7 +120,7 @@ int main(int argc, char **argv)
             q.Open();
         });
     };
-    const QString from = QStringLiteral(" from BDC_ZRRXXB where (BDC_ZRRXXB.CSBJ=0 or BDC_ZRRXXB.CSBJ=2)");
+    const QString from = QStringLiteral(" from ") + fromTables + QStringLiteral(" where (BDC_ZRRXXB.CSBJ=0 or BDC_ZRRXXB.CSBJ=2)");
     const double barePage = bare(QStringLiteral("select ") + columns + from + QStringLiteral(" limit 200"));
     const double bareSearch = bare(QStringLiteral("select ") + columns + from
                                    + QStringLiteral(" and BDC_ZRRXXB.ZJH like '%12345%' order by BDC_ZRRXXB.ZJH limit 200"));

@@ -144,6 +144,6 @@ int main(int argc, char **argv)
                 "INSERT (%d a time), the check-result workbook (5%% red) next to plain libxlsxwriter cells\n", kRows, kRuns,
                 kChunk);
     bench::printRatio("save", median(save), median(bare));
-    bench::printRatio("check-result workbook", median(workbook), median(plain));
+    bench::printRatio("check-result workbook", median(workbook), median(plain), 0);
     return 0;
 }

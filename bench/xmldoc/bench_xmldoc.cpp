@@ -80,7 +80,7 @@ int main(int argc, char **argv)
                 ++streamElements;
     });
     std::printf("QXmlStreamReader read:     %8.1f ms  (%lld elements)\n", streamMs, streamElements);
-    bench::printRatio("CXmlDocument parse, against QXmlStreamReader", parseMs, streamMs);
+    bench::printRatio("CXmlDocument parse, against QXmlStreamReader", parseMs, streamMs, 0);
 
     // Positions of the groups, to come back to them between edits.
     doc.SetDocumentText(text);
