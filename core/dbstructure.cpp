@@ -1134,6 +1134,15 @@ QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
         r.indexWhenMissing("bdc_kjbgb", "bdc_kjbgb_fbgcnm", "`FBGCNM`,`KPRQ`");
         r.indexWhenMissing("bdc_kjbgb", "bdc_kjbgb_zbgcnm", "`ZBGCNM`,`KPRQ`");
     });
+    // The queries and tax computations that sum every invoice's lines read
+    // the house, the kind of payment, the amount, the area and the house's
+    // hand from this index, in the invoices' order: it is half the size of
+    // the lines' own rows, so the lines of a unit's years still fit the
+    // server's memory.
+    step([&r] {
+        r.indexWithColumns("fp_bdc_pmmx", "fp_bdc_pmmx_sums",
+                           {"FPHM", "FPBM", "ZGBM", "FCNM", "KXXZBM", "JE", "MJ", "FCSX"});
+    });
     // The insurers' vehicle-tax rows: the workbook's columns the table lacked,
     // certificate numbers as texts (an int clamps a long one), a default for
     // the columns an import leaves out, and InnoDB so that a batch is saved

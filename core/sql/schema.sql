@@ -3283,7 +3283,8 @@ CREATE TABLE `fp_bdc_pmmx` (
   PRIMARY KEY (`FPHM`,`FPBM`,`ZGBM`,`XH`),
   KEY `fp_bdc_pmmx_01` (`xmnm`),
   KEY `fp_bdc_pmmx_02` (`FCNM`),
-  KEY `fp_bdc_pmmx_fcsx` (`FCSX`)
+  KEY `fp_bdc_pmmx_fcsx` (`FCSX`),
+  KEY `fp_bdc_pmmx_sums` (`FPHM`,`FPBM`,`ZGBM`,`FCNM`,`KXXZBM`,`JE`,`MJ`,`FCSX`)
 ) ENGINE=InnoDB DEFAULT CHARSET=gbk COMMENT='不动产、建筑业发票品目明细';
 
 DROP TABLE IF EXISTS `fp_bdc_zb`;
