@@ -190,51 +190,52 @@ QVariant nullable(const QString &text)
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
-const char *kInvoiceJoins =
-    "JOIN bm_pzzgb p ON p.PJBM = z.FPBM AND p.PJZGBM = z.ZGBM AND p.PJLXBM = 1 "
-    "JOIN bm_pjbm b ON b.PJBM = z.FPBM AND b.PJLX = 1 ";
-
-// The conditions every kind and mode shares. A null parameter leaves its
-// condition out; the layer puts the values into the text, so the server
-// folds "NULL IS NULL" away and keeps the indexes usable.
-const char *kInvoiceConditions =
-    "WHERE z.BLBJ = CASE WHEN :BLBJ = 2 THEN z.BLBJ ELSE :BLBJ END "
-    "AND z.CZRQ BETWEEN :QSRQ AND :ZZRQ "
-    "AND z.FPHM BETWEEN :QSHM AND :ZZHM "
-    "AND (:CZYBM IS NULL OR z.czybm = :CZYBM) ";
+// The conditions every kind and mode shares, on the invoices of the alias.
+// A null parameter leaves its condition out; the layer puts the values into
+// the text, so the server folds "NULL IS NULL" away and keeps the indexes
+// usable.
+QString invoiceConditions(const QString &invoice)
+{
+    return QStringLiteral("%1.BLBJ = CASE WHEN :BLBJ = 2 THEN %1.BLBJ ELSE :BLBJ END "
+                          "AND %1.CZRQ BETWEEN :QSRQ AND :ZZRQ "
+                          "AND %1.FPHM BETWEEN :QSHM AND :ZZHM "
+                          "AND (:CZYBM IS NULL OR %1.czybm = :CZYBM) ")
+        .arg(invoice);
+}
 
 }  // namespace
 
 namespace {
 
-// The summary of every invoice of a long period: the lines are summed per
-// invoice in the same pass in number order that numbers the invoices, so no
-// second copy of the table is built and joined. An invoice with no line that
-// passes (or no registered house) drops out as a join would drop it, after
-// the numbering.
+// The summary of every invoice of a long period. Every invoice is numbered
+// in one narrow pass in number order (its number, kind, series, state and
+// whether it passes the filters), and the lines of those that pass join the
+// numbered invoices afterwards: summing the lines in the numbering pass kept
+// a wide row per invoice in the numbering's work table, which the invoices
+// of a unit's years made the server write to disk. An invoice with no line
+// that passes (or no registered house) drops out, after the numbering.
 QString wholeTableSummarySql(bool realEstate, const QString &lineFilter)
 {
-    const QString passes =
-        (realEstate ? QStringLiteral("f.FCNM IS NOT NULL AND ") : QStringLiteral("m.FPHM IS NOT NULL AND ")) + lineFilter;
-    QString sql = QStringLiteral(
-        "SELECT z.FPBM, MIN(p.PJDM) AS PJDM, MIN(z.FPHM) AS S_NUM, MAX(z.FPHM) AS E_NUM, "
-        "MAX(z.FPHM) - MIN(z.FPHM) + 1 AS FS, CAST(SUM(z.JE) AS DECIMAL(20,2)) AS JE, b.PJMC, z.CLLX "
-        "FROM (SELECT r.FPHM, r.FPBM, r.ZGBM, r.BLBJ, r.CZRQ, r.czybm, r.XMLB, r.ZFBJ, "
-        "IF(r.ZFBJ = 1, '作废', '正常') AS CLLX, ");
-    sql += QStringLiteral("SUM(IF(%1, m.JE, NULL)) AS JE, COUNT(IF(%1, 1, NULL)) AS LINECOUNT, ").arg(passes);
-    sql += QStringLiteral(
-        "CAST(r.FPHM AS SIGNED) - ROW_NUMBER() OVER (PARTITION BY r.ZFBJ, r.FPBM, r.ZGBM ORDER BY r.FPHM) AS CC "
-        "FROM FP_BDC_ZB r "
-        "LEFT JOIN FP_BDC_PMMX m ON m.FPHM = r.FPHM AND m.FPBM = r.FPBM AND m.ZGBM = r.ZGBM ");
-    if (realEstate)
-        sql += QStringLiteral("LEFT JOIN BDC_FCDJB f ON f.FCNM = m.FCNM ");
-    sql += QStringLiteral("GROUP BY r.FPHM, r.FPBM, r.ZGBM) z ");
-    sql += QLatin1String(kInvoiceJoins);
-    sql += QLatin1String(kInvoiceConditions);
-    sql += QStringLiteral("AND z.LINECOUNT > 0 ");
+    QString passes = invoiceConditions(QStringLiteral("r"));
     if (!realEstate)
-        sql += QStringLiteral("AND z.XMLB = 200 ");
-    sql += QStringLiteral("GROUP BY z.FPBM, z.ZGBM, b.PJMC, z.ZFBJ, z.CC, z.CLLX "
+        passes += QStringLiteral("AND r.XMLB = 200 ");
+    QString sql = QStringLiteral(
+                      "SELECT z.FPBM, MIN(p.PJDM) AS PJDM, MIN(z.FPHM) AS S_NUM, MAX(z.FPHM) AS E_NUM, "
+                      "MAX(z.FPHM) - MIN(z.FPHM) + 1 AS FS, CAST(SUM(m.JE) AS DECIMAL(20,2)) AS JE, b.PJMC, "
+                      "IF(z.ZFBJ = 1, '作废', '正常') AS CLLX "
+                      "FROM (SELECT r.FPHM, r.FPBM, r.ZGBM, r.ZFBJ, (%1) AS PASS, "
+                      "CAST(r.FPHM AS SIGNED) - ROW_NUMBER() OVER (PARTITION BY r.ZFBJ, r.FPBM, r.ZGBM ORDER BY r.FPHM) "
+                      "AS CC FROM FP_BDC_ZB r) z "
+                      "STRAIGHT_JOIN FP_BDC_PMMX m ON m.FPHM = z.FPHM AND m.FPBM = z.FPBM AND m.ZGBM = z.ZGBM ")
+                      .arg(passes);
+    if (realEstate)
+        sql += QStringLiteral("STRAIGHT_JOIN BDC_FCDJB f ON f.FCNM = m.FCNM ");
+    sql += QStringLiteral(
+        "STRAIGHT_JOIN bm_pzzgb p ON p.PJBM = z.FPBM AND p.PJZGBM = z.ZGBM AND p.PJLXBM = 1 "
+        "STRAIGHT_JOIN bm_pjbm b ON b.PJBM = z.FPBM AND b.PJLX = 1 "
+        "WHERE z.PASS AND ");
+    sql += lineFilter;
+    sql += QStringLiteral(" GROUP BY z.FPBM, z.ZGBM, b.PJMC, z.ZFBJ, z.CC "
                           "ORDER BY z.FPBM, z.ZGBM, z.ZFBJ, S_NUM");
     return sql;
 }
@@ -251,7 +252,7 @@ QString chosenInvoicesSql(bool realEstate, const QString &lineFilter, InvoiceQue
     sql += QStringLiteral("JOIN FP_BDC_PMMX m ON m.FPHM = z.FPHM AND m.FPBM = z.FPBM AND m.ZGBM = z.ZGBM ");
     if (realEstate)
         sql += QStringLiteral("JOIN BDC_FCDJB f ON f.FCNM = m.FCNM ");
-    sql += QLatin1String(kInvoiceConditions);
+    sql += QStringLiteral("WHERE ") + invoiceConditions(QStringLiteral("z"));
     sql += QStringLiteral("AND ") + lineFilter + QLatin1Char(' ');
     if (!realEstate)
         sql += QStringLiteral("AND z.XMLB = 200 ");
@@ -384,7 +385,7 @@ QString InvoiceQuerySql(InvoiceQueryMode mode, InvoiceKind kind, InvoiceQueryRea
             + QStringLiteral("BDC_BDCXMDJB x ON x.BDCXMNM = f.BDCXMNM ");
     else
         lines += QLatin1String(join) + QStringLiteral("BDC_JZXMDJB x ON x.JZXMNM = m.xmnm ");
-    lines += QLatin1String(kInvoiceConditions);
+    lines += QStringLiteral("WHERE ") + invoiceConditions(QStringLiteral("z"));
     lines += QStringLiteral("AND ") + lineFilter + QStringLiteral(" GROUP BY z.FPHM, z.FPBM, z.ZGBM) g ");
 
     const QString payerJoins = QStringLiteral(
