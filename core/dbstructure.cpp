@@ -1143,6 +1143,9 @@ QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
         r.indexWithColumns("fp_bdc_pmmx", "fp_bdc_pmmx_sums",
                            {"FPHM", "FPBM", "ZGBM", "FCNM", "KXXZBM", "JE", "MJ", "FCSX"});
     });
+    // A project's settlement reads its own levies; without this index it
+    // read every levy of the unit.
+    step([&r] { r.indexWhenMissing("zs_bdc_fxmnsmx", "zs_bdc_fxmnsmx_xm", "`XMNM`,`XMLB`"); });
     // The insurers' vehicle-tax rows: the workbook's columns the table lacked,
     // certificate numbers as texts (an int clamps a long one), a default for
     // the columns an import leaves out, and InnoDB so that a batch is saved

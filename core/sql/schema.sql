@@ -3653,7 +3653,8 @@ CREATE TABLE `zs_bdc_fxmnsmx` (
   `FPBM` int(11) DEFAULT NULL COMMENT '发票编码',
   `ZGBM` int(11) DEFAULT NULL COMMENT '字轨编码',
   PRIMARY KEY (`CZRQ`,`CZYBM`,`SBH`,`XH`),
-  KEY `zs_bdc_fxmnsmx_zs` (`CZRQ_ZS`,`QYNM_ZS`,`XH_ZS`,`SBH_ZS`,`YZSJ`)
+  KEY `zs_bdc_fxmnsmx_zs` (`CZRQ_ZS`,`QYNM_ZS`,`XH_ZS`,`SBH_ZS`,`YZSJ`),
+  KEY `zs_bdc_fxmnsmx_xm` (`XMNM`,`XMLB`)
 ) ENGINE=InnoDB DEFAULT CHARSET=gbk COMMENT='不动产、建筑业分项目纳税明细';
 
 DROP TABLE IF EXISTS `zs_bdc_fxmnsmx_fb`;
