@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 #include "transaction.h"
 
+class BureauState;
 class Fixtures;
 
 // The bureau's side of a download (transaction 1336411, request kinds 10101 to
@@ -17,24 +17,40 @@ class Fixtures;
 // without a fixture has no records. An account of accounts.json has its own
 // download files in the folder named by its login ("<login>/download-<kind>.txt",
 // found by the own local tax code of the request); a task the folder lacks is
-// served from the shared files. A --reply-code fault answers its code and
-// text. A task reads its file once, when it starts: its next pages come from
-// the records read then, as a server pages through one result.
+// served from the shared files.
+//
+// The fixtures are the enterprise's starting state: what its uploads stored
+// replaces them (BureauState, by the enterprise code of the request), and the
+// unit control record (000001) carries the enterprise's current control
+// codes. A project's house task (10501 with data1) sends that project's
+// houses and owners. A --reply-code fault answers its code and text. A task
+// reads its records once, when it starts: its next pages come from the
+// records read then, as a server pages through one result.
 class DownloadService {
 public:
-    DownloadService(const Fixtures &fixtures, int pageSize);
+    DownloadService(const Fixtures &fixtures, const BureauState &state, int pageSize);
 
     static bool isTask(const QString &kind);
     BureauReply task(const BureauRequest &request);
     BureauReply nextPage(const BureauRequest &request);
 
+    // The records of a task for the enterprise, as the pages send them.
+    QStringList records(const QString &ownCode, const QString &enterprise, const QString &task,
+                        const QString &data1) const;
+
 private:
-    BureauReply page(const QString &account, const QString &task, int from, const QString &data1,
-                     const QString &startDate);
+    BureauReply page(const QStringList &records, const QString &task, int from, const QString &data1,
+                     const QString &startDate) const;
+    // The records of the task, read again when it starts or another task
+    // asks for a page.
+    const QStringList &taskRecords(const QString &ownCode, const QString &enterprise, const QString &task,
+                                   const QString &data1, bool starting);
 
     const Fixtures &fixtures_;
+    const BureauState &state_;
     int pageSize_;
-    // The records of the task last started, by the name of their file.
-    QString readName_;
+    // The records of the task last started: its own code, enterprise, kind
+    // and data1, and its records.
+    QStringList readKey_;
     QStringList readLines_;
 };
