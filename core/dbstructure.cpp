@@ -1149,8 +1149,10 @@ QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
                            {"FPHM", "FPBM", "ZGBM", "FCNM", "KXXZBM", "JE", "MJ", "FCSX"});
     });
     // A project's settlement reads its own levies; without this index it
-    // read every levy of the unit.
-    step([&r] { r.indexWhenMissing("zs_bdc_fxmnsmx", "zs_bdc_fxmnsmx_xm", "`XMNM`,`XMLB`"); });
+    // read every levy of the unit. The item and the amount ride along, so the
+    // settlement and the land appreciation tax sum the levies from the index
+    // alone, a fraction of the levies' wide rows.
+    step([&r] { r.indexWithColumns("zs_bdc_fxmnsmx", "zs_bdc_fxmnsmx_xm", {"XMNM", "XMLB", "ZSPMBM", "YZSJ"}); });
     // The insurers' vehicle-tax rows: the workbook's columns the table lacked,
     // certificate numbers as texts (an int clamps a long one), a default for
     // the columns an import leaves out, and InnoDB so that a batch is saved

@@ -3654,7 +3654,7 @@ CREATE TABLE `zs_bdc_fxmnsmx` (
   `ZGBM` int(11) DEFAULT NULL COMMENT '字轨编码',
   PRIMARY KEY (`CZRQ`,`CZYBM`,`SBH`,`XH`),
   KEY `zs_bdc_fxmnsmx_zs` (`CZRQ_ZS`,`QYNM_ZS`,`XH_ZS`,`SBH_ZS`,`YZSJ`),
-  KEY `zs_bdc_fxmnsmx_xm` (`XMNM`,`XMLB`)
+  KEY `zs_bdc_fxmnsmx_xm` (`XMNM`,`XMLB`,`ZSPMBM`,`YZSJ`)
 ) ENGINE=InnoDB DEFAULT CHARSET=gbk COMMENT='不动产、建筑业分项目纳税明细';
 
 DROP TABLE IF EXISTS `zs_bdc_fxmnsmx_fb`;

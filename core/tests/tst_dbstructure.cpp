@@ -373,7 +373,7 @@ private slots:
         QVERIFY(IndexExists(QStringLiteral("temp_tdfxmnsmx_fb"), QStringLiteral("temp_tdfxmnsmx_fb_xm")));
         QVERIFY(IndexExists(QStringLiteral("bdc_djbgqkb"), QStringLiteral("bdc_djbgqkb_bgbm_nm")));
         QCOMPARE(indexColumns("fp_bdc_pmmx", "fp_bdc_pmmx_sums"), QStringLiteral("FPHM,FPBM,ZGBM,FCNM,KXXZBM,JE,MJ,FCSX"));
-        QCOMPARE(indexColumns("zs_bdc_fxmnsmx", "zs_bdc_fxmnsmx_xm"), QStringLiteral("XMNM,XMLB"));
+        QCOMPARE(indexColumns("zs_bdc_fxmnsmx", "zs_bdc_fxmnsmx_xm"), QStringLiteral("XMNM,XMLB,ZSPMBM,YZSJ"));
         QCOMPARE(indexColumns("bdc_kjbgb", "bdc_kjbgb_kprq"), QStringLiteral("KPRQ"));
         QCOMPARE(indexColumns("bdc_kjbgb", "bdc_kjbgb_fbgcnm"), QStringLiteral("FBGCNM,KPRQ"));
         QCOMPARE(indexColumns("bdc_kjbgb", "bdc_kjbgb_zbgcnm"), QStringLiteral("ZBGCNM,KPRQ"));
