@@ -41,6 +41,28 @@ double medianOf(int runs, F f)
     return median(times);
 }
 
+// A query's median time over runs openings, each after prepare() (which sets
+// its text and parameters), and the rows it returned. Query is the layer's
+// TMySQLQuery; it is a parameter so that this header needs no database.
+struct TimedQuery {
+    double ms;
+    int rows;
+};
+
+template <typename Query, typename Prepare>
+TimedQuery timeQuery(int runs, Query &q, Prepare prepare)
+{
+    int rows = 0;
+    const double ms = medianOf(runs, [&] {
+        q.Close();
+        prepare();
+        q.Open();
+        rows = q.RecordCount();
+    });
+    q.Close();
+    return {ms, rows};
+}
+
 // The size the benchmark runs at: its first argument when that is a whole
 // number, at least minimum; else defaultSize. Prints the "size" line.
 int sizeArgument(int argc, char **argv, int defaultSize, const char *unit, int minimum = 1);

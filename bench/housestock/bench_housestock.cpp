@@ -59,25 +59,6 @@ const char *kBareHouses =
     "left join FP_BDC_ZB v on v.FPHM = m.FPHM and v.FPBM = m.FPBM and v.ZGBM = m.ZGBM "
     "where f.ZXRQ >= 99991231 %1 group by f.FCNM";
 
-struct Timed {
-    double ms;
-    int rows;
-};
-
-template <typename Prepare>
-Timed timeQuery(TMySQLQuery &q, Prepare prepare)
-{
-    int rows = 0;
-    const double ms = bench::medianOf(kRuns, [&] {
-        q.Close();
-        prepare();
-        q.Open();
-        rows = q.RecordCount();
-    });
-    q.Close();
-    return {ms, rows};
-}
-
 }  // namespace
 
 int main(int argc, char **argv)
@@ -99,8 +80,8 @@ int main(int argc, char **argv)
 
     TMySQLQuery q(&db.admin());
     const auto compare = [&](const char *label, const std::function<void()> &ours, const QString &bareSql) {
-        const Timed t = timeQuery(q, ours);
-        const Timed b = timeQuery(q, [&] { q.SetSQL(bareSql); });
+        const bench::TimedQuery t = bench::timeQuery(kRuns, q, ours);
+        const bench::TimedQuery b = bench::timeQuery(kRuns, q, [&] { q.SetSQL(bareSql); });
         std::printf("%s: %d rows; bare %d rows\n", label, t.rows, b.rows);
         bench::printRatio(label, t.ms, b.ms);
     };

@@ -23,24 +23,6 @@ namespace {
 
 constexpr int kRuns = 3;
 
-struct Timed {
-    double ms;
-    int rows;
-};
-
-template <class Prepare>
-Timed timeQuery(TMySQLQuery &q, Prepare prepare)
-{
-    int rows = 0;
-    const double ms = bench::medianOf(kRuns, [&] {
-        prepare();
-        q.Open();
-        rows = q.RecordCount();
-        q.Close();
-    });
-    return {ms, rows};
-}
-
 }  // namespace
 
 int main(int argc, char **argv)
@@ -106,13 +88,13 @@ int main(int argc, char **argv)
 
     // Each query is printed next to the bare SELECT of the rows it reads and
     // the sums it shows; its ratio is its time over the bare one's.
-    Timed last{};
+    bench::TimedQuery last{};
     const auto report = [&](const char *what, InvoiceQueryMode mode, const InvoiceQueryFilter &f) {
-        last = timeQuery(q, [&] { PrepareInvoiceQuery(q, mode, InvoiceKind::RealEstate, f); });
+        last = bench::timeQuery(kRuns, q, [&] { PrepareInvoiceQuery(q, mode, InvoiceKind::RealEstate, f); });
         std::printf("%-44s %9.1f ms  %7d rows\n", what, last.ms, last.rows);
     };
     const auto bare = [&](const char *what, const char *label, const QString &sql) {
-        const Timed t = timeQuery(q, [&] { q.SetSQL(sql); });
+        const bench::TimedQuery t = bench::timeQuery(kRuns, q, [&] { q.SetSQL(sql); });
         std::printf("  %-42s %9.1f ms  %7d rows\n", what, t.ms, t.rows);
         bench::printRatio(label, last.ms, t.ms);
     };
@@ -135,7 +117,7 @@ int main(int argc, char **argv)
                         "and j.FKFBJ = 1 group by z.FPHM, z.FPBM, z.ZGBM, j.XH"));
     {
         // For scale: the same sums without the houses' names and numbers.
-        const Timed t = timeQuery(q, [&] {
+        const bench::TimedQuery t = bench::timeQuery(kRuns, q, [&] {
             q.SetSQL(QStringLiteral("select z.FPHM, j.XH, sum(m.JE) from FP_BDC_ZB z join FP_BDC_PMMX m "
                                     "on m.FPHM = z.FPHM and m.FPBM = z.FPBM and m.ZGBM = z.ZGBM join fp_bdc_jyfxx j "
                                     "on j.FPHM = z.FPHM and j.FPBM = z.FPBM and j.ZGBM = z.ZGBM and j.FKFBJ = 1 "
