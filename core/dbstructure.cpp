@@ -1131,6 +1131,28 @@ QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
     step([&r] {
         r.indexWithColumns("zs_bdc_fxmnsmx", "zs_bdc_fxmnsmx_zs", {"CZRQ_ZS", "QYNM_ZS", "XH_ZS", "SBH_ZS", "YZSJ"});
     });
+    // The withholding receipt query picks its lines by issue date, and by a
+    // main or sub-contract over a longer time; without these indexes a
+    // month of a unit's years of receipts reads every line.
+    step([&r] {
+        r.indexWhenMissing("bdc_kjbgb", "bdc_kjbgb_kprq", "`KPRQ`");
+        r.indexWhenMissing("bdc_kjbgb", "bdc_kjbgb_fbgcnm", "`FBGCNM`,`KPRQ`");
+        r.indexWhenMissing("bdc_kjbgb", "bdc_kjbgb_zbgcnm", "`ZBGCNM`,`KPRQ`");
+    });
+    // The queries and tax computations that sum every invoice's lines read
+    // the house, the kind of payment, the amount, the area and the house's
+    // hand from this index, in the invoices' order: it is half the size of
+    // the lines' own rows, so the lines of a unit's years still fit the
+    // server's memory.
+    step([&r] {
+        r.indexWithColumns("fp_bdc_pmmx", "fp_bdc_pmmx_sums",
+                           {"FPHM", "FPBM", "ZGBM", "FCNM", "KXXZBM", "JE", "MJ", "FCSX"});
+    });
+    // A project's settlement reads its own levies; without this index it
+    // read every levy of the unit. The item and the amount ride along, so the
+    // settlement and the land appreciation tax sum the levies from the index
+    // alone, a fraction of the levies' wide rows.
+    step([&r] { r.indexWithColumns("zs_bdc_fxmnsmx", "zs_bdc_fxmnsmx_xm", {"XMNM", "XMLB", "ZSPMBM", "YZSJ"}); });
     // The insurers' vehicle-tax rows: the workbook's columns the table lacked,
     // certificate numbers as texts (an int clamps a long one), a default for
     // the columns an import leaves out, and InnoDB so that a batch is saved

@@ -7,6 +7,9 @@
 #   scripts/db.sh stop DIR           stop the server of DIR
 #   scripts/db.sh status DIR         "running PORT" or "stopped" (exit 1)
 # The password is $TAVIMO_DB_PASSWORD, else the program's default setting.
+# The buffer pool is $TAVIMO_DB_BUFFER_POOL, else 256M: the suite's many small
+# databases stay in memory. Benchmarks measure on a workstation's server, which
+# keeps MariaDB's default of 128M (bench/scale.sh starts its server so).
 set -euo pipefail
 
 cmd=${1:-}
@@ -67,7 +70,7 @@ start)
     --socket="$dir/sock" --port="$port" --bind-address=127.0.0.1 --pid-file="$dir/pid" \
     --log-error="$dir/error.log" --skip-name-resolve --character-set-server=gbk \
     --collation-server=gbk_chinese_ci --lower-case-table-names=1 --skip-log-bin --max-allowed-packet=64M \
-    --innodb-buffer-pool-size=256M --innodb-flush-log-at-trx-commit=2 >/dev/null 2>&1 &
+    --innodb-buffer-pool-size="${TAVIMO_DB_BUFFER_POOL:-256M}" --innodb-flush-log-at-trx-commit=2 >/dev/null 2>&1 &
   # The server writes its pid file only once it is up; the launch pid lets a
   # stop right after a failed or slow start find it all the same.
   echo $! >"$dir/launch.pid"

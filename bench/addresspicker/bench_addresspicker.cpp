@@ -7,7 +7,6 @@
 // TAVIMO_TEST_DB_PASSWORD (scripts/db.sh start DIR prints the port).
 //   bench_addresspicker [nodes]
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "benchfigures.h"
 #include "datamodule.h"
 #include "globals.h"
 #include "messages.h"
@@ -24,25 +24,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::msSince;
 
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-template <typename F>
-double medianOf(int runs, F f)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        f();
-        times.push_back(msSince(start));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 constexpr int kRuns = 7;
 constexpr int kBranches = 6;
@@ -59,7 +43,7 @@ int main(int argc, char **argv)
         if (type != QtWarningMsg)
             std::fprintf(stderr, "%s\n", qPrintable(text));
     });
-    const int nodes = argc > 1 ? std::max(1, atoi(argv[1])) : 50000;
+    const int nodes = bench::sizeArgument(argc, argv, 50000, "addresses");
     ui::ScriptedMessages messages;
 
     TestDatabase db;
@@ -95,7 +79,8 @@ int main(int argc, char **argv)
             sql.clear();
         }
     }
-    std::printf("fixture: %zu addresses, %d levels, in %.0f ms\n", rows.size(), rows.back().level, msSince(start));
+    std::printf("fixture: %zu addresses, %d levels\n", rows.size(), rows.back().level);
+    bench::printTime("fixture", msSince(start));
 
     db.exportToProgram(DbHost, DbPort, DbName);
     TDM dm;
@@ -116,7 +101,7 @@ int main(int argc, char **argv)
     fresh();
     Frmdzbmxz->findChild<QLineEdit *>(QStringLiteral("edt1"))->setText(text);
     QString label;
-    const double search = medianOf(kRuns, [&] {
+    const double search = bench::medianOf(kRuns, [&] {
         Frmdzbmxz->btn2Click();
         label = Frmdzbmxz->findChild<QLabel *>(QStringLiteral("lbl2"))->text();
     });
@@ -127,27 +112,27 @@ int main(int argc, char **argv)
         Frmdzbmxz->btn1Click();
         nexts.push_back(msSince(t));
     }
-    std::sort(nexts.begin(), nexts.end());
-    const double next = nexts[nexts.size() / 2];
+    const double next = bench::median(nexts);
     // The same on a tree that is built anew for each run (no node loaded yet).
-    const double cold = medianOf(kRuns, [&] {
+    const double cold = bench::medianOf(kRuns, [&] {
         Frmdzbmxz->BuildRoot();
         Frmdzbmxz->btn2Click();
     });
     delete Frmdzbmxz;
 
     TMySQLQuery q(&DM->mysqlsrvrSelect);
-    const double bare = medianOf(kRuns, [&] {
+    const double bare = bench::medianOf(kRuns, [&] {
         q.Close();
         q.SetSQL(QStringLiteral("select DZBM from bm_DZ where dz like :DZ and QYBJ=1 order by DZBM"));
         q.SetParam(QStringLiteral("DZ"), QStringLiteral("%") + text + QStringLiteral("%"));
         q.Open();
     });
 
-    std::printf("search \"%s\": %s (median of %d runs)\n", qPrintable(text), qPrintable(label), kRuns);
-    std::printf("  查询, tree loaded before:          %8.1f ms\n", search);
-    std::printf("  查询, fresh tree:                  %8.1f ms\n", cold);
-    std::printf("  下一个:                            %8.1f ms\n", next);
-    std::printf("  bare SELECT of the matches:        %8.1f ms\n", bare);
+    std::printf("search \"%s\": %s (median of %d runs), next to the bare SELECT of the matches\n", qPrintable(text),
+                qPrintable(label), kRuns);
+    bench::printRatio("search, tree loaded before", search, bare);
+    // A fresh tree reads the chain of parents of each match as well.
+    bench::printRatio("search, fresh tree", cold, bare, 0);
+    bench::printTime("next match", next);
     return 0;
 }

@@ -5,15 +5,20 @@
 // The save adds the serial numbers, the party look-ups, the stock cut, the
 // template read and the locked receipt reads.
 //
+// The size is the invoices the unit issued before (100,000, three lines each,
+// with two tax lines drawn on receipts of their own): a save reads by keys,
+// so it should not grow with them.
+//
 // Needs a server as the tests use it: TAVIMO_TEST_DB_PORT and
 // TAVIMO_TEST_DB_PASSWORD (scripts/db.sh start DIR prints the port).
+//   bench_constructionsave [earlier invoices]
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
 #include <QApplication>
 
+#include "benchfigures.h"
 #include "constructionsave.h"
 #include "datamodule.h"
 #include "globals.h"
@@ -24,21 +29,33 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::Clock;
+using bench::median;
+using bench::msSince;
 
 constexpr int kRounds = 40;
 constexpr int kLines = 20;
+
+// The invoices issued before: numbers from 1,000,000 on, on their own form
+// kind, with their lines, payer and tax lines.
+void seedEarlier(TestDatabase &db, int invoices)
+{
+    if (invoices < 1)
+        return;
+    db.exec(QStringLiteral(
+                "insert into FP_BDC_ZB (FPHM,FPBM,ZGBM,XMLB,KPBJ,BLBJ,CZRQ,CZYBM,BZ,JBLSH,SBH) select 1000000 + seq, 30002, 1, "
+                "200, 2, 0, 20200101 + seq div 1000, '7', '', 0, 200000000 + seq from seq_1_to_%1;"
+                "insert into FP_BDC_PMMX (FPHM,FPBM,ZGBM,XH,XMNM,JSXMBM,JE,KXXZBM) select 1000000 + s.seq, 30002, 1, x.seq, 'J1', 1, "
+                "1234.56, -1 from seq_1_to_%1 s join seq_1_to_3 x order by s.seq, x.seq;"
+                "insert into FP_BDC_JYFXX (FPHM,FPBM,ZGBM,XH,QYNM_FKF,FKFBJ,ZBRBJ,BL,MC) select 1000000 + s.seq, 30002, 1, x.seq, "
+                "if(x.seq = 1, 'Q2', 'Q1'), x.seq = 1, x.seq = 2, 1, 'p' from seq_1_to_%1 s join seq_1_to_2 x order by s.seq, x.seq;"
+                "insert into ZS_BDC_FXMNSMX (CZRQ,CZYBM,SBH,XH,XMLB,XMNM,ZSPMBM,DKDJBM,YSSR,SL,KCS,YJS,YZSJ,JSBJ,BLBJ,CZRQ_ZS,"
+                "QYNM_ZS,SBH_ZS,XH_ZS,ZZL,FPHM,FPBM,ZGBM) select 20200101 + s.seq div 1000, '7', 200000000 + s.seq, x.seq, 200, "
+                "'J1', if(x.seq = 1, 1020100, 1090100), 1, 3703.68, 0.05, 0, 0, 185.18, 0, 0, 20190101, 'Q0', s.seq, x.seq, 0, "
+                "1000000 + s.seq, 30002, 1 from seq_1_to_%1 s join seq_1_to_2 x order by s.seq, x.seq;"
+                "analyze table FP_BDC_ZB, FP_BDC_PMMX, FP_BDC_JYFXX, ZS_BDC_FXMNSMX;")
+                .arg(invoices));
+}
 
 void seed(TestDatabase &db)
 {
@@ -129,6 +146,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const int earlier = bench::sizeArgument(argc, argv, 100000, "earlier invoices", 0);
     ui::ScriptedMessages boxes;
     TestDatabase db;
     if (!db.ok()) {
@@ -141,6 +159,9 @@ int main(int argc, char **argv)
         return 1;
     OperatorId = QStringLiteral("7");
     seed(db);
+    const auto start = Clock::now();
+    seedEarlier(db, earlier);
+    bench::printTime("fixture", msSince(start));
     const QString today = GetServerDate();
     TMySQLQuery q(&DM->mysqlsrvrSelect);
     std::vector<double> baseline, save;
@@ -156,9 +177,8 @@ int main(int argc, char **argv)
         }
         save.push_back(msSince(t));
     }
-    std::printf("construction agent invoice, %d lines, 2 receipts, 2 tax items: median %.2f ms per invoice "
-                "(baseline: plain inserts %.2f ms)\n",
-                kLines, median(save), median(baseline));
-    std::printf("ratio %.1fx (goal 2x)\n", median(save) / median(baseline));
+    std::printf("construction agent invoice, %d lines, 2 receipts, 2 tax items: median per invoice, next to plain "
+                "inserts\n", kLines);
+    bench::printRatio("save of one invoice", median(save), median(baseline));
     return 0;
 }

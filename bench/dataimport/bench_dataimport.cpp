@@ -6,8 +6,8 @@
 //
 // Needs a server as the tests use it: TAVIMO_TEST_DB_PORT and
 // TAVIMO_TEST_DB_PASSWORD (scripts/db.sh start DIR prints the port).
+//   bench_dataimport [rows]
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <utility>
 
@@ -16,6 +16,7 @@
 
 #include <xlsxwriter.h>
 
+#include "benchfigures.h"
 #include "datamodule.h"
 #include "globals.h"
 #include "importchecks.h"
@@ -29,14 +30,15 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::msSince;
 
 double secondsSince(Clock::time_point start)
 {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return msSince(start) / 1000;
 }
 
-constexpr int kRows = 20000;
+int kRows = 20000;  // the size: rows of the sheet
 
 // A run that did not import what it should: the benchmark stops.
 struct Failure {
@@ -87,6 +89,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    kRows = bench::sizeArgument(argc, argv, kRows, "rows", 1000);
     ui::ScriptedMessages messages;
 
     TestDatabase db;
@@ -229,7 +232,7 @@ int main(int argc, char **argv)
         std::printf("  multi-row INSERT, 1,000 a statement %5.2f s  (import / baseline: %.1fx)\n", multiRow,
                     whole / multiRow);
         std::printf("  LOAD DATA LOCAL INFILE            %s\n", qPrintable(loadData));
-        std::printf("ratio %.1fx (goal 3x)\n", whole / multiRow);
+        bench::printRatio("whole import", whole * 1000, multiRow * 1000, 3);
     } catch (const DbError &e) {
         std::fprintf(stderr, "database error: %s\n", qPrintable(e.Message()));
         return 1;

@@ -5,13 +5,15 @@
 //
 // Needs a server as the tests use it: TAVIMO_TEST_DB_PORT and
 // TAVIMO_TEST_DB_PASSWORD (scripts/db.sh start DIR prints the port).
+//   bench_dbstructure [invoice lines]
+// Receipts and houses grow with the invoice lines.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
 #include <QCoreApplication>
 
+#include "benchfigures.h"
 #include "datamodule.h"
 #include "dbstructure.h"
 #include "globals.h"
@@ -20,22 +22,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
+using bench::msSince;
 
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-constexpr int kInvoiceLines = 300000;
-constexpr int kReceipts = 100000;
-constexpr int kHouses = 50000;
+constexpr int kDefaultLines = 300000;
 constexpr int kRuns = 7;
 
 }  // namespace
@@ -43,6 +34,9 @@ constexpr int kRuns = 7;
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    const int kInvoiceLines = bench::sizeArgument(argc, argv, kDefaultLines, "invoice lines", 3000) / 3 * 3;
+    const int kReceipts = bench::scaled(100000, kInvoiceLines, kDefaultLines);
+    const int kHouses = bench::scaled(50000, kInvoiceLines, kDefaultLines);
     ui::ScriptedMessages messages;
 
     TestDatabase db;
@@ -66,7 +60,8 @@ int main(int argc, char **argv)
                 .arg(kInvoiceLines)
                 .arg(kHouses)
                 .arg(kReceipts));
-    std::printf("seeded %d invoice lines, %d receipts, %d houses in %.0f ms\n", kInvoiceLines, kReceipts, kHouses, msSince(start));
+    std::printf("seeded %d invoice lines, %d receipts, %d houses\n", kInvoiceLines, kReceipts, kHouses);
+    bench::printTime("fixture", msSince(start));
 
     db.exportToProgram(DbHost, DbPort, DbName);
     TDM dm;
@@ -98,8 +93,8 @@ int main(int argc, char **argv)
     }
     const double t = median(total);
     const double p = median(probes);
-    std::printf("start over the up-to-date database, median of %d: %.1f ms\n", kRuns, t);
-    std::printf("  its %d probes alone:                  %.1f ms\n", probeCount, p);
-    std::printf("  everything else (fixed updates, work tables): %.1f ms\n", t - p);
+    std::printf("start over the up-to-date database, median of %d, next to its %d probes alone\n", kRuns, probeCount);
+    bench::printRatio("structure check at start", t, p, 0);
+    bench::printTime("  everything else (fixed updates, work tables)", t - p);
     return 0;
 }

@@ -10,8 +10,10 @@
 //
 // Needs a server as the tests use it: TAVIMO_TEST_DB_PORT and
 // TAVIMO_TEST_DB_PASSWORD (scripts/db.sh start DIR prints the port).
+//   bench_declprep [invoices]
+// The size is the invoices (150,000); projects, houses, lines and declared
+// rows grow with it.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -19,6 +21,7 @@
 #include <QCoreApplication>
 #include <QDate>
 
+#include "benchfigures.h"
 #include "clientdataset.h"
 #include "datamodule.h"
 #include "declarationcalc.h"
@@ -30,25 +33,22 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
+using bench::msSince;
 
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-constexpr int kProjects = 300;
-constexpr int kHouses = 30000;
-constexpr int kInvoices = 150000;
-constexpr int kLines = 400000;
-constexpr int kDeclared = 200000;
+constexpr int kDefaultInvoices = 150000;
 constexpr int kRuns = 3;
+
+struct Sizes {
+    int projects, houses, invoices, lines, declared;
+};
+
+Sizes sizesFor(int invoices)
+{
+    return {bench::scaled(300, invoices, kDefaultInvoices), bench::scaled(30000, invoices, kDefaultInvoices), invoices,
+            bench::scaled(400000, invoices, kDefaultInvoices), bench::scaled(200000, invoices, kDefaultInvoices)};
+}
 
 // One monthly template: the business-tax group (two lines per house: the main
 // line of formula 0 that takes its base from the house's income rows, and a
@@ -56,7 +56,7 @@ constexpr int kRuns = 3;
 // tenth project with the dynamic pre-levy. Every tenth invoice is of this
 // month, every fiftieth void, every twentieth sale takes over a pre-sale
 // line; the first 100,000 invoices are declared.
-QString seedScript(const QString &thisMonth)
+QString seedScript(const Sizes &n, const QString &thisMonth)
 {
     return QStringLiteral(
                "insert into bdc_nsqxb (NSQXBM, NSQX, NSBJ, NSQXR, QXXZ, QYBJ, NSQXRXXBJ) values (1, 'm', '111111111111', 15, 1, 1, 0);"
@@ -79,8 +79,8 @@ QString seedScript(const QString &thisMonth)
                "insert into bdc_fcdjb (FCNM, FCLXBM, DZBM, FH, JZMJ, CZYBM, CZRQ, BDCXMNM, FCSX) "
                "select concat('H', seq), 1, 1, seq, 95.5, 1, 20230101, concat('P', seq mod %1 + 1), if(seq mod 40 = 0, 3, 1) "
                "from seq_1_to_%2;")
-               .arg(kProjects)
-               .arg(kHouses)
+               .arg(n.projects)
+               .arg(n.houses)
         + QStringLiteral(
               "insert into fp_bdc_zb (FPHM, FPBM, ZGBM, XMLB, KPBJ, ZFBJ, zfrq, BLBJ, CZRQ, czybm, SBH, JBLSH) "
               "select seq, 1, 1, 100, 3, if(seq mod 50 = 0, 1, 0), if(seq mod 50 = 0, 20240110, 99991231), 0,"
@@ -88,15 +88,15 @@ QString seedScript(const QString &thisMonth)
               "insert into fp_bdc_pmmx (FPHM, FPBM, ZGBM, XH, FCNM, KXXZBM, MJ, JE, FCSX) "
               "select (seq - 1) mod %1 + 1, 1, 1, (seq - 1) div %1 + 1, concat('H', ((seq - 1) mod %1) mod %3 + 1),"
               " if(seq mod 4 = 0, 10, 30), if(seq mod 4 = 0, 0, 47.75), if(seq mod 97 = 0, -1000, 150000), if(seq mod 300 = 0, 2, 1) "
-              "from seq_1_to_%2;"
+              "from seq_1_to_%2 order by (seq - 1) mod %1, seq;"
               "insert into bdc_yskzxsdyb (FPHM_XS, FPBM_XS, ZGBM_XS, XH_XS, XH, FPHM_YS, FPBM_YS, ZGBM_YS, XH_YS, JE) "
               "select seq + 1, 1, 1, 1, 1, seq, 1, 1, 2, 1000 from seq_1_to_%1 where seq mod 20 = 0 and seq < %1;"
               "insert into zs_bdc_yys_fb (CZRQ_MX, CZYBM_MX, SBH_MX, XH_MX, XH, XMLB, XMSRLXBM, JE, FPHM, FPBM, ZGBM, XH_FP) "
               "select 20240201, 1, seq, 1, 1, 100, 1, 150000, (seq - 1) div 2 + 1, 1, 1, (seq - 1) mod 2 + 1 from seq_1_to_%4;")
-              .arg(kInvoices)
-              .arg(kLines)
-              .arg(kHouses)
-              .arg(kDeclared)
+              .arg(n.invoices)
+              .arg(n.lines)
+              .arg(n.houses)
+              .arg(n.declared)
               .arg(thisMonth);
 }
 
@@ -106,6 +106,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const Sizes n = sizesFor(bench::sizeArgument(argc, argv, kDefaultInvoices, "invoices", 1000));
 
     TestDatabase db;
     if (!db.ok()) {
@@ -115,9 +116,10 @@ int main(int argc, char **argv)
     const QDate today = QDate::fromString(db.value(QStringLiteral("select date_format(now(), '%Y%m%d')")), QStringLiteral("yyyyMMdd"));
     const int monthStart = today.year() * 10000 + today.month() * 100;
     auto start = Clock::now();
-    db.exec(seedScript(QString::number(monthStart + 1)));
-    std::printf("seeded %d projects, %d houses, %d invoices, %d lines, %d declared rows in %.0f ms\n", kProjects, kHouses,
-                kInvoices, kLines, kDeclared, msSince(start));
+    db.exec(seedScript(n, QString::number(monthStart + 1)));
+    std::printf("seeded %d projects, %d houses, %d invoices, %d lines, %d declared rows\n", n.projects, n.houses,
+                n.invoices, n.lines, n.declared);
+    bench::printTime("fixture", msSince(start));
     db.exec(QStringLiteral("analyze table fp_bdc_zb, fp_bdc_pmmx, zs_bdc_yys_fb, bdc_fcdjb, bdc_yskzxsdyb"));
 
     db.exportToProgram(DbHost, DbPort, DbName);
@@ -156,9 +158,11 @@ int main(int argc, char **argv)
     }
     std::printf("bare SELECT of the invoice lines with their invoices (%d rows), median of %d: %.1f ms\n",
                 bare.RecordCount(), kRuns, median(baseline));
-    std::printf("preparation, median of %d: %.1f ms\n", kRuns, median(total));
+    // The preparation writes several tables from these lines; it has no goal
+    // next to their SELECT, which is printed for scale.
+    bench::printTime("preparation", median(total));
     for (const auto &[step, times] : steps)
-        std::printf("  step %2d: %8.1f ms\n", step, median(times));
+        bench::printTime(qPrintable(QStringLiteral("  preparation step %1").arg(step, 2)), median(times));
     std::printf("work table rows: %s projects, %s lines, %s income rows (%s of step 17)\n",
                 qPrintable(db.value(QStringLiteral("select count(*) from bdcjzy_xm_tmp"))),
                 qPrintable(db.value(QStringLiteral("select count(*) from bm_hymb_tmp"))),
@@ -253,13 +257,13 @@ int main(int argc, char **argv)
     std::printf("(for scale: one bare grouped sum of the income rows by house, %d groups: %.1f ms)\n",
                 incomeByHouse.RecordCount(), msSince(t));
     std::printf("plain statements computing the same, median of %d: %.1f ms\n", kRuns, median(sums));
-    std::printf("computation, median of %d: %.1f ms\n", kRuns, median(calc));
-    for (const auto &[step, times] : calcSteps)
-        std::printf("  step %2d: %8.1f ms\n", step, median(times));
     std::printf("results of the two %s\n", plainResults == programResults ? "equal" : "DIFFER");
     if (plainResults != programResults)
         return 1;
-    std::printf("ratio %.1fx (goal 2x): computation against the plain statements\n", median(calc) / std::max(median(sums), 0.001));
-    std::printf("main-sheet load (%d rows), median of %d: %.1f ms\n", sheet.RecordCount(), kRuns, median(load));
+    bench::printRatio("computation, against the plain statements", median(calc), median(sums));
+    for (const auto &[step, times] : calcSteps)
+        bench::printTime(qPrintable(QStringLiteral("  computation step %1").arg(step, 2)), median(times));
+    std::printf("main-sheet load: %d rows\n", sheet.RecordCount());
+    bench::printTime("main-sheet load", median(load));
     return 0;
 }

@@ -7,8 +7,8 @@
 //
 // Needs a server as the tests use it: TAVIMO_TEST_DB_PORT and
 // TAVIMO_TEST_DB_PASSWORD (scripts/db.sh start DIR prints the port).
+//   bench_declupload [projects]
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 
+#include "benchfigures.h"
 #include "datamodule.h"
 #include "declarationupload.h"
 #include "globals.h"
@@ -25,20 +26,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
+using bench::msSince;
 
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-constexpr int kProjects = 2000;
+int kProjects = 2000;  // the size
 constexpr int kHousesPerProject = 5;
 constexpr int kRuns = 3;
 
@@ -106,6 +98,7 @@ double bareInserts(MYSQL *mysql, int records)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    kProjects = bench::sizeArgument(argc, argv, kProjects, "projects");
     TestDatabase db;
     if (!db.ok()) {
         std::fprintf(stderr, "no test database: %s\n", qPrintable(db.error()));
@@ -134,7 +127,7 @@ int main(int argc, char **argv)
     }
     std::printf("records staged: %d (1 line, %d project lines, %d income rows)\n", records, kProjects,
                 kProjects * kHousesPerProject);
-    std::printf("staging (median of %d): %8.1f ms\n", kRuns, median(staging));
-    std::printf("bare prepared INSERTs:   %8.1f ms\n", median(bare));
+    std::printf("staging (median of %d), next to as many bare prepared INSERTs\n", kRuns);
+    bench::printRatio("staging the declaration", median(staging), median(bare));
     return 0;
 }

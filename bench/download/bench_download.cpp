@@ -5,13 +5,14 @@
 //
 // Needs a server as the tests use it: TAVIMO_TEST_DB_PORT and
 // TAVIMO_TEST_DB_PASSWORD (scripts/db.sh start DIR prints the port).
-#include <chrono>
+//   bench_download [records]
 #include <cstdio>
 
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "benchfigures.h"
 #include "bureaulauncher.h"
 #include "datamodule.h"
 #include "downloads.h"
@@ -24,15 +25,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr int kRecords = 50000;
+using bench::Clock;
+using bench::msSince;
 constexpr int kFields = 40;
 constexpr int kPage = 1000;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 QStringList recordFields(int i)
 {
@@ -47,6 +43,7 @@ QStringList recordFields(int i)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    const int records = bench::sizeArgument(argc, argv, 50000, "records", kPage) / kPage * kPage;
     QTemporaryDir dir;
     qputenv("TAVIMO_PERIGATE_INI", dir.filePath("perigate.ini").toLocal8Bit());
     qputenv("TAVIMO_UPLOAD_TRACE_DIR", "off");
@@ -67,7 +64,7 @@ int main(int argc, char *argv[])
     QFile fixture(dir.filePath("fixtures/download-10101.txt"));
     if (!fixture.open(QIODevice::WriteOnly))
         return 1;
-    for (int i = 1; i <= kRecords; ++i)
+    for (int i = 1; i <= records; ++i)
         fixture.write((recordFields(i).join(QStringLiteral("~|~")) + QLatin1Char('\n')).toUtf8());
     fixture.close();
 
@@ -83,7 +80,7 @@ int main(int argc, char *argv[])
         q.ExecSQL();
     };
     auto start = Clock::now();
-    for (int page = 0; page < kRecords / kPage; ++page) {
+    for (int page = 0; page < records / kPage; ++page) {
         run(QStringLiteral("begin;"));
         for (int chunk = 0; chunk < kPage; chunk += 200) {
             QStringList rows;
@@ -114,10 +111,10 @@ int main(int argc, char *argv[])
     const bool ok = DownloadTask(message, 10101, task);
     const double download = msSince(start);
     const int rows = db.count("select count(*) from bdc_sjxz_temp");
-    std::printf("download task, %d records of %d fields in pages of %d: %s, %d rows\n", kRecords, kFields, kPage,
+    std::printf("download task, %d records of %d fields in pages of %d: %s, %d rows\n", records, kFields, kPage,
                 ok ? "ok" : qPrintable(message), rows);
-    std::printf("  DownloadTask (bureau-sim, GBK, parsing, escaped inserts): %8.0f ms\n", download);
-    std::printf("  baseline multi-row INSERTs, one transaction per page:      %8.0f ms\n", baseline);
-    std::printf("  ratio: %.2f\n", download / baseline);
-    return ok && rows == kRecords ? 0 : 1;
+    std::printf("DownloadTask (bureau-sim, GBK, parsing, escaped inserts) next to multi-row INSERTs, one transaction "
+                "per page\n");
+    bench::printRatio("download task", download, baseline);
+    return ok && rows == records ? 0 : 1;
 }

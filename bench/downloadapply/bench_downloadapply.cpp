@@ -7,11 +7,13 @@
 //
 // Needs a server as the tests use it: TAVIMO_TEST_DB_PORT and
 // TAVIMO_TEST_DB_PASSWORD (scripts/db.sh start DIR prints the port).
-#include <chrono>
+//   bench_downloadapply [houses]
+// Enterprises, ownership rows and invoice lines grow with the houses.
 #include <cstdio>
 
 #include <QApplication>
 
+#include "benchfigures.h"
 #include "datamodule.h"
 #include "downloadapply.h"
 #include "globals.h"
@@ -21,26 +23,26 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::msSince;
 
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-void stage(TestDatabase &db)
+void stage(TestDatabase &db, int houses)
 {
     db.exec(QStringLiteral(
         "delete from bdc_sjxz_temp;"
         "insert into bdc_sjxz_temp (zd1, zd2, zd3, zd4, zd5, zd16) select '200001', concat('N', seq), concat('Q', seq), "
-        "concat('DY', seq), concat('企业', seq), '0' from seq_1_to_5000;"
+        "concat('DY', seq), concat('企业', seq), '0' from seq_1_to_%2;"
         "insert into bdc_sjxz_temp (zd1, zd2, zd3, zd6, zd7, zd10) select '200004', concat('FC', seq), '1', "
-        "concat(seq mod 300, '室'), '88.50', concat('XM', seq mod 50) from seq_1_to_20000;"
+        "concat(seq mod 300, '室'), '88.50', concat('XM', seq mod 50) from seq_1_to_%1;"
         "insert into bdc_sjxz_temp (zd1, zd2, zd3, zd4, zd5, zd10, zd12, zd14) select '200005', '20260101', "
-        "concat('FC', seq mod 20000 + 1), seq div 20000 + 1, concat('QY', seq), '0.5', concat('HT', seq), concat('买受人', seq) "
-        "from seq_0_to_39999;"
+        "concat('FC', seq mod %1 + 1), seq div %1 + 1, concat('QY', seq), '0.5', concat('HT', seq), concat('买受人', seq) "
+        "from seq_0_to_%3;"
         "insert into bdc_sjxz_temp (zd1, zd2, zd3, zd4, zd5, zd7, zd11, zd12, zd13) select '200041', seq, '201', '9', '1', "
-        "concat('FC', seq mod 20000 + 1), '88.50', '10000', '885000.00' from seq_1_to_50000;"));
+        "concat('FC', seq mod %1 + 1), '88.50', '10000', '885000.00' from seq_1_to_%4;")
+                .arg(houses)
+                .arg(houses / 4)
+                .arg(2 * houses - 1)
+                .arg(houses * 5 / 2));
 }
 
 double baseline(TestDatabase &db)
@@ -84,6 +86,7 @@ double apply()
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    const int houses = bench::sizeArgument(argc, argv, 20000, "houses", 100);
     TestDatabase db;
     if (!db.ok()) {
         std::printf("no test database: %s\n", qPrintable(db.error()));
@@ -95,15 +98,16 @@ int main(int argc, char *argv[])
         return 1;
     ui::ScriptedMessages boxes;
     try {
-        stage(db);
-        std::printf("bare INSERT ... SELECT into empty copies: %8.0f ms\n", baseline(db));
-        std::printf("download applied to empty tables:         %8.0f ms\n", apply());
-        std::printf("download applied again (all updates):     %8.0f ms\n", apply());
+        stage(db, houses);
+        const double bare = baseline(db);
+        std::printf("the download applied, next to a bare INSERT ... SELECT into empty copies\n");
+        bench::printRatio("applied to empty tables", apply(), bare);
+        bench::printRatio("applied again (all updates)", apply(), bare);
         for (int type : {200001, 200004, 200005, 200041}) {
             QString message;
             const auto t = Clock::now();
             ApplyDownloadType(type, message, DM->mysqlqryscxz);
-            std::printf("  type %d again: %8.0f ms\n", type, msSince(t));
+            bench::printTime(qPrintable(QStringLiteral("  type %1 again").arg(type)), msSince(t));
         }
         std::printf("rows: %s enterprises, %s houses, %s ownership rows, %s invoice lines\n",
                     qPrintable(db.value(QStringLiteral("select count(*) from bdc_swdjzb"))),

@@ -4,13 +4,14 @@
 //
 // Needs a server as the tests use it: TAVIMO_TEST_DB_PORT and
 // TAVIMO_TEST_DB_PASSWORD (scripts/db.sh start DIR prints the port).
+//   bench_entryrows [rows]
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
 #include <QCoreApplication>
 
+#include "benchfigures.h"
 #include "clientdataset.h"
 #include "datamodule.h"
 #include "entryrows.h"
@@ -21,20 +22,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
+using bench::msSince;
 
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-constexpr int kRows = 1000;
+int kRows = 1000;  // the size
 constexpr int kRuns = 5;
 
 }  // namespace
@@ -43,6 +35,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    kRows = bench::sizeArgument(argc, argv, kRows, "rows");
     ui::ScriptedMessages messages;
 
     TestDatabase db;
@@ -101,8 +94,9 @@ int main(int argc, char **argv)
         }
         save.push_back(msSince(start));
     }
-    std::printf("bare: %d prepared INSERTs in one transaction: %8.1f ms (median of %d)\n", kRows, median(bare), kRuns);
-    std::printf("entry form save of %d new rows:             %8.1f ms (median of %d)\n", kRows, median(save), kRuns);
-    std::printf("ratio: %.1f\n", median(save) / std::max(0.001, median(bare)));
+    std::printf("entry form save of %d new rows, next to as many prepared INSERTs in one transaction (median of %d)\n",
+                kRows, kRuns);
+    // The save counts each row's key before it inserts: two statements a row.
+    bench::printRatio("save of the entered rows", median(save), median(bare), 0);
     return 0;
 }

@@ -9,13 +9,13 @@
 //
 // Needs a server as the tests use it: TAVIMO_TEST_DB_PORT and
 // TAVIMO_TEST_DB_PASSWORD (scripts/db.sh start DIR prints the port).
-#include <algorithm>
-#include <chrono>
+//   bench_formstock [segments of the large warehouse]
 #include <cstdio>
 #include <vector>
 
 #include <QApplication>
 
+#include "benchfigures.h"
 #include "datamodule.h"
 #include "globals.h"
 #include "messages.h"
@@ -24,18 +24,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::Clock;
+using bench::median;
+using bench::msSince;
 
 constexpr int kRounds = 40;
 
@@ -92,6 +83,7 @@ double run(TestDatabase &db, int segments)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    const int segments = bench::sizeArgument(argc, argv, 10000, "segments", 100);
     TestDatabase db;
     if (!db.ok()) {
         std::printf("no test database: %s\n", qPrintable(db.error()));
@@ -104,9 +96,9 @@ int main(int argc, char *argv[])
     OperatorId = QStringLiteral("7");
     ui::ScriptedMessages boxes;
     const double small = run(db, 10);
-    const double large = run(db, 10000);
+    const double large = run(db, segments);
     if (small <= 0 || large < 0)
         return 1;
-    std::printf("ratio %.1fx (goal 2x): voucher at 10000 segments against 10\n", large / small);
+    bench::printRatio("voucher, large warehouse against one of 10 segments", large, small);
     return 0;
 }

@@ -8,7 +8,6 @@
 // alike, and each figure is the median of its rounds, so that a round slowed by
 // another program does not move it.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -25,6 +24,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "benchfigures.h"
 #include "deptmsgheader.h"
 #include "perigate.h"
 #include "tuxwire.h"
@@ -33,14 +33,11 @@ namespace {
 
 constexpr int kRounds = 200;
 constexpr int kPerRound = 10;
-constexpr int kBodySize = 100 * 1024;
+int kBodySize = 100 * 1024;  // the size
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using bench::Clock;
+using bench::median;
+using bench::msSince;
 
 bool readAll(int fd, char *data, size_t length)
 {
@@ -204,14 +201,6 @@ bool roundTrip(int fd, const std::vector<char> &frame, std::vector<char> &reply)
     return readAll(fd, reply.data(), reply.size());
 }
 
-// The median of the rounds' times per request, in milliseconds.
-double median(std::vector<double> perRound)
-{
-    std::sort(perRound.begin(), perRound.end());
-    const size_t n = perRound.size();
-    return n % 2 ? perRound[n / 2] : (perRound[n / 2 - 1] + perRound[n / 2]) / 2;
-}
-
 void report(const char *what, double ms, double baselineMs)
 {
     std::printf("%-52s %8.3f ms/request  %7.1f MB/s  %5.2fx\n", what, ms,
@@ -234,6 +223,7 @@ bool writeIni(const QString &fileName, uint16_t simPort, uint16_t peerPort)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    kBodySize = bench::sizeArgument(argc, argv, kBodySize / 1024, "KB per request", 1) * 1024;
     QTemporaryDir dir;
     qputenv("TAVIMO_REGISTRY_DIR", dir.filePath("registry").toLocal8Bit());
 
@@ -335,6 +325,8 @@ int main(int argc, char *argv[])
                 kRounds, kPerRound, kBodySize, length);
     report("SendDeptMsg to bureau-sim (whole round trip)", gateway, tcp);
     report("SendDeptMsg to a bare peer (the library's own share)", library, tcp);
+    bench::printRatio("SendDeptMsg to bureau-sim, against plain TCP", gateway, tcp);
+    bench::printRatio("SendDeptMsg to a bare peer, against plain TCP", library, tcp);
     report("  the simulator's share (difference)", gateway - library, tcp);
     report("plain loopback TCP, a connection per request", tcp, tcp);
     report("plain loopback TCP, one connection", oneConnection, tcp);

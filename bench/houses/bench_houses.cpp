@@ -7,13 +7,13 @@
 // TAVIMO_TEST_DB_PASSWORD (scripts/db.sh start DIR prints the port).
 //   bench_houses [houses] [saved rows]
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
 #include <QApplication>
 #include <QDir>
 
+#include "benchfigures.h"
 #include "datamodule.h"
 #include "globals.h"
 #include "housesave.h"
@@ -23,18 +23,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+using bench::Clock;
+using bench::median;
+using bench::msSince;
 
 constexpr int kRuns = 5;
 const QString kProject = QStringLiteral("01BENCH");
@@ -46,7 +37,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int count = argc > 1 ? std::max(1, atoi(argv[1])) : 5000;
+    const int count = bench::sizeArgument(argc, argv, 5000, "houses");
     const int saved = argc > 2 ? std::max(2, atoi(argv[2])) : 500;
     ui::ScriptedMessages messages;
 
@@ -76,7 +67,8 @@ int main(int argc, char **argv)
             sql.clear();
         }
     }
-    std::printf("fixture: %d houses of one project in %.0f ms\n", count, msSince(start));
+    std::printf("fixture: %d houses of one project\n", count);
+    bench::printTime("fixture", msSince(start));
 
     db.exportToProgram(DbHost, DbPort, DbName);
     TDM dm;
@@ -159,13 +151,11 @@ int main(int argc, char **argv)
         inserts.push_back(msSince(t));
     }
 
-    std::printf("opening the tab (%d houses; median of %d runs)\n", loaded, kRuns);
-    std::printf("  THousesTab::SetProject:            %8.1f ms\n", median(opens));
-    std::printf("  bare SELECT of the houses:         %8.1f ms\n", median(selects));
-    std::printf("saving %d houses (%d changed, %d new)%s\n", saved, saved / 2, saved - saved / 2,
-                failures ? " -- SAVE FAILED" : "");
-    std::printf("  THousesTab::SaveHouses:            %8.1f ms\n", median(saves));
-    std::printf("    of which the checks:             %8.1f ms\n", median(checks));
-    std::printf("  one multi-row INSERT of %d rows:  %8.1f ms\n", saved, median(inserts));
+    std::printf("opening the tab (%d houses; median of %d runs), next to the bare SELECT of the houses\n", loaded, kRuns);
+    bench::printRatio("opening the houses tab", median(opens), median(selects));
+    std::printf("saving %d houses (%d changed, %d new)%s, next to one multi-row INSERT of as many rows\n", saved,
+                saved / 2, saved - saved / 2, failures ? " -- SAVE FAILED" : "");
+    bench::printRatio("saving the houses", median(saves), median(inserts), 0);
+    bench::printTime("  of which the checks", median(checks));
     return failures ? 1 : 0;
 }

@@ -8,15 +8,18 @@
 //
 // Needs a server as the tests use it: TAVIMO_TEST_DB_PORT and
 // TAVIMO_TEST_DB_PASSWORD (scripts/db.sh start DIR prints the port).
-// "--drop INDEX@TABLE" (repeatable) drops an index first, to show what it saves.
+//   bench_lat [invoices]
+// The size is the invoices (200,000); projects, houses, lines and levies
+// grow with it. "--drop INDEX@TABLE" (repeatable) drops an index first, to
+// show what it saves.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
 #include <QCoreApplication>
 #include <QStringList>
 
+#include "benchfigures.h"
 #include "datamodule.h"
 #include "globals.h"
 #include "latengine.h"
@@ -26,31 +29,28 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
+using bench::msSince;
 
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-constexpr int kProjects = 300;
-constexpr int kHouses = 30000;
-constexpr int kInvoices = 200000;
-constexpr int kLines = 400000;  // two per invoice
-constexpr int kLevies = 500000;
+constexpr int kDefaultInvoices = 200000;
 constexpr int kRuns = 3;
+
+struct Sizes {
+    int projects, houses, invoices, lines, levies;
+};
+
+Sizes sizesFor(int invoices)
+{
+    return {bench::scaled(300, invoices, kDefaultInvoices), bench::scaled(30000, invoices, kDefaultInvoices),
+            invoices, 2 * invoices, bench::scaled(500000, invoices, kDefaultInvoices)};
+}
 
 // Every project has a parcel (every tenth shares a second one), two linked
 // construction projects with ten material rows each; every fiftieth invoice is
 // void, every tenth dated after the cut-off, every twentieth a pre-sale that a
 // later sale replaced; levies fall on the invoices' saves.
-QString seedScript()
+QString seedScript(const Sizes &n)
 {
     return QStringLiteral(
                "insert into bm_kcxm (KCXMBM, KCXM, KCXMSX, QYBJ) select c, concat('k', c), if(c >= 11010800, 2, 1), 1 from ("
@@ -79,10 +79,10 @@ QString seedScript()
                "insert into bdc_fcdjb (FCNM, FCLXBM, DZBM, FH, JZMJ, CZYBM, CZRQ, BDCXMNM, FCSX) "
                "select concat('H', seq), 1, 1, seq, 95.5, 1, 20230101, concat('P', seq mod %1 + 1), if(seq mod 40 = 0, 3, 1) "
                "from seq_1_to_%4;")
-               .arg(kProjects)
-               .arg(2 * kProjects)
-               .arg(20 * kProjects)
-               .arg(kHouses)
+               .arg(n.projects)
+               .arg(2 * n.projects)
+               .arg(20 * n.projects)
+               .arg(n.houses)
         + QStringLiteral(
               "insert into fp_bdc_zb (FPHM, FPBM, ZGBM, XMLB, KPBJ, ZFBJ, zfrq, BLBJ, CZRQ, czybm, SBH, JBLSH) "
               "select seq, 1, 1, 100, 3, if(seq mod 50 = 0, 1, 0), if(seq mod 50 = 0, 20240110, 99991231), 0,"
@@ -97,11 +97,11 @@ QString seedScript()
               "select if(((seq - 1) mod %1 + 1) mod 10 = 0, 20240210, 20240105), 7, (seq - 1) mod %1 + 1, (seq - 1) div %1 + 1, 100,"
               " concat('P', ((seq - 1) mod %1) mod %3 mod %5 + 1), if(seq mod 3 = 0, 1010001, 1080001), 0, 0, 0, 0, 321.09, 0 "
               "from seq_1_to_%4;")
-              .arg(kInvoices)
-              .arg(kLines)
-              .arg(kHouses)
-              .arg(kLevies)
-              .arg(kProjects);
+              .arg(n.invoices)
+              .arg(n.lines)
+              .arg(n.houses)
+              .arg(n.levies)
+              .arg(n.projects);
 }
 
 }  // namespace
@@ -110,6 +110,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const Sizes n = sizesFor(bench::sizeArgument(argc, argv, kDefaultInvoices, "invoices", 1000));
     ui::ScriptedMessages messages;
 
     TestDatabase db;
@@ -118,9 +119,9 @@ int main(int argc, char **argv)
         return 1;
     }
     auto start = Clock::now();
-    db.exec(seedScript());
-    std::printf("seeded %d projects, %d houses, %d invoice lines, %d levies in %.0f ms\n", kProjects, kHouses, kLines, kLevies,
-                msSince(start));
+    db.exec(seedScript(n));
+    std::printf("seeded %d projects, %d houses, %d invoice lines, %d levies\n", n.projects, n.houses, n.lines, n.levies);
+    bench::printTime("fixture", msSince(start));
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--drop")) {
@@ -180,11 +181,11 @@ int main(int argc, char **argv)
     std::printf("bare SELECTs of the invoice lines and the levies per project (%d, %d rows), median of %d: %.1f ms\n",
                 bare.RecordCount(), bareLevies.RecordCount(), kRuns, median(baseline));
     std::printf("declaration order, median of %d:                     %.1f ms\n", kRuns, median(total));
-    std::printf("ratio %.1fx (goal 2x)\n", median(total) / std::max(median(baseline), 0.001));
-    std::printf("  deduction items:   %.1f ms\n", median(items));
-    std::printf("  income and levies: %.1f ms\n", median(results));
-    std::printf("  deductions:        %.1f ms\n", median(calc));
-    std::printf("  allocation, tax:   %.1f ms\n", median(allocate));
+    bench::printRatio("declaration order", median(total), median(baseline));
+    bench::printTime("  deduction items", median(items));
+    bench::printTime("  income and levies", median(results));
+    bench::printTime("  deductions", median(calc));
+    bench::printTime("  allocation, tax", median(allocate));
     std::printf("work table rows: %s items, %s results; tax due in total %s\n",
                 qPrintable(db.value(QStringLiteral("select count(*) from temp_tdfxmnsmx_fb"))),
                 qPrintable(db.value(QStringLiteral("select count(*) from temp_tdfxmnsmx_result_fb"))),

@@ -1,7 +1,8 @@
 // Fills the project manager tree with 10,000 reports in 500 folders five
 // levels deep, and adds 2,000 files to one folder at once; next to a bare
 // QTreeWidget filled with as many items. Prints the figures.
-//   bench_projectbar [rounds]
+//   bench_projectbar [reports] [rounds]
+// The folders grow with the reports (one per 20), five levels deep.
 
 #include <cstdio>
 
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include "benchfigures.h"
 #include "cdesignerapp.h"
 #include "cprojectcommands.h"
 #include "cprojectdoc.h"
@@ -32,22 +34,26 @@ double bestMs(int rounds, F &&f)
     return best;
 }
 
+int reportCount = 10000;
+int folderCount = 500;
+
 void fillProject(CProjectDoc &doc)
 {
     doc.DeleteAllItems();
     doc.SetName(QStringLiteral("基准项目"));
-    // 500 folders, 100 per level, each below one of the level above.
-    for (int i = 0; i < 500; ++i) {
+    // Five levels of folders, each below one of the level above.
+    const int perLevel = folderCount / 5;
+    for (int i = 0; i < folderCount; ++i) {
         auto *c = new CCategoryItem;
         c->m_strId = QString::number(i + 1);
-        c->m_strParentId = i < 100 ? QString() : QString::number((i - 100) + 1);
+        c->m_strParentId = i < perLevel ? QString() : QString::number((i - perLevel) + 1);
         c->m_strName = QStringLiteral("目录%1").arg(i);
         doc.GetCategories().append(c);
     }
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < reportCount; ++i) {
         auto *r = new CReportItem;
         r->m_strName = QStringLiteral("报表%1.qbr").arg(i);
-        r->m_strCategoryId = QString::number(i % 500 + 1);
+        r->m_strCategoryId = QString::number(i % folderCount + 1);
         r->m_strPath = QStringLiteral("sub\\报表%1.qbr").arg(i);
         doc.GetReports().append(r);
     }
@@ -62,7 +68,9 @@ int main(int argc, char **argv)
     qputenv("TAVIMO_REGISTRY_DIR", dir.filePath(QStringLiteral("registry")).toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", dir.path().toLocal8Bit());
     QApplication qapp(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    reportCount = bench::sizeArgument(argc, argv, reportCount, "reports", 100);
+    folderCount = reportCount / 100 * 5;
+    const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
     ui::ScriptedMessages messages;
     CDesignerApp app;
     app.m_strInstanceName = QStringLiteral("bench_projectbar");
@@ -82,11 +90,12 @@ int main(int argc, char **argv)
     const double bareFill = bestMs(rounds, [&] {
         bare.clear();
         QList<QTreeWidgetItem *> folders;
-        for (int i = 0; i < 500; ++i)
-            folders << new QTreeWidgetItem(i < 100 ? nullptr : folders[i - 100], QStringList{QString::number(i)});
-        for (int i = 0; i < 10000; ++i)
-            new QTreeWidgetItem(folders[i % 500], QStringList{QString::number(i)});
-        for (int i = 0; i < 100; ++i)
+        const int perLevel = folderCount / 5;
+        for (int i = 0; i < folderCount; ++i)
+            folders << new QTreeWidgetItem(i < perLevel ? nullptr : folders[i - perLevel], QStringList{QString::number(i)});
+        for (int i = 0; i < reportCount; ++i)
+            new QTreeWidgetItem(folders[i % folderCount], QStringList{QString::number(i)});
+        for (int i = 0; i < perLevel; ++i)
             bare.addTopLevelItem(folders[i]);
     });
 
@@ -100,7 +109,7 @@ int main(int argc, char **argv)
         bar->OnAddFiles();
         // Take them out again for the next round.
         QList<CReportItem *> &reports = project.GetReports();
-        while (reports.size() > 10000) {
+        while (reports.size() > reportCount) {
             CReportItem *r = reports.takeLast();
             delete r->m_hItem;
             delete r;
@@ -114,7 +123,9 @@ int main(int argc, char **argv)
         top->sortChildren(0, Qt::AscendingOrder);
         delete top;
     });
-    std::printf("tree fill, 10000 reports in 500 folders: %8.2f ms   bare QTreeWidget: %8.2f ms\n", fill, bareFill);
-    std::printf("add 2000 files to one folder:             %8.2f ms   bare QTreeWidget: %8.2f ms\n", add, bareAdd);
+    std::printf("tree fill, %d reports in %d folders, and 2000 files added to one folder, next to a bare QTreeWidget "
+                "(best of %d)\n", reportCount, folderCount, rounds);
+    bench::printRatio("tree fill", fill, bareFill, 0);
+    bench::printRatio("2000 files added to one folder", add, bareAdd, 0);
     return 0;
 }

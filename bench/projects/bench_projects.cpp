@@ -2,7 +2,9 @@
 // sources, next to one bare QXmlStreamReader pass over the same file; then
 // selects all of 20,000 visible tree items with Ctrl+A and with a Shift+click,
 // next to QTreeWidget::selectAll. Prints the figures.
-//   bench_projects [rounds]
+//   bench_projects [reports] [rounds]
+// The categories (one per 20 reports) and the tree (two items per report)
+// grow with the reports.
 
 #include <cstdio>
 
@@ -12,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include "benchfigures.h"
 #include "cprojectdoc.h"
 #include "ctreectrlex.h"
 
@@ -30,22 +33,25 @@ double bestMs(int rounds, F &&f)
     return best;
 }
 
+int reportCount = 10000;
+int categoryCount = 500;
+
 void fillProject(CProjectDoc &doc)
 {
     doc.SetName(QStringLiteral("基准项目"));
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < categoryCount; ++i) {
         auto *c = new CCategoryItem;
         c->m_strId = QString::number(i + 1);
         c->m_strParentId = i ? QString::number(i / 10 + 1) : QString();
         c->m_strName = QStringLiteral("目录%1").arg(i);
         doc.GetCategories().append(c);
     }
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < reportCount; ++i) {
         auto *r = new CReportItem;
         r->m_strName = QStringLiteral("报表%1.qbr").arg(i);
         r->m_strDescription = QStringLiteral("月度报表 %1").arg(i);
-        r->m_strCategoryId = QString::number(i % 500 + 1);
-        r->m_strPath = QStringLiteral("sub%1\\报表%2.qbr").arg(i % 500).arg(i);
+        r->m_strCategoryId = QString::number(i % categoryCount + 1);
+        r->m_strPath = QStringLiteral("sub%1\\报表%2.qbr").arg(i % categoryCount).arg(i);
         doc.GetReports().append(r);
     }
     for (int i = 0; i < 50; ++i) {
@@ -64,7 +70,10 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    reportCount = bench::sizeArgument(argc, argv, reportCount, "reports", 100);
+    categoryCount = reportCount / 20;
+    const int tops = reportCount / 50;
+    const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
     QTemporaryDir dir;
     qputenv("TAVIMO_REGISTRY_DIR", dir.filePath(QStringLiteral("config")).toUtf8());
     const QString path = dir.filePath(QStringLiteral("bench.prj"));
@@ -89,14 +98,14 @@ int main(int argc, char *argv[])
         if (attributes == 0)
             std::puts("empty");
     });
-    std::printf("project file: %lld bytes, 10000 reports, 500 categories, 50 data sources\n", size);
-    std::printf("  save                      %9.2f ms\n", save);
-    std::printf("  open                      %9.2f ms\n", open);
-    std::printf("  bare QXmlStreamReader     %9.2f ms\n", bare);
+    std::printf("project file: %lld bytes, %d reports, %d categories, 50 data sources; next to one bare "
+                "QXmlStreamReader pass\n", size, reportCount, categoryCount);
+    bench::printRatio("open", open, bare, 0);
+    bench::printRatio("save", save, bare, 0);
 
     CTreeCtrlEx tree;
     tree.resize(400, 600);
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < tops; ++i) {
         auto *top = new QTreeWidgetItem(QStringList{QStringLiteral("目录%1").arg(i)});
         for (int j = 0; j < 99; ++j)
             top->addChild(new QTreeWidgetItem(QStringList{QStringLiteral("报表%1").arg(j)}));
@@ -106,7 +115,7 @@ int main(int argc, char *argv[])
     tree.show();
     QApplication::processEvents();
     HTREEITEM first = tree.topLevelItem(0);
-    HTREEITEM last = tree.topLevelItem(199)->child(98);
+    HTREEITEM last = tree.topLevelItem(tops - 1)->child(98);
     int count = 0;
     const double ctrlA = bestMs(rounds, [&] {
         tree.DeselectAll(nullptr);
@@ -121,7 +130,7 @@ int main(int argc, char *argv[])
     const int shiftCount = tree.GetSelectedCount();
     QTreeWidget plain;
     plain.setSelectionMode(QAbstractItemView::ExtendedSelection);
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < tops; ++i) {
         auto *top = new QTreeWidgetItem(QStringList{QStringLiteral("目录%1").arg(i)});
         for (int j = 0; j < 99; ++j)
             top->addChild(new QTreeWidgetItem(QStringList{QStringLiteral("报表%1").arg(j)}));
@@ -132,9 +141,9 @@ int main(int argc, char *argv[])
         plain.clearSelection();
         plain.selectAll();
     });
-    std::printf("tree: 20000 visible items\n");
-    std::printf("  Ctrl+A and count (%d)    %9.2f ms\n", count, ctrlA);
-    std::printf("  Shift+click range (%d)   %9.2f ms\n", shiftCount, shift);
-    std::printf("  QTreeWidget::selectAll    %9.2f ms\n", baseline);
+    std::printf("tree: %d visible items; Ctrl+A selects %d, a Shift+click %d; next to QTreeWidget::selectAll\n",
+                tops * 100, count, shiftCount);
+    bench::printRatio("Ctrl+A and count", ctrlA, baseline, 0);
+    bench::printRatio("Shift+click range", shift, baseline, 0);
     return 0;
 }

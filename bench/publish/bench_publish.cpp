@@ -13,6 +13,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include "benchfigures.h"
 #include "cdesignerapp.h"
 #include "cprojectdoc.h"
 #include "cpublishcommands.h"
@@ -89,7 +90,7 @@ bool barePost(quint16 port, const QByteArray &body)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const int reports = argc > 1 ? std::max(1, atoi(argv[1])) : 100;
+    const int reports = bench::sizeArgument(argc, argv, 100, "reports");
     const int eachMb = argc > 2 ? std::max(1, atoi(argv[2])) : 1;
     const int bigMb = argc > 3 ? std::max(1, atoi(argv[3])) : 20;
 
@@ -142,7 +143,7 @@ int main(int argc, char *argv[])
     std::printf("PublishReportFiles      %9.1f ms  %7.1f MB/s\n", ours, mb / (ours / 1000));
     std::printf("bare QTcpSocket posts   %9.1f ms  %7.1f MB/s  (same bodies, prepared beforehand)\n", bare,
                 mb / (bare / 1000));
-    std::printf("  preparing the bodies  %9.1f ms  (parse, serialise, GBK, parts, escaping; in memory, one thread)\n", prepare);
-    std::printf("ratio %.1fx (goal 2x)\n", ours / bare);
+    bench::printTime("  preparing the bodies (parse, serialise, GBK, parts, escaping; one thread)", prepare);
+    bench::printRatio("PublishReportFiles", ours, bare);
     return 0;
 }

@@ -6,13 +6,15 @@
 //
 // Needs a server as the tests use it: TAVIMO_TEST_DB_PORT and
 // TAVIMO_TEST_DB_PASSWORD (scripts/db.sh start DIR prints the port).
+//   bench_realestatehouses [houses]
+// The invoice lines grow with the houses (four per house).
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
 #include <QApplication>
 
+#include "benchfigures.h"
 #include "datamodule.h"
 #include "globals.h"
 #include "messages.h"
@@ -21,18 +23,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::Clock;
+using bench::median;
+using bench::msSince;
 
 constexpr int kRounds = 15;
 
@@ -41,6 +34,7 @@ constexpr int kRounds = 15;
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    const int houses = bench::sizeArgument(argc, argv, 5000, "houses", 10);
     TestDatabase db;
     if (!db.ok()) {
         std::printf("no test database: %s\n", qPrintable(db.error()));
@@ -52,13 +46,15 @@ int main(int argc, char *argv[])
         return 1;
     ui::ScriptedMessages boxes;
     db.exec(QStringLiteral(
-        "insert into BM_DZ (DZBM, DZ, QYBJ) values (900001, '一路', 1);"
-        "insert into BDC_FCDJB (FCNM, BDCXMNM, DZBM, FH, FCSX, JZMJ, ZXRQ, CSBJ) "
-        "select concat('H', seq), 'P1', 900001, seq, 1 + (seq mod 2), 90, 99991231, 0 from seq_1_to_5000;"
-        "insert into FP_BDC_ZB (FPHM, FPBM, ZGBM, XMLB, KPBJ, ZFBJ, BLBJ, CZRQ, SBH, JBLSH, CSBJ) "
-        "select seq, 1, 1, 100, 3, 0, 0, 20200101, seq, 0, 1 from seq_1_to_20000;"
-        "insert into FP_BDC_PMMX (FPHM, FPBM, ZGBM, XH, FCNM, KXXZBM, JE) "
-        "select seq, 1, 1, 1, concat('H', 1 + seq mod 5000), if(seq mod 3 = 0, 30, 10), 1000 from seq_1_to_20000;"));
+                "insert into BM_DZ (DZBM, DZ, QYBJ) values (900001, '一路', 1);"
+                "insert into BDC_FCDJB (FCNM, BDCXMNM, DZBM, FH, FCSX, JZMJ, ZXRQ, CSBJ) "
+                "select concat('H', seq), 'P1', 900001, seq, 1 + (seq mod 2), 90, 99991231, 0 from seq_1_to_%1;"
+                "insert into FP_BDC_ZB (FPHM, FPBM, ZGBM, XMLB, KPBJ, ZFBJ, BLBJ, CZRQ, SBH, JBLSH, CSBJ) "
+                "select seq, 1, 1, 100, 3, 0, 0, 20200101, seq, 0, 1 from seq_1_to_%2;"
+                "insert into FP_BDC_PMMX (FPHM, FPBM, ZGBM, XH, FCNM, KXXZBM, JE) "
+                "select seq, 1, 1, 1, concat('H', 1 + seq mod %1), if(seq mod 3 = 0, 30, 10), 1000 from seq_1_to_%2;")
+                .arg(houses)
+                .arg(4 * houses));
 
     TRealEstateLines lines;
     lines.PrepareLineDataset();
@@ -84,7 +80,9 @@ int main(int argc, char *argv[])
         picking.push_back(msSince(t));
         rows = q.RecordCount();
     }
-    std::printf("%d houses, 20000 lines: bare select %.2f ms, house pick with state %.2f ms (median of %d)\n", rows,
-                median(baseline), median(picking), kRounds);
+    std::printf("%d houses, %d lines: the house pick with state next to the bare select of the houses (median of %d)\n",
+                rows, 4 * houses, kRounds);
+    // The bare select leaves out the state, which sums each house's pre-sale lines.
+    bench::printRatio("house pick", median(picking), median(baseline), 0);
     return 0;
 }

@@ -5,15 +5,21 @@
 // in one transaction (the houses' earlier owners dropped, the stock row
 // moved on), without the reads that number and check them.
 //
+// The size is the invoices the unit issued before (100,000 of two sale lines,
+// each on a house of its own with its owners, change-log rows and two tax
+// lines on receipts of their own): a save reads by keys, so it should not
+// grow with them.
+//
 // Needs a server as the tests use it: TAVIMO_TEST_DB_PORT and
 // TAVIMO_TEST_DB_PASSWORD (scripts/db.sh start DIR prints the port).
+//   bench_realestateissue [earlier invoices]
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
 #include <QApplication>
 
+#include "benchfigures.h"
 #include "datamodule.h"
 #include "globals.h"
 #include "messages.h"
@@ -25,28 +31,53 @@ using namespace realestate;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::Clock;
+using bench::median;
+using bench::msSince;
 
 constexpr int kRounds = 15;
 constexpr int kLines = 20;
 constexpr int kReceipts = 5;
+
+// The invoices issued before: numbers from 1,000,000 on, on their own form
+// kind, selling houses E1, E2, ... of project P0.
+void seedEarlier(TestDatabase &db, int invoices)
+{
+    if (invoices < 1)
+        return;
+    db.exec(QStringLiteral(
+                "insert into BDC_FCDJB (FCNM, FCLXBM, DZBM, FH, JZMJ, ZXRQ, CZYBM, CZRQ, BDCXMNM, FCSX, CSBJ, CZRQ_FCBGB) "
+                "select concat('E', seq), 1, 1, seq, 10, 99991231, 1, 1, 'P0', 2, 0, 20200101 + seq div 1000 "
+                "from seq_1_to_%2;"
+                "insert into FP_BDC_ZB (FPHM,FPBM,ZGBM,XMLB,KPBJ,BLBJ,CZRQ,CZYBM,BZ,JBLSH,SBH) select 1000000 + seq, 80002, 1, "
+                "100, 2, 0, 20200101 + seq div 1000, '7', '', 0, 300000000 + seq from seq_1_to_%1;"
+                "insert into FP_BDC_PMMX (FPHM,FPBM,ZGBM,XH,XMNM,FCNM,KXXZBM,MJLXSX,MJ,DJ,JE,FCSX) select 1000000 + s.seq, "
+                "80002, 1, x.seq, 'P0', concat('E', 2 * s.seq + x.seq - 2), 30, 1, 10, 100, 1000.00, 1 "
+                "from seq_1_to_%1 s join seq_1_to_2 x order by s.seq, x.seq;"
+                "insert into BDC_FCBGB (CZRQ,FCNM,XH,QYNM,HDCZFSBM,ZRFBJ,FCBL,ZRJG,MC) select 20200101 + h.seq div 2000, "
+                "concat('E', h.seq), x.seq, if(x.seq = 1, 'E1', null), 100, x.seq, 1, 1000.00, 'B' "
+                "from seq_1_to_%2 h join seq_1_to_2 x order by h.seq, x.seq;"
+                "insert into BDC_DJBGQKB (CZRQ,CZYBM,SBH,XH,BGBM,NM,CSBJ) select 20200101 + s.seq div 1000, 7, 300000000 + s.seq, "
+                "x.seq, 'bdc_fcdjb', concat('E', 2 * s.seq + x.seq - 2), 0 from seq_1_to_%1 s join seq_1_to_2 x "
+                "order by s.seq, x.seq;"
+                "insert into FP_BDC_JYFXX (FPHM,FPBM,ZGBM,XH,MC,FKFBJ,ZBRBJ,BL,ZJH_FKF,ZJLXBM_FKF,QYNM_FKF) select 1000000 + s.seq, "
+                "80002, 1, x.seq, 'p', x.seq = 1, 0, 1, if(x.seq = 1, '110', null), if(x.seq = 1, 1, null), "
+                "if(x.seq = 1, null, 'E1') from seq_1_to_%1 s join seq_1_to_2 x order by s.seq, x.seq;"
+                "insert into ZS_BDC_FXMNSMX (CZRQ,CZYBM,SBH,XH,XMLB,XMNM,ZSPMBM,DKDJBM,YSSR,SL,KCS,YJS,YZSJ,JSBJ,BLBJ,CZRQ_ZS,"
+                "QYNM_ZS,SBH_ZS,XH_ZS,ZZL,FPHM,FPBM,ZGBM) select 20200101 + s.seq div 1000, 7, 300000000 + s.seq, x.seq, 100, "
+                "'P0', if(x.seq = 1, 1020101, 1010101), 2, 2000, 0.05, 0, 0, 100, 0, 0, 20190101, 'E0', s.seq, x.seq, 0, "
+                "1000000 + s.seq, 80002, 1 from seq_1_to_%1 s join seq_1_to_2 x order by s.seq, x.seq;"
+                "analyze table BDC_FCDJB, FP_BDC_ZB, FP_BDC_PMMX, BDC_FCBGB, BDC_DJBGQKB, FP_BDC_JYFXX, ZS_BDC_FXMNSMX;")
+                .arg(invoices)
+                .arg(2 * invoices));
+}
 
 }  // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    const int earlier = bench::sizeArgument(argc, argv, 100000, "earlier invoices", 0);
     TestDatabase db;
     if (!db.ok()) {
         std::printf("no test database: %s\n", qPrintable(db.error()));
@@ -73,6 +104,9 @@ int main(int argc, char *argv[])
         "insert into BDC_ZSQK (CZRQ, QYNM, SBH, XH, CZYBM, DJZCLXBM, CZFPBM, SSQSRQ, SSZZRQ, ZSPMBM, YSJCBM, DKDJBM, "
         "YZSJ, KPRQ) select 20240101, 'E1', s.seq, x.seq, 7, 1, 1, 1, 1, if(x.seq = 1, 1020101, 1010101), 1, 2, "
         "if(x.seq = 1, 300, 20), 1 from seq_1_to_5 s, seq_1_to_2 x;"));
+    const auto start = Clock::now();
+    seedEarlier(db, earlier);
+    bench::printTime("fixture", msSince(start));
 
     TRealEstateInvoice inv;
     inv.mode = 1;
@@ -169,9 +203,9 @@ int main(int argc, char *argv[])
         db.exec(QStringLiteral("update FP_BDC_ZB set ZFBJ=1 where FPHM=%1").arg(100 + round));
     }
     const int taxLines = db.count(QStringLiteral("select count(*) from ZS_BDC_FXMNSMX where XMNM='P1' and SBH_ZS is not null"));
-    std::printf("%d lines, %d receipts (%d tax lines per invoice, %d failed): plain inserts %.2f ms, "
-                "SaveInvoice %.2f ms (median of %d)\n",
-                kLines, kReceipts, taxLines / kRounds, failed, median(baseline), median(saving), kRounds);
-    std::printf("ratio %.1fx (goal 2x)\n", median(saving) / median(baseline));
+    std::printf("%d lines, %d receipts (%d tax lines per invoice, %d failed): SaveInvoice next to plain inserts "
+                "(median of %d)\n",
+                kLines, kReceipts, taxLines / kRounds, failed, kRounds);
+    bench::printRatio("save of one invoice", median(saving), median(baseline));
     return failed == 0 ? 0 : 1;
 }

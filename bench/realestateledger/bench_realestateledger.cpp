@@ -7,7 +7,6 @@
 // TAVIMO_TEST_DB_PASSWORD (scripts/db.sh start DIR prints the port).
 //   bench_realestateledger [houses] [lines per house] [plan lines]
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -15,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 
+#include "benchfigures.h"
 #include "datamodule.h"
 #include "globals.h"
 #include "ledgerhouses.h"
@@ -24,18 +24,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+using bench::Clock;
+using bench::median;
+using bench::msSince;
 
 constexpr int kRuns = 5;
 
@@ -66,7 +57,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int houses = argc > 1 ? std::max(1, atoi(argv[1])) : 5000;
+    const int houses = bench::sizeArgument(argc, argv, 5000, "houses");
     const int perHouse = argc > 2 ? std::max(1, atoi(argv[2])) : 10;
     const int planLines = argc > 3 ? std::max(1, atoi(argv[3])) : 100;
     ui::ScriptedMessages messages;
@@ -111,8 +102,8 @@ int main(int argc, char **argv)
                });
     insertRows(db, QStringLiteral("insert into BDC_XMSKJHQKB (xmnm,xh,fkrq,je,zxrq) values "), planLines,
                [](int i) { return QStringLiteral("('PBIG',%1,20250101,1000,99991231)").arg(i + 1); });
-    std::printf("fixture: %d houses, %d invoice lines, %d plan lines in %.0f ms\n", houses, houses * perHouse,
-                planLines, msSince(start));
+    std::printf("fixture: %d houses, %d invoice lines, %d plan lines\n", houses, houses * perHouse, planLines);
+    bench::printTime("fixture", msSince(start));
 
     db.exportToProgram(DbHost, DbPort, DbName);
     TDM dm;
@@ -159,17 +150,24 @@ int main(int argc, char **argv)
              QStringLiteral("PBIG"));
         projectSelects.push_back(msSince(t));
         t = Clock::now();
-        bare(QStringLiteral("select * from FP_BDC_PMMX where FCNM=:K"), QStringLiteral("K"), QStringLiteral("H002500"));
+        // The lines as the ledger shows them: with their invoice's date and
+        // state, the form's code and name, the house number and the kind of
+        // payment.
+        bare(QStringLiteral("select a.*, d.CZRQ, d.ZFBJ, b.PJDM, c.PJMC, e.FH, f.KXXZ from FP_BDC_PMMX a "
+                            "join FP_BDC_ZB d on d.FPHM = a.FPHM and d.FPBM = a.FPBM and d.ZGBM = a.ZGBM "
+                            "join BM_PZZGB b on b.PJLXBM = 1 and b.PJBM = a.FPBM and b.PJZGBM = a.ZGBM "
+                            "join BM_PJBM c on c.PJLX = 1 and c.PJBM = a.FPBM join BDC_FCDJB e on e.FCNM = a.FCNM "
+                            "join BM_KXXZ f on f.KXXZBM = a.KXXZBM where a.FCNM = :K"),
+             QStringLiteral("K"), QStringLiteral("H002500"));
         houseSelects.push_back(msSince(t));
     }
 
-    std::printf("choosing the project (%d houses, %d plan lines; median of %d runs)\n", loadedHouses, loadedPlan,
-                kRuns);
-    std::printf("  Tfrmbdcxmtz::dbgrdhbdcxmCellClick:  %8.1f ms\n", median(chooseProject));
-    std::printf("  bare SELECTs (project, houses, plan): %6.1f ms\n", median(projectSelects));
-    std::printf("choosing a house (%d invoice lines)\n", perHouse);
-    std::printf("  Tfrmbdcxmtz::dbgrdhfcCellClick:     %8.1f ms\n", median(chooseHouse));
-    std::printf("  bare SELECT of its lines:           %8.1f ms\n", median(houseSelects));
+    std::printf("choosing the project (%d houses, %d plan lines; median of %d runs), next to the bare SELECTs of the "
+                "project, its houses and its plan\n", loadedHouses, loadedPlan, kRuns);
+    bench::printRatio("choosing the project", median(chooseProject), median(projectSelects));
+    std::printf("choosing a house (%d invoice lines), next to the bare SELECT of its lines with the names shown\n",
+                perHouse);
+    bench::printRatio("choosing a house", median(chooseHouse), median(houseSelects));
     frmbdcxmtz->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return 0;

@@ -7,12 +7,13 @@
 //
 // Needs a server as the tests use it: TAVIMO_TEST_DB_PORT and
 // TAVIMO_TEST_DB_PASSWORD (scripts/db.sh start DIR prints the port).
-#include <chrono>
+//   bench_receiptissue [receipt rows already in the unit]
 #include <cstdio>
 
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "benchfigures.h"
 #include "datamodule.h"
 #include "globals.h"
 #include "messages.h"
@@ -23,12 +24,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using bench::Clock;
+using bench::msSince;
 
 QString styleText()
 {
@@ -113,7 +110,9 @@ double bareInserts(TMySQLQuery &q, qint64 firstNumber, int receipts, int linesEa
 
 void report(const char *what, double save, double print, double bare)
 {
-    std::printf("%-34s save %8.1f ms   print %8.1f ms   bare inserts %8.1f ms\n", what, save, print, bare);
+    std::printf("%s: saving next to bare inserts, and printing\n", what);
+    bench::printRatio(qPrintable(QStringLiteral("save, %1").arg(QLatin1String(what))), save, bare);
+    bench::printTime(qPrintable(QStringLiteral("print, %1").arg(QLatin1String(what))), print);
 }
 
 }  // namespace
@@ -121,6 +120,7 @@ void report(const char *what, double save, double print, double bare)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    const int existing = bench::sizeArgument(argc, argv, 500000, "receipt rows", 8);
     TestDatabase db;
     if (!db.ok()) {
         std::printf("no database: %s\n", qPrintable(db.error()));
@@ -139,11 +139,13 @@ int main(int argc, char *argv[])
     db.exec(QStringLiteral(
         "insert into BDC_KP (KPXH,SPH,PZBM,ZGBM,YHBM,YHZH,KPRQ,KPSJ,KPJE,CZRQ,QYNM,SBH,XH,ZT) "
         "select 1 + seq % 8, 1000000 + seq div 8, 101 + seq % 3, 5, 0, 0, 20250101, 1, 10.00, 20250101, 'OLD', seq, 1, 0 "
-        "from seq_0_to_499999;"
+        "from seq_0_to_%1;"
         "insert into BDC_PJDT (PJLX, PJBM, ZGBM, QSHM, KPYBM, DQSYHM, PJSL, ZZHM, ZZSYBJ) values "
         "(2, 101, 5, 1, 7, 1, 900000, 900000, 1);"
-        "insert into BM_ZSPM (ZSPMBM, ZSPM, SL, NSQXBM, YSJCBM, SZBM) values (10000, '营业税', 0, 1, 1, 10000);"));
-    std::printf("seeded 500,000 receipt rows in %.0f ms\n", msSince(t));
+        "insert into BM_ZSPM (ZSPMBM, ZSPM, SL, NSQXBM, YSJCBM, SZBM) values (10000, '营业税', 0, 1, 1, 10000);")
+                .arg(existing - 1));
+    std::printf("seeded %d receipt rows\n", existing);
+    bench::printTime("fixture", msSince(t));
 
     const QString style = styleText();
     TMySQLQuery bare(&DM->mysqlsrvrSelect);

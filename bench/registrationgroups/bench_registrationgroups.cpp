@@ -7,13 +7,16 @@
 //
 // Needs a server as the tests use it: TAVIMO_TEST_DB_PORT and
 // TAVIMO_TEST_DB_PASSWORD (scripts/db.sh start DIR prints the port).
+//   bench_registrationgroups [persons]
+// Enterprises (as many), houses (a quarter) and change-log rows (two and a
+// half times) grow with the persons.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
 #include <QApplication>
 
+#include "benchfigures.h"
 #include "datamodule.h"
 #include "globals.h"
 #include "mysqlquery.h"
@@ -22,25 +25,17 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
+using bench::msSince;
 constexpr int kRounds = 15;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 }  // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    const int persons = bench::sizeArgument(argc, argv, 20000, "persons", 4);
     TestDatabase db;
     if (!db.ok()) {
         std::fprintf(stderr, "no test database: %s\n", qPrintable(db.error()));
@@ -50,13 +45,19 @@ int main(int argc, char *argv[])
     TDM dm;
     if (!ConnectAllServers())
         return 1;
-    db.exec("insert into bdc_swdjzb (QYNM,QYMC,CSBJ) select concat('Q',seq),concat('企业',seq),0 from seq_1_to_20000;"
-            "insert into bdc_zrrxxb (XM,ZJLXBM,ZJH,CSBJ) select concat('人',seq),1,concat('ID',seq),0 "
-            "from seq_1_to_20000;"
-            "insert into bdc_fcdjb (FCNM,FH,CSBJ) select concat('F',seq),seq,0 from seq_1_to_5000;"
-            "insert into bdc_djbgqkb (CZRQ,CZYBM,SBH,XH,BGBM,NM,CSBJ) select 20261201,1,1,seq,"
-            "elt(1+seq%3,'bdc_swdjzb','BDC_FCDJB','bdc_zrrxxb'),concat(elt(1+seq%3,'Q','F','ID'),seq%20000),1 "
-            "from seq_1_to_50000;analyze table bdc_swdjzb,bdc_zrrxxb,bdc_fcdjb,bdc_djbgqkb");
+    const auto start = Clock::now();
+    db.exec(QStringLiteral("insert into bdc_swdjzb (QYNM,QYMC,CSBJ) select concat('Q',seq),concat('企业',seq),0 "
+                           "from seq_1_to_%1;"
+                           "insert into bdc_zrrxxb (XM,ZJLXBM,ZJH,CSBJ) select concat('人',seq),1,concat('ID',seq),0 "
+                           "from seq_1_to_%1;"
+                           "insert into bdc_fcdjb (FCNM,FH,CSBJ) select concat('F',seq),seq,0 from seq_1_to_%2;"
+                           "insert into bdc_djbgqkb (CZRQ,CZYBM,SBH,XH,BGBM,NM,CSBJ) select 20261201,1,1,seq,"
+                           "elt(1+seq mod 3,'bdc_swdjzb','BDC_FCDJB','bdc_zrrxxb'),concat(elt(1+seq mod 3,'Q','F','ID'),seq mod %1),1 "
+                           "from seq_1_to_%3;analyze table bdc_swdjzb,bdc_zrrxxb,bdc_fcdjb,bdc_djbgqkb")
+                .arg(persons)
+                .arg(persons / 4)
+                .arg(persons * 5 / 2));
+    bench::printTime("fixture", msSince(start));
 
     const char *bare[] = {"bdc_swdjzb", "bdc_zrrxxb", "bdc_scfphm", "bdc_xgfphm", "bdc_jzxmdjb",
                           "bdc_djbgqkb", "bdc_fcdjb", "fp_bdc_zb", "bdc_jzfpdeck", "jc_wtlrd_bd",
@@ -80,8 +81,9 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "unexpected pending data\n");
         pending.push_back(msSince(start));
     }
-    std::printf("bare existence queries (12 tables): %8.2f ms\n", median(baseline));
-    std::printf("FormShow:                            %8.2f ms\n", median(show));
-    std::printf("HasPendingRegistration:              %8.2f ms\n", median(pending));
+    std::printf("the page's opening and the download's question, next to bare existence queries on 12 tables\n");
+    // The bare queries look at CSBJ alone, not at the change log.
+    bench::printRatio("FormShow", median(show), median(baseline), 0);
+    bench::printRatio("HasPendingRegistration", median(pending), median(baseline), 0);
     return 0;
 }

@@ -3,6 +3,7 @@
 // names next to the bare POST that fetches the same reply and a QXmlStreamReader
 // pass over it. Prints the figures (best of several runs).
 //   bench_reportservice [megabytes] [volumes]
+// Without a count of volumes, a thousand per megabyte.
 
 #include <algorithm>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
+#include "benchfigures.h"
 #include "reportserverlauncher.h"
 #include "reportserviceproxy.h"
 
@@ -79,8 +81,8 @@ QByteArray barePost(quint16 port, const QByteArray &body)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const qsizetype megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 10;
-    const int volumes = argc > 2 ? QByteArray(argv[2]).toInt() : 10000;
+    const qsizetype megabytes = bench::sizeArgument(argc, argv, 10, "MB");
+    const int volumes = argc > 2 ? QByteArray(argv[2]).toInt() : int(megabytes) * 1000;
 
     QTemporaryDir dir;
     QJsonArray names;
@@ -187,5 +189,7 @@ int main(int argc, char **argv)
                 listOk ? "" : "  (FAILED)");
     std::printf("  bare HTTP POST fetching the reply    %9.1f ms\n", listBareMs);
     std::printf("  QXmlStreamReader pass over the reply %9.1f ms, %d names\n", streamMs, streamed);
+    bench::printRatio("uploadFile, against a bare POST", uploadMs, uploadBareMs);
+    bench::printRatio("getSystemVolumeNames, against a bare POST and a stream read", listMs, listBareMs + streamMs);
     return uploadsOk && listOk ? 0 : 1;
 }

@@ -7,7 +7,6 @@
 // TAVIMO_TEST_DB_PASSWORD (scripts/db.sh start DIR prints the port).
 //   bench_selectform [persons]
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include <QLineEdit>
 #include <QTableView>
 
+#include "benchfigures.h"
 #include "datamodule.h"
 #include "globals.h"
 #include "messages.h"
@@ -26,25 +26,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::msSince;
 
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-template <typename F>
-double medianOf(int runs, F f)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = Clock::now();
-        f();
-        times.push_back(msSince(start));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 constexpr int kRuns = 7;
 
@@ -60,7 +44,7 @@ int main(int argc, char **argv)
         if (type != QtWarningMsg)
             std::fprintf(stderr, "%s\n", qPrintable(text));
     });
-    const int persons = argc > 1 ? std::max(1, atoi(argv[1])) : 100000;
+    const int persons = bench::sizeArgument(argc, argv, 100000, "persons");
     ui::ScriptedMessages messages;
 
     TestDatabase db;
@@ -73,7 +57,8 @@ int main(int argc, char **argv)
                            "select concat('姓名', seq), 1 + seq mod 3, lpad(seq, 18, '0'), seq mod 2, 156, 1, 19800101, "
                            "2 * (seq mod 2) from seq_1_to_%1")
                 .arg(persons));
-    std::printf("fixture: %d persons in %.0f ms\n", persons, msSince(start));
+    std::printf("fixture: %d persons\n", persons);
+    bench::printTime("fixture", msSince(start));
 
     db.exportToProgram(DbHost, DbPort, DbName);
     TDM dm;
@@ -94,7 +79,7 @@ int main(int argc, char **argv)
         SelectParams.ShowTempHouse = 0;
     };
     int shownRows = 0;
-    const double open = medianOf(kRuns, [&] {
+    const double open = bench::medianOf(kRuns, [&] {
         params();
         Frmselect = new TFrmselect;
         Frmselect->show();
@@ -108,7 +93,7 @@ int main(int argc, char **argv)
     Frmselect = new TFrmselect;
     Frmselect->show();
     QApplication::processEvents();
-    const double search = medianOf(kRuns, [&] {
+    const double search = bench::medianOf(kRuns, [&] {
         Frmselect->findChild<QComboBox *>(QStringLiteral("cbb1"))->setCurrentIndex(0);
         Frmselect->findChild<QLineEdit *>(QStringLiteral("edt1"))->setText(QStringLiteral("12345"));
         Frmselect->btnSelectClick();
@@ -116,38 +101,38 @@ int main(int argc, char **argv)
         found = Frmselect->Model()->rowCount();
     });
     // Scrolling to the end reads the last page only.
-    const double lastPage = medianOf(1, [&] {
+    const double lastPage = bench::medianOf(1, [&] {
         Frmselect->findChild<QLineEdit *>(QStringLiteral("edt1"))->clear();
         Frmselect->btnSelectClick();
         Frmselect->SetCurrentRow(Frmselect->Model()->rowCount() - 1);
         QApplication::processEvents();
     });
     const QString columns = Frmselect->Statement().Columns;
+    // The dialog's own FROM: its columns name the look-up tables it joins.
+    const QString fromTables = Frmselect->Statement().From;
     delete Frmselect;
 
     TMySQLQuery q(&DM->mysqlsrvrSelect);
     auto bare = [&](const QString &sql) {
-        return medianOf(kRuns, [&] {
+        return bench::medianOf(kRuns, [&] {
             q.Close();
             q.SetSQL(sql);
             q.Open();
         });
     };
-    const QString from = QStringLiteral(" from BDC_ZRRXXB where (BDC_ZRRXXB.CSBJ=0 or BDC_ZRRXXB.CSBJ=2)");
+    const QString from = QStringLiteral(" from ") + fromTables + QStringLiteral(" where (BDC_ZRRXXB.CSBJ=0 or BDC_ZRRXXB.CSBJ=2)");
     const double barePage = bare(QStringLiteral("select ") + columns + from + QStringLiteral(" limit 200"));
     const double bareSearch = bare(QStringLiteral("select ") + columns + from
                                    + QStringLiteral(" and BDC_ZRRXXB.ZJH like '%12345%' order by BDC_ZRRXXB.ZJH limit 200"));
     const double bareAll = bare(QStringLiteral("select ") + columns + from);
     const double bareCount = bare(QStringLiteral("select count(*)") + from);
 
-    std::printf("list of %d rows (median of %d runs)\n", shownRows, kRuns);
-    std::printf("  dialog open:                      %8.1f ms\n", open);
-    std::printf("  bare SELECT of the rows shown:    %8.1f ms\n", barePage);
-    std::printf("  bare count of the list:           %8.1f ms\n", bareCount);
-    std::printf("  bare SELECT of the whole list:    %8.1f ms\n", bareAll);
-    std::printf("search \"12345\" on 证件号: %d rows\n", found);
-    std::printf("  dialog search:                    %8.1f ms\n", search);
-    std::printf("  bare SELECT of the rows shown:    %8.1f ms\n", bareSearch);
-    std::printf("jump to the last row after an empty search: %.1f ms\n", lastPage);
+    std::printf("list of %d rows (median of %d runs): the dialog opens on a page and a count, next to the bare SELECT "
+                "of the rows shown and the count of the list\n", shownRows, kRuns);
+    bench::printRatio("dialog open", open, barePage + bareCount);
+    std::printf("  (the bare SELECT of the whole list: %.1f ms)\n", bareAll);
+    std::printf("search \"12345\" on 证件号: %d rows, next to the bare SELECT of the rows shown\n", found);
+    bench::printRatio("dialog search", search, bareSearch);
+    bench::printTime("jump to the last row after an empty search", lastPage);
     return 0;
 }

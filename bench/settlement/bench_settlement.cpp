@@ -5,13 +5,15 @@
 //
 // Needs a server as the tests use it: TAVIMO_TEST_DB_PORT and
 // TAVIMO_TEST_DB_PASSWORD (scripts/db.sh start DIR prints the port).
+//   bench_settlement [levies of the project]
+// The other projects' levies (ten times as many) grow with the size.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
 #include <QCoreApplication>
 
+#include "benchfigures.h"
 #include "datamodule.h"
 #include "globals.h"
 #include "messages.h"
@@ -21,21 +23,12 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
+using bench::msSince;
 
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-constexpr int kLevies = 20000;
-constexpr int kOtherLevies = 200000;  // of 100 other projects
+int kLevies = 20000;  // the size
+int kOtherLevies = 200000;  // of 100 other projects
 constexpr int kRuns = 5;
 
 // Template 7 with ten items; the project's levies spread over twelve items
@@ -68,6 +61,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    kLevies = bench::sizeArgument(argc, argv, kLevies, "levies");
+    kOtherLevies = 10 * kLevies;
     ui::ScriptedMessages messages;
 
     TestDatabase db;
@@ -100,8 +95,8 @@ int main(int argc, char **argv)
                             .size());
         lines.push_back(msSince(start));
     }
-    std::printf("bare SELECT of the project's %d levy rows: %8.1f ms (median of %d)\n", bareRows, median(bare), kRuns);
-    std::printf("settlement lines (%d lines):            %8.1f ms (median of %d)\n", lineCount, median(lines), kRuns);
-    std::printf("ratio: %.1f\n", median(lines) / std::max(0.001, median(bare)));
+    std::printf("settlement lines (%d lines), next to the bare SELECT of the project's %d levy rows (median of %d)\n",
+                lineCount, bareRows, kRuns);
+    bench::printRatio("settlement lines", median(lines), median(bare));
     return 0;
 }

@@ -7,11 +7,12 @@
 //
 // Needs a server as the tests use it: TAVIMO_TEST_DB_PORT and
 // TAVIMO_TEST_DB_PASSWORD (scripts/db.sh start DIR prints the port).
-#include <chrono>
+//   bench_summarydocuments [receipts]
 #include <cstdio>
 
 #include <QApplication>
 
+#include "benchfigures.h"
 #include "datamodule.h"
 #include "globals.h"
 #include "messages.h"
@@ -20,14 +21,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::msSince;
 
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-constexpr int kReceipts = 20000, kGroups = 30;
+int kReceipts = 20000;  // the size
+constexpr int kGroups = 30;
 
 void seed(TestDatabase &db)
 {
@@ -57,6 +55,7 @@ void seed(TestDatabase &db)
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    kReceipts = bench::sizeArgument(argc, argv, kReceipts, "receipts", kGroups);
     TestDatabase db;
     if (!db.ok()) {
         std::printf("no test database: %s\n", qPrintable(db.error()));
@@ -108,9 +107,9 @@ int main(int argc, char *argv[])
     q.SetSQL(QStringLiteral("commit;"));
     q.ExecSQL();
     const double writeBack = msSince(t);
-    std::printf("%d receipts, %lld documents: build %.1f ms; write-back \"1\" %.1f ms (%s) next to one joined UPDATE "
-                "%.1f ms\n",
-                kReceipts, static_cast<long long>(made.size()), build, writeBack, written ? "done" : "FAILED", baseline);
-    std::printf("ratio %.1fx (goal 2x)\n", writeBack / baseline);
+    std::printf("%d receipts, %lld documents; write-back \"1\" %s, next to one joined UPDATE\n", kReceipts,
+                static_cast<long long>(made.size()), written ? "done" : "FAILED");
+    bench::printTime("build", build);
+    bench::printRatio("write-back", writeBack, baseline);
     return 0;
 }

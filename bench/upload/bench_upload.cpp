@@ -6,12 +6,13 @@
 //
 // Needs a server as the tests use it: TAVIMO_TEST_DB_PORT and
 // TAVIMO_TEST_DB_PASSWORD (scripts/db.sh start DIR prints the port).
-#include <chrono>
+//   bench_upload [records]
 #include <cstdio>
 
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "benchfigures.h"
 #include "bureaulauncher.h"
 #include "datamodule.h"
 #include "exchangesettings.h"
@@ -25,19 +26,15 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr int kRecords = 100000;
-
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using bench::Clock;
+using bench::msSince;
 
 }  // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    const int records = bench::sizeArgument(argc, argv, 100000, "records");
     QTemporaryDir dir;
     qputenv("TAVIMO_PERIGATE_INI", dir.filePath("perigate.ini").toLocal8Bit());
     qputenv("TAVIMO_UPLOAD_TRACE_DIR", dir.filePath("trace").toLocal8Bit());
@@ -62,7 +59,7 @@ int main(int argc, char *argv[])
     }
     db.exec(QStringLiteral("insert into bdc_sjsc_temp (%1) select %2 from seq_1_to_%3")
                 .arg(columns.join(','), values.join(','))
-                .arg(kRecords));
+                .arg(records));
 
     BureauLauncher sim;
     if (!sim.start({"--state", dir.filePath("state.jsonl")})) {
@@ -87,12 +84,11 @@ int main(int argc, char *argv[])
     QString result;
     const bool ok = UploadStagedRows("0", result, DM->mysqlqryscxz, "1336421");
     const double upload = msSince(start);
-    const int packets = (kRecords + kUploadPacketRecords - 1) / kUploadPacketRecords;
-    std::printf("records %d, packets %d, upload %s (%s)\n", kRecords, packets, ok ? "accepted" : "failed",
+    const int packets = (records + kUploadPacketRecords - 1) / kUploadPacketRecords;
+    std::printf("records %d, packets %d, upload %s (%s)\n", records, packets, ok ? "accepted" : "failed",
                 qPrintable(result));
-    std::printf("baseline: one SELECT of the rows   %9.1f ms  (%lld characters)\n", baseline, (long long)chars);
-    std::printf("upload through perigate            %9.1f ms  (%.2fx the baseline; goal 3x)\n", upload,
-                upload / baseline);
+    std::printf("baseline: one SELECT of the rows (%lld characters)\n", (long long)chars);
+    bench::printRatio("upload through perigate", upload, baseline, 3);
     std::printf("pause after accepted packets       %9.1f ms  (%d x 100 ms in the field, not included)\n",
                 packets * 100.0, packets);
     return ok ? 0 : 1;

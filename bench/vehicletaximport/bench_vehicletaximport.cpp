@@ -5,14 +5,15 @@
 //
 // Needs a server as the tests use it: TAVIMO_TEST_DB_PORT and
 // TAVIMO_TEST_DB_PASSWORD (scripts/db.sh start DIR prints the port).
+//   bench_vehicletaximport [rows]
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include "benchfigures.h"
 #include "clientdataset.h"
 #include "datamodule.h"
 #include "globals.h"
@@ -27,20 +28,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
+using bench::msSince;
 
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-constexpr int kRows = 10000;
+int kRows = 10000;  // the size
 constexpr int kRuns = 5;
 
 // Rows of an insurer's batch: mostly cars that pass, every seventh with a
@@ -81,6 +73,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    kRows = bench::sizeArgument(argc, argv, kRows, "rows");
     ui::ScriptedMessages messages;
 
     TestDatabase db;
@@ -159,9 +152,9 @@ int main(int argc, char **argv)
     int faulty = 0;
     for (const QString &e : ImportErrorList)
         faulty += e.contains(QLatin1Char('~')) ? 1 : 0;
-    std::printf("vehicle-tax import of %d rows (.xlsx, %d faulty), median of %d runs:\n", kRows, faulty, kRuns);
-    std::printf("  bare reader (open + read sheet)      %8.1f ms\n", median(bare));
-    std::printf("  conversion + checks + buffer rows    %8.1f ms\n", median(checks));
-    std::printf("  dialog load (connect + import)       %8.1f ms\n", median(load));
+    std::printf("vehicle-tax import of %d rows (.xlsx, %d faulty), median of %d runs, next to the bare reader (open and "
+                "read the sheet)\n", kRows, faulty, kRuns);
+    bench::printRatio("dialog load (connect and import)", median(load), median(bare), 3);
+    bench::printTime("  conversion, checks, buffer rows", median(checks));
     return 0;
 }

@@ -5,8 +5,8 @@
 //
 // Needs a server as the tests use it: TAVIMO_TEST_DB_PORT and
 // TAVIMO_TEST_DB_PASSWORD (scripts/db.sh start DIR prints the port).
+//   bench_vehicletaxsave [rows]
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
@@ -15,6 +15,7 @@
 
 #include <xlsxwriter.h>
 
+#include "benchfigures.h"
 #include "checkworkbook.h"
 #include "clientdataset.h"
 #include "datamodule.h"
@@ -29,20 +30,11 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
+using bench::msSince;
 
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-constexpr int kRows = 10000;
+int kRows = 10000;  // the size
 constexpr int kRuns = 3;
 constexpr int kChunk = 500;  // rows per statement of the bare insert
 
@@ -53,6 +45,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    kRows = bench::sizeArgument(argc, argv, kRows, "rows");
     ui::ScriptedMessages messages;
 
     TestDatabase db;
@@ -147,10 +140,10 @@ int main(int argc, char **argv)
         workbook_close(book);
         plain.push_back(msSince(start));
     }
-    std::printf("vehicle-tax batch of %d rows, median of %d runs:\n", kRows, kRuns);
-    std::printf("  save (one transaction, row by row)   %8.1f ms\n", median(save));
-    std::printf("  bare multi-row INSERT (%d a time)   %8.1f ms\n", kChunk, median(bare));
-    std::printf("  check-result workbook (5%% red)       %8.1f ms\n", median(workbook));
-    std::printf("  plain libxlsxwriter cells            %8.1f ms\n", median(plain));
+    std::printf("vehicle-tax batch of %d rows, median of %d runs: the save (one transaction) next to a bare multi-row "
+                "INSERT (%d a time), the check-result workbook (5%% red) next to plain libxlsxwriter cells\n", kRows, kRuns,
+                kChunk);
+    bench::printRatio("save", median(save), median(bare));
+    bench::printRatio("check-result workbook", median(workbook), median(plain), 0);
     return 0;
 }

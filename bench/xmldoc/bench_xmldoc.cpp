@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QXmlStreamReader>
 
+#include "benchfigures.h"
 #include "cxmldocument.h"
 
 namespace {
@@ -56,7 +57,7 @@ double bestOf(int runs, F f)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const qsizetype megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 20;
+    const qsizetype megabytes = bench::sizeArgument(argc, argv, 20, "MB");
     const int groups = 2000;
     const QByteArray text = buildDocument(megabytes * 1024 * 1024, groups);
     std::printf("document: %.1f MB\n", text.size() / 1048576.0);
@@ -79,6 +80,7 @@ int main(int argc, char **argv)
                 ++streamElements;
     });
     std::printf("QXmlStreamReader read:     %8.1f ms  (%lld elements)\n", streamMs, streamElements);
+    bench::printRatio("CXmlDocument parse, against QXmlStreamReader", parseMs, streamMs, 0);
 
     // Positions of the groups, to come back to them between edits.
     doc.SetDocumentText(text);
@@ -110,6 +112,7 @@ int main(int argc, char **argv)
         }
     }
     const double editMs = timer.nsecsElapsed() / 1e6;
+    bench::printTime("10,000 edits, random", editMs);
     std::printf("10,000 edits, random:      %8.1f ms  (%.1f us each; %d attributes, %d added, %d removed)\n", editMs,
                 editMs / 10.0, attributes, added, removed);
 
@@ -122,6 +125,7 @@ int main(int argc, char **argv)
         doc.SetAttribute("Flag", "0");
     }
     const double appendMs = timer.nsecsElapsed() / 1e6;
+    bench::printTime("10,000 appends at the end", appendMs);
     std::printf("10,000 appends at the end: %8.1f ms  (%.1f us each)\n", appendMs, appendMs / 10.0);
 
     // Broken files, each next to a well-formed file of the same size.

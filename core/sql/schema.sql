@@ -396,7 +396,10 @@ CREATE TABLE `bdc_kjbgb` (
   `HZBJ` int(11) DEFAULT '0',
   `CSBJ` tinyint(4) NOT NULL DEFAULT '2',
   `JYM` varchar(32) DEFAULT NULL,
-  PRIMARY KEY (`SPH`,`PZBM`,`ZGBM`,`XH`)
+  PRIMARY KEY (`SPH`,`PZBM`,`ZGBM`,`XH`),
+  KEY `bdc_kjbgb_kprq` (`KPRQ`),
+  KEY `bdc_kjbgb_fbgcnm` (`FBGCNM`,`KPRQ`),
+  KEY `bdc_kjbgb_zbgcnm` (`ZBGCNM`,`KPRQ`)
 ) ENGINE=InnoDB DEFAULT CHARSET=gbk;
 
 DROP TABLE IF EXISTS `bdc_kjbgb_qy`;
@@ -3280,7 +3283,8 @@ CREATE TABLE `fp_bdc_pmmx` (
   PRIMARY KEY (`FPHM`,`FPBM`,`ZGBM`,`XH`),
   KEY `fp_bdc_pmmx_01` (`xmnm`),
   KEY `fp_bdc_pmmx_02` (`FCNM`),
-  KEY `fp_bdc_pmmx_fcsx` (`FCSX`)
+  KEY `fp_bdc_pmmx_fcsx` (`FCSX`),
+  KEY `fp_bdc_pmmx_sums` (`FPHM`,`FPBM`,`ZGBM`,`FCNM`,`KXXZBM`,`JE`,`MJ`,`FCSX`)
 ) ENGINE=InnoDB DEFAULT CHARSET=gbk COMMENT='不动产、建筑业发票品目明细';
 
 DROP TABLE IF EXISTS `fp_bdc_zb`;
@@ -3649,7 +3653,8 @@ CREATE TABLE `zs_bdc_fxmnsmx` (
   `FPBM` int(11) DEFAULT NULL COMMENT '发票编码',
   `ZGBM` int(11) DEFAULT NULL COMMENT '字轨编码',
   PRIMARY KEY (`CZRQ`,`CZYBM`,`SBH`,`XH`),
-  KEY `zs_bdc_fxmnsmx_zs` (`CZRQ_ZS`,`QYNM_ZS`,`XH_ZS`,`SBH_ZS`,`YZSJ`)
+  KEY `zs_bdc_fxmnsmx_zs` (`CZRQ_ZS`,`QYNM_ZS`,`XH_ZS`,`SBH_ZS`,`YZSJ`),
+  KEY `zs_bdc_fxmnsmx_xm` (`XMNM`,`XMLB`,`ZSPMBM`,`YZSJ`)
 ) ENGINE=InnoDB DEFAULT CHARSET=gbk COMMENT='不动产、建筑业分项目纳税明细';
 
 DROP TABLE IF EXISTS `zs_bdc_fxmnsmx_fb`;

@@ -156,7 +156,7 @@ private slots:
         QCOMPARE(count(QStringLiteral("select 1 from information_schema.COLUMNS where TABLE_SCHEMA = database()")), 1836);
         QCOMPARE(value(QStringLiteral("select group_concat(distinct INDEX_NAME order by INDEX_NAME) from information_schema.STATISTICS "
                                       "where TABLE_SCHEMA = database() and INDEX_NAME <> 'PRIMARY'")),
-                 QStringLiteral("bdc_djbgqkb_bgbm_nm,bdc_fcdjb_01,bdc_fcdjb_02,bdc_kp_sph,bdc_sjxz_temp_01,bdc_swdjzb_dyqynm,bdc_swdjzb_nsrsbh,bdc_yskzxsdyb_ys,bdc_zsqk_hm_jkd,fp_bdc_pmmx_01,fp_bdc_pmmx_02,fp_bdc_pmmx_fcsx,fp_bdc_zb_czrq,fp_bdc_zb_sbh,fp_bdc_zb_zfbj,temp_tdfxmnsmx_fb_xm,xz_sjxz_hold_task,xz_temp_key_01,zs_bdc_fxmnsmx_zs,zs_bdc_yys_fb_fp"));
+                 QStringLiteral("bdc_djbgqkb_bgbm_nm,bdc_fcdjb_01,bdc_fcdjb_02,bdc_kjbgb_fbgcnm,bdc_kjbgb_kprq,bdc_kjbgb_zbgcnm,bdc_kp_sph,bdc_sjxz_temp_01,bdc_swdjzb_dyqynm,bdc_swdjzb_nsrsbh,bdc_yskzxsdyb_ys,bdc_zsqk_hm_jkd,fp_bdc_pmmx_01,fp_bdc_pmmx_02,fp_bdc_pmmx_fcsx,fp_bdc_pmmx_sums,fp_bdc_zb_czrq,fp_bdc_zb_sbh,fp_bdc_zb_zfbj,temp_tdfxmnsmx_fb_xm,xz_sjxz_hold_task,xz_temp_key_01,zs_bdc_fxmnsmx_xm,zs_bdc_fxmnsmx_zs,zs_bdc_yys_fb_fp"));
         QCOMPARE(count(QStringLiteral("select 1 from bm_xtcd")), 92);
         QCOMPARE(value(QStringLiteral("select CDMC from bm_xtcd where CDBM = 1000")), QStringLiteral("用户"));
         QCOMPARE(value(QStringLiteral("select CDMC from bm_xtcd where CDBM = 7130")), QStringLiteral("  删除补录发票"));
@@ -322,9 +322,11 @@ private slots:
             "insert into temp_tdfxmnsmx_result_fb (XMNM, YNSE) values ('P', 1703439.1);"
             // The receipts' draw look-ups as first made, narrower than now.
             "alter table fp_bdc_zb drop index fp_bdc_zb_sbh, add index fp_bdc_zb_sbh (SBH, CZRQ), drop index fp_bdc_zb_czrq, drop index fp_bdc_zb_zfbj; alter table temp_tdfxmnsmx_fb drop index temp_tdfxmnsmx_fb_xm;"
-            "alter table fp_bdc_pmmx drop index fp_bdc_pmmx_fcsx;"
-            "alter table zs_bdc_fxmnsmx drop index zs_bdc_fxmnsmx_zs, add index zs_bdc_fxmnsmx_zs (CZRQ_ZS, QYNM_ZS, SBH_ZS, XH_ZS);"
+            "alter table fp_bdc_pmmx drop index fp_bdc_pmmx_fcsx, drop index fp_bdc_pmmx_sums;"
+            "alter table zs_bdc_fxmnsmx drop index zs_bdc_fxmnsmx_zs, add index zs_bdc_fxmnsmx_zs (CZRQ_ZS, QYNM_ZS, SBH_ZS, XH_ZS), "
+            "drop index zs_bdc_fxmnsmx_xm;"
             "alter table bdc_djbgqkb drop index bdc_djbgqkb_bgbm_nm; alter table bdc_swdjzb drop index bdc_swdjzb_dyqynm, drop index bdc_swdjzb_nsrsbh;"
+            "alter table bdc_kjbgb drop index bdc_kjbgb_kprq, drop index bdc_kjbgb_fbgcnm, drop index bdc_kjbgb_zbgcnm;"
             "alter table bdc_xmskjhqkb engine=MyISAM; alter table bdc_jzfpdeck engine=MyISAM; alter table bdc_tzydf engine=MyISAM;"
             "delete from bm_dmdyb where dm in ('700053', '700057', '800101');"
             "drop table bm_xqbm, tempkey, xz_sjxz_hold"));
@@ -370,6 +372,11 @@ private slots:
         QCOMPARE(indexColumns("zs_bdc_fxmnsmx", "zs_bdc_fxmnsmx_zs"), QStringLiteral("CZRQ_ZS,QYNM_ZS,XH_ZS,SBH_ZS,YZSJ"));
         QVERIFY(IndexExists(QStringLiteral("temp_tdfxmnsmx_fb"), QStringLiteral("temp_tdfxmnsmx_fb_xm")));
         QVERIFY(IndexExists(QStringLiteral("bdc_djbgqkb"), QStringLiteral("bdc_djbgqkb_bgbm_nm")));
+        QCOMPARE(indexColumns("fp_bdc_pmmx", "fp_bdc_pmmx_sums"), QStringLiteral("FPHM,FPBM,ZGBM,FCNM,KXXZBM,JE,MJ,FCSX"));
+        QCOMPARE(indexColumns("zs_bdc_fxmnsmx", "zs_bdc_fxmnsmx_xm"), QStringLiteral("XMNM,XMLB,ZSPMBM,YZSJ"));
+        QCOMPARE(indexColumns("bdc_kjbgb", "bdc_kjbgb_kprq"), QStringLiteral("KPRQ"));
+        QCOMPARE(indexColumns("bdc_kjbgb", "bdc_kjbgb_fbgcnm"), QStringLiteral("FBGCNM,KPRQ"));
+        QCOMPARE(indexColumns("bdc_kjbgb", "bdc_kjbgb_zbgcnm"), QStringLiteral("ZBGCNM,KPRQ"));
         for (const char *c : {"bdc_kp.SPH", "bdc_zsqk.HM_JKD", "bdc_kjbgb.SPH", "bdc_kjbgb.HM_JKD"})
             QCOMPARE(columnType(QString::fromLatin1(c).section(u'.', 0, 0), QString::fromLatin1(c).section(u'.', 1)),
                      QStringLiteral("bigint(20)"));

@@ -194,18 +194,149 @@ QVariant nullable(const QString &text)
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
 
-const char *kInvoiceJoins =
-    "JOIN bm_pzzgb p ON p.PJBM = z.FPBM AND p.PJZGBM = z.ZGBM AND p.PJLXBM = 1 "
-    "JOIN bm_pjbm b ON b.PJBM = z.FPBM AND b.PJLX = 1 ";
+// The conditions every kind and mode shares, on the invoices of the alias.
+// A null parameter leaves its condition out; the layer puts the values into
+// the text, so the server folds "NULL IS NULL" away and keeps the indexes
+// usable.
+QString invoiceConditions(const QString &invoice)
+{
+    return QStringLiteral("%1.BLBJ = CASE WHEN :BLBJ = 2 THEN %1.BLBJ ELSE :BLBJ END "
+                          "AND %1.CZRQ BETWEEN :QSRQ AND :ZZRQ "
+                          "AND %1.FPHM BETWEEN :QSHM AND :ZZHM "
+                          "AND (:CZYBM IS NULL OR %1.czybm = :CZYBM) ")
+        .arg(invoice);
+}
 
-// The conditions every kind and mode shares. A null parameter leaves its
-// condition out; the layer puts the values into the text, so the server
-// folds "NULL IS NULL" away and keeps the indexes usable.
-const char *kInvoiceConditions =
-    "WHERE z.BLBJ = CASE WHEN :BLBJ = 2 THEN z.BLBJ ELSE :BLBJ END "
-    "AND z.CZRQ BETWEEN :QSRQ AND :ZZRQ "
-    "AND z.FPHM BETWEEN :QSHM AND :ZZHM "
-    "AND (:CZYBM IS NULL OR z.czybm = :CZYBM) ";
+}  // namespace
+
+namespace {
+
+// The summary of every invoice of a long period. Every invoice is numbered
+// in one narrow pass in number order (its number, kind, series, state and
+// whether it passes the filters), and the lines of those that pass join the
+// numbered invoices afterwards: summing the lines in the numbering pass kept
+// a wide row per invoice in the numbering's work table, which the invoices
+// of a unit's years made the server write to disk. An invoice with no line
+// that passes (or no registered house) drops out, after the numbering.
+QString wholeTableSummarySql(bool realEstate, const QString &lineFilter)
+{
+    QString passes = invoiceConditions(QStringLiteral("r"));
+    if (!realEstate)
+        passes += QStringLiteral("AND r.XMLB = 200 ");
+    QString sql = QStringLiteral(
+                      "SELECT z.FPBM, MIN(p.PJDM) AS PJDM, MIN(z.FPHM) AS S_NUM, MAX(z.FPHM) AS E_NUM, "
+                      "MAX(z.FPHM) - MIN(z.FPHM) + 1 AS FS, CAST(SUM(m.JE) AS DECIMAL(20,2)) AS JE, b.PJMC, "
+                      "IF(z.ZFBJ = 1, '作废', '正常') AS CLLX "
+                      "FROM (SELECT r.FPHM, r.FPBM, r.ZGBM, r.ZFBJ, (%1) AS PASS, "
+                      "CAST(r.FPHM AS SIGNED) - ROW_NUMBER() OVER (PARTITION BY r.ZFBJ, r.FPBM, r.ZGBM ORDER BY r.FPHM) "
+                      "AS CC FROM FP_BDC_ZB r) z "
+                      "STRAIGHT_JOIN FP_BDC_PMMX m ON m.FPHM = z.FPHM AND m.FPBM = z.FPBM AND m.ZGBM = z.ZGBM ")
+                      .arg(passes);
+    if (realEstate)
+        sql += QStringLiteral("STRAIGHT_JOIN BDC_FCDJB f ON f.FCNM = m.FCNM ");
+    sql += QStringLiteral(
+        "STRAIGHT_JOIN bm_pzzgb p ON p.PJBM = z.FPBM AND p.PJZGBM = z.ZGBM AND p.PJLXBM = 1 "
+        "STRAIGHT_JOIN bm_pjbm b ON b.PJBM = z.FPBM AND b.PJLX = 1 "
+        "WHERE z.PASS AND ");
+    sql += lineFilter;
+    sql += QStringLiteral(" GROUP BY z.FPBM, z.ZGBM, b.PJMC, z.ZFBJ, z.CC "
+                          "ORDER BY z.FPBM, z.ZGBM, z.ZFBJ, S_NUM");
+    return sql;
+}
+
+// The invoices of a few weeks, a project or a house that pass the filters,
+// with the sum of their lines that pass.
+QString chosenInvoicesSql(bool realEstate, const QString &lineFilter, InvoiceQueryReach reach)
+{
+    // A few weeks come through the date index; a project or a house from its
+    // houses or lines, the way the server finds cheapest.
+    QString sql = QStringLiteral("SELECT z.FPHM, z.FPBM, z.ZGBM, z.ZFBJ, SUM(m.JE) AS JE FROM FP_BDC_ZB z ");
+    if (reach == InvoiceQueryReach::ShortPeriod)
+        sql += QStringLiteral("IGNORE INDEX (PRIMARY) ");
+    sql += QStringLiteral("JOIN FP_BDC_PMMX m ON m.FPHM = z.FPHM AND m.FPBM = z.FPBM AND m.ZGBM = z.ZGBM ");
+    if (realEstate)
+        sql += QStringLiteral("JOIN BDC_FCDJB f ON f.FCNM = m.FCNM ");
+    sql += QStringLiteral("WHERE ") + invoiceConditions(QStringLiteral("z"));
+    sql += QStringLiteral("AND ") + lineFilter + QLatin1Char(' ');
+    if (!realEstate)
+        sql += QStringLiteral("AND z.XMLB = 200 ");
+    sql += QStringLiteral("GROUP BY z.FPHM, z.FPBM, z.ZGBM");
+    return sql;
+}
+
+// The summary of a few weeks, a project or a house. Numbering the whole table
+// to find the runs of a few invoices read every invoice; but two chosen
+// invoices of one state, kind and series lie in one run exactly when every
+// number between them is taken in that state, kind and series, so only the
+// numbers around the chosen invoices are read.
+//
+// A few weeks are a stretch of numbers, as forms are issued in order: the
+// invoices of each kind and series between the period's smallest and largest
+// number are numbered, and a run key taken from that numbering differs from
+// the whole table's by the same count for every invoice of a state, kind and
+// series, so it groups them alike. The chosen invoices lead the join: left to
+// itself the server looked each of them up among the numbered ones by kind
+// and series alone.
+//
+// A project's or a house's invoices lie far apart: each is checked against
+// the chosen one below it. The numbers up to 64 below it are counted first: a
+// gap among them ends the run, and mostly a run ends soon (a void invoice
+// ends it). Only when those are all taken and the neighbour lies further down
+// is the whole stretch counted. The counts join each invoice's own bounds
+// ("range checked for each record"), so they are inner joins: the invoice
+// itself is always among the numbers counted.
+QString chosenSummarySql(bool realEstate, const QString &lineFilter, InvoiceQueryReach reach)
+{
+    const QString chosen = chosenInvoicesSql(realEstate, lineFilter, reach);
+    const QString head = QStringLiteral(
+        "SELECT c.FPBM, MIN(p.PJDM) AS PJDM, MIN(c.FPHM) AS S_NUM, MAX(c.FPHM) AS E_NUM, "
+        "MAX(c.FPHM) - MIN(c.FPHM) + 1 AS FS, CAST(SUM(c.JE) AS DECIMAL(20,2)) AS JE, b.PJMC, "
+        "IF(c.ZFBJ = 1, '作废', '正常') AS CLLX FROM ");
+    const QString tail = QStringLiteral(
+        "STRAIGHT_JOIN bm_pzzgb p ON p.PJBM = c.FPBM AND p.PJZGBM = c.ZGBM AND p.PJLXBM = 1 "
+        "STRAIGHT_JOIN bm_pjbm b ON b.PJBM = c.FPBM AND b.PJLX = 1 "
+        "GROUP BY c.FPBM, c.ZGBM, b.PJMC, c.ZFBJ, c.RUN "
+        "ORDER BY c.FPBM, c.ZGBM, c.ZFBJ, S_NUM");
+    if (reach == InvoiceQueryReach::ShortPeriod) {
+        return head + QStringLiteral(
+                   "(SELECT s.FPHM, s.FPBM, s.ZGBM, s.ZFBJ, s.JE, w.RUN FROM (%1) s "
+                   "STRAIGHT_JOIN (SELECT r.FPHM, r.FPBM, r.ZGBM, "
+                   "CAST(r.FPHM AS SIGNED) - ROW_NUMBER() OVER (PARTITION BY r.ZFBJ, r.FPBM, r.ZGBM ORDER BY r.FPHM) AS RUN "
+                   "FROM (SELECT d.FPBM, d.ZGBM, MIN(d.FPHM) AS LO, MAX(d.FPHM) AS HI FROM FP_BDC_ZB d "
+                   "IGNORE INDEX (PRIMARY) WHERE d.CZRQ BETWEEN :QSRQ AND :ZZRQ AND d.FPHM BETWEEN :QSHM AND :ZZHM "
+                   "GROUP BY d.FPBM, d.ZGBM) o "
+                   "STRAIGHT_JOIN FP_BDC_ZB r FORCE INDEX (PRIMARY) "
+                   "ON r.FPHM BETWEEN o.LO AND o.HI AND r.FPBM = o.FPBM AND r.ZGBM = o.ZGBM) w "
+                   "ON w.FPHM = s.FPHM AND w.FPBM = s.FPBM AND w.ZGBM = s.ZGBM) c ")
+                          .arg(chosen)
+            + tail;
+    }
+    const QString sameSeries = QStringLiteral("%1.FPBM = %2.FPBM AND %1.ZGBM = %2.ZGBM AND %1.ZFBJ = %2.ZFBJ");
+    return head + QStringLiteral(
+               // Each invoice that starts a run among the chosen ones opens
+               // the next run number of its series.
+               "(SELECT k.FPHM, k.FPBM, k.ZGBM, k.ZFBJ, k.JE, "
+               "SUM(IF(k.LONGCHECK, k.TAKEN <> k.FPHM - k.PREV + 1, k.NEWRUN)) "
+               "OVER (PARTITION BY k.ZFBJ, k.FPBM, k.ZGBM ORDER BY k.FPHM ROWS UNBOUNDED PRECEDING) AS RUN "
+               // The whole stretch down to the neighbour, where still open.
+               "FROM (SELECT h.FPHM, h.FPBM, h.ZGBM, h.ZFBJ, h.JE, h.PREV, h.NEWRUN, h.LONGCHECK, COUNT(*) AS TAKEN "
+               "FROM (SELECT n.FPHM, n.FPBM, n.ZGBM, n.ZFBJ, n.JE, n.PREV, "
+               "n.PREV IS NULL OR (COUNT(*) <> n.FPHM - n.PREV + 1 AND (n.FPHM - n.PREV <= 64 OR COUNT(*) < 65)) "
+               "AS NEWRUN, "
+               "n.FPHM - n.PREV > 64 AND COUNT(*) = 65 AS LONGCHECK "
+               // The numbers taken up to 64 below each invoice.
+               "FROM (SELECT s.FPHM, s.FPBM, s.ZGBM, s.ZFBJ, s.JE, "
+               "LAG(s.FPHM) OVER (PARTITION BY s.ZFBJ, s.FPBM, s.ZGBM ORDER BY s.FPHM) AS PREV FROM (%1) s) n "
+               "STRAIGHT_JOIN FP_BDC_ZB x FORCE INDEX (PRIMARY) "
+               "ON x.FPHM BETWEEN GREATEST(IFNULL(n.PREV, n.FPHM), n.FPHM - 64) AND n.FPHM AND %2 "
+               "GROUP BY n.FPHM, n.FPBM, n.ZGBM) h "
+               "STRAIGHT_JOIN FP_BDC_ZB y FORCE INDEX (PRIMARY) "
+               "ON y.FPHM BETWEEN IF(h.LONGCHECK, h.PREV, h.FPHM) AND h.FPHM AND %3 "
+               "GROUP BY h.FPHM, h.FPBM, h.ZGBM) k) c ")
+                      .arg(chosen, sameSeries.arg(QStringLiteral("x"), QStringLiteral("n")),
+                           sameSeries.arg(QStringLiteral("y"), QStringLiteral("h")))
+        + tail;
+}
 
 }  // namespace
 
@@ -223,51 +354,9 @@ QString InvoiceQuerySql(InvoiceQueryMode mode, InvoiceKind kind, InvoiceQueryRea
         // their row number. The runs are formed over the whole table, before
         // the filters, and grouped by that state too: a pre-sale run shows as
         // "正常" like a normal one but must never join it.
-        sql = QStringLiteral(
-            "SELECT z.FPBM, MIN(p.PJDM) AS PJDM, MIN(z.FPHM) AS S_NUM, MAX(z.FPHM) AS E_NUM, "
-            "MAX(z.FPHM) - MIN(z.FPHM) + 1 AS FS, CAST(SUM(%1) AS DECIMAL(20,2)) AS JE, b.PJMC, z.CLLX "
-            "FROM (SELECT r.FPHM, r.FPBM, r.ZGBM, r.BLBJ, r.CZRQ, r.czybm, r.XMLB, r.ZFBJ, "
-            "IF(r.ZFBJ = 1, '作废', '正常') AS CLLX, ");
-        if (reach == InvoiceQueryReach::ProjectOrHouse) {
-            // A chosen project or house has few lines: the server starts from
-            // them and looks the numbered invoices up.
-            sql = sql.arg(QStringLiteral("m.JE"));
-            sql += QStringLiteral(
-                "CAST(r.FPHM AS SIGNED) - ROW_NUMBER() OVER (PARTITION BY r.ZFBJ, r.FPBM, r.ZGBM ORDER BY r.FPHM) AS CC "
-                "FROM FP_BDC_ZB r) z "
-                "JOIN FP_BDC_PMMX m ON m.FPHM = z.FPHM AND m.FPBM = z.FPBM AND m.ZGBM = z.ZGBM ");
-            if (realEstate)
-                sql += QStringLiteral("JOIN BDC_FCDJB f ON f.FCNM = m.FCNM ");
-            sql += QLatin1String(kInvoiceJoins);
-            sql += QLatin1String(kInvoiceConditions);
-            sql += QStringLiteral("AND ") + lineFilter + QLatin1Char(' ');
-        } else {
-            // Every line counts: the lines are summed per invoice in the same
-            // pass in number order that numbers the invoices, so no second
-            // copy of the table is built and joined. An invoice with no line
-            // that passes (or no registered house) drops out as a join would
-            // drop it, after the numbering.
-            const QString passes = (realEstate ? QStringLiteral("f.FCNM IS NOT NULL AND ")
-                                               : QStringLiteral("m.FPHM IS NOT NULL AND "))
-                + lineFilter;
-            sql = sql.arg(QStringLiteral("z.JE"));
-            sql += QStringLiteral("SUM(IF(%1, m.JE, NULL)) AS JE, COUNT(IF(%1, 1, NULL)) AS LINECOUNT, ").arg(passes);
-            sql += QStringLiteral(
-                "CAST(r.FPHM AS SIGNED) - ROW_NUMBER() OVER (PARTITION BY r.ZFBJ, r.FPBM, r.ZGBM ORDER BY r.FPHM) AS CC "
-                "FROM FP_BDC_ZB r "
-                "LEFT JOIN FP_BDC_PMMX m ON m.FPHM = r.FPHM AND m.FPBM = r.FPBM AND m.ZGBM = r.ZGBM ");
-            if (realEstate)
-                sql += QStringLiteral("LEFT JOIN BDC_FCDJB f ON f.FCNM = m.FCNM ");
-            sql += QStringLiteral("GROUP BY r.FPHM, r.FPBM, r.ZGBM) z ");
-            sql += QLatin1String(kInvoiceJoins);
-            sql += QLatin1String(kInvoiceConditions);
-            sql += QStringLiteral("AND z.LINECOUNT > 0 ");
-        }
-        if (!realEstate)
-            sql += QStringLiteral("AND z.XMLB = 200 ");
-        sql += QStringLiteral("GROUP BY z.FPBM, z.ZGBM, b.PJMC, z.ZFBJ, z.CC, z.CLLX "
-                              "ORDER BY z.FPBM, z.ZGBM, z.ZFBJ, S_NUM");
-        return sql;
+        if (reach == InvoiceQueryReach::WholeTable)
+            return wholeTableSummarySql(realEstate, lineFilter);
+        return chosenSummarySql(realEstate, lineFilter, reach);
     }
 
     // One row per invoice and payer. The lines that pass are summed per
@@ -300,7 +389,7 @@ QString InvoiceQuerySql(InvoiceQueryMode mode, InvoiceKind kind, InvoiceQueryRea
             + QStringLiteral("BDC_BDCXMDJB x ON x.BDCXMNM = f.BDCXMNM ");
     else
         lines += QLatin1String(join) + QStringLiteral("BDC_JZXMDJB x ON x.JZXMNM = m.xmnm ");
-    lines += QLatin1String(kInvoiceConditions);
+    lines += QStringLiteral("WHERE ") + invoiceConditions(QStringLiteral("z"));
     lines += QStringLiteral("AND ") + lineFilter + QStringLiteral(" GROUP BY z.FPHM, z.FPBM, z.ZGBM) g ");
 
     const QString payerJoins = QStringLiteral(
@@ -319,56 +408,28 @@ QString InvoiceQuerySql(InvoiceQueryMode mode, InvoiceKind kind, InvoiceQueryRea
     // The switch is written as a comment that only MariaDB runs: a MySQL
     // server reads the plain statement.
     sql = QStringLiteral("/*M!SET STATEMENT optimizer_switch='split_materialized=off' FOR */ ");
-    if (reach == InvoiceQueryReach::WholeTable) {
-        // Every invoice: each payer row finds its namesakes by key, which
-        // needs no work table over all the payer rows.
-        sql += QStringLiteral("SELECT g.KXXZBM, g.CZRQ, ");
-        sql += realEstate ? QStringLiteral("x.BDCXMMC, x.BDCXMNM, g.FH, ") : QStringLiteral("x.JZXMMC, x.JZXMNM, ");
-        sql += QStringLiteral(
-            "g.FPHM, g.ZGBM, g.FPBM, j.MC AS FKFMC, "
-            "IF(IFNULL(j.QYNM_FKF, '') IN ('', '0'), r.XM, s.QYMC) AS FKFMC1, "
-            "IF(IFNULL(j.QYNM_FKF, '') IN ('', '0'), r.ZJH, s.NSRSBH) AS FKFBM, "
-            "p.PJDM, g.FPHM AS S_NUM, g.FPHM AS E_NUM, 1 AS FS, "
-            "CAST(g.JE * (SELECT COUNT(*) FROM fp_bdc_jyfxx d WHERE d.FPHM = j.FPHM AND d.FPBM = j.FPBM "
-            "AND d.ZGBM = j.ZGBM AND d.FKFBJ = 1 AND d.ZJH_FKF <=> j.ZJH_FKF AND d.ZJLXBM_FKF <=> j.ZJLXBM_FKF "
-            "AND d.QYNM_FKF <=> j.QYNM_FKF) AS DECIMAL(20,2)) AS JE, b.PJMC, "
-            "IF(g.ZFBJ = 1, '作废', '正常') AS CLLX, ");
-        sql += realEstate ? QStringLiteral("IF(g.KXXZBM >= 30, '销售款', '预售款') AS KXXZ ")
-                          : QStringLiteral("CASE g.JSXMBM WHEN 1 THEN '材料款' WHEN 2 THEN '人工费' "
-                                           "WHEN 3 THEN '工程款' ELSE '其他' END AS JSXM ");
-        sql += QStringLiteral("FROM ") + lines + payerJoins;
-        sql += QStringLiteral(
-            "AND NOT EXISTS (SELECT 1 FROM fp_bdc_jyfxx d WHERE d.FPHM = j.FPHM AND d.FPBM = j.FPBM AND d.ZGBM = j.ZGBM "
-            "AND d.FKFBJ = 1 AND d.XH < j.XH AND d.ZJH_FKF <=> j.ZJH_FKF AND d.ZJLXBM_FKF <=> j.ZJLXBM_FKF "
-            "AND d.QYNM_FKF <=> j.QYNM_FKF) "
-            "ORDER BY g.CZRQ, g.FPBM, g.ZGBM, g.FPHM, j.XH");
-        return sql;
-    }
-
-    // A few invoices: the payer rows are grouped by identity in memory, which
-    // counts the namesakes and finds the first of them in the same pass. The
-    // first payer's name travels behind its serial number, shifted past the
-    // column's negative range and padded so that the smallest number sorts
-    // first, with a mark for a name that is null.
-    sql += QStringLiteral("SELECT MIN(g.KXXZBM) AS KXXZBM, MIN(g.CZRQ) AS CZRQ, ");
-    sql += realEstate ? QStringLiteral("MIN(x.BDCXMMC) AS BDCXMMC, MIN(x.BDCXMNM) AS BDCXMNM, MIN(g.FH) AS FH, ")
-                      : QStringLiteral("MIN(x.JZXMMC) AS JZXMMC, MIN(x.JZXMNM) AS JZXMNM, ");
+    // Each payer row finds its namesakes on the invoice by key, which needs
+    // no work table over the payer rows: grouping them by identity kept a
+    // wide row per payer in a work table that a month of a large unit made
+    // the server write to disk. One look-up counts the namesakes and tells
+    // whether one of them comes first; such a row has no amount and is left
+    // out (the lines of an invoice always have one).
+    sql += QStringLiteral("SELECT g.KXXZBM, g.CZRQ, ");
+    sql += realEstate ? QStringLiteral("x.BDCXMMC, x.BDCXMNM, g.FH, ") : QStringLiteral("x.JZXMMC, x.JZXMNM, ");
     sql += QStringLiteral(
-        "g.FPHM, g.ZGBM, g.FPBM, "
-        "IF(SUBSTRING(MIN(CONCAT(LPAD(j.XH + 32768, 5, '0'), IF(j.MC IS NULL, '0', CONCAT('1', j.MC)))), 6, 1) = '1', "
-        "SUBSTRING(MIN(CONCAT(LPAD(j.XH + 32768, 5, '0'), IF(j.MC IS NULL, '0', CONCAT('1', j.MC)))), 7), NULL) AS FKFMC, "
-        "MIN(IF(IFNULL(j.QYNM_FKF, '') IN ('', '0'), r.XM, s.QYMC)) AS FKFMC1, "
-        "MIN(IF(IFNULL(j.QYNM_FKF, '') IN ('', '0'), r.ZJH, s.NSRSBH)) AS FKFBM, "
-        "MIN(p.PJDM) AS PJDM, g.FPHM AS S_NUM, g.FPHM AS E_NUM, 1 AS FS, "
-        "CAST(MIN(g.JE) * COUNT(*) AS DECIMAL(20,2)) AS JE, MIN(b.PJMC) AS PJMC, "
-        "IF(MIN(g.ZFBJ) = 1, '作废', '正常') AS CLLX, ");
-    sql += realEstate ? QStringLiteral("IF(MIN(g.KXXZBM) >= 30, '销售款', '预售款') AS KXXZ ")
-                      : QStringLiteral("CASE MIN(g.JSXMBM) WHEN 1 THEN '材料款' WHEN 2 THEN '人工费' "
+        "g.FPHM, g.ZGBM, g.FPBM, j.MC AS FKFMC, "
+        "IF(IFNULL(j.QYNM_FKF, '') IN ('', '0'), r.XM, s.QYMC) AS FKFMC1, "
+        "IF(IFNULL(j.QYNM_FKF, '') IN ('', '0'), r.ZJH, s.NSRSBH) AS FKFBM, "
+        "p.PJDM, g.FPHM AS S_NUM, g.FPHM AS E_NUM, 1 AS FS, "
+        "CAST(g.JE * (SELECT IF(MIN(d.XH) < j.XH, NULL, COUNT(*)) FROM fp_bdc_jyfxx d WHERE d.FPHM = j.FPHM "
+        "AND d.FPBM = j.FPBM AND d.ZGBM = j.ZGBM AND d.FKFBJ = 1 AND d.ZJH_FKF <=> j.ZJH_FKF "
+        "AND d.ZJLXBM_FKF <=> j.ZJLXBM_FKF AND d.QYNM_FKF <=> j.QYNM_FKF) AS DECIMAL(20,2)) AS JE, b.PJMC, "
+        "IF(g.ZFBJ = 1, '作废', '正常') AS CLLX, ");
+    sql += realEstate ? QStringLiteral("IF(g.KXXZBM >= 30, '销售款', '预售款') AS KXXZ ")
+                      : QStringLiteral("CASE g.JSXMBM WHEN 1 THEN '材料款' WHEN 2 THEN '人工费' "
                                        "WHEN 3 THEN '工程款' ELSE '其他' END AS JSXM ");
     sql += QStringLiteral("FROM ") + lines + payerJoins;
-    sql += QStringLiteral(
-        "GROUP BY g.FPHM, g.FPBM, g.ZGBM, j.ZJH_FKF, j.ZJLXBM_FKF, j.QYNM_FKF "
-        "ORDER BY MIN(g.CZRQ), g.FPBM, g.ZGBM, g.FPHM, MIN(j.XH)");
+    sql += QStringLiteral("HAVING JE IS NOT NULL ORDER BY g.CZRQ, g.FPBM, g.ZGBM, g.FPHM, j.XH");
     return sql;
 }
 
@@ -463,12 +524,15 @@ int MarkInvoiceForReupload(TMySQLQuery &query, const QString &fphm, const QStrin
 namespace {
 
 // A house with its sales amount: the sum of its lines on invoices that are
-// not void (NULL when there is none). Cancelled houses are left out.
+// not void (NULL when there is none). Cancelled houses are left out. The
+// houses are grouped, so that each sum is worked out once: as a sub-select
+// the server worked it out again for every column that reads it.
 const char *kHouseSales =
-    "(SELECT f.FCNM, f.BDCXMNM, f.FCLXBM, f.DZBM, f.FH, f.JZMJ, "
-    "(SELECT SUM(m.JE) FROM FP_BDC_PMMX m JOIN FP_BDC_ZB v ON v.FPHM = m.FPHM AND v.FPBM = m.FPBM "
-    "AND v.ZGBM = m.ZGBM AND v.ZFBJ = 0 WHERE m.FCNM = f.FCNM) AS XSJE "
-    "FROM BDC_FCDJB f WHERE f.ZXRQ >= 99991231 %1) h ";
+    "(SELECT f.FCNM, MIN(f.BDCXMNM) AS BDCXMNM, MIN(f.FCLXBM) AS FCLXBM, MIN(f.DZBM) AS DZBM, MIN(f.FH) AS FH, "
+    "MIN(f.JZMJ) AS JZMJ, SUM(IF(v.FPHM IS NULL, NULL, m.JE)) AS XSJE "
+    "FROM BDC_FCDJB f LEFT JOIN FP_BDC_PMMX m ON m.FCNM = f.FCNM "
+    "LEFT JOIN FP_BDC_ZB v ON v.FPHM = m.FPHM AND v.FPBM = m.FPBM AND v.ZGBM = m.ZGBM AND v.ZFBJ = 0 "
+    "WHERE f.ZXRQ >= 99991231 %1 GROUP BY f.FCNM) h ";
 
 }  // namespace
 

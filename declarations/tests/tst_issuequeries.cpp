@@ -348,6 +348,122 @@ private slots:
         QCOMPARE(got, rows);
     }
 
+    // A few weeks, a project or a house: the runs of the chosen invoices come
+    // out as numbering the whole table gives them. Series 104/10 holds 1..500
+    // with holes (140, 160, 250-255, 399) and other states inside runs (void
+    // 70, 71, 300, 350; pre-sale 150), a second series 104/11 interleaved.
+    // The invoices of 16 November, which are also those of house H8 with a
+    // few void and pre-sale ones, lie next to each other (130, 131), a few
+    // apart across a hole (131, 145), more than 64 apart with a hole or
+    // another state among the last 64 (1, 130; 240, 330; 330, 398), only
+    // further down (145, 230), or none at all (400, 480).
+    void invoiceSummaryRunsOfChosenInvoices_data()
+    {
+        QTest::addColumn<bool>("construction");
+        QTest::addColumn<int>("dateFrom");
+        QTest::addColumn<int>("dateTo");
+        QTest::addColumn<QString>("project");
+        QTest::addColumn<QString>("house");
+        QTest::newRow("a few weeks") << false << 20261101 << 20261130 << "" << "";
+        QTest::newRow("one day") << false << 20261116 << 20261116 << "" << "";
+        QTest::newRow("project") << false << 20260101 << 20261231 << "P3" << "";
+        QTest::newRow("project, a few weeks") << false << 20261101 << 20261130 << "P3" << "";
+        QTest::newRow("house") << false << 20260101 << 20261231 << "" << "H7";
+        QTest::newRow("house, far apart") << false << 20260101 << 20261231 << "" << "H8";
+        QTest::newRow("project, far apart") << false << 20260101 << 20261231 << "P4" << "";
+        QTest::newRow("construction, a few weeks") << true << 20261101 << 20261130 << "" << "";
+        QTest::newRow("construction project") << true << 20260101 << 20261231 << "J3" << "";
+    }
+    void invoiceSummaryRunsOfChosenInvoices()
+    {
+        QFETCH(bool, construction);
+        QFETCH(int, dateFrom);
+        QFETCH(int, dateTo);
+        QFETCH(QString, project);
+        QFETCH(QString, house);
+        db_->exec(QStringLiteral(
+            "insert into BM_PJBM (PJLX, PJBM, PJMC) values (1, 104, '不动产发票四');"
+            "insert into BM_PZZGB (PJLXBM, PJBM, PJZGBM, PJZGMC, PJDM) values (1, 104, 10, '戊', '2444'), "
+            "(1, 104, 11, '己', '2445');"
+            "insert into BDC_BDCXMDJB (BDCXMNM, BDCXMMC, XMDZ, QYNM_KFDW, XMZTBM) values ('P3', '第三项目', 'x', 'Q0', 1), "
+            "('P4', '第四项目', 'x', 'Q0', 1);"
+            "insert into BDC_FCDJB (FCNM, FCLXBM, DZBM, FH, JZMJ, ZXRQ, BDCXMNM) values "
+            "('H6', 1, 1, '601', 90, 99999999, 'P3'), ('H7', 1, 1, '701', 90, 99999999, 'P3'), "
+            "('H8', 1, 1, '801', 90, 99999999, 'P4');"
+            "insert into BDC_JZXMDJB (JZXMNM, JZXMMC, DZ, GCLXBM, JZXMNM_ZBGC, QYNM_SGDW) values "
+            "('J3', '第三工程', 'x', 1, 'J3', 'Q0');"
+            "insert into FP_BDC_ZB (FPHM, FPBM, ZGBM, XMLB, ZFBJ, BLBJ, CZRQ, czybm, CSBJ) "
+            "select seq, 104, 10, if(seq mod 3 = 0, 200, 100), "
+            "case when seq in (70, 71, 300, 350) then 1 when seq = 150 then 2 else 0 end, 0, "
+            "case when seq in (1, 130, 131, 145, 230, 240, 330, 398, 400, 480, 500) then 20261116 "
+            "when seq mod 7 = 0 then 20261115 else 20260301 end, '1', 0 "
+            "from seq_1_to_500 where seq not in (140, 160, 250, 251, 252, 253, 254, 255, 399);"
+            "insert into FP_BDC_ZB (FPHM, FPBM, ZGBM, XMLB, ZFBJ, BLBJ, CZRQ, czybm, CSBJ) "
+            "select seq, 104, 11, 100, 0, 0, 20261115, '1', 0 from seq_1_to_500 where seq mod 5 = 0;"
+            "insert into FP_BDC_PMMX (FPHM, FPBM, ZGBM, XH, FCNM, xmnm, KXXZBM, JE) "
+            "select FPHM, FPBM, ZGBM, 1, case when FPBM = 104 and ZGBM = 10 and FPHM in (1, 70, 71, 130, 131, 145, 150, 230, "
+            "240, 330, 350, 398, 400, 480, 500) then 'H8' when FPHM mod 11 = 0 then 'H7' else 'H6' end, "
+            "if(FPHM mod 2 = 0, 'J3', 'J1'), 30, FPHM from FP_BDC_ZB where FPBM = 104;"));
+        const auto runsOf = [](TMySQLQuery &q) {
+            q.Open();
+            QStringList rows;
+            for (q.First(); !q.Eof(); q.Next())
+                if (q.FieldByName(QStringLiteral("FPBM")).AsString() == QLatin1String("104"))
+                    rows << QStringLiteral("%1 %2 %3-%4 %5 %6")
+                                .arg(q.FieldByName(QStringLiteral("PJDM")).AsString(),
+                                     q.FieldByName(QStringLiteral("CLLX")).AsString(),
+                                     q.FieldByName(QStringLiteral("S_NUM")).AsString(),
+                                     q.FieldByName(QStringLiteral("E_NUM")).AsString(),
+                                     q.FieldByName(QStringLiteral("FS")).AsString(),
+                                     q.FieldByName(QStringLiteral("JE")).AsString());
+            return rows;
+        };
+        InvoiceQueryFilter filter;
+        filter.dateFrom = dateFrom;
+        filter.dateTo = dateTo;
+        filter.projectKey = project;
+        filter.houseKey = house;
+        const InvoiceKind kind = construction ? InvoiceKind::Construction : InvoiceKind::RealEstate;
+        QVERIFY(InvoiceQueryReachFor(kind, filter) != InvoiceQueryReach::WholeTable);
+        TMySQLQuery q(&DM->mysqlsrvrUpdate);
+        PrepareInvoiceQuery(q, InvoiceQueryMode::Summary, kind, filter);
+        const QStringList got = runsOf(q);
+
+        // The plain way: every invoice numbered in its state, kind and series,
+        // then filtered and grouped.
+        QString plain = QStringLiteral(
+            "SELECT z.FPBM, MIN(p.PJDM) AS PJDM, MIN(z.FPHM) AS S_NUM, MAX(z.FPHM) AS E_NUM, "
+            "MAX(z.FPHM) - MIN(z.FPHM) + 1 AS FS, CAST(SUM(m.JE) AS DECIMAL(20,2)) AS JE, "
+            "IF(z.ZFBJ = 1, '作废', '正常') AS CLLX "
+            "FROM (SELECT r.*, CAST(r.FPHM AS SIGNED) - ROW_NUMBER() OVER (PARTITION BY r.ZFBJ, r.FPBM, r.ZGBM "
+            "ORDER BY r.FPHM) AS CC FROM FP_BDC_ZB r) z "
+            "JOIN FP_BDC_PMMX m ON m.FPHM = z.FPHM AND m.FPBM = z.FPBM AND m.ZGBM = z.ZGBM ");
+        if (construction)
+            plain += QStringLiteral("JOIN bm_pzzgb p ON p.PJBM = z.FPBM AND p.PJZGBM = z.ZGBM AND p.PJLXBM = 1 "
+                                    "WHERE z.XMLB = 200 AND (:XMNM IS NULL OR m.xmnm = :XMNM) ");
+        else
+            plain += QStringLiteral("JOIN BDC_FCDJB f ON f.FCNM = m.FCNM "
+                                    "JOIN bm_pzzgb p ON p.PJBM = z.FPBM AND p.PJZGBM = z.ZGBM AND p.PJLXBM = 1 "
+                                    "WHERE (:XMNM IS NULL OR f.BDCXMNM = :XMNM) AND (:FCNM IS NULL OR m.FCNM = :FCNM) ");
+        plain += QStringLiteral("AND z.CZRQ BETWEEN :QSRQ AND :ZZRQ GROUP BY z.FPBM, z.ZGBM, z.ZFBJ, z.CC "
+                                "ORDER BY z.FPBM, z.ZGBM, z.ZFBJ, S_NUM");
+        TMySQLQuery reference(&DM->mysqlsrvrUpdate);
+        reference.SetSQL(plain);
+        reference.SetParam(QStringLiteral("XMNM"), project.isEmpty() ? QVariant() : QVariant(project));
+        if (!construction)
+            reference.SetParam(QStringLiteral("FCNM"), house.isEmpty() ? QVariant() : QVariant(house));
+        reference.SetParam(QStringLiteral("QSRQ"), dateFrom);
+        reference.SetParam(QStringLiteral("ZZRQ"), dateTo);
+        const QStringList expected = runsOf(reference);
+        db_->exec(QStringLiteral(
+            "delete from FP_BDC_PMMX where FPBM = 104; delete from FP_BDC_ZB where FPBM = 104;"
+            "delete from BM_PZZGB where PJBM = 104; delete from BM_PJBM where PJBM = 104;"
+            "delete from BDC_FCDJB where FCNM in ('H6', 'H7', 'H8'); delete from BDC_BDCXMDJB where BDCXMNM in ('P3', 'P4');"
+            "delete from BDC_JZXMDJB where JZXMNM = 'J3';"));
+        QVERIFY(expected.size() > 3);
+        QCOMPARE(got, expected);
+    }
+
     // Payers of one identity give one row, named by the payer of the smallest
     // serial number (even a negative one without a name), whether the
     // invoices come from a long period or a few weeks.

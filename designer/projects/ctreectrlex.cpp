@@ -45,6 +45,10 @@ CDragTreeCtrl::CDragTreeCtrl(QWidget *parent) : QTreeWidget(parent)
 {
     setHeaderHidden(true);
     setColumnCount(1);
+    // Every row is one line of text and an icon. Told so, the view places a
+    // row without adding up the heights of the rows above it, which a large
+    // project's selection and scrolling did for every range they touched.
+    setUniformRowHeights(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setExpandsOnDoubleClick(false);
     setItemDelegate(new LabelDelegate(this));
@@ -314,8 +318,9 @@ int CMultiSelTreeCtrl::GetSelectedCount() const
     if (!sel->hasSelection())
         return 0;
     // Counted from the selection itself: an item counts when every ancestor
-    // is expanded, and once even if ranges overlap.
-    QSet<QPersistentModelIndex> seen;
+    // is expanded, and once even if ranges overlap. Plain indexes do: a
+    // persistent index registers with the model, for every selected item.
+    QSet<QModelIndex> seen;
     for (const QModelIndex &index : sel->selectedIndexes()) {
         if (index.column() != 0)
             continue;

@@ -114,7 +114,9 @@ void TClientDataSet::Edit()
         return;
     if (row_ >= rows_.size())
         throw DbError(kClientSideError, QStringLiteral("没有当前记录"));
-    editing_ = rows_[row_].values;
+    // Read through the shared rows: the rows as loaded share them, and a
+    // write access would copy every row of a large buffer on each first edit.
+    editing_ = rows_.at(row_).values;
     state_ = State::Edit;
 }
 
@@ -137,13 +139,11 @@ void TClientDataSet::Post()
         row.values = editing_;
         row.status = RowStatus::Inserted;
         rows_.append(row);
-    } else {
+    } else if (rows_.at(row_).values != editing_) {
         Row &row = rows_[row_];
-        if (row.values != editing_) {
-            row.values = editing_;
-            if (row.status == RowStatus::Unchanged)
-                row.status = RowStatus::Modified;
-        }
+        row.values = editing_;
+        if (row.status == RowStatus::Unchanged)
+            row.status = RowStatus::Modified;
     }
     state_ = State::Browse;
 }

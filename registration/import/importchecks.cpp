@@ -269,6 +269,25 @@ void CheckColumns(TMySQLServer &server, const QString &kind, const QList<ImportC
          operatorId, rowId);
 }
 
+namespace {
+
+// Whether the operator's sheet may hold two rows of one certificate type and
+// number. The rows are grouped by a digest of the two: grouping the wide
+// sheet columns themselves kept a work table of the whole sheet that the
+// server wrote to disk for a large sheet. Equal rows have equal digests, so
+// no doubled pair is missed; rows that only share a digest lead to the exact
+// grouping, which finds nothing.
+bool mayHoldDoubledPersons(TMySQLServer &server, const QString &operatorId)
+{
+    return !firstId(server,
+                    QStringLiteral("SELECT 1 FROM temp_dr WHERE czyid=:czyid GROUP BY "
+                                   "UNHEX(MD5(CONCAT(IFNULL(zd1, ''), '|', IFNULL(zd2, '')))) HAVING COUNT(*)>1 LIMIT 1"),
+                    operatorId)
+                .isEmpty();
+}
+
+}  // namespace
+
 void MarkDuplicatePersons(TMySQLServer &server, const QString &kind, const QList<ImportColumn> &columns,
                           const QString &operatorId)
 {
@@ -289,13 +308,9 @@ void MarkDuplicatePersons(TMySQLServer &server, const QString &kind, const QList
                             "WHERE t.czyid=:czyid AND %2='9' AND d.zd2 IS NULL AND d.zd1 IS NULL")
                  .arg(doubled, mark, fullMark(kind, columns)),
              operatorId);
-    // Most sheets have no doubled rows: a grouping that stops at the first
-    // doubled pair costs a quarter of the marking, which is only run when
-    // there is something to mark.
-    if (firstId(server,
-                QStringLiteral("SELECT 1 FROM temp_dr WHERE czyid=:czyid GROUP BY zd1, zd2 HAVING COUNT(*)>1 LIMIT 1"),
-                operatorId)
-            .isEmpty())
+    // Most sheets have no doubled rows: the marking is only run when there
+    // may be something to mark.
+    if (!mayHoldDoubledPersons(server, operatorId))
         return;
     // Each row with the number of the operator's rows of its type and
     // number: one sort, where grouping and joining back took two passes.
@@ -316,12 +331,14 @@ FinalCheckResult FinalCheck(TMySQLServer &server, const QString &kind, const QSt
     if (!id.isEmpty())
         return {QStringLiteral("数据不合法，请修正！"), id};
     if (isKind(kind, 0)) {
-        id = firstId(server,
-                     // The first row of each doubled pair, the earliest of them:
-                     // grouping needs no sort of the whole sheet.
-                     QStringLiteral("SELECT d.id FROM (SELECT MIN(id) AS id FROM temp_dr WHERE czyid=:czyid "
-                                    "GROUP BY zd1, zd2 HAVING COUNT(*)>1) d ORDER BY d.id LIMIT 1"),
-                     operatorId);
+        // The first row of each doubled pair, the earliest of them: grouping
+        // needs no sort of the whole sheet.
+        id = !mayHoldDoubledPersons(server, operatorId)
+            ? QString()
+            : firstId(server,
+                      QStringLiteral("SELECT d.id FROM (SELECT MIN(id) AS id FROM temp_dr WHERE czyid=:czyid "
+                                     "GROUP BY zd1, zd2 HAVING COUNT(*)>1) d ORDER BY d.id LIMIT 1"),
+                      operatorId);
         if (!id.isEmpty())
             return {QStringLiteral("导入数据本身重复，请修正！"), id};
         id = firstId(server,

@@ -71,8 +71,8 @@ BureauReply DownloadService::task(const BureauRequest &request)
     if (fixtures_.exists(raw))
         return BureauReply::accept(fixtures_.text(raw));
     const QString data1 = request.firstRecordField(7);
-    return page(records(request.firstRecordField(0), request.firstRecordField(1), kind, data1), kind, 0, data1,
-                request.firstRecordField(3));
+    return page(taskRecords(request.firstRecordField(0), request.firstRecordField(1), kind, data1, true), kind, 0,
+                data1, request.firstRecordField(3));
 }
 
 // Body: own code, enterprise code, "11", then the six continuation fields.
@@ -86,8 +86,21 @@ BureauReply DownloadService::nextPage(const BureauRequest &request)
     if (!isTask(task) || !ok || from < 0)
         return BureauReply::accept(ExchangeRecord({QStringLiteral("8"), QStringLiteral("续传参数错误")}));
     const QString data1 = request.firstRecordField(6);
-    return page(records(request.firstRecordField(0), request.firstRecordField(1), task, data1), task, from, data1,
-                request.firstRecordField(7));
+    return page(taskRecords(request.firstRecordField(0), request.firstRecordField(1), task, data1, false), task, from,
+                data1, request.firstRecordField(7));
+}
+
+const QStringList &DownloadService::taskRecords(const QString &ownCode, const QString &enterprise, const QString &task,
+                                                const QString &data1, bool starting)
+{
+    // Reading the records again for every page made a long task cost the
+    // square of its pages.
+    const QStringList key{ownCode, enterprise, task, data1};
+    if (starting || key != readKey_) {
+        readLines_ = records(ownCode, enterprise, task, data1);
+        readKey_ = key;
+    }
+    return readLines_;
 }
 
 BureauReply DownloadService::page(const QStringList &lines, const QString &task, int from, const QString &data1,

@@ -23,7 +23,9 @@ class Fixtures;
 // replaces them (BureauState, by the enterprise code of the request), and the
 // unit control record (000001) carries the enterprise's current control
 // codes. A project's house task (10501 with data1) sends that project's
-// houses and owners. A --reply-code fault answers its code and text.
+// houses and owners. A --reply-code fault answers its code and text. A task
+// reads its records once, when it starts: its next pages come from the
+// records read then, as a server pages through one result.
 class DownloadService {
 public:
     DownloadService(const Fixtures &fixtures, const BureauState &state, int pageSize);
@@ -39,8 +41,16 @@ public:
 private:
     BureauReply page(const QStringList &records, const QString &task, int from, const QString &data1,
                      const QString &startDate) const;
+    // The records of the task, read again when it starts or another task
+    // asks for a page.
+    const QStringList &taskRecords(const QString &ownCode, const QString &enterprise, const QString &task,
+                                   const QString &data1, bool starting);
 
     const Fixtures &fixtures_;
     const BureauState &state_;
     int pageSize_;
+    // The records of the task last started: its own code, enterprise, kind
+    // and data1, and its records.
+    QStringList readKey_;
+    QStringList readLines_;
 };

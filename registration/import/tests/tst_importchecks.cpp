@@ -234,6 +234,23 @@ private slots:
         QCOMPARE(db().count(QStringLiteral("select count(*) from BDC_ZRRXXB")), 3);
     }
 
+    // Two rows whose type and number only run together alike are no doubled
+    // pair: nothing is marked and the check does not stop on them.
+    void personsAlikeOnlyWhenJoined()
+    {
+        clearRows();
+        const QList<ImportColumn> columns = sheetColumns(0);
+        const QString a = addRow(person(QStringLiteral("|110101200801010011")));
+        const QString b = addRow(person(QStringLiteral("110101200801010011")).replace(QStringLiteral("zd1=身份证"),
+                                                                                      QStringLiteral("zd1=身份证|")));
+        MarkDuplicatePersons(server(), kind(0), columns, QStringLiteral("7"));
+        QVERIFY(!mark(a, 15).contains(QLatin1Char('9')));
+        QVERIFY(!mark(b, 15).contains(QLatin1Char('9')));
+        db().exec(QStringLiteral("update temp_dr set zd15='11111111111'"));
+        QVERIFY(FinalCheck(server(), kind(0), QStringLiteral("7")).message != QStringLiteral("导入数据本身重复，请修正！"));
+        clearRows();
+    }
+
     // Corrections of construction invoices: the issuing mark re-checks the
     // number, a new name empties the code, an all-rows correction changes
     // every row holding the old value.
