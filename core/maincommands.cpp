@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QTabWidget>
 
+#include "editnames.h"
 #include "formopeners.h"
 #include "menus.h"
 #include "invoicegates.h"
@@ -61,6 +62,8 @@ bool TfrmMain::exchangeAvailable(const QString &formClass, const QString &captio
 
 void TfrmMain::showOpenedForm(QWidget *form, bool modal, bool maximised)
 {
+    if (modal || qobject_cast<QDialog *>(form))
+        NameEditsAfterLabels(form);  // the work space names its forms' edits itself
     if (modal) {
         if (auto *dialog = qobject_cast<QDialog *>(form)) {
             dialog->exec();
