@@ -15,7 +15,7 @@ const char *const kReportFixture =
     "insert into BM_CZY (CZYID, CZYNAME) values (7, '张开票'), (8, '李开票');"
     "insert into BM_PJBM (PJLX, PJBM, PJMC) values (2, 201, '通用完税证'), (1, 101, '不动产统一发票');"
     // the receipts' series: the stock reports print its text, not its code
-    "insert into BM_PZZGB (PJLXBM, PJBM, PJZGBM, PJZGMC) values (2, 201, 1, '(2026)演地完电');"
+    "insert into BM_PZZGB (PJLXBM, PJBM, PJZGBM, PJZGMC) values (2, 201, 1, '演地完电');"
     // receipts: 5001 of two lines, 5002, 5003 void, 5004 a payment voucher
     "insert into BDC_KP (KPXH, SPH, PZBM, ZGBM, YHBM, YHZH, KPRQ, KPSJ, KPJE, CZRQ, QYNM, SBH, XH, ZT) values "
     "(1, 5001, 201, 1, 0, 0, 20261205, 1, 30.00, 20261201, 'E1', 11, 1, 0),"

@@ -163,12 +163,12 @@ private slots:
         // the stock in hand, each run under its series' text
         QTest::newRow("仓库结存情况表")
             << "N61" << "1"
-            << QStringList{"select concat('通用完税证 (2026)演地完电 ', QSHM, ' ', ZZHM, ' ', ZZHM - QSHM + 1) from BDC_PJJC",
+            << QStringList{"select concat('通用完税证 演地完电 ', QSHM, ' ', ZZHM, ' ', ZZHM - QSHM + 1) from BDC_PJJC",
                            "select concat('合计 ', sum(ZZHM - QSHM + 1)) from BDC_PJJC"}
             << QStringList{};
         QTest::newRow("开票员结存情况表")
             << "N64" << "1"
-            << QStringList{"select concat('通用完税证 (2026)演地完电 ', DQSYHM, ' ', ZZHM, ' ', ZZHM - DQSYHM + 1) from BDC_PJDT "
+            << QStringList{"select concat('通用完税证 演地完电 ', DQSYHM, ' ', ZZHM, ' ', ZZHM - DQSYHM + 1) from BDC_PJDT "
                            "where KPYBM = 7",
                            "select concat('合计 ', sum(ZZHM - DQSYHM + 1)) from BDC_PJDT"}
             << QStringList{};
