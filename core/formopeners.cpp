@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include "editnames.h"
+
 int InvoiceFormMode = 0;
 int ReceiptFormMode = 0;
 int FormStockOpKind = 0;
@@ -59,8 +61,10 @@ void OpenRegisteredDialog(const QString &formClass, const QList<std::pair<const 
         return;
     for (const auto &[name, value] : properties)
         form->setProperty(name, value);
-    if (auto *dialog = qobject_cast<QDialog *>(form))
+    if (auto *dialog = qobject_cast<QDialog *>(form)) {
+        NameEditsAfterLabels(dialog);
         dialog->exec();
+    }
 }
 
 namespace {
@@ -108,6 +112,7 @@ QMdiSubWindow *ShowInWorkSpace(QMdiArea *workSpace, QWidget *form, bool maximise
         frame = workSpace->addSubWindow(form);
         frame->setAttribute(Qt::WA_DeleteOnClose);
         new FrameOfForm(frame, form);
+        NameEditsAfterLabels(form);
         form->show();
         if (maximised) {
             ShowMaximizedChild(form);

@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QTabWidget>
 
+#include "editnames.h"
 #include "formopeners.h"
 #include "menus.h"
 #include "invoicegates.h"
@@ -61,6 +62,8 @@ bool TfrmMain::exchangeAvailable(const QString &formClass, const QString &captio
 
 void TfrmMain::showOpenedForm(QWidget *form, bool modal, bool maximised)
 {
+    if (modal || qobject_cast<QDialog *>(form))
+        NameEditsAfterLabels(form);  // the work space names its forms' edits itself
     if (modal) {
         if (auto *dialog = qobject_cast<QDialog *>(form)) {
             dialog->exec();
@@ -169,8 +172,12 @@ void TfrmMain::runUploadCommand(const QString &caption, int kind, int page)
             pages->setCurrentIndex(page);
     if (quiet)
         form->setUpdatesEnabled(true);
-    // the upload window is the one business form that keeps its own size
+    // The upload window is the one business form that is not maximised: it
+    // keeps its frame, but takes the whole work space, for the declaration
+    // sheets on its pages want every line of room they can get.
     showOpenedForm(form, false, false);
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(form->parentWidget()))
+        frame->setGeometry(MdiArea->viewport()->rect());
 }
 
 void TfrmMain::runDownloadCommand(const QString &caption)

@@ -171,6 +171,10 @@ void setVisible(QAction *item, bool visible)
 
 QString listFor(const char *key) { return GetSysParam(100, QString::fromLatin1(key)); }
 
+// "其他" holds only "登入界面", which has no command: a list that grants Tag 0
+// (the vehicle-tax list does, for "车船税上传") must not bring it out.
+void keepPlaceholderHidden(QMenuBar *MainMenu1) { setVisible(FindMenuItem(MainMenu1, QStringLiteral("tempMenu")), false); }
+
 }  // namespace
 
 const QList<MainMenuItemDef> &MainMenuItems() { return kMenu; }
@@ -318,6 +322,7 @@ bool ApplyUnitRoleMenus(QMenuBar *MainMenu1)
         const bool withholding = on(1);
         setVisible(FindMenuItem(MainMenu1, QStringLiteral("N53")), withholding);
         setVisible(FindMenuItem(MainMenu1, QStringLiteral("N54")), withholding);
+        keepPlaceholderHidden(MainMenu1);
         return true;
     } catch (const std::exception &) {
         return false;
@@ -359,6 +364,7 @@ bool ApplyOperatorRights(QMenuBar *MainMenu1)
         for (const char *name : {"muItemDJGL", "muItemFPDK", "mTaxInvoice"})
             if (QAction *item = FindMenuItem(MainMenu1, QString::fromLatin1(name)))
                 item->setEnabled(false);
+        keepPlaceholderHidden(MainMenu1);
     }
     return true;
 }

@@ -1,6 +1,9 @@
 #include "tfrmlogin.h"
 
 #include <QKeyEvent>
+#include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -76,6 +79,28 @@ void TfrmLogin::endProgram()
         setResult(QDialog::Rejected);
 }
 
+void TfrmLogin::showWholeUnitName()
+{
+    // A line edit keeps its cursor after the last character and scrolls the
+    // first ones out of view when the text is wider than the box: the box
+    // grows to the name (within the screen) and shows it from its start.
+    QStyleOptionFrame option;
+    option.initFrom(Edit3);
+    option.lineWidth = Edit3->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, Edit3);
+    const QMargins margins = Edit3->textMargins();
+    const QSize text(Edit3->fontMetrics().horizontalAdvance(Edit3->text()) + margins.left() + margins.right()
+                         + 2 * Edit3->fontMetrics().averageCharWidth(),
+                     Edit3->fontMetrics().height());
+    int wanted = Edit3->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, Edit3).width();
+    if (const QScreen *screen = this->screen())
+        wanted = qMin(wanted, screen->availableGeometry().width() * 2 / 3);
+    if (wanted > Edit3->width()) {
+        Edit3->setMinimumWidth(wanted);
+        resize(size().expandedTo(sizeHint()));
+    }
+    Edit3->setCursorPosition(0);
+}
+
 QString TfrmLogin::machineAddress()
 {
     return MachineAddress.isEmpty() ? GetLocalIP() : MachineAddress;
@@ -118,6 +143,7 @@ void TfrmLogin::showEvent(QShowEvent *event)
 void TfrmLogin::FormShow()
 {
     Edit3->setText(UnitName);
+    showWholeUnitName();
     int lowest = GetSysParam(100, QStringLiteral("fwqsj")).toInt();
     if (lowest == 0)
         lowest = 20080101;

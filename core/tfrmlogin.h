@@ -58,6 +58,7 @@ private:
     void endProgram();
     void failedTry(const QString &typedLogin);
     QString machineAddress();
+    void showWholeUnitName();
 
     Ui::TfrmLogin *ui;
     bool programEnded_ = false;

@@ -151,21 +151,19 @@ void TfrmMain::FormCreate()
     UiLocked = false;
     AskOnClose = true;
 
-    // The forms fill the work space; on a screen up to 1280 x 800 (the
-    // laptops of the offices) the window takes the whole screen, on a larger
-    // one it opens centred at its design size and may be maximised.
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const int menuHeight = MainMenu1->sizeHint().height();
-    resize(790, 516 + menuHeight);
-    if (screen) {
+    // The business forms fill the work space and are laid out for a screen
+    // of 1024 x 768 and more: the window opens maximised on every screen (an
+    // 800 x 600 one included); made smaller by the user, it comes back to a
+    // size that still holds every form (the screen's, when that is less).
+    QSize normal(1024, 768);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect desk = screen->availableGeometry();
-        if (screen->size().width() <= 1280 || screen->size().height() <= 800) {
-            move(desk.topLeft());
-            setWindowState(Qt::WindowMaximized);
-        } else {
-            move(desk.center() - QPoint(width() / 2, height() / 2));
-        }
+        normal = normal.boundedTo(desk.size());
+        setGeometry(QRect(QPoint(0, 0), normal).translated(desk.center() - QRect(QPoint(0, 0), normal).center()));
+    } else {
+        resize(normal);
     }
+    setWindowState(Qt::WindowMaximized);
 
     LoadUnitInfo(true);
     ApplyUnitRoleMenus(MainMenu1);

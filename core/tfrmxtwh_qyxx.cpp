@@ -15,7 +15,8 @@ TFrmXTWH_QYXX::TFrmXTWH_QYXX(QWidget *parent) : QDialog(parent), ui(new Ui::TFrm
     setAttribute(Qt::WA_DeleteOnClose);
     // a dialog border without border icons: "退出" is the way out
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(395, 220);
+    // its design size, or what its texts need in the font of the machine
+    setFixedSize(QSize(395, 220).expandedTo(minimumSizeHint()));
     connect(ui->btn1, &QPushButton::clicked, this, &TFrmXTWH_QYXX::btn1Click);
 }
 

@@ -14,6 +14,8 @@ const char *const kReportFixture =
     " (1150000, '城镇土地使用税'), (1150001, '土地使用税');"
     "insert into BM_CZY (CZYID, CZYNAME) values (7, '张开票'), (8, '李开票');"
     "insert into BM_PJBM (PJLX, PJBM, PJMC) values (2, 201, '通用完税证'), (1, 101, '不动产统一发票');"
+    // the receipts' series: the stock reports print its text, not its code
+    "insert into BM_PZZGB (PJLXBM, PJBM, PJZGBM, PJZGMC) values (2, 201, 1, '演地完电');"
     // receipts: 5001 of two lines, 5002, 5003 void, 5004 a payment voucher
     "insert into BDC_KP (KPXH, SPH, PZBM, ZGBM, YHBM, YHZH, KPRQ, KPSJ, KPJE, CZRQ, QYNM, SBH, XH, ZT) values "
     "(1, 5001, 201, 1, 0, 0, 20261205, 1, 30.00, 20261201, 'E1', 11, 1, 0),"
@@ -46,6 +48,8 @@ const char *const kReportFixture =
     // used numbers (6), a warehouse write-off (2, KPYBM its store) and an intake (1)
     "insert into BDC_PJDT (KPYBM, PJLX, PJBM, ZGBM, QSHM, DQSYHM, ZZHM) values "
     "(7, 2, 201, 1, 1001, 1006, 1050), (8, 2, 201, 1, 2001, 2003, 2019);"
+    "insert into BDC_PJJC (CKBM, CKLX, PJLX, PJBM, ZGBM, QSHM, JCSJ, ZZHM, CZYBM, CZSJ) values "
+    "(10, 1, 2, 201, 1, 4001, 100, 4100, 1, 20261206);"
     "insert into BDC_PJZJMXB (PZHM, XH, PJLXBM, PJBM, ZGBM, PJSL, QSHM, ZZHM, CZLX, CZYBM, CZSJ, KPYBM) values "
     "(1, 1, 2, 201, 1, 50, 1001, 1050, 4, 1, 20261201, 7), (2, 1, 2, 201, 1, 20, 2001, 2020, 4, 1, 20261202, 8),"
     "(3, 1, 2, 201, 1, 1, 2020, 2020, 5, 1, 20261203, 8), (4, 1, 2, 201, 1, 5, 1001, 1005, 6, 1, 20261204, 7),"

@@ -186,9 +186,13 @@ private slots:
         QAction *upload = menuItem({QStringLiteral("车船税管理"), QStringLiteral("车船税上传")});
         QVERIFY(upload && upload->isVisible() && !upload->isEnabled());
         QVERIFY(restartAs(QStringLiteral("admin"), AdminDefaultPassword()));
+        // the administrator's menu has no "其他" with its empty "登入界面"
+        QAction *other = menuItem({QStringLiteral("其他")});
+        QVERIFY(!other || !other->isVisible());
         QVERIFY(chooseMenu({"车船税管理", "车船税上传"}));
         auto *form = activeFormAs<TFrmCCDKDJ_SC>();
         QVERIFY(form);
+        QCOMPARE(form->windowTitle(), QStringLiteral("车船税上传"));
         const int from = boxes_->shown().size();
         click(form->btnUpload);
         settle(20);
@@ -236,7 +240,10 @@ private slots:
         QVERIFY(*printed);
         QCOMPARE(total.value(0), QString::number(kPolicies));
         const QString text = PdfText(pdf);
-        for (const QString &expected : {QStringLiteral("车船税代收代缴报告表"), QStringLiteral("减免类型")})
+        // The batch went through the upload window, whose answer names no
+        // agent: the report still names the insurer and its period.
+        QVERIFY(!taxpayer.isEmpty());
+        for (const QString &expected : {QStringLiteral("车船税代收代缴报告表"), QStringLiteral("减免类型"), taxpayer})
             QVERIFY2(text.contains(expected), qPrintable(expected + " not in: " + text));
         click(form->btnExit);
         settle();

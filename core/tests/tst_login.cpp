@@ -188,6 +188,29 @@ private slots:
         QCOMPARE(LoginTries, 2);
     }
 
+    // A unit name wider than the box: the dialog shows the whole name from
+    // its first character.
+    void wholeUnitNameShown()
+    {
+        const QString saved = UnitName;
+        UnitName = "演示市示范区样板路房地产开发建设有限责任公司（第二分公司）";
+        auto dialog = login("", "");
+        dialog->show();
+        QApplication::setActiveWindow(dialog.get());
+        QLineEdit *unit = dialog->Edit3;
+        QCOMPARE(unit->text(), UnitName);
+        QCOMPARE(unit->cursorPosition(), 0);
+        // the first character at the box's left edge, the last one inside it
+        const QRect text = unit->contentsRect().marginsRemoved(unit->textMargins());
+        QVERIFY(unit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() <= text.left() + 4);
+        unit->setCursorPosition(UnitName.size());
+        QVERIFY2(qAbs(unit->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() - text.left() - unit->fontMetrics().horizontalAdvance(UnitName)) <= 4,
+                 qPrintable(QString("%1 wide, the name needs %2").arg(unit->width())
+                                .arg(unit->fontMetrics().horizontalAdvance(UnitName))));
+        QVERIFY(dialog->frameGeometry().width() <= dialog->screen()->availableGeometry().width());
+        UnitName = saved;
+    }
+
     void plainPasswordFromAnOldDatabase()
     {
         addOperator("7", "lee", "Abc123");

@@ -229,6 +229,23 @@ private slots:
         QVERIFY(!item("mTaxInvoice")->isEnabled());
     }
 
+    // A collector's list grants Tag 0 for "车船税上传": "其他" with its
+    // commandless "登入界面" stays out of sight, for the operators and for
+    // the administrator.
+    void placeholderStaysHidden()
+    {
+        const QString list = GetSysParam(100, "cqsqx");
+        QVERIFY(SetSysParam("100", "cqsqx", ",0,1000,1500,9000,9200,10000,10100,"));
+        for (const char *login : {"op1", "admin"}) {
+            applyRole("0000001");
+            OperatorLogin = QString::fromLatin1(login);
+            QVERIFY(ApplyOperatorRights(bar_));
+            QVERIFY2(item("N105")->isVisible(), login);
+            QVERIFY2(!item("tempMenu")->isVisible(), login);
+        }
+        QVERIFY(SetSysParam("100", "cqsqx", list));
+    }
+
     void withoutMainWindow()
     {
         QVERIFY(!ApplyUnitRoleMenus());

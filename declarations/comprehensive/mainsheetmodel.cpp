@@ -80,7 +80,7 @@ const QList<MainSheetColumn> &MainSheetColumns()
         {QStringLiteral("PZHJSE"), QStringLiteral("批准缓缴税额"), F::Amount, true},
         {QStringLiteral("QQDJSE"), QStringLiteral("前期多缴税额"), F::Amount},
         {QStringLiteral("BQYBSE"), QStringLiteral("本期应补(退)税额"), F::Amount, true},
-        {QStringLiteral("JFRS"), QStringLiteral("缴费人数")},
+        {QStringLiteral("JFRS"), QStringLiteral("缴费人数"), F::Count},
         {QStringLiteral("YYKKRQ"), QStringLiteral("预约扣款日期")},
     };
     return columns;
@@ -91,6 +91,8 @@ QString FormatSheetNumber(const QString &text, MainSheetColumn::Format format)
     if (format == MainSheetColumn::Format::Plain || text.trimmed().isEmpty())
         return text;
     qint64 value = 0;
+    if (format == MainSheetColumn::Format::Count)
+        return scaled(text, 0, value) ? QString::number(value) : text;
     if (!scaled(text, placesOf(format), value))
         return text;
     return formatScaled(value, placesOf(format), format == MainSheetColumn::Format::Rate);

@@ -13,7 +13,7 @@ class TClientDataSet;
 struct MainSheetColumn {
     QString field;
     QString title;
-    enum class Format { Plain, Amount, Rate } format = Format::Plain;
+    enum class Format { Plain, Amount, Rate, Count } format = Format::Plain;
     bool summed = false;
 };
 
@@ -23,7 +23,8 @@ constexpr int kDebitDateColumn = 17;
 
 // A decimal text in the sheet's formats: Amount ",###.00" (thousands
 // separated, two places, no "0" before the point: 0 shows ".00"), Rate
-// ",##0.000000". Rounded half away from zero; "" for an empty cell.
+// ",##0.000000", Count a whole number (a head count kept in a decimal
+// column). Rounded half away from zero; "" for an empty cell.
 QString FormatSheetNumber(const QString &text, MainSheetColumn::Format format);
 
 // The main sheet over the page's edit buffer. It never moves the buffer's

@@ -160,9 +160,15 @@ private slots:
                            "select concat('合计 ', sum(KPJE)) " + validReceiptLines,
                            "select concat(KPRQ, ' 5002 甲公司 ', KPJE) from BDC_KP where SPH = 5002"}
             << QStringList{"5003", "5004"};
+        // the stock in hand, each run under its series' text
+        QTest::newRow("仓库结存情况表")
+            << "N61" << "1"
+            << QStringList{"select concat('通用完税证 演地完电 ', QSHM, ' ', ZZHM, ' ', ZZHM - QSHM + 1) from BDC_PJJC",
+                           "select concat('合计 ', sum(ZZHM - QSHM + 1)) from BDC_PJJC"}
+            << QStringList{};
         QTest::newRow("开票员结存情况表")
             << "N64" << "1"
-            << QStringList{"select concat('通用完税证 1 ', DQSYHM, ' ', ZZHM, ' ', ZZHM - DQSYHM + 1) from BDC_PJDT "
+            << QStringList{"select concat('通用完税证 演地完电 ', DQSYHM, ' ', ZZHM, ' ', ZZHM - DQSYHM + 1) from BDC_PJDT "
                            "where KPYBM = 7",
                            "select concat('合计 ', sum(ZZHM - DQSYHM + 1)) from BDC_PJDT"}
             << QStringList{};

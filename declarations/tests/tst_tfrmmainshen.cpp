@@ -175,6 +175,8 @@ private slots:
         QCOMPARE(m.index(0, 9).data().toString(), QStringLiteral("3,703,702.50"));
         QCOMPARE(m.index(1, 4).data().toString(), QStringLiteral(".00"));
         QCOMPARE(m.index(1, 8).data().toString(), QStringLiteral("0.050000"));
+        // 缴费人数 counts persons: a whole number, not an amount
+        QCOMPARE(m.index(0, 16).data().toString(), QStringLiteral("0"));
         QStringList footer;
         for (int c = 0; c < 18; ++c)
             footer << child<QTableWidget>(&page, "dbgrdhWare_BDCFooter")->item(0, c)->text();

@@ -364,7 +364,12 @@ TFrmsjxzmsg::End TFrmsjxzmsg::download()
     bool basicRan = false;
     QString error;
     if (!LoadUnitKind(error)) {
-        AddLog(QStringLiteral("未能获取单位属性，尝试重新下载数据！"));
+        // Before the first download the unit's attributes are simply not
+        // there yet (no error text): the basic download brings them, and a
+        // line about a failure would mislead the user of a download that
+        // goes through.
+        if (!error.isEmpty())
+            AddLog(QStringLiteral("未能获取单位属性，尝试重新下载数据！"));
         if (!basicDownload(message))
             return stop(false);
         basicRan = true;

@@ -283,6 +283,33 @@ private slots:
         QCOMPARE(db_->value("select QYMC from BDC_SWDJZB where MZHBJ=2"), "甲建设");
     }
 
+    // A unit whose attributes have not come down yet (the first download):
+    // the basic task brings them and the download goes through, and the log
+    // tells of no failure to read them.
+    void unitAttributesFromTheBasicTask()
+    {
+        QVERIFY(SetSysParam("100", "dwsx", "0"));
+        // the bureau's unit record of a demonstration account, with this
+        // unit's codes and role
+        QFile demo(qEnvironmentVariable("TAVIMO_SOURCE_DIR") + "/tools/bureau/fixtures/demo-realestate/download-10101.txt");
+        QVERIFY(demo.open(QIODevice::ReadOnly));
+        QStringList unit = QString::fromUtf8(demo.readLine()).trimmed().split(kSep);
+        QCOMPARE(unit.value(0), "000001");
+        unit[1] = "0101";
+        unit[2] = kEnterprise;
+        unit[3] = "33010000";
+        unit[5] = "3301000001";
+        unitFixtures();
+        writeFixtureLines("download-10101.txt", {unit.join(kSep), enterprise("OWN", "本单位", "5")});
+        startSim();
+        TFrmsjxzmsg *form = open();
+        download(form, form->chkzlxz);
+        QVERIFY2(form->DownloadSucceeded, qPrintable(lines(form).join('\n')));
+        QCOMPARE(UnitKind, "1");
+        QVERIFY2(!lines(form).join('\n').contains("未能获取单位属性"), qPrintable(lines(form).join('\n')));
+        QCOMPARE(db_->count("select count(*) from bdc_bdcxmdjb"), 3);
+    }
+
     // The start-up initialisation's first-use full download.
     void firstUseFullDownload()
     {

@@ -6,6 +6,9 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 
 #include "bureaulauncher.h"
@@ -374,10 +377,16 @@ private slots:
         h = LoadVehicleTaxHeading(q, {key.unit, u"20261201"_s, u"99"_s}, OperatorId, today);
         QVERIFY(!h.printable && h.taxCode.isEmpty() && h.date.isEmpty());
 
-        // Uploaded without its result row: empty heading, yet printable.
+        // Uploaded without a result row for the one who looks (sent through
+        // the upload window, or by another operator): printable, and the
+        // printed report still names the agent and the batch's period.
         db_->exec(u"update zs_ccdkdj set CSBJ=0"_s);
-        h = LoadVehicleTaxHeading(q, key, OperatorId, today);
-        QVERIFY(h.printable && h.taxCode.isEmpty());
+        for (const QString &viewer : {OperatorId, u"4736258"_s}) {
+            h = LoadVehicleTaxHeading(q, key, viewer, today);
+            QVERIFY(h.printable);
+            QCOMPARE(QStringList({h.taxCode, h.name, h.date, h.periodStart, h.periodEnd}),
+                     QStringList({u"9133OWN"_s, u"本单位保险"_s, u"20261217"_s, u"20250101"_s, u"20250332"_s}));
+        }
         db_->exec(u"insert into zs_ccdkdjscjg values (20261201,101,7,'9133BUREAU',20261205,'局方名称','工行','8888',"
                   "20250101,20251231)"_s);
 
@@ -408,6 +417,13 @@ private slots:
         QCOMPARE(besideCell(form->sheetRelief, form->gridRelief, 0, 3, above), u"减免合计"_s);
         QVERIFY(form->btnPrint->isEnabled());
         form->show();
+        // The paper form is taller than the screen: the dialog stays on it
+        // with its buttons in view, and the report scrolls inside.
+        QVERIFY(form->screen()->availableGeometry().contains(form->frameGeometry()));
+        for (QPushButton *button : {form->btnClose, form->btnPrint})
+            QVERIFY(form->rect().contains(QRect(button->mapTo(form, QPoint(0, 0)), button->size())));
+        if (form->pnlReport->height() > form->scrlReport->viewport()->height())
+            QVERIFY(form->scrlReport->verticalScrollBar()->maximum() > 0);
 
         // The print button prints the dialog through the program's print path:
         // into the run's file, each print after the pages before it.

@@ -2,6 +2,9 @@
 
 #include <QDate>
 #include <QLayout>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 
 #include "datamodule.h"
@@ -139,7 +142,8 @@ TFrmCCDKDJHZ::TFrmCCDKDJHZ(QWidget *parent) : QDialog(parent), ui(new Ui::TFrmCC
     layReliefSheet(sheetRelief);
     sheetRelief->FitGrid(gridRelief, kReliefHeaderRows, kReliefFigureColumn, kReliefRowCount, 4);
     layDeclarationSheet(sheetDeclaration);
-    setFixedSize(size());
+    scrlReport = ui->scrlReport;
+    fitScreen();
     connect(btnClose, &QPushButton::clicked, this, &TFrmCCDKDJHZ::btnCloseClick);
     connect(btnPrint, &QPushButton::clicked, this, &TFrmCCDKDJHZ::btnPrintClick);
     connect(this, &QObject::destroyed, [] { FrmCCDKDJHZ = nullptr; });
@@ -189,35 +193,61 @@ void TFrmCCDKDJHZ::FormShow()
     }
 }
 
+void TFrmCCDKDJHZ::fitScreen()
+{
+    // The paper form is taller than many screens: the dialog takes the
+    // report's size as far as the screen holds it, the report scrolls
+    // inside it and the buttons stay in view under it.
+    pnlReport->layout()->activate();
+    const QSize report = pnlReport->sizeHint();
+    QSize wanted(report.width() + scrlReport->verticalScrollBar()->sizeHint().width(),
+                 report.height() + pnlButtons->sizeHint().height());
+    if (const QScreen *shown = screen()) {
+        const QRect desk = shown->availableGeometry();
+        // room for the window's frame and title, which the screen shows too
+        const QSize frame(16, 48);
+        wanted = wanted.boundedTo(desk.size() - frame);
+        resize(wanted);
+        move(desk.center() - QPoint(wanted.width() / 2, wanted.height() / 2));
+    } else {
+        resize(wanted);
+    }
+}
+
 bool TFrmCCDKDJHZ::PrintForm(QString &error)
 {
-    if (QLayout *l = pnlReport->layout())
+    // The paper is the report without the buttons, moved down to leave the
+    // printer's top margin free: the report leaves its scroll area for a
+    // sheet of its own while it prints, and comes back.
+    QWidget *report = scrlReport->takeWidget();
+    QWidget sheet;
+    sheet.setAttribute(Qt::WA_DontShowOnScreen);
+    sheet.setPalette(palette());
+    sheet.setAutoFillBackground(true);
+    sheet.resize(report->width(), report->height() + kPrintShift);
+    report->setParent(&sheet);
+    report->move(0, kPrintShift);
+    report->show();
+    sheet.show();
+    if (QLayout *l = report->layout())
         l->activate();
+    bool printed = true;
     try {
-        printWidget(*this, windowTitle());
+        printWidget(sheet, windowTitle());
     } catch (const ReportError &e) {
         error = e.Message();
-        return false;
+        printed = false;
     }
-    return true;
+    scrlReport->setWidget(report);
+    return printed;
 }
 
 void TFrmCCDKDJHZ::btnPrintClick()
 {
     if (!ConfirmYesNo(u"是否确认打印？"_s))
         return;
-    // The image is the dialog without its buttons, the report moved down to
-    // leave the printer's top margin free; all three undone afterwards.
-    const QSize oldSize = size();
-    pnlButtons->setVisible(false);
-    setFixedSize(oldSize.width(), oldSize.height() + kPrintShift);
-    pnlReport->move(pnlReport->x(), pnlReport->y() + kPrintShift);
     QString error;
-    const bool printed = PrintForm(error);
-    pnlReport->move(pnlReport->x(), pnlReport->y() - kPrintShift);
-    setFixedSize(oldSize);
-    pnlButtons->setVisible(true);
-    if (!printed)
+    if (!PrintForm(error))
         ShowError(error);
 }
 

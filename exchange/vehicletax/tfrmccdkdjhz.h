@@ -7,6 +7,7 @@
 class QFrame;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QTableWidget;
 class VehicleTaxSheet;
 
@@ -15,8 +16,9 @@ class TFrmCCDKDJHZ;
 }
 
 // "车船税代收代缴汇总": a batch's withholding report laid out as the paper
-// form, printed as the dialog itself. Only an uploaded batch prints. Frees
-// itself when closed.
+// form, printed as it is shown (without the buttons). The report scrolls
+// where the screen is lower than the form. Only an uploaded batch prints.
+// Frees itself when closed.
 class TFrmCCDKDJHZ : public QDialog {
     Q_OBJECT
 public:
@@ -25,6 +27,7 @@ public:
 
     QString UnitQYID, UnitQYNM, UnitSWJBM, BatchCZRQ, BatchSBH;
 
+    QScrollArea *scrlReport = nullptr;  // holds pnlReport
     QFrame *pnlReport = nullptr;
     QFrame *pnlButtons = nullptr;
     QPushButton *btnClose = nullptr;
@@ -41,11 +44,13 @@ public:
     void FormShow();
     void btnPrintClick();
     void btnCloseClick();
-    // Prints the dialog as it looks, through the program's print path; false
+    // Prints the report as it looks, through the program's print path; false
     // with the reason when nothing was printed (no printer or file, cancelled).
     bool PrintForm(QString &error);
 
 private:
+    void fitScreen();
+
     Ui::TFrmCCDKDJHZ *ui;
 };
 

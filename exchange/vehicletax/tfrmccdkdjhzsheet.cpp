@@ -95,6 +95,10 @@ void VehicleTaxSheet::FitGrid(QTableWidget *grid, int row, int column, int rows,
 
 QSize VehicleTaxSheet::sizeHint() const
 {
+    // A layout asks before the sheet is laid (the scroll area that holds the
+    // report does, as the form is set up): nothing to show yet.
+    if (columnStarts_.isEmpty() || rowStarts_.isEmpty())
+        return QWidget::sizeHint();
     // One pixel more for the far lines.
     return QSize(columnStarts_.last() + 1, rowStarts_.last() + 1);
 }

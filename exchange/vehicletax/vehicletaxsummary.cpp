@@ -84,6 +84,41 @@ struct Totals {
 
 }  // namespace
 
+namespace {
+
+// The heading a batch has before the bureau answered for it: the own unit,
+// its bank, today, and the period of the batch's own rows (whoever saved or
+// looks at them).
+void fillOwnHeading(TMySQLQuery &query, const VehicleTaxSummaryKey &key, const QDate &today, VehicleTaxHeading &h)
+{
+    query.SetSQL(u"SELECT NSRSBH,QYMC from bdc_swdjzb where MZHBJ = 5"_s);
+    query.Open();
+    if (!query.IsEmpty()) {
+        h.taxCode = field(query, u"NSRSBH"_s);
+        h.name = field(query, u"QYMC"_s);
+    }
+    h.date = today.toString(u"yyyyMMdd"_s);
+    query.Close();
+    query.SetSQL(u"SELECT YHMC,YHZH FROM bdc_qyyhzh "_s);
+    query.Open();
+    if (!query.IsEmpty()) {
+        h.bank = field(query, u"YHMC"_s);
+        h.account = field(query, u"YHZH"_s);
+    }
+    query.Close();
+    query.SetSQL(u" select min(SSQSRQ) dmin, max(SSZZRQ) dMax from zs_ccdkdj  where CZRQ=:CZRQ and SBH=:SBH and "
+                 "QYID=:QYID AND QYNM=:QYNM AND SWJBM=:SWJBM"_s);
+    bindKey(query, key);
+    query.Open();
+    if (!query.IsEmpty()) {
+        h.periodStart = field(query, u"dmin"_s);
+        h.periodEnd = field(query, u"dMax"_s);
+    }
+    query.Close();
+}
+
+}  // namespace
+
 VehicleTaxHeading LoadVehicleTaxHeading(TMySQLQuery &query, const VehicleTaxSummaryKey &key,
                                         const QString &operatorId, const QDate &today)
 {
@@ -104,7 +139,8 @@ VehicleTaxHeading LoadVehicleTaxHeading(TMySQLQuery &query, const VehicleTaxSumm
         query.SetParam(u"SBH"_s, key.SBH);
         query.SetParam(u"CZYBM"_s, operatorId);
         query.Open();
-        if (!query.IsEmpty()) {
+        const bool answered = !query.IsEmpty();
+        if (answered) {
             h.taxCode = field(query, u"NSRSBH"_s);
             h.date = field(query, u"SBRQ"_s);
             h.name = field(query, u"NSRMC"_s);
@@ -114,33 +150,13 @@ VehicleTaxHeading LoadVehicleTaxHeading(TMySQLQuery &query, const VehicleTaxSumm
             h.periodEnd = field(query, u"ZZRQ"_s);
         }
         query.Close();
+        // Sent through the upload window (whose bureau answer names no
+        // agent), or by another operator, or its result not written back:
+        // the printed report still names its agent and period.
+        if (!answered)
+            fillOwnHeading(query, key, today, h);
     } else if (csbj == u"2"_s) {
-        query.SetSQL(u"SELECT NSRSBH,QYMC from bdc_swdjzb where MZHBJ = 5"_s);
-        query.Open();
-        if (!query.IsEmpty()) {
-            h.taxCode = field(query, u"NSRSBH"_s);
-            h.name = field(query, u"QYMC"_s);
-        }
-        h.date = today.toString(u"yyyyMMdd"_s);
-        query.Close();
-        query.SetSQL(u"SELECT YHMC,YHZH FROM bdc_qyyhzh "_s);
-        query.Open();
-        if (!query.IsEmpty()) {
-            h.bank = field(query, u"YHMC"_s);
-            h.account = field(query, u"YHZH"_s);
-        }
-        query.Close();
-        query.SetSQL(u" select min(SSQSRQ) dmin, max(SSZZRQ) dMax from zs_ccdkdj  where CZRQ=:CZRQ and SBH=:SBH and "
-                     "CZYBM=:CZYBM"_s);
-        query.SetParam(u"CZRQ"_s, key.CZRQ);
-        query.SetParam(u"SBH"_s, key.SBH);
-        query.SetParam(u"CZYBM"_s, operatorId);
-        query.Open();
-        if (!query.IsEmpty()) {
-            h.periodStart = field(query, u"dmin"_s);
-            h.periodEnd = field(query, u"dMax"_s);
-        }
-        query.Close();
+        fillOwnHeading(query, key, today, h);
     }
     return h;
 }

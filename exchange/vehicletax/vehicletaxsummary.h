@@ -24,8 +24,9 @@ struct VehicleTaxHeading {
 };
 
 // An uploaded batch (CSBJ 0) takes its heading from its upload result
-// (CZYBM operatorId), a pending one (CSBJ 2) from the own unit, its bank and
-// today; an unknown batch gives an empty heading.
+// (CZYBM operatorId); a pending one (CSBJ 2), and an uploaded one without
+// such a result, from the own unit, its bank, today and the period of the
+// batch's rows; an unknown batch gives an empty heading.
 VehicleTaxHeading LoadVehicleTaxHeading(TMySQLQuery &query, const VehicleTaxSummaryKey &key,
                                         const QString &operatorId, const QDate &today);
 

@@ -17,6 +17,7 @@
 #include "datasetgrid.h"
 #include "dictionary.h"
 #include "formopeners.h"
+#include "gridrows.h"
 #include "globals.h"
 #include "ledgerhouses.h"
 #include "levytab.h"
@@ -102,7 +103,7 @@ Tfrmjzxmtz::Tfrmjzxmtz(QWidget *parent, bool viewer)
                                        QStringLiteral("作废标记")};
     setColumns(ui->dbgrdhjzfpxx, invoiceTitles, kInvoiceWidths);
     setColumns(ui->dbgrdhjzfpxxFooter, invoiceTitles, kInvoiceWidths);
-    ui->dbgrdhjzfpxxFooter->horizontalHeader()->setVisible(false);
+    TieFooterToGrid(ui->dbgrdhjzfpxx, ui->dbgrdhjzfpxxFooter);
     ui->dbgrdhjzfpxxFooter->setRowCount(1);
     ui->dbgrdhjzfpxxFooter->setItem(0, 0, cell(QStringLiteral("合计")));
 
@@ -477,6 +478,7 @@ void Tfrmjzxmtz::showSubContracts()
         grid->setItem(r, 6, cell(v("XMZT"), Qt::AlignCenter));
     }
     tabQuery_.Close();
+    WidenColumnsToContents(grid);
 }
 
 void Tfrmjzxmtz::showInvoiceLines()
@@ -502,6 +504,7 @@ void Tfrmjzxmtz::showInvoiceLines()
     }
     tabQuery_.Close();
     ui->dbgrdhjzfpxxFooter->setItem(0, 8, cell(InvoiceTotalText(invoiceTotal_), Qt::AlignRight | Qt::AlignVCenter));
+    WidenColumnsToContents(grid);
 }
 
 void Tfrmjzxmtz::btn9Click()

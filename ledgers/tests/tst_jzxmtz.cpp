@@ -267,6 +267,36 @@ private slots:
         close(form);
     }
 
+    // Invoice numbers of eight digits and a long series code are shown whole,
+    // not cut to "20000…"; the footer keeps the grid's columns and its sum
+    // fits under its own.
+    void invoiceLinesShownWhole()
+    {
+        db_->exec("update FP_BDC_ZB set FPHM=20000703 where FPHM=703;"
+                  "update FP_BDC_PMMX set FPHM=20000703 where FPHM=703;"
+                  "update BM_PZZGB set PJDM='144001900111' where PJBM=30001 and PJZGBM=1;");
+        ui::ScriptedMessages boxes;
+        Tfrmjzxmtz *form = open();
+        choose(form, "JA");
+        QTableWidget *lines = grid(form, "dbgrdhjzfpxx");
+        QTableWidget *footer = grid(form, "dbgrdhjzfpxxFooter");
+        QCOMPARE(lines->rowCount(), 3);
+        QCOMPARE(lines->item(2, 2)->text(), QStringLiteral("20000703"));
+        for (int r = 0; r < lines->rowCount(); ++r)
+            for (int c : {1, 2, 8}) {
+                const QString shown = lines->item(r, c)->text();
+                QVERIFY2(lines->fontMetrics().horizontalAdvance(shown) < lines->columnWidth(c),
+                         qPrintable(QStringLiteral("%1 in a column %2 wide").arg(shown).arg(lines->columnWidth(c))));
+            }
+        for (int c = 0; c < lines->columnCount(); ++c)
+            QCOMPARE(footer->columnWidth(c), lines->columnWidth(c));
+        QVERIFY(footer->fontMetrics().horizontalAdvance(footer->item(0, 8)->text()) < footer->columnWidth(8));
+        close(form);
+        db_->exec("update FP_BDC_ZB set FPHM=703 where FPHM=20000703;"
+                  "update FP_BDC_PMMX set FPHM=703 where FPHM=20000703;"
+                  "update BM_PZZGB set PJDM='D31' where PJBM=30001 and PJZGBM=1;");
+    }
+
     void supplementaryInvoice_data()
     {
         QTest::addColumn<QString>("project");

@@ -6,7 +6,9 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTableView>
+#include <QTableWidget>
 
 #include "messages.h"
 
@@ -203,4 +205,31 @@ bool TGridRows::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void TieFooterToGrid(QTableView *grid, QTableWidget *footer)
+{
+    footer->horizontalHeader()->hide();
+    footer->verticalHeader()->hide();
+    footer->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    footer->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    footer->setFixedHeight(footer->verticalHeader()->defaultSectionSize() + 2 * footer->frameWidth());
+    for (int c = 0; c < footer->columnCount(); ++c)
+        footer->setColumnWidth(c, grid->columnWidth(c));
+    QObject::connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, footer->horizontalScrollBar(),
+                     &QScrollBar::setValue);
+    QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionResized, footer,
+                     [footer](int column, int, int size) { footer->setColumnWidth(column, size); });
+}
+
+void WidenColumnsToContents(QTableView *grid)
+{
+    QHeaderView *header = grid->horizontalHeader();
+    for (int c = 0; c < header->count(); ++c) {
+        if (grid->isColumnHidden(c))
+            continue;
+        const int needed = qMax(header->sectionSizeHint(c), static_cast<const QAbstractItemView *>(grid)->sizeHintForColumn(c));
+        if (needed > grid->columnWidth(c))
+            grid->setColumnWidth(c, needed);
+    }
 }

@@ -72,3 +72,17 @@ private:
     Hooks hooks_;
     bool busy_ = false;
 };
+
+class QTableView;
+class QTableWidget;
+
+// The footer row of a grid ("合计" and the sums under their columns), a
+// one-row table of its own under the grid: it keeps the grid's column widths
+// and follows the grid's horizontal scrolling, shows no scroll bar of its own
+// (which would cover its row) and is exactly one row high.
+void TieFooterToGrid(QTableView *grid, QTableWidget *footer);
+
+// Widens each shown column of grid to what its title and its rows need, so
+// that no number or code is cut short; a column never gets narrower than it
+// is. The tied footer follows.
+void WidenColumnsToContents(QTableView *grid);

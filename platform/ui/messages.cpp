@@ -34,22 +34,8 @@ public:
             qWarning("%s: %s", qPrintable(m.caption), qPrintable(m.text));
             return Answer::Ok;
         }
-        QMessageBox::Icon icon = QMessageBox::Information;
-        switch (m.icon) {
-        case Icon::Information: icon = QMessageBox::Information; break;
-        case Icon::Warning: icon = QMessageBox::Warning; break;
-        case Icon::Error: icon = QMessageBox::Critical; break;
-        case Icon::Question: icon = QMessageBox::Question; break;
-        }
-        QMessageBox::StandardButtons buttons = QMessageBox::Ok;
-        switch (m.buttons) {
-        case Buttons::Ok: buttons = QMessageBox::Ok; break;
-        case Buttons::OkCancel: buttons = QMessageBox::Ok | QMessageBox::Cancel; break;
-        case Buttons::YesNo: buttons = QMessageBox::Yes | QMessageBox::No; break;
-        case Buttons::YesNoCancel: buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
-        }
-        QMessageBox box(icon, m.caption, m.text, buttons, QApplication::activeWindow());
-        switch (box.exec()) {
+        const std::unique_ptr<QMessageBox> box = makeMessageBox(m, QApplication::activeWindow());
+        switch (box->exec()) {
         case QMessageBox::Cancel: return Answer::Cancel;
         case QMessageBox::Yes: return Answer::Yes;
         case QMessageBox::No: return Answer::No;
@@ -62,6 +48,31 @@ WidgetSink defaultSink;
 MessageSink *currentSink = &defaultSink;
 
 }  // namespace
+
+std::unique_ptr<QMessageBox> makeMessageBox(const Message &m, QWidget *parent)
+{
+    QMessageBox::Icon icon = QMessageBox::Information;
+    switch (m.icon) {
+    case Icon::Information: icon = QMessageBox::Information; break;
+    case Icon::Warning: icon = QMessageBox::Warning; break;
+    case Icon::Error: icon = QMessageBox::Critical; break;
+    case Icon::Question: icon = QMessageBox::Question; break;
+    }
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    switch (m.buttons) {
+    case Buttons::Ok: buttons = QMessageBox::Ok; break;
+    case Buttons::OkCancel: buttons = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case Buttons::YesNo: buttons = QMessageBox::Yes | QMessageBox::No; break;
+    case Buttons::YesNoCancel: buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    }
+    QString text = m.text;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    auto box = std::make_unique<QMessageBox>(icon, m.caption, text, buttons, parent);
+    box->setTextFormat(Qt::PlainText);
+    return box;
+}
 
 MessageSink *setMessageSink(MessageSink *sink)
 {

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QList>
 #include <QString>
+
+class QMessageBox;
+class QWidget;
 
 // The program's message boxes. Every box goes through one replaceable sink: the
 // default shows a modal QMessageBox owned by the active window; tests install a
@@ -44,6 +48,12 @@ UnansweredQuestionHandler setUnansweredQuestionHandler(UnansweredQuestionHandler
 bool isQuestion(const Message &message);
 // The answer that changes nothing: No, else Cancel, else Ok.
 Answer declineAnswer(Buttons buttons);
+
+// The box the default sink shows for a message (not yet shown). The
+// program's texts break their lines with a carriage return, as the message
+// boxes they were written for did: the box breaks them into lines and
+// leaves none dangling after the last one.
+std::unique_ptr<QMessageBox> makeMessageBox(const Message &message, QWidget *parent);
 
 // Records every box and answers from a queue. With the queue empty an
 // information box is answered Ok and a question is declined and reported as

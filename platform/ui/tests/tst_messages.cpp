@@ -1,3 +1,4 @@
+#include <QMessageBox>
 #include <QProcess>
 #include <QtTest>
 
@@ -15,6 +16,28 @@ private slots:
         QVERIFY(ConfirmYesNo("作废这张发票吗？"));
         ShowInfo("已作废");  // an information box needs no answer
         QCOMPARE(boxes.texts(), (QStringList{"作废这张发票吗？", "已作废"}));
+    }
+
+    // The program's texts break lines with a carriage return: the box shows
+    // them as lines, and a return at the end (the first start's "系统将进行
+    // 全量下载") leaves nothing behind the text.
+    void boxBreaksLinesAtCarriageReturns_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("return at the end") << "系统将进行全量下载\r" << "系统将进行全量下载";
+        QTest::newRow("between lines") << "刷新登陆用户信息失败！\r连接已断开" << "刷新登陆用户信息失败！\n连接已断开";
+        QTest::newRow("return and newline") << "第一行\r\n第二行\r\n" << "第一行\n第二行";
+        QTest::newRow("an empty line kept") << "编号： admin\r\r当前版本" << "编号： admin\n\n当前版本";
+    }
+    void boxBreaksLinesAtCarriageReturns()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        const auto box = ui::makeMessageBox({"信息提示", text, ui::Icon::Information, ui::Buttons::Ok}, nullptr);
+        QCOMPARE(box->text(), shown);
+        QCOMPARE(box->windowTitle(), QString("信息提示"));
+        QCOMPARE(box->textFormat(), Qt::PlainText);
     }
 
     // Run as a child (see below): asks questions nobody scripted.
