@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
@@ -34,6 +35,8 @@
 #include "tfrmxtwh_czygl.h"
 #include "tfrmxtwh_jsglmk.h"
 #include "tfrmxtwh_xzczy.h"
+#include "tfrmscmessage.h"
+#include "tfrmsjxzmsg.h"
 #include "tfrmxxjh.h"
 #include "unitdatabase.h"
 
@@ -520,6 +523,106 @@ QStringList JourneyCase::simRecords(const QString &enterprise) const
         records.append(line.value(QStringLiteral("record")).toString());
     }
     return records;
+}
+
+QString JourneyCase::simCode(const QString &enterprise, const QString &which) const
+{
+    QString code;
+    QFile state(stateFile());
+    if (!state.open(QIODevice::ReadOnly))
+        return code;
+    while (!state.atEnd()) {
+        const QJsonObject line = QJsonDocument::fromJson(state.readLine()).object();
+        if (line.value(QStringLiteral("enterprise")).toString() == enterprise && line.contains(which))
+            code = line.value(which).toString();
+    }
+    return code;
+}
+
+std::shared_ptr<bool> JourneyCase::identifyWhenAsked()
+{
+    return whenModal<QDialog>([this](QDialog *dialog) {
+        if (!dialog->inherits("TfrmXXJH")) {
+            dialog->reject();
+            return;
+        }
+        replaceText(child<QLineEdit>(dialog, "edtID"), account_);
+        replaceText(child<QLineEdit>(dialog, "edtPsswrd"), QStringLiteral("demo"));
+        QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+    });
+}
+
+QStringList JourneyCase::uploadThroughWindow(const QStringList &menuPath, const std::function<void(QWidget *)> &prepare)
+{
+    QStringList lines;
+    if (!chooseMenu(menuPath))
+        return lines;
+    [&] {
+        QWidget *form = activeForm();
+        QVERIFY(form && form->inherits("Tfrmsjsc"));
+        if (prepare)
+            prepare(form);
+        if (QTest::currentTestFailed())
+            return;
+        const int from = boxes_->shown().size();
+        auto identified = identifyWhenAsked();
+        click(child<QPushButton>(form, "btn2"));  // 上传准备数据
+        settle(20);
+        QVERIFY2(*identified, qPrintable(lastBoxes(from)));
+        QVERIFY(frmscmessage);
+        lines = frmscmessage->Memo1->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }();
+    return lines;
+}
+
+QStringList JourneyCase::downloadThroughWindow()
+{
+    auto log = std::make_shared<QStringList>();
+    auto succeeded = std::make_shared<bool>(false);
+    const int from = boxes_->shown().size();
+    auto shown = whenModal<TFrmsjxzmsg>([this, log, succeeded](TFrmsjxzmsg *window) {
+        auto identified = identifyWhenAsked();
+        QTest::mouseClick(window->btnxz, Qt::LeftButton);  // 下载
+        settle();
+        *succeeded = *identified && window->DownloadSucceeded;
+        *log = window->Memo1->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        window->close();
+    });
+    if (!chooseMenu({QStringLiteral("申报管理"), QStringLiteral("信息下载")}))
+        return *log;
+    settle(20);
+    [&] {
+        QVERIFY2(*shown, qPrintable("the download window did not open " + lastBoxes(from)));
+        QVERIFY2(*succeeded, qPrintable(log->join(QLatin1Char('|')) + " " + lastBoxes(from)));
+        QVERIFY(!Frmsjxzmsg);
+    }();
+    return *log;
+}
+
+void JourneyCase::downloadChangesNothing(const std::function<QStringList()> &holding)
+{
+    const QStringList held = holding();
+    QVERIFY(!held.isEmpty());
+    const QStringList log = downloadThroughWindow();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(holding(), held);
+    qInfo().noquote() << "download after the upload:" << log.filter(QStringLiteral("开始下载")).join(QStringLiteral(" | "));
+}
+
+void JourneyCase::controlCodeIsTheBureaus(const QString &enterprise)
+{
+    const QString code = db_->value(QStringLiteral("select BLZ from bm_xtqxkz where MKBM=700 and BLBM='dbz_czrq'"));
+    QVERIFY2(!code.isEmpty() && code != QStringLiteral("0"), qPrintable(code));
+    QCOMPARE(code, simCode(enterprise));
+}
+
+void JourneyCase::uploadWentThrough(const QStringList &lines, const QString &closingLine, const QString &enterprise)
+{
+    QVERIFY2(lines.contains(QStringLiteral("取服务器上传权限成功！")), qPrintable(lines.join(QLatin1Char('|'))));
+    QVERIFY2(lines.filter(QStringLiteral("单边帐")).isEmpty(), qPrintable(lines.join(QLatin1Char('|'))));
+    QVERIFY2(lines.contains(closingLine), qPrintable(lines.join(QLatin1Char('|'))));
+    controlCodeIsTheBureaus(enterprise);
 }
 
 int JourneyCase::simRequests(const QString &transaction) const

@@ -117,8 +117,10 @@ int TestDatabase::waitForLockWaiters(int n) const
     watch.Connect();
     TMySQLQuery q(&watch);
     q.ParamCheck = false;
-    q.SetSQL(QStringLiteral("select count(*) from information_schema.processlist where DB=%1 and COMMAND='Query' and "
-                            "TIME_MS>300 and (INFO like '%for update%' or INFO like '%lock in share mode%')")
+    // Transactions of this database (not of the tests running beside it on
+    // the same server) that the server lists as waiting for a row lock.
+    q.SetSQL(QStringLiteral("select count(*) from information_schema.innodb_trx t join information_schema.processlist p "
+                            "on p.ID = t.trx_mysql_thread_id where p.DB=%1 and t.trx_state = 'LOCK WAIT'")
                  .arg(watch.QuoteString(name_)));
     QElapsedTimer waited;
     waited.start();
@@ -130,6 +132,22 @@ int TestDatabase::waitForLockWaiters(int n) const
             return waiting;
         QThread::msleep(20);
     }
+}
+
+QStringList TestDatabase::rows(const QString &sql)
+{
+    TMySQLQuery q(&admin_);
+    q.ParamCheck = false;
+    q.SetSQL(QStringLiteral("set names gbk;") + sql);
+    q.Open();
+    QStringList out;
+    for (q.First(); !q.Eof(); q.Next()) {
+        QStringList cells;
+        for (int c = 0; c < q.FieldCount(); ++c)
+            cells << q.Fields(c).AsString();
+        out << cells.join(QLatin1Char(':'));
+    }
+    return out;
 }
 
 void TestDatabase::exportToProgram(QString &dbHost, int &dbPort, QString &dbName) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "mysqlserver.h"
 
@@ -34,12 +35,13 @@ public:
     // ("" when there is no row), and the same as a whole number.
     QString value(const QString &sql);
     int count(const QString &sql) { return value(sql).toInt(); }
+    // Every row of a query on the test database, its columns joined by ":".
+    QStringList rows(const QString &sql);
 
     // For tests of two workstations saving at once: the number of
-    // connections to the test database whose locking read ("for update",
-    // "lock in share mode") has run for more than 300 ms, that is which wait
-    // for a row another holds, once it reaches n or after 30 seconds. Any
-    // thread may call it (it reads on a connection of its own).
+    // transactions on the test database that wait for a row lock another
+    // holds, once it reaches n or after 30 seconds. Any thread may call it
+    // (it reads on a connection of its own).
     int waitForLockWaiters(int n) const;
 
     // Sets the connection globals of the program (DbHost, DbPort, DbName) and

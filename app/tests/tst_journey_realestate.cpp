@@ -33,6 +33,20 @@ class TestJourneyRealEstate : public RealEstateJourney {
     QString voidedNumber;
     QTemporaryDir dir_;
     QString pdfPath(const QString &name) const { return dir_.filePath(name + QStringLiteral(".pdf")); }
+    // The unit's enterprise code at the bureau.
+    QString enterprise() const { return QStringLiteral("990100000001"); }
+    // What the unit holds of its houses, their owners, its invoices and its
+    // buyers, a row a line.
+    QStringList holding() const
+    {
+        return db_->rows("select FCNM, FH, FCSX, CZRQ_FCBGB, JZMJ, BDCXMNM from BDC_FCDJB order by FCNM")
+            + db_->rows("select CZRQ, FCNM, XH, QYNM, ZJH, ZJLXBM, ZRFBJ, FCBL, ZRJG, MC from BDC_FCBGB "
+                   "order by FCNM, CZRQ, XH")
+            + db_->rows("select FPHM, FPBM, ZGBM, XMLB, KPBJ, ZFBJ, ZFRQ, CZRQ, CZYBM from FP_BDC_ZB order by FPHM")
+            + db_->rows("select FPHM, XH, XMNM, FCNM, KXXZBM, MJLXSX, MJ, DJ, JE, FCSX from FP_BDC_PMMX order by FPHM, XH")
+            + db_->rows("select FPHM, XH, QYNM_FKF, ZJH_FKF, ZJLXBM_FKF, MC, FKFBJ, BL from FP_BDC_JYFXX order by FPHM, XH")
+            + db_->rows("select ZJLXBM, ZJH, XM, XB, CSRQ, JTDZ from BDC_ZRRXXB order by ZJLXBM, ZJH");
+    }
 
 
 
@@ -166,15 +180,7 @@ private slots:
         QVERIFY(form && form->inherits("Tfrmsjsc"));
         saveScreenshot("realestate-08-upload");
         const int from = boxes_->shown().size();
-        auto identified = whenModal<QDialog>([this](QDialog *dialog) {
-            if (!dialog->inherits("TfrmXXJH")) {
-                dialog->reject();
-                return;
-            }
-            replaceText(child<QLineEdit>(dialog, "edtID"), account_);
-            replaceText(child<QLineEdit>(dialog, "edtPsswrd"), QStringLiteral("demo"));
-            QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
-        });
+        auto identified = identifyWhenAsked();
         click(child<QPushButton>(form, "btn2"));  // 上传准备数据
         settle(20);
         QVERIFY2(*identified, qPrintable(lastBoxes(from)));
@@ -228,6 +234,75 @@ private slots:
         saveScreenshot("realestate-09-query");
         qInfo().noquote() << "query rows:" << rows.join(" | ");
         click(child<QPushButton>(form, "Button3"));
+    }
+
+    // The day goes on after the upload: the operator downloads again through
+    // the download window. The bureau hands back what the unit sent, so
+    // nothing the unit holds changes: the houses sold stay sold to their
+    // buyer, the voided invoice stays void, and the unit's control code is
+    // the bureau's.
+    void downloadsAgainAfterTheUpload()
+    {
+        downloadChangesNothing([this] { return holding(); });
+        if (QTest::currentTestFailed())
+            return;
+        for (const QString &room : {QStringLiteral("1-101"), QStringLiteral("1-201")}) {
+            const QString house = db_->value("select FCNM from BDC_FCDJB where FH='" + room + "'");
+            QCOMPARE(db_->value("select FCSX from BDC_FCDJB where FCNM='" + house + "'"), QStringLiteral("2"));
+            QCOMPARE(db_->rows("select ZJH, ZRFBJ from BDC_FCBGB where FCNM='" + house + "' and ZRFBJ=2"),
+                     QStringList{personId + QStringLiteral(":2")});
+        }
+        QCOMPARE(db_->value("select ZFBJ from FP_BDC_ZB where FPHM=" + voidedNumber), QStringLiteral("1"));
+        controlCodeIsTheBureaus(enterprise());
+    }
+
+    // The next sale: the house pick shows the houses sold as sold, the fourth
+    // house is sold, and the invoice goes to the bureau at once (the
+    // permission is granted, no one-sided account); the unit then keeps the
+    // bureau's new control code.
+    void nextUploadGoesThrough()
+    {
+        QVERIFY(chooseMenu({"发票开具", "销售不动产企业自开"}));
+        QWidget *form = activeForm();
+        QVERIFY(form && form->inherits("TFrmkjfp_BDC"));
+        const QString number = child<QLineEdit>(form, "edtFPHM")->text();
+        QCOMPARE(number, QStringLiteral("10000003"));
+        pickPersonPayer(form, personId);
+        auto *grid = child<QTableWidget>(form, "dbgrdhWare_BDC");
+        auto project = pickWhenListed([] { return static_cast<TPopupListBase *>(frmPopup); }, QString());
+        DoubleClickFirstRow(grid, 0);
+        settle();
+        QVERIFY(*project);
+        // The house pick shows the house of the first invoice as sold.
+        auto listed = std::make_shared<QString>();
+        whenShown([]() -> QWidget * {
+            TPopupListBase *list = frmcxgPopup;
+            return list && list->Waiting() ? list : nullptr;
+        }, [listed](QWidget *w) {
+            auto *list = static_cast<TPopupListBase *>(w);
+            const int row = rowShowing(list->Grid(), QStringLiteral("1-101"));
+            for (int c = 0; row >= 0 && c < list->Model()->columnCount(); ++c)
+                *listed += list->Model()->index(row, c).data().toString() + QLatin1Char('|');
+            QTest::keyClick(list->Grid(), Qt::Key_Escape);
+        });
+        DoubleClickGridCell(grid, 0, 2);
+        settle();
+        QVERIFY2(listed->contains(QStringLiteral("已销售")), qPrintable("1-101 listed as " + *listed));
+        typeLine(grid, 0, QStringLiteral("1-401"), QStringLiteral("500000"));
+        qputenv("TAVIMO_PRINT_PDF", pdfPath("third").toLocal8Bit());
+        int from = boxes_->shown().size();
+        answerQuestion(ui::Answer::Yes);  // 是否确认打印该发票
+        click(child<QPushButton>(form, "btnOK"));
+        QVERIFY2(boxes_->texts().mid(from).contains(QStringLiteral("销售不动产统一发票开票成功！")),
+                 qPrintable(lastBoxes(from)));
+        click(child<QPushButton>(form, "btncancle"));
+
+        const int before = simRecords().size();
+        const QStringList lines = uploadThroughWindow({"申报管理", "登记信息申报"});
+        uploadWentThrough(lines, QStringLiteral("---------登记信息上传完成---------"), enterprise());
+        QVERIFY(simRecords().mid(before).join('\n').contains(number));
+        QCOMPARE(db_->value("select CSBJ from FP_BDC_ZB where FPHM=" + number), QStringLiteral("0"));
+        click(child<QPushButton>(activeForm(), "btn4"));
     }
 };
 
