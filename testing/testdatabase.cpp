@@ -117,10 +117,8 @@ int TestDatabase::waitForLockWaiters(int n) const
     watch.Connect();
     TMySQLQuery q(&watch);
     q.ParamCheck = false;
-    // Transactions of this database (not of the tests running beside it on
-    // the same server) that the server lists as waiting for a row lock.
-    q.SetSQL(QStringLiteral("select count(*) from information_schema.innodb_trx t join information_schema.processlist p "
-                            "on p.ID = t.trx_mysql_thread_id where p.DB=%1 and t.trx_state = 'LOCK WAIT'")
+    q.SetSQL(QStringLiteral("select count(*) from information_schema.processlist where DB=%1 and COMMAND='Query' and "
+                            "TIME_MS>300 and (INFO like '%for update%' or INFO like '%lock in share mode%')")
                  .arg(watch.QuoteString(name_)));
     QElapsedTimer waited;
     waited.start();

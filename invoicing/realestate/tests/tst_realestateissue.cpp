@@ -293,6 +293,16 @@ class TestRealEstateIssue : public QObject {
                       .arg(amount));
     }
 
+    // Project P1 as not yet uploaded (its houses are offered on a new
+    // invoice) until the guard returned goes.
+    auto projectNotUploaded()
+    {
+        const QString csbj = value("select ifnull(CSBJ, 'null') from BDC_BDCXMDJB where BDCXMNM='P1'");
+        db_->exec(QStringLiteral("update BDC_BDCXMDJB set CSBJ=0 where BDCXMNM='P1'"));
+        return qScopeGuard(
+            [this, csbj] { db_->exec(QStringLiteral("update BDC_BDCXMDJB set CSBJ=%1 where BDCXMNM='P1'").arg(csbj)); });
+    }
+
 private slots:
     void initTestCase()
     {
@@ -645,10 +655,7 @@ private slots:
         QFETCH(QString, amount);
         QFETCH(QString, tax);
         QFETCH(QString, roundedOnce);
-        const QString csbj = value("select ifnull(CSBJ, 'null') from BDC_BDCXMDJB where BDCXMNM='P1'");
-        db_->exec(QStringLiteral("update BDC_BDCXMDJB set CSBJ=0 where BDCXMNM='P1'"));
-        const auto restore = qScopeGuard(
-            [&] { db_->exec(QStringLiteral("update BDC_BDCXMDJB set CSBJ=%1 where BDCXMNM='P1'").arg(csbj)); });
+        const auto restore = projectNotUploaded();
         ui::ScriptedMessages sink;
         sink.answer(ui::Answer::Yes);
         TFrmkjfp_BDC *form = open(1);
@@ -801,10 +808,7 @@ private slots:
     // first line is refused there; another house is taken.
     void sameHouseRefusedOnASecondLine()
     {
-        const QString csbj = value("select ifnull(CSBJ, 'null') from BDC_BDCXMDJB where BDCXMNM='P1'");
-        db_->exec(QStringLiteral("update BDC_BDCXMDJB set CSBJ=0 where BDCXMNM='P1'"));
-        const auto restore = qScopeGuard(
-            [&] { db_->exec(QStringLiteral("update BDC_BDCXMDJB set CSBJ=%1 where BDCXMNM='P1'").arg(csbj)); });
+        const auto restore = projectNotUploaded();
         ui::ScriptedMessages sink;
         TFrmkjfp_BDC *form = open(0);
         auto *grid = form->findChild<QTableWidget *>(QStringLiteral("dbgrdhWare_BDC"));
@@ -842,10 +846,7 @@ private slots:
     // in the system's words, and the cell keeps its amount.
     void pastedTextIsNoAmount()
     {
-        const QString csbj = value("select ifnull(CSBJ, 'null') from BDC_BDCXMDJB where BDCXMNM='P1'");
-        db_->exec(QStringLiteral("update BDC_BDCXMDJB set CSBJ=0 where BDCXMNM='P1'"));
-        const auto restore = qScopeGuard(
-            [&] { db_->exec(QStringLiteral("update BDC_BDCXMDJB set CSBJ=%1 where BDCXMNM='P1'").arg(csbj)); });
+        const auto restore = projectNotUploaded();
         ui::ScriptedMessages sink;
         TFrmkjfp_BDC *form = open(0);
         auto *grid = form->findChild<QTableWidget *>(QStringLiteral("dbgrdhWare_BDC"));
@@ -1023,11 +1024,15 @@ private slots:
         TMySQLQuery lock(&holder);
         lock.SetSQL("begin; " + held);
         lock.Open();
-        children[0]->write(command.toLatin1() + " 100\n");
-        children[1]->write(command.toLatin1() + " 200\n");
-        for (QProcess *p : children)
-            p->waitForBytesWritten();
-        const int waiting = db_->waitForLockWaiters(2);
+        // One after the other, each once the one before waits: both are held
+        // all the same, and their saves do not share the millisecond their
+        // change-log rows are keyed by (one operator on both, as a test has it).
+        int waiting = 0;
+        for (int i = 0; i < 2; ++i) {
+            children[i]->write(command.toLatin1() + (i == 0 ? " 100\n" : " 200\n"));
+            children[i]->waitForBytesWritten();
+            waiting = db_->waitForLockWaiters(i + 1);
+        }
         lock.SetSQL("rollback");
         lock.ExecSQL();
         QByteArrayList answers{readLine(children[0]), readLine(children[1])};
