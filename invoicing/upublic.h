@@ -28,7 +28,8 @@ bool CheckInvoiceNoInStock(const QString &pjlx, const QString &pjbm, const QStri
 // query it reads on the Select connection. With the caller's query (inside its
 // save transaction) it first locks the limit's setting row, so two
 // workstations cannot both pass a limit their sum exceeds: the second waits
-// until the first has committed and then counts its invoice. Errors give
+// until the first has committed and then counts its invoice, which it sees
+// only when the caller's transaction began with kBeginReadCommitted. Errors give
 // false, but a database error inside the caller's transaction (a lock wait
 // that timed out) is raised as DbError: it is the save's failure.
 bool CheckMonthlyIssueLimit(int kind, const Money &amount, TMySQLQuery *inTransaction = nullptr);

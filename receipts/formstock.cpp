@@ -361,6 +361,20 @@ bool JournalUsedNumberRuns(TMySQLQuery &query, const QString &InnerSql, const QS
             const int start = runs.FieldByName(QStringLiteral("Start_HM")).AsInteger();
             const int end = runs.FieldByName(QStringLiteral("End_HM")).AsInteger();
             const int issuer = runs.FieldByName(QStringLiteral("CZYBM")).AsInteger();
+            // A run that no received stock holds whole (its numbers were
+            // written off or never handed out here) leaves nothing to take:
+            // it is logged and passed over, and the write-back of the upload
+            // that used it goes on.
+            if (TakeRangeFromStoreKind(query, kind, series, start, end, cls, today, kIssuerStoreKind) != 1) {
+                WriteLog(query, 2, 1, QString(), QString(),
+                         QStringLiteral("已用票号%1至%2（票据编码%3，字轨编码%4，开票员%5）不在开票员库存中，未作核销。")
+                             .arg(start)
+                             .arg(end)
+                             .arg(kind)
+                             .arg(series)
+                             .arg(issuer));
+                continue;
+            }
             exec(query,
                  QStringLiteral("insert into BDC_PJZJMXB (PZHM, XH, PJLXBM, PJBM, ZGBM, PJSL, QSHM, ZZHM, CZLX, KPYBM, "
                                 "CZYBM, CZSJ) values (:PZHM, :XH, :PJLXBM, :PJBM, :ZGBM, :PJSL, :QSHM, :ZZHM, 6, :KPYBM, "
@@ -368,10 +382,6 @@ bool JournalUsedNumberRuns(TMySQLQuery &query, const QString &InnerSql, const QS
                  {{"PZHM", voucher}, {"XH", ++xh}, {"PJLXBM", cls}, {"PJBM", kind}, {"ZGBM", series},
                   {"PJSL", end - start + 1}, {"QSHM", start}, {"ZZHM", end}, {"KPYBM", issuer},
                   {"CZYBM", operatorId()}, {"CZSJ", today}});
-            // A run that no issuer holds would be journalled without leaving any
-            // stock: the caller must see that, not a success.
-            if (TakeRangeFromStoreKind(query, kind, series, start, end, cls, today, kIssuerStoreKind) != 1)
-                return false;
         }
         return true;
     } catch (const std::exception &) {

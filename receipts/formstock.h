@@ -59,8 +59,9 @@ int GetIssuerFirstReceiptNo(const QString &unused, int PJBM, int ZGBM);
 // Journals the numbers that InnerSql yields (columns PZBM, ZGBM, CZYBM, SPH) as
 // runs of consecutive numbers under one voucher (kind 6) and cuts each run out
 // of the received stock of whichever issuer holds it. Rows may come in any
-// order and a number may come more than once. False after any error, also a
-// run that no received stock holds; what ran stays in the caller's transaction.
+// order and a number may come more than once. A run that no received stock
+// holds whole is not journalled: it is written to the event log and passed
+// over. False after any error; what ran stays in the caller's transaction.
 bool JournalUsedNumberRuns(TMySQLQuery &query, const QString &InnerSql, const QString &PJLXBM);
 
 // Puts the ranges of the downloaded record type 200100 into the warehouse,

@@ -49,27 +49,46 @@ int rows(TMySQLQuery &q, const QString &sql, const QList<std::pair<QString, QVar
     return n;
 }
 
-// The locked row of a store that starts closest below :FIRST, and whether it
-// reaches :LAST. Ranges of one store never overlap, so only that row can hold
-// first..last; reading it backwards through the key locks and reads one row
-// however many ranges the store keeps, where "QSHM <= :FIRST" alone would read
-// and lock every range below.
-bool holds(TMySQLQuery &q, const QString &table, const QString &filter, const QList<std::pair<QString, QVariant>> &params)
+// The end of the locked row of a store that starts closest below the bound
+// (the parameter named so), 0 when none. Ranges of one store never overlap,
+// so only that row can hold a range starting at the bound, and only that row
+// can reach into a range ending at it; reading it backwards through the key
+// locks and reads one row however many ranges the store keeps, where
+// "QSHM <= bound" alone would read and lock every range below.
+qint64 endOfRowBelow(TMySQLQuery &q, const QString &table, const QString &filter, const char *bound,
+                     const QList<std::pair<QString, QVariant>> &params)
 {
-    const QString sql = QStringLiteral("select QSHM, ZZHM from %1 where%2 and QSHM <= :FIRST "
+    const QString sql = QStringLiteral("select QSHM, ZZHM from %1 where%2 and QSHM <= :%3 "
                                        "order by QSHM desc limit 1 for update")
-                            .arg(table, filter);
+                            .arg(table, filter, QLatin1String(bound));
     q.Close();
     q.SetSQL(sql);
-    qint64 last = 0;
-    for (const auto &p : params) {
+    for (const auto &p : params)
         q.SetParam(p.first, p.second);
-        if (p.first == QLatin1String("LAST"))
-            last = p.second.toLongLong();
-    }
-    const bool found = OpenSql(q, sql, false) > 0 && q.FieldByName(QStringLiteral("ZZHM")).AsLargeInt() >= last;
+    const qint64 end = OpenSql(q, sql, false) > 0 ? q.FieldByName(QStringLiteral("ZZHM")).AsLargeInt() : 0;
     q.Close();
-    return found;
+    return end;
+}
+
+qint64 param(const QList<std::pair<QString, QVariant>> &params, const char *name)
+{
+    for (const auto &p : params)
+        if (p.first == QLatin1String(name))
+            return p.second.toLongLong();
+    return 0;
+}
+
+// Whether one row of the store holds :FIRST..:LAST whole.
+bool holds(TMySQLQuery &q, const QString &table, const QString &filter, const QList<std::pair<QString, QVariant>> &params)
+{
+    return endOfRowBelow(q, table, filter, "FIRST", params) >= param(params, "LAST");
+}
+
+// Whether a row of the store holds any number of :FIRST..:LAST.
+bool overlaps(TMySQLQuery &q, const QString &table, const QString &filter,
+              const QList<std::pair<QString, QVariant>> &params)
+{
+    return endOfRowBelow(q, table, filter, "LAST", params) >= param(params, "FIRST");
 }
 
 void rollbackQuietly(TMySQLQuery &q)
@@ -125,13 +144,20 @@ QString stockRefusal(TMySQLQuery &q, StockVoucherOp op, int PJLX, const QString 
     p.append({QStringLiteral("CKLX"), row.CKLX});
     if (!holds(q, warehouse, QStringLiteral(" CKBM = :CKBM and CKLX = :CKLX and") + kind, p))
         return QStringLiteral("第") + line(index) + kMissing;
-    if (holds(q, issuers, kind, p))
+    // Not only a range inside a segment: a write-off that takes part of one
+    // away leaves numbers an issuer can use but no store holds, and every
+    // later upload or return of them would fail.
+    if (overlaps(q, issuers, kind, p))
         return QStringLiteral("第") + line(index) + QStringLiteral("段号码存在于开票员库存中，请先退回仓库后再进行核销操作！");
+    // A locking read: a plain one would read the snapshot of the booking's
+    // first read and miss a receipt or invoice committed from a segment of
+    // these numbers while this booking waited for the segment's lock. No
+    // segment holds them any more, so nobody else writes them meanwhile.
     const QString used = PJLX == kReceiptClass
                              ? QStringLiteral("select SPH from BDC_KP where PZBM = :PJBM and ZGBM = :ZGBM and ZT = 0 and "
-                                              "SPH between :FIRST and :LAST limit 1")
+                                              "SPH between :FIRST and :LAST limit 1 lock in share mode")
                              : QStringLiteral("select FPHM from FP_BDC_ZB where FPBM = :PJBM and ZGBM = :ZGBM and ZFBJ <> 1 "
-                                              "and FPHM between :FIRST and :LAST limit 1");
+                                              "and FPHM between :FIRST and :LAST limit 1 lock in share mode");
     if (rows(q, used, p) > 0)
         return QStringLiteral("第") + line(index) + QStringLiteral("段号码已经正常开票，不允许缴销！");
     return QString();

@@ -109,6 +109,11 @@ bool JourneyCase::startDemoUnit(const QString &account)
     InitProgramDir(dir_.filePath("program"));
     // What main() sets up before the start.
     InstallDateTyping();
+    // The report templates lie beside the program, as an installation has them.
+    QDir(ProgramDir).mkpath(QStringLiteral("qbrs"));
+    const QDir templates(qEnvironmentVariable("TAVIMO_SOURCE_DIR") + QStringLiteral("/qbrs"));
+    for (const QString &name : templates.entryList({QStringLiteral("*.qbr")}, QDir::Files))
+        QFile::copy(templates.filePath(name), ProgramDir + QStringLiteral("qbrs/") + name);
     RegisterProgramForms();
     [&] {
         QVERIFY2(sim_.start({"--state", stateFile(), "--fixtures", fixturesDir()}), qPrintable(sim_.errorString()));

@@ -47,8 +47,9 @@ protected:
     static QString operatorPassword() { return QStringLiteral("kp-2468"); }
     static QString roleName() { return QStringLiteral("全部权限"); }
 
-    // A new unit database by the creation routine, the simulator started on
-    // the repository fixtures, and the program started on the unit: its
+    // A new unit database by the creation routine, the report templates
+    // beside the program, the simulator started on the repository fixtures,
+    // and the program started on the unit: its
     // identity dialog answered with the demonstration account (password
     // "demo", the first-use full download runs) and its login dialog with
     // the administrator. False (and the test failed) when a step did not get

@@ -1,5 +1,7 @@
 #include "pdftext.h"
 
+#include <algorithm>
+
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -53,6 +55,27 @@ QList<PdfWord> PdfWords(const QString &pdf)
     return words;
 }
 
+QStringList PdfLines(QList<PdfWord> words)
+{
+    std::sort(words.begin(), words.end(), [](const PdfWord &a, const PdfWord &b) {
+        if (a.page != b.page)
+            return a.page < b.page;
+        if (qAbs(a.y0 - b.y0) > 2)
+            return a.y0 < b.y0;
+        return a.x0 < b.x0;
+    });
+    QStringList lines;
+    const PdfWord *first = nullptr;
+    for (const PdfWord &w : words) {
+        if (first && first->page == w.page && qAbs(first->y0 - w.y0) <= 2) {
+            lines.last() += QLatin1Char(' ') + w.text;
+        } else {
+            lines << w.text;
+            first = &w;
+        }
+    }
+    return lines;
+}
 
 QSizeF PdfPageSize(const QString &pdfPath, int page)
 {

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 // The text of a PDF file as pdftotext reads it (empty when the file or the
 // tool is missing), for tests of printed output.
@@ -19,5 +20,8 @@ struct PdfWord {
 };
 // The words of a PDF with their boxes, as pdftotext -bbox reads them.
 QList<PdfWord> PdfWords(const QString &pdfPath);
+// The printed lines: the words of one page at one height (within 2 points),
+// left to right, joined by a blank.
+QStringList PdfLines(QList<PdfWord> words);
 // The size of a page in points, as pdfinfo reports it (empty when unreadable).
 QSizeF PdfPageSize(const QString &pdfPath, int page = 1);

@@ -3,33 +3,41 @@
 // Every column that a report shows holds a value of its own, so that a
 // figure added twice, or a label put on the wrong row, reads differently on
 // paper: receipts of two lines, a void receipt and a payment voucher between
-// valid ones; withheld lines with YZSJ unlike KJS; invoices of both kinds,
+// valid ones, a summary payment document; withheld lines with YZSJ unlike KJS; invoices of both kinds,
 // normal, void and pre-sale; an issuer's stock with issues, returns and
 // write-offs beside a warehouse write-off; a declaration over two projects with
 // YJS unlike YZSJ and its collection lines, and a supplementary entry.
 const char *const kReportFixture =
     "insert into BDC_SWDJZB (QYNM, NSRSBH, QYID, QYMC, DZ, MZHBJ, DJZCLXBM, CZFPBM) values "
-    "('Q0', 'N0', 'E0', '本单位', '一街', 5, 1, 1), ('E1', 'N1', 'E1', '甲公司', '二街', 0, 1, 1);"
+    "('Q0', 'N0', 'E0', '本单位', '一街', 5, 1, 1), ('E1', 'N1', 'E1', '甲公司', '二街', 0, 1, 1),"
+    " ('W1', 'N9', 'W1', '门征户', '四街', 1, 1, 1);"
     "insert into BM_ZSPM (ZSPMBM, ZSPM) values (1020000, '营业税'), (1020900, '销售不动产'), (1020401, '建筑业'),"
     " (1150000, '城镇土地使用税'), (1150001, '土地使用税');"
     "insert into BM_CZY (CZYID, CZYNAME) values (7, '张开票'), (8, '李开票');"
     "insert into BM_PJBM (PJLX, PJBM, PJMC) values (2, 201, '通用完税证'), (1, 101, '不动产统一发票');"
     // the receipts' series: the stock reports print its text, not its code
     "insert into BM_PZZGB (PJLXBM, PJBM, PJZGBM, PJZGMC) values (2, 201, 1, '演地完电');"
-    // receipts: 5001 of two lines, 5002, 5003 void, 5004 a payment voucher
-    "insert into BDC_KP (KPXH, SPH, PZBM, ZGBM, YHBM, YHZH, KPRQ, KPSJ, KPJE, CZRQ, QYNM, SBH, XH, ZT) values "
-    "(1, 5001, 201, 1, 0, 0, 20261205, 1, 30.00, 20261201, 'E1', 11, 1, 0),"
-    "(2, 5001, 201, 1, 0, 0, 20261205, 1, 17.00, 20261201, 'E1', 11, 2, 0),"
-    "(1, 5002, 201, 1, 0, 0, 20261206, 1, 41.00, 20261202, 'E1', 12, 1, 0),"
-    "(1, 5003, 201, 1, 0, 0, 20261207, 1, 53.00, 20261203, 'E1', 13, 1, 1),"
-    "(1, 5004, 201, 1, 0, 0, 20261208, 1, 67.00, 20261204, 'E1', 14, 1, 2);"
+    // receipts: 5001 of two lines, 5002 of a walk-in payer, 5003 void, 5004 a
+    // payment voucher
+    "insert into BDC_KP (KPXH, SPH, PZBM, ZGBM, YHBM, YHZH, KPRQ, KPSJ, KPJE, CZRQ, QYNM, SBH, XH, ZT, CZYBM_KPY) values "
+    "(1, 5001, 201, 1, 0, 0, 20261205, 1, 30.00, 20261201, 'E1', 11, 1, 0, 7),"
+    "(2, 5001, 201, 1, 0, 0, 20261205, 1, 17.00, 20261201, 'E1', 11, 2, 0, 7),"
+    "(1, 5002, 201, 1, 0, 0, 20261206, 1, 41.00, 20261202, 'W1', 12, 1, 0, 7),"
+    "(1, 5003, 201, 1, 0, 0, 20261207, 1, 53.00, 20261203, 'E1', 13, 1, 1, 7),"
+    "(1, 5004, 201, 1, 0, 0, 20261208, 1, 67.00, 20261204, 'E1', 14, 1, 2, 7),"
+    // a summary payment document over 5001's first line, accepted by the
+    // bureau (ZT 0): a receipt row to the tables, but no receipt
+    "(1, 7001, 99999, 1000000000, 0, 0, 20261205, 1, 30.00, 20261205, 'Q0', 21, 1, 0, 7);"
+    "insert into BDC_ZSQK_MZ (CZRQ, QYNM, SBH, CZYBM, ZJLXBM, ZJH, NSHMC, NSHDZ) values "
+    "(20261202, 'W1', 12, 7, 1, '110101', '王小二', '五街');"
     "insert into BDC_ZSQK (CZRQ, QYNM, SBH, XH, CZYBM, DJZCLXBM, CZFPBM, SSQSRQ, SSZZRQ, ZSPMBM, YSJCBM, YSSR, SL,"
     " YJS, YZSJ, KPJE, KPRQ) values "
     "(20261201, 'E1', 11, 1, 7, 1, 1, 20261101, 20261130, 1020900, 31, 1000.00, 0.03, 0, 30.00, 47.00, 20261205),"
     "(20261201, 'E1', 11, 2, 7, 1, 1, 20261101, 20261130, 1150001, 31, 300.00, 0.056667, 0, 17.00, 47.00, 20261205),"
-    "(20261202, 'E1', 12, 1, 7, 1, 1, 20261101, 20261130, 1020900, 31, 820.00, 0.05, 0, 41.00, 41.00, 20261206),"
+    "(20261202, 'W1', 12, 1, 7, 1, 1, 20261101, 20261130, 1020900, 31, 820.00, 0.05, 0, 41.00, 41.00, 20261206),"
     "(20261203, 'E1', 13, 1, 7, 1, 1, 20261101, 20261130, 1020900, 31, 1060.00, 0.05, 0, 53.00, 53.00, 20261207),"
-    "(20261204, 'E1', 14, 1, 7, 1, 1, 20261101, 20261130, 1150001, 31, 670.00, 0.1, 0, 67.00, 67.00, 20261208);"
+    "(20261204, 'E1', 14, 1, 7, 1, 1, 20261101, 20261130, 1150001, 31, 670.00, 0.1, 0, 67.00, 67.00, 20261208),"
+    "(20261205, 'Q0', 21, 1, 7, 0, 0, 20261101, 20261130, 1020900, 31, 0, 0, 0, 30.00, 30.00, 20261205);"
     // withheld lines: 6001 of two lines, 6002, 6003 void
     "insert into BDC_KJBGB (SPH, PZBM, ZGBM, XH, ZSPMBM, SSQSRQ, SSZZRQ, KPRQ, CZYBM, NSRSBH, NSRMC, YSJCBM, YSSR,"
     " SL, YZSJ, KJS, FBGCNM, ZBGCNM, ZT) values "

@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QThread>
 
 #include "mysqlquery.h"
 
@@ -106,6 +108,28 @@ QString TestDatabase::value(const QString &sql)
     q.SetSQL(sql);
     q.Open();
     return q.IsEmpty() ? QString() : q.Fields(0).AsString();
+}
+
+int TestDatabase::waitForLockWaiters(int n) const
+{
+    TMySQLServer watch;
+    configure(watch);
+    watch.Connect();
+    TMySQLQuery q(&watch);
+    q.ParamCheck = false;
+    q.SetSQL(QStringLiteral("select count(*) from information_schema.processlist where DB=%1 and COMMAND='Query' and "
+                            "TIME_MS>300 and (INFO like '%for update%' or INFO like '%lock in share mode%')")
+                 .arg(watch.QuoteString(name_)));
+    QElapsedTimer waited;
+    waited.start();
+    int waiting = 0;
+    for (;;) {
+        q.Open();
+        waiting = q.Fields(0).AsInteger();
+        if (waiting >= n || waited.elapsed() > 30000)
+            return waiting;
+        QThread::msleep(20);
+    }
 }
 
 QStringList TestDatabase::rows(const QString &sql)

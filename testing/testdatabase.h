@@ -38,6 +38,13 @@ public:
     // Every row of a query on the test database, its columns joined by ":".
     QStringList rows(const QString &sql);
 
+    // For tests of two workstations saving at once: the number of
+    // connections to the test database whose locking read ("for update",
+    // "lock in share mode") has run for more than 300 ms, that is which wait
+    // for a row another holds, once it reaches n or after 30 seconds. Any
+    // thread may call it (it reads on a connection of its own).
+    int waitForLockWaiters(int n) const;
+
     // Sets the connection globals of the program (DbHost, DbPort, DbName) and
     // the password setting, so ConnectAllServers reaches this database.
     void exportToProgram(QString &dbHost, int &dbPort, QString &dbName) const;

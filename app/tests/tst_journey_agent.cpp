@@ -17,6 +17,8 @@
 #include "gridkeys.h"
 #include "journeycase.h"
 #include "pdftext.h"
+#include "qbprinter.h"
+#include "qbrender.h"
 #include "tfrmpjxx.h"
 #include "tfrmspkj_hzjks_selectsp.h"
 #include "tfrmpopup.h"
@@ -311,6 +313,60 @@ private slots:
         QVERIFY(simRecords().mid(before).join('\n').contains(number));
         QCOMPARE(db_->value("select group_concat(distinct CSBJ) from BDC_KP where SPH=" + number), QStringLiteral("1"));
         click(child<QPushButton>(activeForm(), "btn4"));
+    }
+
+    // The day's reports after its uploads: the statistics by levy item and
+    // the statement count the receipts, not the summary payment documents
+    // that went up with them (valid rows of the receipt table too, once the
+    // bureau took them); the statement names the walk-in payer the receipt
+    // was issued to. Their figures equal sums the test takes from the
+    // receipts' own lines.
+    void reportsCountTheReceiptsOnly()
+    {
+        QVERIFY(!receiptNumber.isEmpty());
+        // the lines of the valid receipts: a summary document is none
+        const QString receiptLines = QStringLiteral(
+            " from BDC_KP k join BDC_ZSQK q on q.CZRQ=k.CZRQ and q.QYNM=k.QYNM and q.SBH=k.SBH and q.XH=k.XH "
+            "left join BM_ZSPM p on p.ZSPMBM=q.ZSPMBM where k.ZT=0 and k.PZBM<>99999");
+        const QStringList statistics = printReport({"统计查询", "税票分征收品目统计"}, "agent-07-statistics");
+        const QString total = db_->value("select concat('合计 ', count(distinct k.SPH, k.PZBM, k.ZGBM), ' ', sum(q.YSSR), "
+                                         "' ', sum(q.YZSJ))" + receiptLines);
+        QVERIFY2(statistics.contains(total), qPrintable(total + " not in:\n" + statistics.join('\n')));
+        const QString item = db_->value("select concat(p.ZSPM, ' ', count(distinct k.SPH, k.PZBM, k.ZGBM), ' ', "
+                                        "sum(q.YSSR), ' ', sum(q.YZSJ))" + receiptLines +
+                                        " and q.ZSPMBM=1020021 group by p.ZSPM");
+        QVERIFY2(statistics.contains(item), qPrintable(item + " not in:\n" + statistics.join('\n')));
+
+        const QStringList statement = printReport({"统计查询", "对帐单查询"}, "agent-08-statement");
+        const QString line = db_->value("select concat(max(KPRQ), ' ', SPH, ' ', '" + payerName + "', ' ', sum(KPJE)) "
+                                        "from BDC_KP where SPH=" + receiptNumber + " group by SPH");
+        QVERIFY2(statement.contains(line), qPrintable(line + " not in:\n" + statement.join('\n')));
+        const QString sum = db_->value("select concat('合计 ', sum(KPJE)) from BDC_KP where ZT=0 and PZBM<>99999");
+        QVERIFY2(statement.contains(sum), qPrintable(sum + " not in:\n" + statement.join('\n')));
+        QVERIFY2(!statement.join('\n').contains(walkInPayer), qPrintable(statement.join('\n')));
+    }
+
+private:
+    // The report of the menu item printed from its viewer to a PDF, as lines.
+    QStringList printReport(const QStringList &menu, const QString &name)
+    {
+        if (!chooseMenu(menu))
+            return {};
+        QWidget *viewer = activeForm();
+        auto *printer = viewer ? viewer->findChild<QBPrinterControl *>(QStringLiteral("QBPrinter1")) : nullptr;
+        if (!printer) {
+            qWarning() << "no report viewer for" << menu;
+            return {};
+        }
+        settle();
+        saveScreenshot(name);
+        reportoutput::setPdfFile(pdfPath(name));
+        printer->PrintOut(false, false, false, false, true);
+        reportoutput::setPdfFile(QString());
+        closeForms();
+        const QStringList lines = PdfLines(PdfWords(pdfPath(name)));
+        qInfo().noquote() << name << "printed:" << lines.join(" | ");
+        return lines;
     }
 };
 

@@ -2,7 +2,7 @@
 
 #include <QComboBox>
 #include <QDate>
-#include <QDirIterator>
+#include <QFile>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QLineEdit>
@@ -55,13 +55,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(startDemoUnit(QStringLiteral("demo-realestate")));
-        // The report templates lie beside the program, as the build puts them.
-        QVERIFY(QDir(ProgramDir).mkpath(QStringLiteral("qbrs")));
-        QDirIterator it(qEnvironmentVariable("TAVIMO_SOURCE_DIR") + QStringLiteral("/qbrs"), {QStringLiteral("*.qbr")});
-        while (it.hasNext()) {
-            it.next();
-            QFile::copy(it.filePath(), ProgramDir + QStringLiteral("qbrs/") + it.fileName());
-        }
         QVERIFY(QFile::exists(ProgramDir + QStringLiteral("qbrs/综合申报打印表.qbr")));
     }
     void cleanupTestCase()

@@ -1,5 +1,7 @@
 #include "tfrmcxgpopup.h"
 
+#include <QKeyEvent>
+
 #include "selectlist.h"
 #include "ui_tfrmcxgpopup.h"
 
@@ -12,6 +14,24 @@ TfrmcxgPopup::TfrmcxgPopup(QWidget *parent) : TPopupListBase(parent), ui(new Ui:
     ui->setupUi(this);
     setupList(ui->DBGridEh1, ui->Panel1, ui->sbtnOK, ui->sbtnCancel);
     connect(ui->btnfind, &QPushButton::clicked, this, &TfrmcxgPopup::FindByAddress);
+    ui->edtdz->installEventFilter(this);
+    ui->edtfh->installEventFilter(this);
+}
+
+bool TfrmcxgPopup::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == ui->edtdz || watched == ui->edtfh) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // A typed room or address narrows the list; the pick is the
+            // user's next Return, on the house found.
+            FindByAddress();
+            if (Model()->rowCount() > 0)
+                ui->DBGridEh1->setFocus();
+            return true;
+        }
+    }
+    return TPopupListBase::eventFilter(watched, event);
 }
 
 TfrmcxgPopup::~TfrmcxgPopup()

@@ -39,6 +39,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    // Return in the address or room box finds (the list's Return picks).
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     Ui::TfrmcxgPopup *ui;

@@ -26,29 +26,6 @@
 
 namespace {
 
-// The printed lines: the words of one page at one height, left to right.
-QStringList pdfLines(QList<PdfWord> words)
-{
-    std::sort(words.begin(), words.end(), [](const PdfWord &a, const PdfWord &b) {
-        if (a.page != b.page)
-            return a.page < b.page;
-        if (qAbs(a.y0 - b.y0) > 2)
-            return a.y0 < b.y0;
-        return a.x0 < b.x0;
-    });
-    QStringList lines;
-    const PdfWord *first = nullptr;
-    for (const PdfWord &w : words) {
-        if (first && first->page == w.page && qAbs(first->y0 - w.y0) <= 2) {
-            lines.last() += QLatin1Char(' ') + w.text;
-        } else {
-            lines << w.text;
-            first = &w;
-        }
-    }
-    return lines;
-}
-
 QString printToPdf(QBPrinterControl *viewer, const QString &pdf)
 {
     reportoutput::setPdfFile(pdf);
@@ -135,31 +112,35 @@ private slots:
         QTest::addColumn<QString>("role");
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<QStringList>("absent");
-        const QString validReceiptLines = QStringLiteral("from BDC_KP k where k.ZT = 0");
+        // the lines of valid receipts: a summary payment document is none
+        const QString validReceiptLines = QStringLiteral("from BDC_KP k where k.ZT = 0 and k.PZBM <> 99999");
         QTest::newRow("税票分征收品目统计 (代征)")
             << "N53" << "0"
             << QStringList{
                    // per item: the receipts, the lines' base and tax of valid receipts
                    "select concat(p.ZSPM, ' ', count(distinct k.SPH), ' ', sum(q.YSSR), ' ', sum(k.KPJE)) from BDC_KP k, "
-                   "BDC_ZSQK q, BM_ZSPM p where k.ZT = 0 and q.CZRQ = k.CZRQ and q.QYNM = k.QYNM and q.SBH = k.SBH "
-                   "and q.XH = k.XH and p.ZSPMBM = q.ZSPMBM and q.ZSPMBM = 1020900",
+                   "BDC_ZSQK q, BM_ZSPM p where k.ZT = 0 and k.PZBM <> 99999 and q.CZRQ = k.CZRQ and q.QYNM = k.QYNM "
+                   "and q.SBH = k.SBH and q.XH = k.XH and p.ZSPMBM = q.ZSPMBM and q.ZSPMBM = 1020900",
                    "select concat('土地使用税 1 ', (select YSSR from BDC_ZSQK where SBH = 11 and XH = 2), ' ', "
                    "(select KPJE from BDC_KP where SPH = 5001 and XH = 2))",
                    // the total counts each receipt once, also one with lines of two items
                    "select concat('合计 ', count(distinct SPH), ' ', (select sum(YSSR) from BDC_ZSQK where SBH in (11, 12)), "
                    "' ', sum(KPJE)) " + validReceiptLines}
-            << QStringList{"2000.00", "94.00", "合计 3"};
+            << QStringList{"2000.00", "94.00", "合计 3", "1820.00 101.00"};
         QTest::newRow("税票分征收品目统计 (代扣代缴)")
             << "N53" << "1"
             << QStringList{"select concat('建筑业 1 ', sum(YSSR), ' ', sum(YZSJ)) from BDC_KJBGB where SPH = 6001",
                            "select concat('合计 2 ', sum(YSSR), ' ', sum(YZSJ)) from BDC_KJBGB where ZT = 0"}
             << QStringList{"3200.00", "96.00"};
+        // one line per receipt, named for whom it was issued (the walk-in
+        // payer of 5002, not the counter's walk-in account)
         QTest::newRow("对帐单查询")
             << "N54" << "1"
-            << QStringList{"select concat('小计 ', sum(KPJE)) from BDC_KP where SPH = 5001",
+            << QStringList{"select concat(KPRQ, ' 5001 甲公司 ', sum(KPJE)) from BDC_KP where SPH = 5001",
+                           "select concat('小计 ', sum(KPJE)) from BDC_KP where SPH = 5001",
                            "select concat('合计 ', sum(KPJE)) " + validReceiptLines,
-                           "select concat(KPRQ, ' 5002 甲公司 ', KPJE) from BDC_KP where SPH = 5002"}
-            << QStringList{"5003", "5004"};
+                           "select concat(KPRQ, ' 5002 王小二 ', KPJE) from BDC_KP where SPH = 5002"}
+            << QStringList{"5003", "5004", "7001", "门征户"};
         // the stock in hand, each run under its series' text
         QTest::newRow("仓库结存情况表")
             << "N61" << "1"
@@ -274,7 +255,7 @@ private slots:
             QVERIFY(FrmBB == nullptr);
         }
         QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join('\n')));
-        const QStringList printed = pdfLines(PdfWords(pdf));
+        const QStringList printed = PdfLines(PdfWords(pdf));
         QVERIFY2(!printed.isEmpty(), qPrintable(pdf));
         for (const QString &line : expectedLines(lines))
             QVERIFY2(printed.contains(line), qPrintable(line + QStringLiteral("\n--- printed:\n") + printed.join('\n')));
@@ -289,7 +270,7 @@ private slots:
     void declaration()
     {
         const QList<PdfWord> words = printDeclaration(QStringLiteral("1"), QStringLiteral("20261201"), QStringLiteral("3"));
-        const QStringList printed = pdfLines(words);
+        const QStringList printed = PdfLines(words);
         const QString declared = QStringLiteral("CZRQ_ZS = 20261201 and QYNM_ZS = 'Q0' and SBH_ZS = '3'");
         const QString total = db_->value("select sum(YZSJ) from BDC_ZSQK where CZRQ = 20261201 and QYNM = 'Q0' and SBH = 3");
         const QString paid = db_->value("select sum(YJS) from ZS_BDC_FXMNSMX where " + declared);
@@ -328,7 +309,7 @@ private slots:
     void supplementaryDeclaration()
     {
         const QStringList printed =
-            pdfLines(printDeclaration(QStringLiteral("3"), QStringLiteral("20261210"), QStringLiteral("9")));
+            PdfLines(printDeclaration(QStringLiteral("3"), QStringLiteral("20261210"), QStringLiteral("9")));
         const QString entry = QStringLiteral("BLBJ = 1 and CZRQ = 20261210");
         QVERIFY2(printed.contains(db_->value("select concat('合计 ', sum(YSSR), ' ', sum(YZSJ), ' ', sum(YJS)) from "
                                              "ZS_BDC_FXMNSMX where " + entry)),

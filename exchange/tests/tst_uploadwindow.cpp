@@ -551,8 +551,10 @@ private slots:
         QVERIFY(!form->btn2->isEnabled());
     }
 
-    // The summary forms' own hooks: a document built over a receipt of today
-    // is staged, sent and written back as accepted.
+    // The summary forms' own hooks: a document built over two receipts of
+    // today is staged, sent and written back as accepted. The number of the
+    // second lies in no issuer's stock (written off before): it is logged and
+    // passed over, and the rest of the write-back commits.
     void agentSummaryUpload()
     {
         RegisterExchangeServices();
@@ -561,9 +563,12 @@ private slots:
                   "replace into BM_ZSPM (ZSPMBM,ZSPM,SL,NSQXBM,XNJBL,YSJCBM,SZBM,QYBJ) values "
                   "(1010000,'营业税',0,0,0,1,1010000,1),(1010001,'建筑业',0.03,0,0,1,1010000,1);"
                   "insert into BDC_KP (KPXH,SPH,PZBM,ZGBM,YHBM,YHZH,KPRQ,KPSJ,KPJE,CZRQ,QYNM,SBH,XH,ZT,HZBJ,CSBJ,"
-                  "CZYBM_KPY) values (1,5,101,5,0,0," + today + ",1,30,"  + today + ",'Q1',1,1,0,0,2,3);"
+                  "CZYBM_KPY) values (1,5,101,5,0,0," + today + ",1,30,"  + today + ",'Q1',1,1,0,0,2,3),"
+                  "(1,50,101,5,0,0," + today + ",1,20," + today + ",'Q1',2,1,0,0,2,3);"
                   "insert into BDC_ZSQK (CZRQ,QYNM,SBH,XH,CZYBM,DJZCLXBM,CZFPBM,SSQSRQ,SSZZRQ,ZSPMBM,YSJCBM,DKDJBM,"
-                  "YZSJ,KPS,KPRQ) values (" + today + ",'Q1',1,1,3,0,0,20261101,20261130,1010001,1,2,30,30," + today + ");"
+                  "YZSJ,KPS,KPRQ) values (" + today + ",'Q1',1,1,3,0,0,20261101,20261130,1010001,1,2,30,30," + today + "),"
+                  "(" + today + ",'Q1',2,1,3,0,0,20261101,20261130,1010001,1,2,20,20," + today + ");"
+                  "delete from BDC_RZB;"
                   "insert into BDC_PJJC (CKBM,CKLX,PJLX,PJBM,ZGBM,QSHM,JCSJ,ZZHM,CZYBM,CZSJ) values "
                   "(3,2,2,101,5,1,10,10,1,20200101)");
         SummaryChoice choice;
@@ -584,9 +589,11 @@ private slots:
         Tfrmsjsc *form = open(2);
         form->btn2Click();
         QVERIFY2(lines().contains("数据上传完成！"), qPrintable(lines().join('|')));
-        QCOMPARE(db_->value("select group_concat(concat(SPH,':',ZT,CSBJ) order by PZBM) from BDC_KP"),
-                 "5:01," + QString::number(made.first()) + ":01");
+        QCOMPARE(db_->value("select group_concat(concat(SPH,':',ZT,CSBJ) order by PZBM, SPH) from BDC_KP"),
+                 "5:01,50:01," + QString::number(made.first()) + ":01");
         QCOMPARE(db_->value("select group_concat(concat(QSHM,'-',ZZHM) order by QSHM) from BDC_PJJC"), "1-4,6-10");
+        QCOMPARE(db_->value("select group_concat(RZNR) from BDC_RZB where RZNR like '已用票号%'"),
+                 QStringLiteral("已用票号50至50（票据编码101，字轨编码5，开票员3）不在开票员库存中，未作核销。"));
         SummaryChosen = false;
     }
 

@@ -101,19 +101,19 @@ private slots:
     }
 
     // Group 5: invoice headers confirmed, side tables closed, used numbers
-    // journalled; without the numbers in stock the journal fails the call and
-    // the caller's rollback leaves everything.
+    // journalled; numbers no stock holds (written off before) are logged and
+    // passed over, and the rest of the write-back goes on.
     void invoiceGroup_data()
     {
         QTest::addColumn<bool>("inStock");
         QTest::newRow("numbers in stock") << true;
-        QTest::newRow("journal fails") << false;
+        QTest::newRow("numbers in no stock") << false;
     }
     void invoiceGroup()
     {
         QFETCH(bool, inStock);
         db_->exec("delete from bm_dmdyb where dm='700053'; delete from fp_bdc_zb; delete from bdc_jzfpdeck;"
-                  "delete from BDC_PJJC; delete from BDC_PJZJMXB;"
+                  "delete from BDC_PJJC; delete from BDC_PJZJMXB; delete from BDC_RZB;"
                   "insert into bm_dmdyb (dm,bm,fcount,bj) values ('700053','FP_BDC_ZB',0,2);"
                   "insert into fp_bdc_zb (FPHM,FPBM,ZGBM,XMLB,KPBJ,BLBJ,CZRQ,SBH,JBLSH,CSBJ) values "
                   "(5,101,7,1,1,0,20261210,1,0,2),(6,101,7,1,1,0,20261210,2,0,2);"
@@ -126,16 +126,14 @@ private slots:
         query.SetSQL("begin;");
         query.ExecSQL();
         QString message;
-        QCOMPARE(MarkRegistrationUploaded(message, &query, 5), inStock);
-        query.SetSQL(inStock ? "commit;" : "rollback;");
+        QVERIFY2(MarkRegistrationUploaded(message, &query, 5), qPrintable(message));
+        query.SetSQL("commit;");
         query.ExecSQL();
         QCOMPARE(db_->value("select group_concat(concat(FPHM,'=',CSBJ) order by FPHM) from fp_bdc_zb"),
-                 inStock ? QStringLiteral("5=0,6=2") : QStringLiteral("5=2,6=2"));
-        if (inStock)  // a MyISAM table: no rollback restores it
-            QCOMPARE(db_->value("select CSBJ from bdc_jzfpdeck"), QStringLiteral("1"));
+                 QStringLiteral("5=0,6=2"));
+        QCOMPARE(db_->value("select CSBJ from bdc_jzfpdeck"), QStringLiteral("1"));
         QCOMPARE(db_->count("select count(*) from BDC_PJZJMXB where CZLX=6"), inStock ? 1 : 0);
-        if (!inStock)
-            QVERIFY(!message.isEmpty());
+        QCOMPARE(db_->count("select count(*) from BDC_RZB where RZNR like '已用票号5至5%未作核销。'"), inStock ? 0 : 1);
     }
 
     // A vehicle-tax batch: only the batch's staged rows are confirmed.

@@ -95,8 +95,19 @@ PartyNumbers partyNumbers(const TJzInvoice &inv)
 // last statement, so that they come back with the statements before it.
 struct Serials {
     int lines = 1, parties = 1, taxes = 1;
-    QHash<QString, QString> enterprises;  // NSRSBH -> QYNM, the first row of each
+    QHash<QString, QString> enterprises;  // taxpayerKey(NSRSBH) -> QYNM, the first row of each
 };
+
+// A taxpayer number as the database compares it: without regard to case or
+// to trailing blanks. The read finds "payee1 " for "PAYEE1", and so must the
+// look-up in what it found.
+QString taxpayerKey(const QString &number)
+{
+    QString key = number;
+    while (key.endsWith(QLatin1Char(' ')))
+        key.chop(1);
+    return key.toCaseFolded();
+}
 
 void addSerialsRead(StatementBatch &b, const TJzInvoice &inv, const QStringList &numbers)
 {
@@ -124,7 +135,7 @@ Serials serialsRead(TMySQLQuery &q)
     s.parties = next("P");
     s.taxes = next("T");
     for (; !q.Eof(); q.Next()) {
-        const QString nsrsbh = q.FieldByName(QStringLiteral("NSRSBH")).AsString();
+        const QString nsrsbh = taxpayerKey(q.FieldByName(QStringLiteral("NSRSBH")).AsString());
         if (!q.FieldByName(QStringLiteral("NSRSBH")).IsNull() && !s.enterprises.contains(nsrsbh))
             s.enterprises.insert(nsrsbh, q.FieldByName(QStringLiteral("QYNM")).AsString());
     }
@@ -201,7 +212,7 @@ QStringList enterpriseKeys(const QHash<QString, QString> &found, const PartyNumb
 {
     QStringList keys;
     for (int i = 0; i < parties.numbers.size(); ++i) {
-        const QString key = found.value(parties.numbers[i]);
+        const QString key = found.value(taxpayerKey(parties.numbers[i]));
         if (key.isEmpty())
             throw SaveRefused(parties.sides[i] + QStringLiteral("纳税人识别号 ") + parties.numbers[i] +
                               QStringLiteral(" 找不到对应的企业！"));
@@ -257,8 +268,11 @@ struct ReceiptLine {
 };
 
 // The first collection line of every picked receipt for each item (by
-// receipt in pick order, then by item number), read in one statement and
-// locked, so that a second invoice drawing on them waits for this one.
+// receipt in pick order, then by item number) with what is left of its tax.
+// The lines are locked first, so that a second invoice drawing on them waits
+// for this one; what earlier invoices drew is read by a statement of its own
+// once every lock is held, which under the save's READ COMMITTED sees a draw
+// another workstation committed while this one waited.
 using ReceiptKey = std::array<qint64, 3>;
 
 QList<qint64> drawnItems(const QList<TJzTaxLine> &template_)
@@ -270,8 +284,9 @@ QList<qint64> drawnItems(const QList<TJzTaxLine> &template_)
     return items;
 }
 
-// Adds the read to the batch; false (nothing added) when there is nothing to
-// read.
+// Adds the lock and the read to the batch, two row-returning statements of
+// which the read is the second; false (nothing added) when there is nothing
+// to read.
 bool addReceiptLinesRead(StatementBatch &b, const TSpinfoarr &receipts, const QList<qint64> &items,
                          QList<ReceiptKey> &keys)
 {
@@ -287,14 +302,17 @@ bool addReceiptLinesRead(StatementBatch &b, const TSpinfoarr &receipts, const QL
     }
     for (qint64 item : items)
         itemMarks << b.bind(item);
+    const QString lines = QStringLiteral(
+                              "FROM BDC_KP A,BDC_ZSQK B WHERE (%1) AND A.ZT=0 AND A.CZRQ=B.CZRQ AND A.QYNM=B.QYNM AND "
+                              "A.SBH=B.SBH AND A.XH=B.XH AND B.ZSPMBM IN (%2) order by B.CZRQ,B.QYNM,B.SBH,B.XH")
+                              .arg(picked.join(QStringLiteral(" OR ")), itemMarks.join(QLatin1Char(',')));
+    b.add(QStringLiteral("SELECT B.XH ") + lines + QStringLiteral(" for update"));
     b.add(QStringLiteral(
               "SELECT A.SPH,A.PZBM,A.ZGBM,B.CZRQ,B.QYNM,B.SBH,B.XH,B.ZSPMBM,B.DKDJBM,cast(B.YZSJ-IFNULL((SELECT "
               "SUM(C.YZSJ) FROM ZS_BDC_FXMNSMX C WHERE C.CZRQ_ZS=B.CZRQ AND C.QYNM_ZS=B.QYNM AND C.SBH_ZS=B.SBH AND "
               "C.XH_ZS=B.XH AND EXISTS(SELECT 1 FROM FP_BDC_ZB D WHERE D.CZRQ=C.CZRQ AND D.CZYBM=C.CZYBM AND "
-              "D.SBH=C.SBH AND D.ZFBJ<>1)),0) as decimal(20,4)) AS SYJE FROM BDC_KP A,BDC_ZSQK B WHERE (%1) AND "
-              "A.ZT=0 AND A.CZRQ=B.CZRQ AND A.QYNM=B.QYNM AND A.SBH=B.SBH AND A.XH=B.XH AND B.ZSPMBM IN (%2) "
-              "order by B.CZRQ,B.QYNM,B.SBH,B.XH for update")
-              .arg(picked.join(QStringLiteral(" OR ")), itemMarks.join(QLatin1Char(','))));
+              "D.SBH=C.SBH AND D.ZFBJ<>1)),0) as decimal(20,4)) AS SYJE ")
+          + lines);
     return true;
 }
 
@@ -508,7 +526,7 @@ bool SaveConstructionInvoice(TMySQLQuery &query, const TJzInvoice &inv, QString 
         // tax lines come back with the header's insert; everything else the
         // save writes goes in, with the commit, in one last text.
         StatementBatch b;
-        b.add(QStringLiteral("begin"));
+        b.add(kBeginReadCommitted);
         addHeader(b, inv, lastLineClass(inv), inv.mode == 0 ? 3 : 2);
         addSerialsRead(b, inv, partyNumbers(inv).numbers);
         if (inv.mode == 1)
@@ -542,7 +560,7 @@ bool SaveConstructionInvoice(TMySQLQuery &query, const TJzInvoice &inv, QString 
         const bool taken = query.Fields(0).AsInteger() == 1;
         QList<QHash<qint64, ReceiptLine>> receiptLines;
         if (readsReceipts) {
-            query.UseResult(1);
+            query.UseResult(2);  // after the take's count and the lock
             receiptLines = receiptLinesOf(query, keys);
         }
         query.Close();

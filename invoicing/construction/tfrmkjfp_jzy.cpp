@@ -250,6 +250,7 @@ void TFrmkjfp_JZY::PrepareLineDataset()
     ui->dgeWare_BDC->setColumnHidden(colGcxmnm, true);
     AmountList.clear();
     ui->edtKPJE_BDC->setText(QStringLiteral("0.00"));
+    edtKPJE_BDCChange();  // also when the total read 0.00 before: the words go with the lines
 }
 
 QString TFrmkjfp_JZY::Cell(int row, Column column) const
@@ -451,7 +452,10 @@ void TFrmkjfp_JZY::dgeWare_BDCGetFooterParams()
 void TFrmkjfp_JZY::edtKPJE_BDCChange()
 {
     const TTotalWords words = TotalWordsOf(ui->edtKPJE_BDC->text());
-    ui->edtHJDX_BDC->setText(words.capital);
+    // A new or reset entry, no amount on any line yet, has no words either.
+    const bool anyAmount = std::any_of(AmountList.cbegin(), AmountList.cend(),
+                                       [](const QString &amount) { return !amount.trimmed().isEmpty(); });
+    ui->edtHJDX_BDC->setText(anyAmount ? words.capital : QString());
     if (!words.grouped.isEmpty() && words.grouped != ui->edtKPJE_BDC->text()) {
         const QSignalBlocker block(ui->edtKPJE_BDC);
         ui->edtKPJE_BDC->setText(words.grouped);

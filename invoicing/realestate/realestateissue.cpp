@@ -410,7 +410,10 @@ void LoadInvoiceLines(TFrmkjfp_BDC &form, const QString &fphm, const QString &fp
             const int code = f("kxxzbm").trimmed().toInt();
             check(form, code == 11 || code == 91 ? "rb2" : code == 12 || code == 93 ? "rb3" : "rb1");
         }
-        form.Lines.RebuildAmountList();
+        // The lines come in without their change handlers: the totals (and
+        // the amount in words the operator confirms the void on) are
+        // worked out from them here.
+        form.Lines.RecomputeTotals();
         form.RefreshGrid();
     } catch (const std::exception &) {
     }

@@ -6,6 +6,7 @@
 #include "messages.h"
 #include "mysqlquery.h"
 #include "publicfunctions.h"
+#include "realestatesave.h"
 #include "upublic.h"
 
 namespace {
@@ -175,7 +176,7 @@ void TRealEstateLines::LineFieldChange(const QString &field)
         if (Mode == 3)
             ComputePriceDifference();
     } else if (is(kBDCLPH)) {
-        if (!CheckHouseNotSold() || !CheckHouseNotUploadedToday())
+        if (!CheckHouseNotOnOtherLine() || !CheckHouseNotSold() || !CheckHouseNotUploadedToday())
             return;
         if (amountNegative() && !CheckRedLetterLine(1))
             return;
@@ -215,8 +216,21 @@ void TRealEstateLines::LineFieldChange(const QString &field)
 
 // ---- Typed values -------------------------------------------------------------
 
+// A typed or pasted value that is no number is refused at its cell, in the
+// system's words, and the cell keeps what it held.
+static bool refusedAsNoNumber(const QString &text)
+{
+    Money m;
+    if (text.trimmed().isEmpty() || Money::tryParse(RemoveCommas(text).trimmed(), m))
+        return false;
+    ShowWarning(QStringLiteral("'%1'不是有效的数值！").arg(text.trimmed()));
+    return true;
+}
+
 void TRealEstateLines::AreaEntered(const QString &text)
 {
+    if (refusedAsNoNumber(text))
+        return;
     const Money amount = moneyOf(Field(kJE));
     Money area;
     if (!amount.isZero() && Money::tryParse(RemoveCommas(text), area) && !area.isZero())
@@ -228,6 +242,8 @@ void TRealEstateLines::AreaEntered(const QString &text)
 
 void TRealEstateLines::AmountEntered(const QString &text)
 {
+    if (refusedAsNoNumber(text))
+        return;
     const Money area = moneyOf(Field(kMJ));
     Money amount;
     if (!area.isZero() && Money::tryParse(RemoveCommas(text), amount) && !amount.isZero())
@@ -257,15 +273,18 @@ void TRealEstateLines::DeleteCurrentLine()
         return;
     AreaReadOnly = PriceReadOnly = false;
     Data.Delete();
+    RecomputeTotals();
+    // The tax box follows the lines left, on the base the save uses.
+    if (bound_)
+        RefreshAgentTaxAmount();
+}
+
+void TRealEstateLines::RecomputeTotals()
+{
     RebuildAmountList();
     RebuildBalanceList();
     AmountFooter = cents(SumAmountList(AmountList));
     DueFooter = cents(FooterSum(kYBYT));
-    // The tax box follows the lines left, on the base the save uses.
-    if (bound_ && Mode == 1)
-        ShowAgentTaxAmount(SumAmountList(AmountList));
-    else if (bound_ && Mode == 3)
-        ShowAgentTaxAmount(SumAmountList(BalanceList));
     totalsChanged();
 }
 
@@ -358,6 +377,21 @@ bool TRealEstateLines::CheckRedLetterLine(int fieldKind)
     } catch (const std::exception &) {
         return false;
     }
+}
+
+bool TRealEstateLines::CheckHouseNotOnOtherLine()
+{
+    const QString house = Field(kFCNM).trimmed();
+    if (house.isEmpty())
+        return true;
+    for (int r = 1; r <= Data.RecordCount(); ++r) {
+        if (r == Data.RecNo() || Data.RowFieldValue(r, kFCNM).toString().trimmed() != house)
+            continue;
+        ShowWarning(QStringLiteral("该房产已经在本张发票的第%1行中，不能重复开具！").arg(r));
+        emptyHouse();
+        return false;
+    }
+    return true;
 }
 
 bool TRealEstateLines::CheckHouseNotSold()
@@ -497,21 +531,37 @@ void TRealEstateLines::SetColumnsForNature()
 
 void TRealEstateLines::ShowAgentTaxAmount(const Money &amount)
 {
-    // The tax lines' formulas of the save, on the amount bound as a decimal.
-    const QString t = QStringLiteral("CAST(:T AS DECIMAL(20,4))");
-    const QString sql =
-        QStringLiteral(" SELECT ROUND(IFNULL(SUM(CASE FS.JSGSBM WHEN 0 THEN %1*FS.SL WHEN 1 THEN ROUND(%1*ZS.SL,2)*FS.SL"
-                       " WHEN 2 THEN %1*FS.SL WHEN 12 THEN %1*FS.BL*FS.SL END),0),2) AS YZSJ "
-                       " FROM BM_HYMB ZS,BM_HYMB FS WHERE ZS.XH=ZS.ZSXH AND ZS.ZSPMBM DIV 10000 =102"
-                       " AND ZS.MBBM=(SELECT XMMBBM FROM BDC_BDCXMDJB A WHERE BDCXMNM=:BDCXMNM)"
-                       " AND ZS.MBBM=FS.MBBM AND ZS.XH=FS.ZSXH group by FS.MBBM")
-            .arg(t);
-    TMySQLQuery q(&DM->mysqlsrvrSelect);
-    if (!openBound(q, sql, {{QStringLiteral("T"), amount.toText()}, {QStringLiteral("BDCXMNM"), ChosenProjectKey}}))
+    // The box shows what the save writes and the invoice prints: the save's
+    // own template rows, each rounded to cents (a total rounded once differs
+    // by a cent for many amounts), by the template the save takes.
+    if (Mode == 3 && TaxFree) {
+        TaxAmountText.clear();
+        totalsChanged();
         return;
-    const Money tax = q.IsEmpty() ? Money() : Money::parseOrZero(q.FieldByName(QStringLiteral("YZSJ")).AsString());
+    }
+    Money tax;
+    try {
+        TMySQLQuery q(&DM->mysqlsrvrSelect);
+        if (Mode != 3 || !TemplateCode.trimmed().isEmpty())
+            for (const realestate::TTemplateTax &row :
+                 realestate::TemplateTaxRows(q, Mode, ChosenProjectKey, TemplateCode, false, amount))
+                tax += row.tax;
+    } catch (const DbError &e) {
+        ShowError(SqlErrorText(e));
+        return;
+    } catch (const std::exception &) {
+        tax = Money();  // a template code that is no number: no template
+    }
     TaxAmountText = cents(tax);
     totalsChanged();
+}
+
+void TRealEstateLines::RefreshAgentTaxAmount()
+{
+    if (Mode == 1)
+        ShowAgentTaxAmount(SumAmountList(AmountList));
+    else if (Mode == 3)
+        ShowAgentTaxAmount(SumAmountList(BalanceList));
 }
 
 void TRealEstateLines::RebuildAmountList()

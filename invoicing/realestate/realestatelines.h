@@ -60,6 +60,9 @@ public:
     QString AmountFooter = QStringLiteral("0.00");  // first footer of JE
     QString DueFooter = QStringLiteral("0.00");     // first footer of ybyt
     QString TaxAmountText;                          // the tax amount box edt_SL_BDC
+    // Mode 3: the template chosen under "正  税" (its code), and "免  税".
+    QString TemplateCode;
+    bool TaxFree = false;
 
     // Editable state of the area, unit-price and amount columns.
     bool AreaReadOnly = false;
@@ -96,6 +99,9 @@ public:
     bool CheckAmountAgainstHouseState();
     bool CheckSecondHandAmount();
     bool CheckRedLetterLine(int fieldKind);  // 1 house, 2 amount, 3 nature
+    // One house is sold once per invoice: a house already on another line
+    // is refused.
+    bool CheckHouseNotOnOtherLine();
     bool CheckHouseNotSold();
     bool CheckHouseNotUploadedToday();
     bool CheckHouseAgainstNature();
@@ -111,12 +117,20 @@ public:
     void ComputePriceDifference();
     void ApplyNatureToArea();
     void SetColumnsForNature();
-    // The tax of the chosen project's template for amount, "0.00" formatted,
-    // into TaxAmountText.
+    // The tax the save writes for amount into TaxAmountText, "0.00"
+    // formatted: the sum of the template's rows, each rounded to cents, of
+    // the chosen project's template (mode 1) or of the chosen template (mode
+    // 3); empty for a tax-free invoice.
     void ShowAgentTaxAmount(const Money &amount);
+    // The box again on the base of the mode (lines' amounts, or in mode 3
+    // their balances), after the template or the tax choice changed.
+    void RefreshAgentTaxAmount();
 
     void RebuildAmountList();
     void RebuildBalanceList();
+    // The lists, the footers and the totals again from the lines as they
+    // stand (lines loaded without the change handlers, as a void's are).
+    void RecomputeTotals();
     // The sum of a field over all lines.
     Money FooterSum(const QString &field) const;
 

@@ -1,5 +1,7 @@
 #include "realestateprint.h"
 
+#include <QRegularExpression>
+
 #include "datamodule.h"
 #include "globals.h"
 #include "messages.h"
@@ -15,19 +17,37 @@ namespace realestate {
 
 namespace {
 
+// A decimal number without the zeros a stored DECIMAL adds after its point;
+// empty when the text is no number. Any number of decimals: a unit price
+// carries six ("8000.004167"), more than an amount holds.
+QString plainDecimal(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^-?(\\d+(\\.\\d*)?|\\.\\d+)$"));
+    QString t = RemoveCommas(text).trimmed();
+    if (!number.match(t).hasMatch())
+        return QString();
+    if (t.contains(QLatin1Char('.'))) {
+        while (t.endsWith(QLatin1Char('0')))
+            t.chop(1);
+        if (t.endsWith(QLatin1Char('.')))
+            t.chop(1);
+    }
+    if (t.isEmpty() || t == QLatin1String("-"))
+        return QStringLiteral("0");
+    return t;
+}
+
 bool isZeroText(const QString &text)
 {
-    Money m;
-    return !Money::tryParse(RemoveCommas(text).trimmed(), m) || m.isZero();
+    static const QRegularExpression digit(QStringLiteral("[1-9]"));
+    return !plainDecimal(text).contains(digit);
 }
 
 // An area or unit price as typed, without the zeros a stored DECIMAL adds.
 QString numberText(const QString &text)
 {
-    Money m;
-    if (Money::tryParse(RemoveCommas(text).trimmed(), m))
-        return PlainNumberText(m);
-    return text.trimmed();
+    const QString plain = plainDecimal(text);
+    return plain.isEmpty() ? text.trimmed() : plain;
 }
 
 }  // namespace

@@ -34,7 +34,15 @@ qint64 wholeNumber(const QString &text)
     return v;
 }
 
-Money amountOf(const QString &text) { return Money::parseOrZero(RemoveCommas(text).trimmed()); }
+// A line's amount; one that is no amount refuses the save in the system's words.
+Money amountOf(const QString &text)
+{
+    const QString t = RemoveCommas(text).trimmed();
+    Money m;
+    if (!t.isEmpty() && !Money::tryParse(t, m))
+        throw SaveRefused((QStringLiteral("数据格式错误：") + t).toStdString());
+    return m;
+}
 
 // Area and unit price go into DECIMAL columns as the exact text typed.
 QString decimalText(const QString &text)
@@ -165,8 +173,11 @@ TReceiptTaxLine receiptTaxLineOf(const TMySQLQuery &q)
 }
 
 // The first collection line of every picked receipt for each item (by
-// receipt in pick order, then by item number), read in one statement and
-// locked for the rest of the transaction (FOR UPDATE).
+// receipt in pick order, then by item number) with what is left of its tax.
+// The lines are locked first (FOR UPDATE), for the rest of the transaction;
+// what earlier invoices drew on them is read by a statement of its own once
+// every lock is held, which under the save's READ COMMITTED sees each draw
+// another workstation committed while this one waited for the lock.
 QList<QHash<qint64, TReceiptTaxLine>> receiptTaxLines(TMySQLQuery &q, const TSpinfoarr &receipts,
                                                       const QList<qint64> &items)
 {
@@ -191,14 +202,15 @@ QList<QHash<qint64, TReceiptTaxLine>> receiptTaxLines(TMySQLQuery &q, const TSpi
         itemMarks << QStringLiteral(":ITEM%1").arg(i);
         p.append({QStringLiteral("ITEM%1").arg(i), items.at(i)});
     }
-    q.SetSQL(QStringLiteral(
+    const QString lines = QStringLiteral(
+        "FROM BDC_KP A,BDC_ZSQK B WHERE (%1) AND A.ZT=0 AND A.CZRQ=B.CZRQ AND A.QYNM=B.QYNM AND A.SBH=B.SBH AND "
+        "A.XH=B.XH AND B.ZSPMBM IN (%2) ORDER BY B.CZRQ,B.QYNM,B.SBH,B.XH")
+                              .arg(picked.join(QStringLiteral(" OR ")), itemMarks.join(QLatin1Char(',')));
+    q.SetSQL(QStringLiteral("SELECT B.XH ") + lines + QStringLiteral(" FOR UPDATE;") + QStringLiteral(
                  "SELECT A.SPH,A.PZBM,A.ZGBM,B.CZRQ,B.QYNM,B.SBH,B.XH,B.ZSPMBM,B.DKDJBM, CAST(B.YZSJ-IFNULL((SELECT "
                  "SUM(C.YZSJ) FROM ZS_BDC_FXMNSMX C WHERE C.CZRQ_ZS=B.CZRQ AND C.QYNM_ZS=B.QYNM AND C.SBH_ZS=B.SBH AND "
                  "C.XH_ZS=B.XH AND EXISTS(SELECT 1 FROM FP_BDC_ZB D WHERE D.CZRQ=C.CZRQ AND D.CZYBM=C.CZYBM AND "
-                 "D.SBH=C.SBH AND D.ZFBJ<>1)),0) AS DECIMAL(20,4)) AS SYJE FROM BDC_KP A,BDC_ZSQK B WHERE (%1) AND "
-                 "A.ZT=0 AND A.CZRQ=B.CZRQ AND A.QYNM=B.QYNM AND A.SBH=B.SBH AND A.XH=B.XH AND B.ZSPMBM IN (%2) "
-                 "ORDER BY B.CZRQ,B.QYNM,B.SBH,B.XH FOR UPDATE")
-                 .arg(picked.join(QStringLiteral(" OR ")), itemMarks.join(QLatin1Char(','))));
+                 "D.SBH=C.SBH AND D.ZFBJ<>1)),0) AS DECIMAL(20,4)) AS SYJE ") + lines);
     for (const auto &[name, value] : p)
         q.SetParam(name, value);
     q.Open();
@@ -682,7 +694,7 @@ bool SaveInvoice(TMySQLServer &server, const TRealEstateInvoice &invoice)
         s.czrq = GetServerDate();
         s.sbh = GetServerTimeMs();
         s.czybm = OperatorId.trimmed();
-        q.SetSQL(QStringLiteral("begin;"));
+        q.SetSQL(kBeginReadCommitted);
         q.ExecSQL();
         if (invoice.mode == 2)
             voidInvoice(q, invoice, s);

@@ -1,6 +1,7 @@
 #include "tfrmkjfp_bdc.h"
 #include "ui_tfrmkjfp_bdc.h"
 
+#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -125,8 +126,20 @@ TFrmkjfp_BDC::TFrmkjfp_BDC(QWidget *parent) : QWidget(parent), ui(new Ui::TFrmkj
     connect(ui->btnAddfkf, &QToolButton::clicked, this, [this] { btnAddfkfClick(); });
     connect(ui->btnaddskf, &QToolButton::clicked, this, [this] { btnaddskfClick(); });
     connect(ui->btnBitBtn5, &QToolButton::clicked, this, [this] { btnBitBtn5Click(); });
+    // "正  税" and "免  税" are one choice of their own: left to the form, the
+    // kind buttons on its panel would take part in it, and a click on "免  税"
+    // would clear "正常开票" instead of "正  税".
+    auto *taxChoice = new QButtonGroup(this);
+    taxChoice->addButton(ui->RBZHEN);
+    taxChoice->addButton(ui->RBMIAN);
     connect(ui->RBZHEN, &QRadioButton::clicked, this, [this] { RBZHENClick(); });
     connect(ui->RBMIAN, &QRadioButton::clicked, this, [this] { RBMIANClick(); });
+    // The tax box follows the template the save will take.
+    connect(ui->CBZHEN, &QComboBox::currentIndexChanged, this, [this](int at) {
+        Lines.TemplateCode = at >= 0 && at < TemplateCodes.size() ? QString::number(TemplateCodes.at(at)) : QString();
+        if (Lines.Bound() && Lines.Data.RecordCount() > 0)
+            Lines.RefreshAgentTaxAmount();
+    });
     connect(ui->edtKPJE_BDC, &QLineEdit::textChanged, this, [this] { edtKPJE_BDCChange(); });
     connect(ui->edtHJDX_BDC, &QLineEdit::textChanged, this, [this] { edtHJDX_BDCChange(); });
     connect(ui->dbgrdhWare_BDC, &QTableWidget::cellChanged, this, [this](int r, int c) { gridCellEdited(r, c); });
@@ -273,13 +286,14 @@ void TFrmkjfp_BDC::SetupForMode()
     } else if (mode == 3) {
         LoadSecondHandTemplates();
     }
+    Lines.TaxFree = mode == 3 && ui->RBMIAN->isChecked();
     RefreshGrid();
 }
 
 void TFrmkjfp_BDC::LoadSecondHandTemplates()
 {
-    ui->CBZHEN->clear();
     TemplateCodes.clear();
+    ui->CBZHEN->clear();
     QString setting = GetSysParam(200, QStringLiteral("2sfxnxmbh"));
     if (setting.trimmed().isEmpty())
         setting = QStringLiteral("0");
@@ -298,8 +312,8 @@ void TFrmkjfp_BDC::LoadSecondHandTemplates()
     if (!openBound(q, s))
         return;
     for (q.First(); !q.Eof(); q.Next()) {
-        ui->CBZHEN->addItem(q.FieldByName(QStringLiteral("xmmb")).AsString());
         TemplateCodes << q.FieldByName(QStringLiteral("xmmbbm")).AsLargeInt();
+        ui->CBZHEN->addItem(q.FieldByName(QStringLiteral("xmmb")).AsString());
     }
     if (ui->CBZHEN->count() > 0)
         ui->CBZHEN->setCurrentIndex(0);
@@ -551,6 +565,10 @@ void TFrmkjfp_BDC::RBZHENClick()
     ui->CBZHEN->setEnabled(on);
     ui->edt_WSPZHM_BDC->setEnabled(on);
     ui->btnBitBtn5->setEnabled(on);
+    // A tax-free invoice shows (and prints) no tax.
+    Lines.TaxFree = InvoiceFormMode == 3 && !on;
+    if (Lines.Bound() && Lines.Data.RecordCount() > 0)
+        Lines.RefreshAgentTaxAmount();
 }
 
 void TFrmkjfp_BDC::RBMIANClick() { RBZHENClick(); }

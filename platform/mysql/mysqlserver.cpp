@@ -187,7 +187,7 @@ void TMySQLServer::PrepareStatement(const QString &sql)
     if (transactionLost_) {
         // Only the caller's own end of the lost transaction, or a new one,
         // may go on; anything else would run outside the transaction it belongs to.
-        static const QRegularExpression ends(QStringLiteral("^\\s*(set\\s+names\\s+\\w+\\s*;\\s*)*(rollback|begin|start\\s+transaction)\\b"),
+        static const QRegularExpression ends(QStringLiteral("^\\s*(set\\s+(names\\s+\\w+|transaction\\s+isolation\\s+level\\s+[a-z ]+?)\\s*;\\s*)*(rollback|begin|start\\s+transaction)\\b"),
                                              QRegularExpression::CaseInsensitiveOption);
         if (!ends.match(sql).hasMatch())
             throw DbError(CR_SERVER_LOST, QStringLiteral("与数据库服务器的连接已中断，未提交的数据已撤销，请重新操作！"), sql);

@@ -29,6 +29,15 @@ private:
 // Error number used for errors raised by this layer itself (never by the server).
 constexpr unsigned kClientSideError = 2000;
 
+// The statement text that begins a transaction in which every plain read sees
+// what was committed before that read started (READ COMMITTED). A save that
+// takes a row lock and then checks a sum or a count of other rows needs it:
+// under the server's default (REPEATABLE READ) that check reads the snapshot
+// of the transaction's first read, taken before the lock was granted, and
+// misses what another workstation committed while this one waited for it.
+// Locking reads and writes see the latest rows either way.
+inline const QString kBeginReadCommitted = QStringLiteral("set transaction isolation level read committed;begin");
+
 // Session options of one connection, in seconds; 0 keeps the server's default.
 struct DbConnectOptions {
     int connectTimeout = 220;
@@ -66,7 +75,8 @@ public:
     // transaction was open on it: nothing was half-done, so nothing is lost or
     // sent twice. When a transaction was open it is gone with the old session:
     // this raises DbError, and so does every later text until one that
-    // begins with "rollback" or "begin" (or "start transaction"), which is
+    // begins with "rollback" or "begin" (or "start transaction", also after
+    // the isolation level of kBeginReadCommitted), which is
     // sent on a new connection; a "commit" of the lost work always fails.
     // A connection closed by Disconnect stays closed. Throws DbError when the
     // connection cannot be made again (the server is still away).

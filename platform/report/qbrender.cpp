@@ -30,6 +30,50 @@ int textFlags(int align)
     return flags;
 }
 
+// Draws an object's text the way a pre-printed paper form is filled in:
+// text that fits is drawn as it is; an object one line high keeps its text on
+// that line, in a smaller font until it fits the width, and a taller object
+// wraps it, in a smaller font until it fits the height. What still does not
+// fit at half the font's size is cut at the object's sides, so that no text
+// prints over its neighbours.
+void drawFittedText(QPainter &painter, const QRectF &box, int align, const QString &text)
+{
+    const double lineHeight = painter.boundingRect(QRectF(), Qt::AlignLeft, QStringLiteral("国")).height();
+    const bool oneLine = box.height() < 1.8 * lineHeight;
+    int flags = textFlags(align);
+    QString shown = text;
+    if (oneLine) {
+        flags &= ~Qt::TextWordWrap;
+        shown.replace(QLatin1Char('\r'), QString()).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    }
+    const auto fits = [&] {
+        const QRectF room = oneLine ? QRectF(box.left(), box.top(), 1e9, box.height()) : box;
+        const QRectF needed = painter.boundingRect(room, flags, shown);
+        return needed.width() <= box.width() + 0.5 && (oneLine || needed.height() <= box.height() + 0.5);
+    };
+    QFont font = painter.font();
+    const int full = font.pixelSize();
+    const int smallest = qMax(1, full / 2);
+    bool fitting = fits();
+    for (int size = full; !fitting && size > smallest;) {
+        size = qMax(smallest, int(size * 0.9));
+        font.setPixelSize(size);
+        painter.setFont(font);
+        fitting = fits();
+    }
+    if (fitting) {
+        painter.drawText(box, flags | Qt::TextDontClip, shown);
+        return;
+    }
+    painter.save();
+    // A line is cut at the sides only: its glyphs may stand a little above
+    // and below a low object, as on the paper.
+    painter.setClipRect(oneLine ? QRectF(box.left(), box.top() - box.height(), box.width(), 3 * box.height()) : box,
+                        Qt::IntersectClip);
+    painter.drawText(box, flags | Qt::TextDontClip, shown);
+    painter.restore();
+}
+
 }  // namespace
 
 void paintObjects(QPainter &painter, const QList<std::shared_ptr<XmlElement>> &objects, bool guides)
@@ -63,7 +107,7 @@ void paintObjects(QPainter &painter, const QList<std::shared_ptr<XmlElement>> &o
             continue;
         painter.setFont(objectFont(*o));
         painter.setPen(objectColour(*o, QStringLiteral("FontColor")));
-        painter.drawText(r.adjusted(20, 0, -20, 0), textFlags(o->intAttribute(QStringLiteral("Align"), kDefaultAlign)), text);
+        drawFittedText(painter, r.adjusted(20, 0, -20, 0), o->intAttribute(QStringLiteral("Align"), kDefaultAlign), text);
     }
 }
 

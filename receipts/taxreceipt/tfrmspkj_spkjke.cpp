@@ -88,6 +88,9 @@ TfrmSPKJ_SPKJke::TfrmSPKJ_SPKJke(QWidget *parent) : QWidget(parent)
     g->setItemDelegate(new LineEditorDelegate(this));
     ui->cbNSRSBH->lineEdit()->setMaxLength(20);
     ui->cbNSRSBH->lineEdit()->installEventFilter(this);
+    // The box's edit hands its focus to the box: the keys a user types reach
+    // the box first, which passes them on to the edit without its filters.
+    ui->cbNSRSBH->installEventFilter(this);
     ui->edtSPHM->installEventFilter(this);
     ui->edt_jkd->installEventFilter(this);
     ui->cbPJLX->installEventFilter(this);
@@ -852,8 +855,12 @@ bool TfrmSPKJ_SPKJke::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     if (watched == ui->edtSPHM)
         return edtSPHMKeyPress(c).isNull();
-    if (watched == ui->cbNSRSBH->lineEdit())
+    if (watched == ui->cbNSRSBH->lineEdit() || watched == ui->cbNSRSBH) {
+        // Tab, Esc and the copy and paste keys stay the box's own.
+        if (!c.isPrint() && c != QChar(kEnter) && c != QChar(kBackspace))
+            return QWidget::eventFilter(watched, event);
         return cbNSRSBHKeyPress(c).isNull();
+    }
     if (watched == ui->edt_jkd) {
         if (c == QChar(kEnter)) {
             runHook(TaxReceiptHooks().LoadVoucher, this);

@@ -204,8 +204,19 @@ private slots:
                  QStringLiteral("41/1:5-7x3 k3 op7,41/2:9-9x1 k3 op7,41/3:22-22x1 k4 op7"));
         QCOMPARE(db_->value(QStringLiteral("select group_concat(concat(CKBM, ':', QSHM, '-', ZZHM) order by QSHM) from BDC_PJJC")),
                  QStringLiteral("3:1-4,3:8-8,3:10-20,4:21-21,4:23-30"));
-        // The same numbers again: they are no longer in stock, and the caller hears so.
-        QVERIFY(!JournalUsedNumberRuns(q, QStringLiteral("select PZBM, ZGBM, CZYBM, SPH from used_numbers"), QStringLiteral("2")));
+        // A run no received stock holds (22 again) beside one still held:
+        // the first is logged and passed over, the second journalled.
+        db_->exec(QStringLiteral("delete from BDC_RZB; delete from used_numbers; "
+                                 "insert into used_numbers values (101, 5, '4', 22), (101, 5, '4', 25), (101, 5, '4', 26);"));
+        QVERIFY(JournalUsedNumberRuns(q, QStringLiteral("select PZBM, ZGBM, CZYBM, SPH from used_numbers"), QStringLiteral("2")));
+        QCOMPARE(db_->value(QStringLiteral("select group_concat(concat(PZHM, '/', XH, ':', QSHM, '-', ZZHM) order by PZHM, XH) "
+                                           "from BDC_PJZJMXB where CZLX = 6")),
+                 QStringLiteral("41/1:5-7,41/2:9-9,41/3:22-22,42/1:25-26"));
+        QCOMPARE(db_->value(QStringLiteral("select group_concat(concat(CKBM, ':', QSHM, '-', ZZHM) order by QSHM) from BDC_PJJC "
+                                           "where CKBM = 4")),
+                 QStringLiteral("4:21-21,4:23-24,4:27-30"));
+        QCOMPARE(db_->value(QStringLiteral("select group_concat(RZNR) from BDC_RZB")),
+                 QStringLiteral("已用票号22至22（票据编码101，字轨编码5，开票员4）不在开票员库存中，未作核销。"));
         QVERIFY(!JournalUsedNumberRuns(q, QStringLiteral("select nonsense"), QStringLiteral("2")));
         db_->exec(QStringLiteral("delete from used_numbers;"));
         QVERIFY(JournalUsedNumberRuns(q, QStringLiteral("select PZBM, ZGBM, CZYBM, SPH from used_numbers"), QStringLiteral("2")));

@@ -155,6 +155,9 @@ private slots:
         QTest::newRow("write-off of a range an issuer holds")
             << off << QList<StockVoucherRow>{row(201, 210, kKind, kSeries, 3, 2)}
             << "第1段号码存在于开票员库存中，请先退回仓库后再进行核销操作！" << 0;
+        QTest::newRow("write-off of a range reaching into an issuer's segment")
+            << off << QList<StockVoucherRow>{row(341, 351, kKind, kSeries, 4, 2)}
+            << "第1段号码存在于开票员库存中，请先退回仓库后再进行核销操作！" << 0;
         QTest::newRow("write-off with a valid receipt inside")
             << off << QList<StockVoucherRow>{row(1, 10, kKind, kSeries, 10, 1)} << "第1段号码已经正常开票，不允许缴销！" << 0;
         QTest::newRow("write-off typed by hand names no store")
@@ -171,9 +174,9 @@ private slots:
         QFETCH(int, badRow);
         db_->exec(warehouse(1, 100)
                   + QStringLiteral("insert into BDC_PJJC (CKBM, CKLX, PJLX, PJBM, ZGBM, QSHM, JCSJ, ZZHM, CZYBM, CZSJ) values "
-                                   "(3, 2, 2, 101, 5, 201, 100, 300, 1, 1);"
+                                   "(3, 2, 2, 101, 5, 201, 100, 300, 1, 1), (4, 2, 2, 101, 5, 301, 100, 400, 1, 1);"
                                    "insert into BDC_PJDT (KPYBM, PJLX, PJBM, ZGBM, PJSL, QSHM, DQSYHM, ZZHM) values "
-                                   "(3, 2, 101, 5, 100, 201, 201, 300);"
+                                   "(3, 2, 101, 5, 100, 201, 201, 300), (4, 2, 101, 5, 50, 351, 351, 400);"
                                    "insert into BDC_KP (SPH, PZBM, ZGBM, ZT) values (5, 101, 5, 0), (40, 101, 5, 1);"));
         const QString before = stores() + segments();
         const StockVoucherResult r =
@@ -194,6 +197,42 @@ private slots:
         QCOMPARE(r.message, QStringLiteral("票据核销成功！"));
         QCOMPARE(stores(), QStringLiteral("10/1:1-30x30 10/1:61-100x40"));
         QCOMPARE(journal(), QStringLiteral("1/1 k2 c2 31-60x30 h3 i10 op7 20261217"));
+    }
+
+    // A write-off waits for the segment of a receipt being issued on another
+    // workstation; its earlier row has read already, before that receipt is
+    // committed. Once the receipt is in, the write-off sees it and is
+    // refused: a valid receipt's number is never written off.
+    void writeOffSeesAReceiptIssuedWhileItWaited()
+    {
+        db_->exec(warehouse(1, 100)
+                  + QStringLiteral("insert into BDC_PJJC (CKBM, CKLX, PJLX, PJBM, ZGBM, QSHM, JCSJ, ZZHM, CZYBM, CZSJ) values "
+                                   "(3, 2, 2, 101, 5, 201, 100, 300, 1, 1);"
+                                   "insert into BDC_PJDT (KPYBM, PJLX, PJBM, ZGBM, PJSL, QSHM, DQSYHM, ZZHM) values "
+                                   "(3, 2, 101, 5, 1, 250, 250, 250);"
+                                   // a void receipt between the rows' numbers
+                                   "insert into BDC_KP (SPH, PZBM, ZGBM, ZT) values (100, 101, 5, 1);"));
+        // The other workstation issues receipt 250, the last number of its segment.
+        TMySQLServer other;
+        db_->configure(other);
+        other.Connect();
+        TMySQLQuery issuing(&other);
+        issuing.SetSQL(QStringLiteral("begin; delete from BDC_PJDT where QSHM = 250;"
+                                      "insert into BDC_KP (SPH, PZBM, ZGBM, ZT) values (250, 101, 5, 0)"));
+        issuing.ExecSQL();
+        std::thread commit([&] {
+            db_->waitForLockWaiters(1);
+            issuing.SetSQL(QStringLiteral("commit;"));
+            issuing.ExecSQL();
+        });
+        const StockVoucherResult r = BookStockVoucher(
+            DM->mysqlqryh1, StockVoucherOp::WriteOff, 2, QString(), 3, kToday,
+            {row(1, 10, kKind, kSeries, 10, 1), row(241, 260, kKind, kSeries, 3, 2)});
+        commit.join();
+        QVERIFY(!r.booked);
+        QCOMPARE(r.message, QStringLiteral("第2段号码已经正常开票，不允许缴销！"));
+        QCOMPARE(stores(), QStringLiteral("10/1:1-100x100 3/2:201-300x100"));
+        QCOMPARE(journal(), QString());
     }
 
     // Two workstations issue overlapping ranges at the same moment: the

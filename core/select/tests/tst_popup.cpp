@@ -237,6 +237,22 @@ private slots:
         });
         QVERIFY(PopupPickAddress(q, "dz", "fh", "state", "地址", "房号", "状态", &key, &second, &third, 200, 50, 50));
         QCOMPARE(key.text() + "|" + second.text() + "|" + third.text(), QStringLiteral("东路|201|untouched"));
+        // By the keys: the room typed and Return in its box finds (the list
+        // left with that house, in focus); Return in the list takes it.
+        key.clear();
+        second.clear();
+        openQuery(q, AddressPickBaseSql + " order by e.FCNM");
+        int listed = 0;
+        QTimer::singleShot(0, [&] {
+            auto *fh = frmcxgPopup->findChild<QLineEdit *>("edtfh");
+            QTest::keyClicks(fh, "201");
+            QTest::keyClick(fh, Qt::Key_Return);
+            listed = frmcxgPopup->Waiting() ? frmcxgPopup->Model()->rowCount() : -1;
+            QTest::keyClick(frmcxgPopup->findChild<QTableView *>("DBGridEh1"), Qt::Key_Return);
+        });
+        QVERIFY(PopupPickAddress(q, "dz", "fh", "state", "地址", "房号", "状态", &key, &second, &third, 200, 50, 50));
+        QCOMPARE(listed, 1);
+        QCOMPARE(key.text() + "|" + second.text(), QStringLiteral("东路|201"));
         // A failing find keeps the list.
         key.clear();
         AddressPickBaseSql = "select no_such_column from bdc_fcdjb e, bm_dz f where 1";

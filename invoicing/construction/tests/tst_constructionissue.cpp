@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 #include <QCheckBox>
@@ -479,6 +480,97 @@ private slots:
         QCOMPARE(db_->count(QStringLiteral("select count(*) from bdc_jzfpdeck")), 1);
     }
 
+    // Two workstations draw the last 100.00 of receipt 504 at once (the
+    // template's 5% of 2000.00). A third connection holds the receipt's line
+    // until both wait for it, so each has read (its snapshot taken) before the
+    // other commits: one invoice is saved, the other refused, leaving nothing.
+    void twoWorkstationsDrawOneReceiptsLastTax()
+    {
+        db_->exec(QStringLiteral(
+            "insert into BDC_PJDT (PJLX,PJBM,ZGBM,QSHM,KPYBM,DQSYHM,PJSL,ZZHM,ZZSYBJ) values (1,30001,1,500,7,500,10,509,1);"
+            "insert into BDC_KP (SPH,PZBM,ZGBM,YHBM,YHZH,KPRQ,KPSJ,KPJE,CZRQ,QYNM,SBH,XH,ZT) values "
+            "(504,20001,1,1,1,20200101,1,100,20200101,'Q1',4,1,0);"
+            "insert into BDC_ZSQK (CZRQ,QYNM,SBH,XH,CZYBM,DJZCLXBM,CZFPBM,SSQSRQ,SSZZRQ,ZSPMBM,YSJCBM,KPRQ,YZSJ,SL,DKDJBM) "
+            "values (20200101,'Q1',4,1,7,1,1,1,1,1020100,1,1,100,0.05,3);"));
+        TMySQLServer holder;
+        db_->configure(holder);
+        holder.Connect();
+        TMySQLQuery lock(&holder);
+        lock.SetSQL(QStringLiteral("begin; select * from BDC_ZSQK where QYNM='Q1' and SBH=4 for update"));
+        lock.Open();
+        std::atomic<int> saved = 0;
+        std::mutex guard;
+        QStringList refusals;
+        auto work = [&](qint64 number) {
+            TMySQLServer s;
+            db_->configure(s);
+            s.Connect();
+            TJzInvoice inv = invoice(number, 1, {line("2000")});
+            inv.receipts = {receipt("504")};
+            TMySQLQuery q(&s);
+            QString error;
+            if (SaveConstructionInvoice(q, inv, error)) {
+                ++saved;
+            } else {
+                std::lock_guard<std::mutex> locked(guard);
+                refusals << error;
+            }
+        };
+        std::thread a(work, 300), b(work, 500);
+        const int waiting = db_->waitForLockWaiters(2);
+        lock.SetSQL(QStringLiteral("rollback;"));
+        lock.ExecSQL();
+        a.join();
+        b.join();
+        const QString drawn = rows("select sum(YZSJ) from ZS_BDC_FXMNSMX where QYNM_ZS='Q1' and SBH_ZS=4");
+        const QString issued = rows("select FPHM from FP_BDC_ZB");
+        const QString left = stock();
+        db_->exec(QStringLiteral("delete from BDC_KP where SPH=504; delete from BDC_ZSQK where SBH=4 and QYNM='Q1';"));
+        QCOMPARE(waiting, 2);
+        QCOMPARE(int(saved), 1);
+        QCOMPARE(refusals, QStringList{QStringLiteral("营业税及其附加税大于税票营业税及其附加税！")});
+        QCOMPARE(drawn, QStringLiteral("100.00"));
+        QCOMPARE(rows("select count(*) from FP_BDC_PMMX"), QStringLiteral("1"));
+        QCOMPARE(rows("select count(*) from FP_BDC_JYFXX"), QStringLiteral("2"));
+        // the refused number is still the issuer's
+        QCOMPARE(left, issued == QLatin1String("300") ? QStringLiteral("301-399@301 500-509@500")
+                                                      : QStringLiteral("300-399@300 501-509@501"));
+    }
+
+    // The monthly limit is counted under its setting's lock after the save
+    // has read its serial numbers: a self-issued invoice another workstation
+    // committed while this one waited for the lock counts all the same.
+    void monthlyLimitCountsAnInvoiceCommittedWhileWaiting()
+    {
+        QVERIFY(SetSysParam(QStringLiteral("400"), QStringLiteral("jzyzkje"), QStringLiteral("1500")));
+        TMySQLServer other;
+        db_->configure(other);
+        other.Connect();
+        TMySQLQuery issuing(&other);
+        issuing.SetSQL(QStringLiteral("begin; select * from BM_XTQXKZ where MKBM=400 and BLBM='jzyzkje' for update;"
+                                      "insert into FP_BDC_ZB (FPHM,FPBM,ZGBM,XMLB,KPBJ,ZFBJ,BLBJ,CZRQ,CZYBM,SBH,JBLSH,CSBJ) "
+                                      "values (390,30001,1,200,3,0,0,%1,'8',1,0,2);"
+                                      "insert into FP_BDC_PMMX (FPHM,FPBM,ZGBM,XH,XMNM,JSXMBM,KXXZBM,JE) values "
+                                      "(390,30001,1,1,'J1',1,-1,1000)")
+                           .arg(today_));
+        issuing.ExecSQL();
+        std::thread commit([&] {
+            db_->waitForLockWaiters(1);
+            issuing.SetSQL(QStringLiteral("commit;"));
+            issuing.ExecSQL();
+        });
+        ui::ScriptedMessages boxes;
+        TMySQLQuery q(&DM->mysqlsrvrSelect);
+        QString error;
+        const bool saved = SaveConstructionInvoice(q, invoice(300, 0, {line("1000")}), error);
+        commit.join();
+        QVERIFY(SetSysParam(QStringLiteral("400"), QStringLiteral("jzyzkje"), QStringLiteral("100000000")));
+        QVERIFY(!saved);
+        QCOMPARE(error, QStringLiteral("本月建筑业开票金额已超过认定的每月限额！"));
+        QCOMPARE(rows("select FPHM from FP_BDC_ZB"), QStringLiteral("390"));
+        QCOMPARE(stock(), QStringLiteral("300-399@300"));
+    }
+
     // The connection dies while it waits for a lock a second one holds:
     // nothing written, the stock unchanged, and once reconnected it saves.
     void killedWhileWaiting_data()
@@ -655,6 +747,7 @@ private slots:
         QFETCH(QString, words);
         ui::ScriptedMessages boxes;
         std::unique_ptr<TFrmkjfp_JZY> f(open(0));
+        QVERIFY(edit(f.get(), "edtHJDX_BDC")->text().isEmpty());  // no line, no amount: no words
         addLine(f.get(), amount);
         QCOMPARE(edit(f.get(), "edtHJDX_BDC")->text(), words);
         const QString pdf = printTo(QStringLiteral("words.pdf"));
@@ -663,6 +756,33 @@ private slots:
         QVERIFY2(boxes.texts().contains(QStringLiteral("建筑业统一发票开票成功！")), qPrintable(boxes.texts().join('|')));
         const QString printed = PdfText(pdf);
         QVERIFY2(printed.contains(words), qPrintable(words + " missing in:\n" + printed));
+        // The entry reset for the next invoice: the words are gone with the lines.
+        QCOMPARE(f->LineCount(), 0);
+        QVERIFY2(edit(f.get(), "edtHJDX_BDC")->text().isEmpty(), qPrintable(edit(f.get(), "edtHJDX_BDC")->text()));
+    }
+
+    // The parties' enterprises are found as the database compares taxpayer
+    // numbers: without regard to case or to trailing blanks.
+    void partiesFoundAsTheDatabaseCompares_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("typed in lower case") << "payee1" << "PAYEE1";
+        QTest::newRow("stored with a trailing blank") << "PAYEE1" << "PAYEE1 ";
+    }
+    void partiesFoundAsTheDatabaseCompares()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        db_->exec(QStringLiteral("update BDC_SWDJZB set NSRSBH='%1' where QYNM='Q1'").arg(stored));
+        TJzInvoice inv = invoice(300, 0, {line("100")});
+        inv.payeeId = typed;
+        TMySQLQuery q(&DM->mysqlsrvrSelect);
+        QString error;
+        const bool saved = SaveConstructionInvoice(q, inv, error);
+        db_->exec(QStringLiteral("update BDC_SWDJZB set NSRSBH='PAYEE1' where QYNM='Q1'"));
+        QVERIFY2(saved, qPrintable(error));
+        QCOMPARE(rows("select concat(FKFBJ,':',QYNM_FKF) from FP_BDC_JYFXX order by XH"), QStringLiteral("1:Q2 0:Q1"));
     }
 
     // An agent invoice: the receipts must be the payee's, and it prints its tax and receipts.

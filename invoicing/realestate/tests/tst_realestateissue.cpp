@@ -5,6 +5,9 @@
 #include <thread>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QScopeGuard>
+#include <QTableView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -18,6 +21,7 @@
 #include "mysqlquery.h"
 #include "pdftext.h"
 #include "printitems.h"
+#include "publicfunctions.h"
 #include "qbrender.h"
 #include "realestatechecks.h"
 #include "realestateissue.h"
@@ -86,8 +90,10 @@ QMap<QString, QString> line(const QString &fcnm, const QString &nature, const QS
             {"xmlb", "100"},         {"htlbbm", ""},       {"htbh", ""}};
 }
 
-// A second workstation of the race test: saves the number the parent names
-// on each "go N" line and answers "ok" or "fail".
+// A second workstation of the race tests: saves the number the parent names
+// on each "go N" line (a self-issued invoice of 1.00) or "draw N" line (an
+// agent invoice of 2000.00, whose 100.00 of business tax and 7.00 of surcharge
+// it draws on receipt 5001) and answers "ok", or "fail" and what it showed.
 int raceChild()
 {
     InitProgramDir(qEnvironmentVariable("TAVIMO_RE_RACE_DIR"));
@@ -117,13 +123,29 @@ int raceChild()
     l.xmlb = QStringLiteral("100");
     inv.lines = {l};
     inv.total = Money::parse(l.je);
+    TRealEstateInvoice agentInv = inv;
+    agentInv.mode = 1;
+    agentInv.payees = {enterprise(QStringLiteral("E1"), QStringLiteral("卖方公司"), QStringLiteral("N1"))};
+    agentInv.payeeNames = QStringLiteral("卖方公司");
+    agentInv.receipts = {TSpinfo{"5001", "", "", "", "20001", "1"}};
+    agentInv.projectKey = QStringLiteral("P1");
+    agentInv.lines[0].kxxzbm = QStringLiteral("30");
+    agentInv.lines[0].je = QStringLiteral("2000.00");
+    agentInv.lines[0].fcnm = QStringLiteral("H2");
+    agentInv.total = Money::parse(agentInv.lines[0].je);
     std::cout << "ready" << std::endl;
     std::string line;
     while (std::getline(std::cin, line)) {
-        if (line.rfind("go ", 0) != 0)
+        const bool draw = line.rfind("draw ", 0) == 0;
+        if (!draw && line.rfind("go ", 0) != 0)
             break;
-        inv.fphm = QString::fromStdString(line.substr(3));
-        std::cout << (SaveInvoice(DM->mysqlsrvrSelect, inv) ? "ok" : "fail") << std::endl;
+        TRealEstateInvoice &saved = draw ? agentInv : inv;
+        saved.fphm = QString::fromStdString(line.substr(line.find(' ') + 1));
+        boxes.clear();
+        if (SaveInvoice(DM->mysqlsrvrSelect, saved))
+            std::cout << "ok" << std::endl;
+        else
+            std::cout << "fail " << boxes.texts().join(QLatin1Char('|')).toStdString() << std::endl;
     }
     return 0;
 }
@@ -269,6 +291,16 @@ class TestRealEstateIssue : public QObject {
         db_->exec(QStringLiteral("insert into JC_WTLRD_BD (XLH_FZBH, XH, XMLBBM, XLH_BDBH, XMYE, XMJE, ZFRQ, CZYBM_ZFR, "
                                  "CSBJ) values ('F1', 1, 100, 'P1', %1, 10000, 99991231, 0, 0)")
                       .arg(amount));
+    }
+
+    // Project P1 as not yet uploaded (its houses are offered on a new
+    // invoice) until the guard returned goes.
+    auto projectNotUploaded()
+    {
+        const QString csbj = value("select ifnull(CSBJ, 'null') from BDC_BDCXMDJB where BDCXMNM='P1'");
+        db_->exec(QStringLiteral("update BDC_BDCXMDJB set CSBJ=0 where BDCXMNM='P1'"));
+        return qScopeGuard(
+            [this, csbj] { db_->exec(QStringLiteral("update BDC_BDCXMDJB set CSBJ=%1 where BDCXMNM='P1'").arg(csbj)); });
     }
 
 private slots:
@@ -604,6 +636,241 @@ private slots:
         close(form);
     }
 
+    // The tax box, the tax lines saved and the tax printed are one figure,
+    // for amounts where rounding each template row (what is saved) and
+    // rounding their sum once differ by a cent: business tax of 5% and 7%
+    // on it, entered through the grid against receipts 5001 and 5002.
+    void printedTaxIsTheSavedTax_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("tax");
+        QTest::addColumn<QString>("roundedOnce");  // what the sum rounded once would say
+        QTest::newRow("1500.67") << "1500.67" << "80.28" << "80.29";
+        QTest::newRow("2000.29, over both receipts") << "2000.29" << "107.01" << "107.02";
+        QTest::newRow("1000.48") << "1000.48" << "53.52" << "53.53";
+        QTest::newRow("2400.00, where both agree") << "2400.00" << "128.40" << "";
+    }
+    void printedTaxIsTheSavedTax()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, tax);
+        QFETCH(QString, roundedOnce);
+        const auto restore = projectNotUploaded();
+        ui::ScriptedMessages sink;
+        sink.answer(ui::Answer::Yes);
+        TFrmkjfp_BDC *form = open(1);
+        agent(form, {"5001", "5002"});
+        auto *grid = form->findChild<QTableWidget *>(QStringLiteral("dbgrdhWare_BDC"));
+        typeLine(grid, 0, QStringLiteral("101"), amount);
+        const QString box = edit(form, "edt_SL_BDC")->text();
+        InvoicePayers = {person("张三", "110", "1")};
+        edit(form, "edtFKFMC_BDC")->setText(QStringLiteral("张三"));
+        edit(form, "edt_NSRSBH_FKF_BDC")->setText(QStringLiteral("110"));
+        QTest::mouseClick(form->Control("btnOK"), Qt::LeftButton);
+        QVERIFY2(sink.texts().contains(QStringLiteral("销售不动产统一发票开票成功！")), qPrintable(sink.texts().join('|')));
+        close(form);
+        QCOMPARE(box, tax);
+        QCOMPARE(value("select cast(sum(YZSJ) as decimal(20,2)) from ZS_BDC_FXMNSMX"), tax);
+        const QString printed = PdfText(pdf(QStringLiteral("printedTaxIsTheSavedTax")));
+        QVERIFY2(printed.contains(tax), qPrintable(printed));
+        if (!roundedOnce.isEmpty())
+            QVERIFY2(!printed.contains(roundedOnce), qPrintable(printed));
+    }
+
+    // A second-hand sale entered through the grid: under "正  税" the tax box
+    // shows the chosen template's tax on the balance (not the project's
+    // template); "免  税" empties it, and the invoice saved tax free prints
+    // no tax.
+    void secondHandTaxFreePrintsNoTax()
+    {
+        const QString csbj = value("select ifnull(CSBJ, 'null') from BDC_BDCXMDJB where BDCXMNM='P1'");
+        db_->exec(QStringLiteral(
+            "update BDC_BDCXMDJB set CSBJ=0 where BDCXMNM='P1';"
+            "update BDC_FCDJB set FCSX=2, CZRQ_FCBGB=20240101 where FCNM='H2';"
+            "insert into BDC_FCBGB (CZRQ, FCNM, XH, ZJLXBM, ZJH, HDCZFSBM, ZRFBJ, FCBL, ZRJG) values "
+            "(20240101, 'H2', 1, 1, '110', 100, 2, 1, 50000);"
+            "delete from BDC_XMMBDYB where XMMBBM=2; delete from BM_HYMB where MBBM=2;"
+            "insert into BDC_XMMBDYB (SWJBM, XMMBBM, XMMB, CZRQ, CZYBM) values (1, 2, '二手房三个点', 1, 1);"
+            "insert into BM_HYMB (MBBM, XH, ZSPMBM, YSJCBM, DKDJBJ, SL, JSGSBM, DFJSBJ, ZSXH, FSXH, NSQXBM) values "
+            "(2, '1', 1020101, 1, 0, 0.03, 0, 0, '1', '', 1);"));
+        QVERIFY(SetSysParam(QStringLiteral("200"), QStringLiteral("2sfxnxmbh"), QStringLiteral("2")));
+        const auto restore = qScopeGuard([&] {
+            db_->exec(QStringLiteral("update BDC_BDCXMDJB set CSBJ=%1 where BDCXMNM='P1';"
+                                     "delete from BDC_XMMBDYB where XMMBBM=2; delete from BM_HYMB where MBBM=2;")
+                          .arg(csbj));
+            SetSysParam(QStringLiteral("200"), QStringLiteral("2sfxnxmbh"), QStringLiteral("0"));
+        });
+        ui::ScriptedMessages sink;
+        sink.answer(ui::Answer::Yes);
+        TFrmkjfp_BDC *form = open(3);
+        InvoicePayees = {person("张三", "110", "1")};
+        edit(form, "edtSKFMC_BDC")->setText(QStringLiteral("张三"));
+        edit(form, "edt_NSRSBH_SKF_BDC")->setText(QStringLiteral("110"));
+        auto *grid = form->findChild<QTableWidget *>(QStringLiteral("dbgrdhWare_BDC"));
+        typeLine(grid, 0, QStringLiteral("102"), QStringLiteral("150000.28"));
+        QVERIFY(TypeIntoGridCell(grid, 0, 16, QStringLiteral("50000")));  // 原购入金额
+        // 3% of the balance 100000.28 by the chosen template, where the
+        // project's own would say 5350.01.
+        QCOMPARE(edit(form, "edt_SL_BDC")->text(), QStringLiteral("3000.01"));
+        auto *taxFree = form->findChild<QRadioButton *>(QStringLiteral("RBMIAN"));
+        QTest::mouseClick(taxFree, Qt::LeftButton, {}, QPoint(6, taxFree->height() / 2));  // on its circle
+        QVERIFY(taxFree->isChecked());
+        QVERIFY(!form->findChild<QRadioButton *>(QStringLiteral("RBZHEN"))->isChecked());
+        QCOMPARE(edit(form, "edt_SL_BDC")->text(), QString());
+        InvoicePayers = {person("李四", "120", "1")};
+        edit(form, "edtFKFMC_BDC")->setText(QStringLiteral("李四"));
+        edit(form, "edt_NSRSBH_FKF_BDC")->setText(QStringLiteral("120"));
+        QTest::mouseClick(form->Control("btnOK"), Qt::LeftButton);
+        QVERIFY2(sink.texts().contains(QStringLiteral("销售不动产统一发票开票成功！")), qPrintable(sink.texts().join('|')));
+        close(form);
+        QCOMPARE(count("select count(*) from ZS_BDC_FXMNSMX"), 0);
+        const QString printed = PdfText(pdf(QStringLiteral("secondHandTaxFreePrintsNoTax")));
+        QVERIFY2(printed.contains(QStringLiteral("150000.28")), qPrintable(printed));
+        for (const char *taxText : {"3000.01", "5350.01"})
+            QVERIFY2(!printed.contains(QLatin1String(taxText)), qPrintable(printed));
+    }
+
+    // Two lines whose project name and house text are longer than the
+    // one-line objects of the built-in style (1113): each prints on its own
+    // line, whole, in a smaller type, and both unit prices (six decimals) print.
+    void longTextsPrintOnTheirOwnLines()
+    {
+        const QString csbj = value("select ifnull(CSBJ, 'null') from BDC_BDCXMDJB where BDCXMNM='P1'");
+        const QString project = QStringLiteral("滨江花园二期商业综合体");
+        const QString address = QStringLiteral("滨江市江北区长江路一百二十八号");
+        db_->exec(QStringLiteral("update BDC_BDCXMDJB set CSBJ=0, BDCXMMC='%1' where BDCXMNM='P1';"
+                                 "update BM_DZ set DZ='%2' where DZBM=1;"
+                                 "update BM_CZYDYGSDYB set DYSYBM=1113 where CZYBM=7")
+                      .arg(project, address));
+        const auto restore = qScopeGuard([&] {
+            db_->exec(QStringLiteral("update BDC_BDCXMDJB set CSBJ=%1, BDCXMMC='项目一' where BDCXMNM='P1';"
+                                     "update BM_DZ set DZ='一路' where DZBM=1;")
+                          .arg(csbj));
+        });
+        ui::ScriptedMessages sink;
+        sink.answer(ui::Answer::Yes);
+        TFrmkjfp_BDC *form = open(0);
+        auto *grid = form->findChild<QTableWidget *>(QStringLiteral("dbgrdhWare_BDC"));
+        typeLine(grid, 0, QStringLiteral("101"), QStringLiteral("1000000"));
+        ClickGridCell(grid, 0, 6);
+        PressOnGrid(grid, Qt::Key_Down);
+        typeLine(grid, 1, QStringLiteral("102"), QStringLiteral("720000.38"));
+        InvoicePayers = {person("张三", "110", "1")};
+        edit(form, "edtFKFMC_BDC")->setText(QStringLiteral("张三"));
+        edit(form, "edt_NSRSBH_FKF_BDC")->setText(QStringLiteral("110"));
+        QTest::mouseClick(form->Control("btnOK"), Qt::LeftButton);
+        QVERIFY2(sink.texts().contains(QStringLiteral("销售不动产统一发票开票成功！")), qPrintable(sink.texts().join('|')));
+        close(form);
+        const QStringList prices{value("select trim(trailing '0' from DJ) from FP_BDC_PMMX where XH=1"),
+                                 value("select trim(trailing '0' from DJ) from FP_BDC_PMMX where XH=2")};
+        QCOMPARE(prices, (QStringList{"8298.755187", "8000.004222"}));
+        const QList<PdfWord> words = PdfWords(pdf(QStringLiteral("longTextsPrintOnTheirOwnLines")));
+        // The rows of the style's lines 1 and 2 (twips from the top, in points).
+        const double rowCentre[] = {(5492 + 110) / 20.0, (5719 + 110) / 20.0};
+        for (int n = 0; n < 2; ++n) {
+            for (const QString &text : {project, address + QStringLiteral(" 10") + QString::number(n + 1), prices.at(n)}) {
+                QStringList found;
+                for (const PdfWord &w : words)
+                    if (text.split(QLatin1Char(' ')).contains(w.text) && qAbs((w.y0 + w.y1) / 2 - rowCentre[n]) < 4)
+                        found << w.text;
+                QVERIFY2(found.join(QLatin1Char(' ')) == text,
+                         qPrintable(QStringLiteral("line %1: %2 printed as %3").arg(n + 1).arg(text, found.join('|'))));
+            }
+        }
+    }
+
+    // The void window shows the total of the invoice picked, in figures and
+    // in words, before the user confirms the void.
+    void voidWindowShowsTheTotal()
+    {
+        db_->exec(QStringLiteral(
+            "insert into FP_BDC_ZB (FPHM, FPBM, ZGBM, XMLB, KPBJ, ZFBJ, BLBJ, CZRQ, CZYBM, SBH, JBLSH, CSBJ) values "
+            "(150, 80001, 1, 100, 3, 0, 0, 20240101, 7, 1, 0, 2);"
+            "insert into FP_BDC_PMMX (FPHM, FPBM, ZGBM, XH, XMNM, FCNM, KXXZBM, MJLXSX, MJ, DJ, JE, FCSX) values "
+            "(150, 80001, 1, 1, 'P1', 'H1', 30, 1, 100, 5000, 500000, 1),"
+            "(150, 80001, 1, 2, 'P1', 'H2', 30, 1, 60, 5000, 300000, 1);"
+            "insert into FP_BDC_JYFXX (FPHM, FPBM, ZGBM, XH, MC, FKFBJ, ZBRBJ, BL, ZJH_FKF, ZJLXBM_FKF) values "
+            "(150, 80001, 1, 1, '张三', 1, 0, 1, '110', 1);"
+            "insert into FP_BDC_JYFXX (FPHM, FPBM, ZGBM, XH, MC, FKFBJ, ZBRBJ, BL, QYNM_FKF) values "
+            "(150, 80001, 1, 2, '本单位', 0, 0, 1, '1');"));
+        ui::ScriptedMessages sink;
+        TFrmkjfp_BDC *form = open(2);
+        pick(form, QStringLiteral("150"));
+        QCOMPARE(form->Lines.Data.RecordCount(), 2);
+        QCOMPARE(edit(form, "edtKPJE_BDC")->text(), QStringLiteral("800,000.00"));
+        QCOMPARE(edit(form, "edtHJDX_BDC")->text(), MoneyToCapital(Money::parse(QStringLiteral("800000"))));
+        QVERIFY(edit(form, "edtHJDX_BDC")->text().startsWith(QStringLiteral("捌拾万")));
+        close(form);
+    }
+
+    // One house is sold once per invoice: the second line's house list is
+    // searched by the room typed and Return, and a house already on the
+    // first line is refused there; another house is taken.
+    void sameHouseRefusedOnASecondLine()
+    {
+        const auto restore = projectNotUploaded();
+        ui::ScriptedMessages sink;
+        TFrmkjfp_BDC *form = open(0);
+        auto *grid = form->findChild<QTableWidget *>(QStringLiteral("dbgrdhWare_BDC"));
+        typeLine(grid, 0, QStringLiteral("101"), QStringLiteral("100000"));
+        ClickGridCell(grid, 0, 6);
+        PressOnGrid(grid, Qt::Key_Down);
+        pickWhenWaiting<TfrmPopup>(&frmPopup, QStringLiteral("BDCXMMC"), QString());
+        DoubleClickGridCell(grid, 1, 0);
+        // The room typed into the list's room box: Return finds, Return takes.
+        const auto byRoom = [](const QString &room) {
+            QTimer::singleShot(0, [room] {
+                TfrmcxgPopup *l = frmcxgPopup;
+                if (!l || !l->Waiting())
+                    return;
+                auto *fh = l->findChild<QLineEdit *>(QStringLiteral("edtfh"));
+                QTest::keyClicks(fh, room);
+                QTest::keyClick(fh, Qt::Key_Return);
+                QTest::keyClick(l->findChild<QTableView *>(QStringLiteral("DBGridEh1")), Qt::Key_Return);
+            });
+        };
+        byRoom(QStringLiteral("101"));
+        DoubleClickGridCell(grid, 1, 2);
+        QCOMPARE(sink.texts(), QStringList{QStringLiteral("该房产已经在本张发票的第1行中，不能重复开具！")});
+        QCOMPARE(grid->item(1, 2)->text(), QString());
+        QCOMPARE(form->Lines.Data.RowFieldValue(2, QStringLiteral("fcnm")).toString(), QString());
+        byRoom(QStringLiteral("102"));
+        DoubleClickGridCell(grid, 1, 2);
+        QCOMPARE(sink.texts().size(), 1);
+        QCOMPARE(form->Lines.Data.RowFieldValue(2, QStringLiteral("fcnm")).toString(), QStringLiteral("H2"));
+        QCOMPARE(grid->item(1, 2)->text(), QStringLiteral("一路 102"));
+        close(form);
+    }
+
+    // Text pasted into the amount cell that is no amount is refused there,
+    // in the system's words, and the cell keeps its amount.
+    void pastedTextIsNoAmount()
+    {
+        const auto restore = projectNotUploaded();
+        ui::ScriptedMessages sink;
+        TFrmkjfp_BDC *form = open(0);
+        auto *grid = form->findChild<QTableWidget *>(QStringLiteral("dbgrdhWare_BDC"));
+        typeLine(grid, 0, QStringLiteral("101"), QStringLiteral("100000"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("十万"));
+        DoubleClickGridCell(grid, 0, 6);
+        QLineEdit *editor = nullptr;
+        for (QLineEdit *e : grid->viewport()->findChildren<QLineEdit *>())
+            if (e->isVisible() && (!editor || e->hasFocus()))
+                editor = e;
+        QVERIFY(editor);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("十万"));
+        editor->selectAll();
+        // Ctrl+V as a keyboard sends it: its text is the control character.
+        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_V, QString(QChar(0x16)), Qt::ControlModifier);
+        QCOMPARE(editor->text(), QStringLiteral("十万"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(sink.texts(), QStringList{QStringLiteral("'十万'不是有效的数值！")});
+        QCOMPARE(form->Lines.Data.RowFieldValue(1, QStringLiteral("JE")).toString(), QStringLiteral("100000"));
+        QCOMPARE(edit(form, "edtKPJE_BDC")->text(), QStringLiteral("100,000.00"));
+        close(form);
+    }
+
     // Voiding gives back what the issue took: houses, owners, offsets, balance.
     void voidUndoesTheSale()
     {
@@ -666,9 +933,8 @@ private slots:
         close(form);
     }
 
-    // Two workstations save the same number at once, round after round: one
-    // invoice per number, and every number either issued or still in stock.
-    void twoWorkstationsOneNumber()
+    // Two other workstations of this unit (raceChild), ready for their lines.
+    QList<QProcess *> startWorkstations()
     {
         QList<QProcess *> children;
         for (int i = 0; i < 2; ++i) {
@@ -681,16 +947,33 @@ private slots:
             p->start(QCoreApplication::applicationFilePath(), {});
             children << p;
         }
-        const auto readLine = [](QProcess *p) {
-            while (!p->canReadLine())
-                if (!p->waitForReadyRead(60000))
-                    return QByteArray("timeout");
-            return p->readLine().trimmed();
-        };
+        for (QProcess *p : children)
+            if (!p->waitForStarted() || readLine(p) != "ready")
+                qWarning() << "a workstation did not start";
+        return children;
+    }
+    static QByteArray readLine(QProcess *p)
+    {
+        while (!p->canReadLine())
+            if (!p->waitForReadyRead(60000))
+                return QByteArray("timeout");
+        return p->readLine().trimmed();
+    }
+    void stopWorkstations(QList<QProcess *> &children)
+    {
         for (QProcess *p : children) {
-            QVERIFY(p->waitForStarted());
-            QCOMPARE(readLine(p), QByteArray("ready"));
+            p->closeWriteChannel();
+            p->waitForFinished(30000);
         }
+        qDeleteAll(children);
+        children.clear();
+    }
+
+    // Two workstations save the same number at once, round after round: one
+    // invoice per number, and every number either issued or still in stock.
+    void twoWorkstationsOneNumber()
+    {
+        QList<QProcess *> children = startWorkstations();
         for (int round = 0; round < 30; ++round) {
             const QByteArray go = "go " + QByteArray::number(100 + round) + "\n";
             for (QProcess *p : children)
@@ -698,20 +981,78 @@ private slots:
             int won = 0;
             for (QProcess *p : children) {
                 const QByteArray answer = readLine(p);
-                QVERIFY2(answer == "ok" || answer == "fail", answer.constData());
+                QVERIFY2(answer == "ok" || answer.startsWith("fail"), answer.constData());
                 won += answer == "ok";
             }
             QCOMPARE(won, 1);
         }
-        for (QProcess *p : children) {
-            p->closeWriteChannel();
-            QVERIFY(p->waitForFinished(30000));
-        }
-        qDeleteAll(children);
+        stopWorkstations(children);
         QCOMPARE(count("select count(*) from FP_BDC_ZB where FPHM between 100 and 129"), 30);
         QCOMPARE(count("select count(*) from FP_BDC_PMMX"), 30);
         QCOMPARE(count("select sum(ZZHM - QSHM + 1) from BDC_PJDT where KPYBM=7"), 170);
         QCOMPARE(count("select count(*) from BDC_PJDT where KPYBM=7 and QSHM <= 129 and ZZHM >= 100"), 0);
+    }
+
+    // Two workstations save at once what only one may: both draw the last
+    // 100.00 of business tax on receipt 5001, or both issue under a monthly
+    // limit that holds one of them. A third connection holds the row both
+    // lock until both wait on it, so that each has read (its snapshot taken)
+    // before the other commits: one is saved, the other refused with the
+    // check's message, leaving nothing.
+    void twoWorkstationsOneLastAmount_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("receipt's last tax")
+            << "draw" << "select * from BDC_ZSQK where CZRQ=20240101 and QYNM='E1' and SBH=1 and XH=1 for update"
+            << "营业税及其附加税大于税票营业税及其附加税";
+        QTest::newRow("monthly limit")
+            << "go" << "select * from BM_XTQXKZ where MKBM=400 and BLBM='bdczkje' for update"
+            << "本月不动产开票金额已超过认定的每月限额！";
+    }
+    void twoWorkstationsOneLastAmount()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, held);
+        QFETCH(QString, refusal);
+        QVERIFY(SetSysParam(QStringLiteral("400"), QStringLiteral("bdczkje"), QStringLiteral("1.50")));
+        QList<QProcess *> children = startWorkstations();
+        TMySQLServer holder;
+        db_->configure(holder);
+        holder.Connect();
+        TMySQLQuery lock(&holder);
+        lock.SetSQL("begin; " + held);
+        lock.Open();
+        // One after the other, each once the one before waits: both are held
+        // all the same, and their saves do not share the millisecond their
+        // change-log rows are keyed by (one operator on both, as a test has it).
+        int waiting = 0;
+        for (int i = 0; i < 2; ++i) {
+            children[i]->write(command.toLatin1() + (i == 0 ? " 100\n" : " 200\n"));
+            children[i]->waitForBytesWritten();
+            waiting = db_->waitForLockWaiters(i + 1);
+        }
+        lock.SetSQL("rollback");
+        lock.ExecSQL();
+        QByteArrayList answers{readLine(children[0]), readLine(children[1])};
+        stopWorkstations(children);
+        QVERIFY(SetSysParam(QStringLiteral("400"), QStringLiteral("bdczkje"), QStringLiteral("100000000")));
+        QVERIFY2(waiting == 2, answers.join('|').constData());
+        std::sort(answers.begin(), answers.end());
+        QCOMPARE(answers.at(0), QByteArray("fail " + refusal.toUtf8()));
+        QCOMPARE(answers.at(1), QByteArray("ok"));
+        QCOMPARE(count("select count(*) from FP_BDC_ZB"), 1);
+        QCOMPARE(count("select count(*) from FP_BDC_PMMX"), 1);
+        QCOMPARE(count("select count(*) from FP_BDC_JYFXX"), 2);
+        const QString saved = value("select FPHM from FP_BDC_ZB");
+        // The refused number is still in its issuer's stock.
+        QCOMPARE(value("select group_concat(QSHM order by QSHM) from BDC_PJDT"),
+                 saved == "100" ? QStringLiteral("101,200") : QStringLiteral("100,201"));
+        if (command == "draw")  // drawn once: 100.00 and 7.00 of the surcharge's 8.40
+            QCOMPARE(value("select group_concat(concat(XH_ZS, ':', YZSJ) order by XH_ZS) from ZS_BDC_FXMNSMX "
+                           "where QYNM_ZS='E1' and SBH_ZS=1"),
+                     QStringLiteral("1:100.00,2:7.00"));
     }
 
     // A second-hand sale without tax, then a red-letter line on the house.

@@ -494,6 +494,25 @@ private slots:
         q.ExecSQL();
         QCOMPARE(db_->value("select group_concat(k order by k) from lost"), QString("1,4"));
 
+        // A save's begin at READ COMMITTED goes on after a loss as a begin
+        // does, and its transaction runs at that level.
+        q.SetSQL(QStringLiteral("begin; insert into lost values (5);"));
+        q.ExecSQL();
+        killAndWait(connectionId());
+        q.SetSQL(QStringLiteral("insert into lost values (7)"));
+        QVERIFY_THROWS_EXCEPTION(DbError, q.ExecSQL());  // the lost transaction's
+        q.SetSQL(kBeginReadCommitted);
+        q.ExecSQL();
+        q.SetSQL(QStringLiteral("insert into lost values (6)"));
+        q.ExecSQL();
+        q.SetSQL(QStringLiteral("select trx_isolation_level from information_schema.innodb_trx where "
+                                "trx_mysql_thread_id=connection_id()"));
+        q.Open();
+        QCOMPARE(q.Fields(0).AsString(), QStringLiteral("READ COMMITTED"));
+        q.SetSQL(QStringLiteral("commit;"));
+        q.ExecSQL();
+        QCOMPARE(db_->value("select group_concat(k order by k) from lost"), QString("1,4,6"));
+
         c.Disconnect();
         q.SetSQL(QStringLiteral("select 1"));
         QVERIFY_THROWS_EXCEPTION(DbError, q.Open());

@@ -163,6 +163,65 @@ private slots:
         QVERIFY(control.Log().lines().contains(QStringLiteral("printed 1 page(s)")));
     }
 
+    // Texts fit their objects as a pre-printed form is filled in: a long
+    // text keeps to the one line of a low object, smaller, inside its sides,
+    // and leaves the line below to its own text; a taller object wraps a
+    // long text inside its height; a text that fits keeps its size.
+    void textsFitTheirObjects()
+    {
+        const QString project = QStringLiteral("滨江花园二期商业综合体");
+        const QString wrapped = QStringLiteral("一二三四五六七八九十 甲乙丙丁戊己庚辛壬癸 子丑寅卯辰巳午未申酉");
+        QBPrinterControl control;
+        control.SetPaperText(
+            QStringLiteral("<Papers CatalogWidth=\"50\"><Style/><Pictures/><Paper id=\"1\" title=\"p\">"
+                           "<QBPaper Width=\"21\" Height=\"14\"/><Report/><Tag/>"
+                           "<O Name=\"A\" Text=\"%1\" Left=\"1000\" Top=\"1000\" Width=\"1550\" Height=\"220\"/>"
+                           "<O Name=\"B\" Text=\"下一行\" Left=\"1000\" Top=\"1227\" Width=\"1550\" Height=\"220\"/>"
+                           "<O Name=\"C\" Text=\"8000.004167\" Left=\"3000\" Top=\"1000\" Width=\"780\" Height=\"220\"/>"
+                           "<O Name=\"D\" Text=\"%2\" Left=\"1000\" Top=\"2000\" Width=\"2500\" Height=\"600\"/>"
+                           "<O Name=\"E\" Text=\"短\" Left=\"5000\" Top=\"1000\" Width=\"1000\" Height=\"220\"/>"
+                           "</Paper></Papers>")
+                .arg(project, wrapped));
+        control.SetPaper(control.PaperList().Item(0));
+        reportoutput::setPdfFile(pdf(QStringLiteral("fit.pdf")));
+        control.PrintOut(false, false, false, false, true);
+        reportoutput::setPdfFile(QString());
+        // Each object's words, which must lie inside it (twips to points).
+        const QList<PdfWord> words = PdfWords(pdf(QStringLiteral("fit.pdf")));
+        const auto inside = [&words](const QString &name, double left, double top, double width, double height) {
+            QList<PdfWord> in;
+            for (const PdfWord &w : words) {
+                const double x = (w.x0 + w.x1) / 2, y = (w.y0 + w.y1) / 2;
+                if (x >= left / 20 && x <= (left + width) / 20 && y >= top / 20 && y <= (top + height) / 20) {
+                    if (w.x0 < left / 20 - 0.5 || w.x1 > (left + width) / 20 + 0.5)
+                        qWarning() << name << w.text << "beyond the sides";
+                    else
+                        in << w;
+                }
+            }
+            return in;
+        };
+        const QList<PdfWord> a = inside("A", 1000, 1000, 1550, 220), b = inside("B", 1000, 1227, 1550, 220),
+                             c = inside("C", 3000, 1000, 780, 220), d = inside("D", 1000, 2000, 2500, 600),
+                             e = inside("E", 5000, 1000, 1000, 220);
+        QCOMPARE(a.size(), 1);
+        QCOMPARE(a.first().text, project);
+        QCOMPARE(b.size(), 1);
+        QCOMPARE(b.first().text, QStringLiteral("下一行"));
+        QCOMPARE(c.size(), 1);
+        QCOMPARE(c.first().text, QStringLiteral("8000.004167"));
+        QStringList dTexts;
+        for (const PdfWord &w : d)
+            dTexts << w.text;
+        QCOMPARE(dTexts.join(QString()), QString(wrapped).remove(QLatin1Char(' ')));  // all of it, where it broke
+        QVERIFY(d.first().y0 < d.last().y0);  // on more than one line
+        // Shrunk where it had to be, the full size where it fits.
+        QCOMPARE(e.size(), 1);
+        const double full = e.first().y1 - e.first().y0;
+        QVERIFY2(a.first().y1 - a.first().y0 < 0.9 * full, qPrintable(QString::number(full)));
+        QVERIFY(b.first().y1 - b.first().y0 > 0.95 * full);
+    }
+
     // A run of prints into the print file leaves one file with every page in
     // the order printed, each page as it was when printed, and says so.
     void aRunOfPrintsFillsOneFile()

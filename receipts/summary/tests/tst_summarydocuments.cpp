@@ -150,7 +150,7 @@ private slots:
     {
         db_->exec(QStringLiteral("delete from BDC_KP; delete from BDC_ZSQK; delete from BDC_KJBGB; delete from "
                                  "bdc_sjsc_temp; delete from BDC_PJJC; delete from BDC_PJZJMXB; delete from FP_BDC_ZB; "
-                                 "delete from ZS_BDC_FXMNSMX; delete from bm_xtqxkz where MKBM = 100 and BLBM = 'hzjkshm'"));
+                                 "delete from ZS_BDC_FXMNSMX; delete from BDC_RZB; delete from bm_xtqxkz where MKBM = 100 and BLBM = 'hzjkshm'"));
         SummaryChosen = false;
         SummaryReceiptCount.clear();
     }
@@ -487,7 +487,9 @@ private slots:
         QTest::addColumn<QString>("after");
         QTest::newRow("accepted") << "1" << true << true << "1:101,2:101,201:101|0|0";
         QTest::newRow("refused") << "2" << false << true << "1:002,2:002,201:022|2|2";
-        QTest::newRow("no stock holds the numbers") << "1" << false << false << "1:102,2:102,201:122|2|2";
+        // Numbers no stock holds (written off, or never handed out here) are
+        // logged and passed over: the acceptance is written back all the same.
+        QTest::newRow("no stock holds the numbers") << "1" << false << true << "1:101,2:101,201:101|0|0";
     }
     void agentWriteBack()
     {
@@ -512,6 +514,8 @@ private slots:
             QCOMPARE(db_->value(QStringLiteral("select group_concat(concat(PJLX, ':', QSHM, '-', ZZHM) order by PJLX, QSHM) "
                                                "from BDC_PJJC")),
                      QStringLiteral("1:1-6,1:8-10,2:3-10"));
+        else if (state == QLatin1String("1"))  // the receipts' run and the invoice's, each logged
+            QCOMPARE(db_->count(QStringLiteral("select count(*) from BDC_RZB where RZNR like '已用票号%未作核销。'")), 2);
     }
 
     // The staging table holds numbers as text: runs crossing a digit count

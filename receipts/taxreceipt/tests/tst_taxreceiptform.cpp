@@ -311,6 +311,30 @@ private slots:
         closeForm(form);
     }
 
+    // The taxpayer id typed as on a keyboard: the keys reach the box (its
+    // edit hands it the focus), a key other than a letter, digit or "-" is
+    // dropped, and Enter opens the payer pick filtered by the id typed.
+    void payerPickByTheKeyboard()
+    {
+        ui::ScriptedMessages boxes;
+        SetSysParam(QStringLiteral("200"), QStringLiteral("2sfxnxmbh"), QStringLiteral("0"));
+        TfrmSPKJ_SPKJke *form = open(1);
+        form->show();
+        form->ui->edtSPHM->setText(QStringLiteral("1"));
+        QComboBox *id = form->ui->cbNSRSBH;
+        id->setFocus();
+        QTest::keyClicks(id, QStringLiteral("ns#r 4"));
+        QCOMPARE(id->currentText(), QStringLiteral("NSR4"));
+        int rows = 0;
+        pickRow(0, &rows);
+        QTest::keyClick(id, Qt::Key_Enter);
+        QCOMPARE(rows, 1);
+        QCOMPARE(form->QYNM, QString::fromLatin1(kE4));
+        QCOMPARE(form->ui->edtNSRMC->text(), QStringLiteral("甲建筑"));
+        QVERIFY2(boxes.texts().isEmpty(), qPrintable(boxes.texts().join('|')));
+        closeForm(form);
+    }
+
     void generalContract()
     {
         ui::ScriptedMessages boxes;
