@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -11,26 +12,35 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include "datamodule.h"
 #include "gridkeys.h"
+#include "pdftext.h"
 #include "popuplist.h"
 #include "globals.h"
 #include "programforms.h"
+#include "qbrender.h"
 #include "startup.h"
 #include "sysparams.h"
 #include "systemsettings.h"
 #include "tfrmaddqy_auot.h"
+#include "tfrmdjbbcx.h"
 #include "tfrmjsmc.h"
 #include "tfrmlogin.h"
 #include "tfrmmain.h"
+#include "tfrmmainshen.h"
 #include "tfrmpjxx.h"
+#include "tfrmscmessage.h"
+#include "tfrmsjsc.h"
 #include "tfrmxtwh_czygl.h"
 #include "tfrmxtwh_jsglmk.h"
 #include "tfrmxtwh_xzczy.h"
@@ -498,6 +508,144 @@ std::shared_ptr<bool> JourneyCase::pickWhenListed(std::function<TPopupListBase *
         doubleClickRow(list->Grid(), row, 0);
     });
     return done;
+}
+
+namespace {
+
+// The cells of a view's rows, each row's joined by ",".
+QStringList shownRows(const QAbstractItemModel *m)
+{
+    QStringList rows;
+    for (int r = 0; m && r < m->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < m->columnCount(); ++c)
+            cells << m->index(r, c).data().toString();
+        rows << cells.join(QLatin1Char(','));
+    }
+    return rows;
+}
+
+QStringList footerTexts(const QTableWidget *footer)
+{
+    QStringList totals;
+    for (int c = 0; footer && c < footer->columnCount(); ++c)
+        totals << (footer->item(0, c) ? footer->item(0, c)->text() : QString());
+    return totals;
+}
+
+}  // namespace
+
+bool JourneyCase::openDeclaration(QStringList &lines, QStringList &totals)
+{
+    if (!chooseMenu({QStringLiteral("申报管理"), QStringLiteral("综合申报")}))
+        return false;
+    settle();
+    [&] {
+        QVERIFY(activeFormAs<Tfrmsjsc>());
+        QVERIFY2(Frmmainshen && Frmmainshen->isVisible(), "the declaration page is not shown");
+        auto *sheet = child<QTableView>(Frmmainshen, "dbgrdhWare_BDC");
+        auto *footer = child<QTableWidget>(Frmmainshen, "dbgrdhWare_BDCFooter");
+        QVERIFY(sheet && footer);
+        lines = shownRows(sheet->model());
+        totals = footerTexts(footer);
+    }();
+    return !QTest::currentTestFailed();
+}
+
+QString JourneyCase::sendUpload()
+{
+    auto *window = activeFormAs<Tfrmsjsc>();
+    if (!window) {
+        [] { QFAIL("no upload window"); }();
+        return QString();
+    }
+    auto identified = whenModal<QDialog>([this](QDialog *dialog) {
+        if (!dialog->inherits("TfrmXXJH")) {
+            dialog->reject();
+            return;
+        }
+        replaceText(child<QLineEdit>(dialog, "edtID"), account_);
+        replaceText(child<QLineEdit>(dialog, "edtPsswrd"), QStringLiteral("demo"));
+        QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+    });
+    click(window->btn2);  // 上传准备数据
+    settle(20);
+    const QString progress = frmscmessage ? frmscmessage->Memo1->toPlainText() : QString();
+    [&] { QVERIFY2(*identified, qPrintable(progress)); }();
+    if (frmscmessage)
+        frmscmessage->close();
+    click(window->btn4);  // 退出
+    settle();
+    return progress;
+}
+
+bool JourneyCase::installReportTemplates()
+{
+    if (!QDir(ProgramDir).mkpath(QStringLiteral("qbrs")))
+        return false;
+    QDirIterator it(qEnvironmentVariable("TAVIMO_SOURCE_DIR") + QStringLiteral("/qbrs"), {QStringLiteral("*.qbr")});
+    while (it.hasNext()) {
+        it.next();
+        const QString target = ProgramDir + QStringLiteral("qbrs/") + it.fileName();
+        if (!QFile::exists(target) && !QFile::copy(it.filePath(), target))
+            return false;
+    }
+    return QFile::exists(ProgramDir + QStringLiteral("qbrs/综合申报打印表.qbr"));
+}
+
+QString JourneyCase::printDeclaration(const QString &figure, const QString &pdf)
+{
+    if (!installReportTemplates()) {
+        [] { QFAIL("the report templates are not beside the program"); }();
+        return QString();
+    }
+    if (!chooseMenu({QStringLiteral("统计查询"), QStringLiteral("申报情况查询")}))
+        return QString();
+    QString text;
+    [&] {
+        QWidget *form = activeForm();
+        QVERIFY(form && form->inherits("Tfrmsbcx"));
+        auto *tree = child<QTreeWidget>(form, "TreeView1");
+        auto *grid = child<QTableView>(form, "dbgrdhWare_BDC");
+        click(child<QPushButton>(form, "Button1"));  // 查询
+        tree->expandAll();
+        // A declaration is a node two levels below the root: a click shows its lines.
+        QTreeWidgetItem *chosen = nullptr;
+        QStringList seen;
+        for (QTreeWidgetItemIterator it(tree); *it && !chosen; ++it) {
+            if (!(*it)->parent() || !(*it)->parent()->parent())
+                continue;
+            tree->scrollToItem(*it);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(*it).center());
+            settle();
+            const QString lines = shownRows(grid->model()).join(QLatin1Char('|'));
+            seen << (*it)->text(0) + QStringLiteral(": ") + lines;
+            if (lines.contains(figure) || lines.contains(QString(figure).remove(QLatin1Char(','))))
+                chosen = *it;
+        }
+        QVERIFY2(chosen, qPrintable(figure + " in no declaration: " + seen.join(QStringLiteral(" / "))));
+        reportoutput::setPdfFile(pdf);
+        const int from = boxes_->shown().size();
+        click(child<QPushButton>(form, "Button2"));  // 打印
+        Tfrmdjbbcx *printed = frmdjbbcx;  // the viewer is a window of its own
+        QVERIFY2(printed, qPrintable(lastBoxes(from)));
+        auto *toolbar = printed->findChild<QToolBar *>(QStringLiteral("viewerToolbar"));
+        QVERIFY(toolbar);
+        QAction *print = nullptr;
+        for (QAction *a : toolbar->actions())
+            if (a->text() == QStringLiteral("打印"))
+                print = a;
+        QVERIFY(print);
+        QTest::mouseClick(toolbar->widgetForAction(print), Qt::LeftButton);
+        settle();
+        reportoutput::setPdfFile(QString());
+        text = PdfText(pdf);
+        QVERIFY2(!text.isEmpty(), qPrintable("nothing printed " + lastBoxes(from)));
+        printed->close();
+        settle();
+        click(child<QPushButton>(form, "Button3"));  // 退出
+    }();
+    return QTest::currentTestFailed() ? QString() : text;
 }
 
 QStringList JourneyCase::simRecords(const QString &enterprise) const

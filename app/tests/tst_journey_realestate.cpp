@@ -9,6 +9,8 @@
 #include <QTableWidget>
 
 #include "gridkeys.h"
+#include "housestock.h"
+#include "money.h"
 #include "realestatejourney.h"
 #include "pdftext.h"
 #include "tfrmcheckbox.h"
@@ -31,6 +33,19 @@ class TestJourneyRealEstate : public RealEstateJourney {
 
     QString issuedNumber;
     QString voidedNumber;
+    // The unit came with last month's sale of its shop 1-401: 960,000.00,
+    // 5% business tax, and 7% and 3% on that tax.
+    const QStringList historyFigures{QStringLiteral("960,000.00"), QStringLiteral("48,000.00"),
+                                     QStringLiteral("3,360.00"), QStringLiteral("1,440.00")};
+
+    // The texts of one field in every row of a query's grid.
+    static QStringList fieldOfRows(const QueryRowsModel *m, const QString &field)
+    {
+        QStringList values;
+        for (int r = 0; m && r < m->Rows(); ++r)
+            values << m->Value(r, field);
+        return values;
+    }
     QTemporaryDir dir_;
     QString pdfPath(const QString &name) const { return dir_.filePath(name + QStringLiteral(".pdf")); }
 
@@ -228,6 +243,89 @@ private slots:
         saveScreenshot("realestate-09-query");
         qInfo().noquote() << "query rows:" << rows.join(" | ");
         click(child<QPushButton>(form, "Button3"));
+    }
+
+    // The house stock (统计查询 / 不动产房源查询) lists the project with its
+    // four houses: the shop sold last month and the two houses sold today
+    // are sold, the house of the voided invoice is not. A double click on the
+    // project's figures lists its house types, one on the first type that
+    // type's houses with their state.
+    void houseStockListsTheProject()
+    {
+        QVERIFY(chooseMenu({"统计查询", "不动产房源查询"}));
+        auto *form = activeFormAs<TFormFYQKCX>();
+        QVERIFY(form);
+        auto *grid = child<QTableView>(form, "DBGridEh1");
+        const int row = rowShowing(grid, QStringLiteral("样板花园（演示项目）"));
+        QVERIFY2(row >= 0, qPrintable(form->Model->ShownRows().isEmpty() ? QStringLiteral("no project listed")
+                                                                         : form->Model->ShownRows().first().join(',')));
+        QCOMPARE(form->Model->Value(row, "KSTS"), QStringLiteral("4"));
+        QCOMPARE(form->Model->Value(row, "YSTS"), QStringLiteral("3"));
+        QCOMPARE(form->Model->Value(row, "CLTS"), QStringLiteral("1"));
+        QCOMPARE(Money::parse(form->Model->Value(row, "XSJE")), Money::parse("3120000.50"));
+        saveScreenshot("realestate-10-house-stock");
+
+        QStringList types, houses, states;
+        auto byType = whenModal<TFormFYQK>([&](TFormFYQK *dialog) {
+            settle();
+            types = fieldOfRows(dialog->Model, QStringLiteral("FCLX"));
+            auto listed = whenModal<TFormFCLXFYQK>([&](TFormFCLXFYQK *list) {
+                settle();
+                houses = fieldOfRows(list->Model, QStringLiteral("FH"));
+                states = fieldOfRows(list->Model, QStringLiteral("XSBJ"));
+                QTest::mouseClick(child<QPushButton>(list, "btnQuit"), Qt::LeftButton);
+            });
+            doubleClickRow(child<QTableView>(dialog, "DBGridEh1"), 0, 1);
+            settle();
+            QTest::mouseClick(child<QPushButton>(dialog, "btnQuit"), Qt::LeftButton);
+        });
+        // the project's sold count, not its name (a double click on the name opens the ledger)
+        doubleClickRow(grid, row, int(form->Model->ShownTitles().indexOf(QStringLiteral("已售套数"))));
+        settle();
+        QVERIFY2(*byType, "the house types did not open");
+        QCOMPARE(types, (QStringList{"住宅", "商铺"}));
+        QCOMPARE(houses, (QStringList{"1-101", "1-201", "1-301"}));
+        QCOMPARE(states, (QStringList{"已售", "已售", "未售"}));
+        qInfo().noquote() << "house stock:" << form->Model->ShownRows().value(row).join(',') << "| houses" << houses.join(',')
+                          << states.join(',');
+        click(child<QPushButton>(form, "btnQuit"));
+    }
+
+    // The first declaration: last month's sale of the shop, at the bureau and
+    // not yet declared, has figures (today's invoices belong to next month's
+    // declaration). The page prepares it, the upload sends it, and the
+    // accepted declaration becomes the unit's levy rows.
+    void declaresLastMonthsSale()
+    {
+        QStringList lines, totals;
+        QVERIFY(openDeclaration(lines, totals));
+        const QString shown = lines.join(QStringLiteral(" | "));
+        qInfo().noquote() << "declaration page:" << shown << "footer" << totals.join('|');
+        for (const QString &figure : historyFigures)
+            QVERIFY2(shown.contains(figure), qPrintable(figure + " not on the page: " + shown));
+        QVERIFY2(!shown.contains(QStringLiteral("2,160,000.50")), qPrintable(shown));
+        saveScreenshot("realestate-11-declaration");
+        const QString progress = sendUpload();
+        QVERIFY2(progress.contains(QStringLiteral("综合申报信息数据准备完成！"))
+                     && progress.contains(QStringLiteral("数据上传完成！")),
+                 qPrintable(progress));
+        QCOMPARE(db_->value("select sum(YZSJ) from ZS_BDC_FXMNSMX where CZRQ_ZS is not null and BLBJ = 0"),
+                 QStringLiteral("52800.00"));
+        QCOMPARE(db_->value("select group_concat(distinct FPHM) from ZS_BDC_YYS_FB where FPHM <> 0"),
+                 QStringLiteral("9900001"));
+    }
+
+    // The declaration in the declaration query, printed to PDF: the unit and
+    // the sale's figures read back.
+    void printsTheDeclaration()
+    {
+        const QString text = printDeclaration(historyFigures.first(), pdfPath("declaration"));
+        QVERIFY(!text.isEmpty());
+        QVERIFY2(text.contains(QStringLiteral("样板房地产开发有限公司（演示）")), qPrintable(text));
+        for (const QString &figure : historyFigures + QStringList{QStringLiteral("52,800.00")})
+            QVERIFY2(text.contains(figure) || text.contains(QString(figure).remove(QLatin1Char(','))),
+                     qPrintable(figure + " not printed in:\n" + text));
+        qInfo().noquote() << "declaration printed:" << text.simplified().left(600);
     }
 };
 

@@ -459,12 +459,14 @@ int MarkInvoiceForReupload(TMySQLQuery &query, const QString &fphm, const QStrin
 namespace {
 
 // A house with its sales amount: the sum of its lines on invoices that are
-// not void (NULL when there is none). Cancelled houses are left out.
+// not void (NULL when there is none). Cancelled houses are left out: a house
+// is in force with the open date or with none (0), as the invoice's house
+// pick and the ledger read it, so the stock counts every house they offer.
 const char *kHouseSales =
     "(SELECT f.FCNM, f.BDCXMNM, f.FCLXBM, f.DZBM, f.FH, f.JZMJ, "
     "(SELECT SUM(m.JE) FROM FP_BDC_PMMX m JOIN FP_BDC_ZB v ON v.FPHM = m.FPHM AND v.FPBM = m.FPBM "
     "AND v.ZGBM = m.ZGBM AND v.ZFBJ = 0 WHERE m.FCNM = f.FCNM) AS XSJE "
-    "FROM BDC_FCDJB f WHERE f.ZXRQ >= 99991231 %1) h ";
+    "FROM BDC_FCDJB f WHERE (f.ZXRQ >= 99991231 OR f.ZXRQ = 0) %1) h ";
 
 }  // namespace
 
