@@ -856,6 +856,11 @@ const MenuList kMenuLists[] = {
 
 }  // namespace
 
+void WidenPasswordColumn(TMySQLServer &server)
+{
+    ensureColumns(server, QStringLiteral("bm_czy"), {{"PWD", "varchar(128)", NotNull, "操作员密码"}});
+}
+
 QString BuiltInMenuList(const QString &key)
 {
     for (const MenuList &m : kMenuLists)
@@ -1306,17 +1311,15 @@ QList<Step> everyStartScript(StructureRun &r, TMySQLServer &functions)
     return steps;
 }
 
-// Operator passwords are stored as salted hashes, longer than the 50
-// characters the column was made for; a cut hash would lock its operator out.
-// This runs on its own before everything else at every start, so that no
-// failure elsewhere in the structure check can leave the column narrow.
+// A cut hash would lock its operator out. This runs on its own before
+// everything else at every start, so that no failure elsewhere in the
+// structure check can leave the column narrow.
 void widenPasswordColumn()
 {
     if (!DM)
         return;
     try {
-        ensureColumns(DM->mysqlsrvrUpdate, QStringLiteral("bm_czy"),
-                      {{"PWD", "varchar(128)", NotNull, "操作员密码"}});
+        WidenPasswordColumn(DM->mysqlsrvrUpdate);
     } catch (const DbError &e) {
         showUpgradeFailed(QStringLiteral("2.0.1"), e);
     }

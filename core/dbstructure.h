@@ -30,6 +30,13 @@ bool CheckDatabaseStructure();
 // failed step (the later steps then do not run).
 bool UpgradeDatabaseSteps();
 
+class TMySQLServer;
+
+// Operator passwords are stored as salted hashes, longer than the 50
+// characters bm_czy.PWD was made for: the column of the database server
+// reaches is widened to hold one (nothing when it does already). Throws DbError.
+void WidenPasswordColumn(TMySQLServer &server);
+
 // The plain menu list of a unit role that the upgrade keeps ("bdkzkqx",
 // "jzyzkqx", "dzqx", "bdcjzyzkqx"); empty for any other key.
 QString BuiltInMenuList(const QString &key);

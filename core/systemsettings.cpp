@@ -147,3 +147,8 @@ int PreviousEditionPort()
     const int port = setting("TAVIMO_PREVIOUS_EDITION_PORT", QStringLiteral("PreviousEditionPort"), byDefault).toInt(&ok);
     return ok && port > 0 ? port : 0;
 }
+
+QString MigrationPassword()
+{
+    return setting("TAVIMO_MIGRATION_PASSWORD", QStringLiteral("MigrationPassword"), AdminDefaultPassword());
+}

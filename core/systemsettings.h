@@ -40,3 +40,7 @@ QString EditionQueryOfficeCode();
 // 3306 unless the unit itself is served there). Port 0: none is known.
 QString PreviousEditionHost();
 int PreviousEditionPort();
+// The password every operator of the previous edition gets once the edition
+// migration has completed, so that support can still open the old edition
+// (the administrator's default password unless set).
+QString MigrationPassword();

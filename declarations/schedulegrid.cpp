@@ -91,6 +91,8 @@ QVariant ScheduleGridModel::headerData(int section, Qt::Orientation orientation,
         return QStringLiteral("0.00");
     if (role == GridFieldValueRole)
         return !columns_[section].field.isEmpty();
+    if (role == GridFieldNumericRole)
+        return columns_[section].format == ScheduleColumn::Format::Amount;
     return {};
 }
 

@@ -28,20 +28,22 @@ QString named(const TDynamicString &row, const char *name)
 }
 
 // Selects the name of a code (the empty entry when the code has none).
-// False when the code is not empty but the list holds no entry for it.
-bool selectName(QComboBox *combo, const QString &table, const QString &keyField, const QString &code,
+void selectName(QComboBox *combo, const QString &table, const QString &keyField, const QString &code,
                 const QString &nameField)
 {
     const QString name = code.isEmpty() ? QString() : GetFieldValue(table, keyField, code, nameField, QStringLiteral("INTEGER"));
-    if (name.isEmpty() || !ComboSelectText(combo, name)) {
+    if (name.isEmpty() || !ComboSelectText(combo, name))
         combo->setCurrentIndex(combo->count() > 0 ? 0 : -1);
-        return code.isEmpty();
-    }
-    return true;
 }
 
-// The four qualification lists, in the order of EnterpriseFields::kept_.
-enum { KeptKFZZ, KeptKFZZPZJG, KeptJAZZ, KeptJAZZPZJG };
+// The entry of a code in a code list (after the empty first one); -1 when none.
+int codeIndex(QComboBox *codes, const QString &code)
+{
+    for (int i = 1; i < codes->count(); ++i)
+        if (codes->itemText(i).trimmed() == code)
+            return i;
+    return -1;
+}
 
 // The code of a code table's row whose name is the text; null when none.
 QVariant codeOfName(const QString &table, const QString &nameField, const QString &text, const QString &codeField)
@@ -69,6 +71,10 @@ EnterpriseFields::EnterpriseFields(QWidget *form)
       cbbkfzzpzjg(child<QComboBox>(form, "cbbkfzzpzjg")), cbbkfzzpzjgBM(child<QComboBox>(form, "cbbkfzzpzjgBM")),
       cbbjazz(child<QComboBox>(form, "cbbjazz")), cbbjazzBM(child<QComboBox>(form, "cbbjazzBM")),
       cbbjazzpzjg(child<QComboBox>(form, "cbbjazzpzjg")), cbbjazzpzjgBM(child<QComboBox>(form, "cbbjazzpzjgBM")),
+      qualifications_{{cbbkfzz, cbbkfzzBM, "BM_BDCKFZZ", "BDCKFZZBM", "KFZZBM", "BDCKFZZ"},
+                      {cbbkfzzpzjg, cbbkfzzpzjgBM, "BDC_SPDW", "DWBM", "KFZZPZJGBM", "DWMC"},
+                      {cbbjazz, cbbjazzBM, "BM_JAZZB", "JAZZBM", "JAZZBM", "JAZZ"},
+                      {cbbjazzpzjg, cbbjazzpzjgBM, "BDC_SPDW", "DWBM", "JZZZPSZJGBM", "DWMC"}},
       form_(form)
 {
     for (QComboBox *c : {cbbzclx, cbbczfp, cbbkfzz, cbbkfzzpzjg, cbbjazz, cbbjazzpzjg})
@@ -79,8 +85,6 @@ void EnterpriseFields::ClearFields()
 {
     for (QLineEdit *e : {edtdsbm, edtdwmc, edtjydz, edtzczj, edtlxdh, edtnsrsbh})
         e->clear();
-    for (KeptCode &k : kept_)
-        k = {};
     FillComboDistinct(QStringLiteral("BM_QYZCLX"), QStringLiteral("ZCLX"), QStringLiteral("ZCLXBM"), true, cbbzclx);
     FillComboDistinct(QStringLiteral("BM_CZFPB"), QStringLiteral("CZFP"), QStringLiteral("CZFPBM"), true, cbbczfp);
     FillCodeNameCombos(QStringLiteral("BM_BDCKFZZ"), QStringLiteral("BDCKFZZ"), QStringLiteral("BDCKFZZBM"),
@@ -100,9 +104,11 @@ void EnterpriseFields::ClearFields()
             c->addItem(QString());
         c->setCurrentIndex(0);
     }
+    for (Qualification &q : qualifications_)
+        q.offered = q.names->count();
 }
 
-void EnterpriseFields::ShowEnterprise(const TDynamicString &row)
+void EnterpriseFields::showFields(const TDynamicString &row, bool ownEntries)
 {
     edtdsbm->setText(named(row, "QYID"));
     edtdwmc->setText(named(row, "QYMC"));
@@ -112,39 +118,44 @@ void EnterpriseFields::ShowEnterprise(const TDynamicString &row)
     edtnsrsbh->setText(named(row, "NSRSBH"));
     selectName(cbbczfp, QStringLiteral("BM_CZFPB"), QStringLiteral("CZFPBM"), named(row, "CZFPBM"), QStringLiteral("CZFP"));
     selectName(cbbzclx, QStringLiteral("BM_QYZCLX"), QStringLiteral("ZCLXBM"), named(row, "DJZCLXBM"), QStringLiteral("ZCLX"));
-    struct Shown {
-        QComboBox *combo, *codes;
-        const char *table, *key, *column, *name;
-    };
-    const Shown shown[] = {{cbbkfzz, cbbkfzzBM, "BM_BDCKFZZ", "BDCKFZZBM", "KFZZBM", "BDCKFZZ"},
-                           {cbbkfzzpzjg, cbbkfzzpzjgBM, "BDC_SPDW", "DWBM", "KFZZPZJGBM", "DWMC"},
-                           {cbbjazz, cbbjazzBM, "BM_JAZZB", "JAZZBM", "JAZZBM", "JAZZ"},
-                           {cbbjazzpzjg, cbbjazzpzjgBM, "BDC_SPDW", "DWBM", "JZZZPSZJGBM", "DWMC"}};
-    for (int i = 0; i < 4; ++i) {
-        const Shown &s = shown[i];
-        const QString code = named(row, s.column).trimmed();
-        const bool listed = selectName(s.combo, QLatin1String(s.table), QLatin1String(s.key), code, QLatin1String(s.name));
-        // A name of another kind's row can be found while its code is not in
-        // this list: what counts is the code behind the selected entry.
-        const bool sameCode = SelectedCode(s.combo, s.codes).toString() == code;
-        kept_[i] = (listed && sameCode) ? KeptCode{} : KeptCode{s.combo, code, s.combo->currentIndex()};
+    for (Qualification &q : qualifications_) {
+        // the own entry of the row shown before goes
+        while (q.offered > 0 && q.names->count() > q.offered) {
+            q.names->removeItem(q.names->count() - 1);
+            q.codes->removeItem(q.codes->count() - 1);
+        }
+        const QString code = named(row, q.column).trimmed();
+        int at = code.isEmpty() ? 0 : codeIndex(q.codes, code);
+        if (at < 0 && ownEntries) {
+            const QString name = GetFieldValue(QLatin1String(q.table), QLatin1String(q.key), code,
+                                               QLatin1String(q.name), QStringLiteral("INTEGER"));
+            q.names->addItem(name.isEmpty() ? code : name);
+            q.codes->addItem(code);
+            at = q.names->count() - 1;
+        }
+        q.names->setCurrentIndex(qMax(at, 0));
     }
 }
 
-QVariant EnterpriseFields::codeOf(int slot, QComboBox *name, QComboBox *codeCombo) const
+void EnterpriseFields::ShowEnterprise(const TDynamicString &row)
 {
-    const KeptCode &k = kept_[slot];
-    if (k.name == name && name->currentIndex() == k.shownIndex)
-        return k.code;
-    return SelectedCode(name, codeCombo);
+    showFields(row, true);
 }
 
-QString EnterpriseFields::checkedText(QComboBox *name) const
+void EnterpriseFields::ShowWalkIn(const TDynamicString &row)
 {
-    for (const KeptCode &k : kept_)
-        if (k.name == name && name->currentIndex() == k.shownIndex)
-            return k.code;
-    return name->currentText();
+    showFields(row, false);
+    for (int pair : {0, 2}) {
+        const Qualification &qualification = qualifications_[pair];
+        const Qualification &approver = qualifications_[pair + 1];
+        const bool shown = qualification.names->currentIndex() > 0;
+        const bool approved = approver.names->currentIndex() > 0
+                              || SelectedCode(qualification.names, qualification.codes).toString() == QLatin1String("0");
+        if (shown && approved)
+            continue;
+        qualification.names->setCurrentIndex(0);
+        approver.names->setCurrentIndex(0);
+    }
 }
 
 void EnterpriseFields::SetReadOnly(bool readOnly)
@@ -183,10 +194,10 @@ EnterpriseInput EnterpriseFields::Input() const
     in.NSRSBH = edtnsrsbh->text().trimmed();
     in.DJZCLXBM = codeOfName(QStringLiteral("BM_QYZCLX"), QStringLiteral("ZCLX"), cbbzclx->currentText(), QStringLiteral("ZCLXBM"));
     in.CZFPBM = codeOfName(QStringLiteral("BM_CZFPB"), QStringLiteral("CZFP"), cbbczfp->currentText(), QStringLiteral("CZFPBM"));
-    in.KFZZBM = codeOf(KeptKFZZ, cbbkfzz, cbbkfzzBM);
-    in.KFZZPZJGBM = codeOf(KeptKFZZPZJG, cbbkfzzpzjg, cbbkfzzpzjgBM);
-    in.JAZZBM = codeOf(KeptJAZZ, cbbjazz, cbbjazzBM);
-    in.JZZZPSZJGBM = codeOf(KeptJAZZPZJG, cbbjazzpzjg, cbbjazzpzjgBM);
+    in.KFZZBM = SelectedCode(cbbkfzz, cbbkfzzBM);
+    in.KFZZPZJGBM = SelectedCode(cbbkfzzpzjg, cbbkfzzpzjgBM);
+    in.JAZZBM = SelectedCode(cbbjazz, cbbjazzBM);
+    in.JZZZPSZJGBM = SelectedCode(cbbjazzpzjg, cbbjazzpzjgBM);
     return in;
 }
 
@@ -197,10 +208,12 @@ bool EnterpriseFields::CheckQualifications()
         QComboBox *name, *code, *approver;
     };
     for (const Pair &p : {Pair{"开发", cbbkfzz, cbbkfzzBM, cbbkfzzpzjg}, Pair{"建筑", cbbjazz, cbbjazzBM, cbbjazzpzjg}}) {
-        const bool keptName = checkedText(p.name) != p.name->currentText();
-        const QualificationCheck check = CheckQualificationPair(
-            QString::fromUtf8(p.kind), checkedText(p.name),
-            keptName ? checkedText(p.name) : SelectedCode(p.name, p.code).toString(), checkedText(p.approver));
+        // what the operator cannot change is kept as stored, not judged
+        if (!p.name->isEnabled() && !p.approver->isEnabled())
+            continue;
+        const QualificationCheck check = CheckQualificationPair(QString::fromUtf8(p.kind), p.name->currentText(),
+                                                                SelectedCode(p.name, p.code).toString(),
+                                                                p.approver->currentText());
         if (check.warning.isEmpty())
             continue;
         ShowWarning(check.warning);

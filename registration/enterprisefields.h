@@ -23,9 +23,18 @@ public:
     // Empties the edits and fills the lists (each with an empty first entry).
     // Throws DbError.
     void ClearFields();
-    // Shows the enterprise of a field list; every list selects the name of the
-    // row's code, the empty entry when there is none. Throws DbError.
+    // Shows a stored enterprise of a field list; every list selects the name
+    // of the row's code, the empty entry when there is none. A qualification
+    // or approving unit code that its list does not offer (a disabled entry,
+    // an approver of the other kind) is shown as an entry of its own, so that
+    // it is kept while untouched and cleared by choosing the empty entry.
+    // Throws DbError.
     void ShowEnterprise(const TDynamicString &row);
+    // Shows a walk-in account as the template of a new enterprise: as
+    // ShowEnterprise, but each qualification comes with its approving unit or
+    // not at all (a qualification of code "0" needs none), and only entries
+    // the lists offer. Throws DbError.
+    void ShowWalkIn(const TDynamicString &row);
     // Locks or frees the editable inputs (not the registration type; the
     // financial district stays locked).
     void SetReadOnly(bool readOnly);
@@ -33,10 +42,11 @@ public:
     // MZHBJ; false for a kind that allows no modify at all.
     bool UnlockForKind(const QString &MZHBJ);
 
-    // The input, codes taken from the code tables and hidden lists.
+    // The input: codes taken from the code tables and hidden lists, as shown.
     EnterpriseInput Input() const;
-    // Both qualification pairs, development first: shows the first warning,
-    // focuses its control and gives false.
+    // The qualification pairs the operator may change, development first:
+    // shows the first warning, focuses its control and gives false. A pair
+    // whose lists are both locked is left as it is.
     bool CheckQualifications();
     // The keys of the form: Enter in the tax code runs pick, elsewhere next
     // (the next input); the registered capital takes money keys only. True
@@ -49,19 +59,16 @@ public:
         *cbbjazzpzjg, *cbbjazzpzjgBM;
 
 private:
-    // A stored code the list cannot show (a disabled entry, an approver of
-    // another kind): kept as stored while its list stays where showing the
-    // row left it, so that saving another field never empties it.
-    struct KeptCode {
-        QComboBox *name = nullptr;
-        QString code;
-        int shownIndex = -1;
+    // The four qualification lists, their code lists and where a row keeps
+    // their codes; offered: the entries the code table gave (any entry after
+    // them is a stored code shown as its own).
+    struct Qualification {
+        QComboBox *names, *codes;
+        const char *table, *key, *column, *name;
+        int offered = 0;
     };
-    KeptCode kept_[4];
-    // The code to save for a list: the kept one while untouched, else the choice.
-    QVariant codeOf(int slot, QComboBox *name, QComboBox *codeCombo) const;
-    // The text a qualification check reads: a kept code counts as chosen.
-    QString checkedText(QComboBox *name) const;
+    Qualification qualifications_[4];
+    void showFields(const TDynamicString &row, bool ownEntries);
 
     QWidget *form_;
 };

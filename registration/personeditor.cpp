@@ -1,6 +1,8 @@
 #include "personeditor.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -53,7 +55,13 @@ PersonEditor::PersonEditor(QWidget *form, Kind kind) : QObject(form), form_(form
         connect(e, &QLineEdit::textChanged, this, &PersonEditor::inputChanged);
     connect(dtpcsrq, &QDateEdit::dateChanged, this, &PersonEditor::inputChanged);
     connect(dtpcsrq, &TepDateTimePickerForNull::checkedChanged, this, &PersonEditor::inputChanged);
-    connect(edtzjh, &QLineEdit::editingFinished, this, &PersonEditor::IdNoExit);
+    // Leaving the number reads it whether or not it changed, and so does
+    // choosing the identity card after the number was typed.
+    edtzjh->installEventFilter(this);
+    connect(cbbzjlx, &QComboBox::currentIndexChanged, this, [this] {
+        if (!loading_)
+            fillFromIdCard();
+    });
     if (kind_ == Kind::QuickAdd) {
         dtpcsrq->setDate(QDate(2008, 3, 11));
         dtpcsrq->setChecked(true);
@@ -110,6 +118,10 @@ void PersonEditor::ClearFields()
         e->clear();
     cbbxb->setCurrentIndex(0);
     fillLists();
+    // a refilled list has no entry chosen: a new person starts from the defaults
+    ComboSelectText(cbbgj, QStringLiteral("中华人民共和国"));
+    ComboSelectText(cbbzjlx, kIdCard);
+    ComboSelectText(cbbwhcd, QStringLiteral("其他"));
     if (kind_ == Kind::Register) {
         dtpcsrq->setDate(QDate::currentDate());
         dtpcsrq->setChecked(true);
@@ -126,11 +138,6 @@ void PersonEditor::FormShow()
     setModified(false);
     ClearFields();
     AddClicked();
-    loading_ = true;
-    ComboSelectText(cbbgj, QStringLiteral("中华人民共和国"));
-    ComboSelectText(cbbzjlx, kIdCard);
-    ComboSelectText(cbbwhcd, QStringLiteral("其他"));
-    loading_ = false;
     if (kind_ == Kind::QuickAdd) {
         btnadd->setVisible(false);
         btncancel->setVisible(false);
@@ -267,22 +274,43 @@ bool PersonEditor::isIdCard() const
     return !edtzjh->text().isEmpty() && cbbzjlx->currentText() == kIdCard;
 }
 
-void PersonEditor::IdNoExit()
+bool PersonEditor::fillFromIdCard()
 {
     if (!isIdCard() || edtzjh->isReadOnly())
-        return;
+        return true;
     if (kind_ == Kind::Register && edtzjh->text() != edtzjh->text().toUpper())
         edtzjh->setText(edtzjh->text().toUpper());
     int birth = 0, sex = 0;
-    if (ParseIdCardNo(edtzjh->text(), birth, sex)) {
-        cbbxb->setCurrentIndex(sex == 1 ? 1 : 0);
-        dtpcsrq->setChecked(true);
-        dtpcsrq->setDate(IntToDate(birth));
+    if (!ParseIdCardNo(edtzjh->text(), birth, sex))
+        return false;
+    cbbxb->setCurrentIndex(sex == 1 ? 1 : 0);
+    dtpcsrq->setChecked(true);
+    dtpcsrq->setDate(IntToDate(birth));
+    return true;
+}
+
+void PersonEditor::IdNoExit()
+{
+    if (fillFromIdCard())
         return;
-    }
     ShowInfo(QStringLiteral("身份证格式不对。请重新输入！"));
     if (kind_ == Kind::QuickAdd)
         edtzjh->setFocus();
+}
+
+bool PersonEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    // Leaving for another control of the form; not for a box or list that
+    // opens above it (the message this shows among them), nor the form
+    // closing.
+    if (watched == edtzjh && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        QWidget *next = QApplication::focusWidget();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && next
+            && form_->isAncestorOf(next))
+            IdNoExit();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 PersonInput PersonEditor::input(bool *ok)

@@ -48,6 +48,8 @@ public:
     void ChooseClicked();
     // The person the selection dialog handed back becomes the one shown.
     void PersonChosen(const QString &result);
+    // Leaving the certificate number: an identity card's number gives birth
+    // date and sex, a wrong one is told.
     void IdNoExit();
     // The whole save; true when the person was written and is shown again.
     bool Save();
@@ -58,8 +60,15 @@ public:
     // ignores Delete in its lists. True when the key was consumed.
     bool HandleKey(QObject *watched, QKeyEvent *key);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void inputChanged();
+    // Birth date and sex from an identity card's number (the register upper
+    // cases it first); false when the number is no valid one. Nothing for
+    // another certificate or a locked number.
+    bool fillFromIdCard();
     bool fillLists();
     bool askDropChanges();
     bool isIdCard() const;

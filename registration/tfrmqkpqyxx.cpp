@@ -96,12 +96,11 @@ void TFrmqKPQYXX::WalkInChosen(const QString &result)
     CurrentRow = SplitString(result, QStringLiteral("|"));
     filling_ = true;
     try {
-        fields_->ShowEnterprise(CurrentRow);
+        fields_->ShowWalkIn(CurrentRow);
     } catch (const DbError &e) {
         ShowError(SqlErrorText(e));
     }
     filling_ = false;
-    setModified(true);
 }
 
 void TFrmqKPQYXX::btnsaveClick()

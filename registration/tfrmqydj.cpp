@@ -74,12 +74,15 @@ void TFrmqydj::ClearFields()
     filling_ = false;
 }
 
-void TFrmqydj::ShowEnterprise()
+void TFrmqydj::ShowEnterprise(bool walkIn)
 {
     filling_ = true;
     GetNamedValue(QStringLiteral("QYNM"), CurrentRow, CurrentQynm);
     try {
-        fields_->ShowEnterprise(CurrentRow);
+        if (walkIn)
+            fields_->ShowWalkIn(CurrentRow);
+        else
+            fields_->ShowEnterprise(CurrentRow);
     } catch (const DbError &e) {
         ShowError(SqlErrorText(e));
     }
@@ -266,7 +269,7 @@ void TFrmqydj::EnterpriseChosen(const QString &result)
 {
     CurrentRow = SplitString(result, QStringLiteral("|"));
     if (EditMode == 1) {
-        ShowEnterprise();
+        ShowEnterprise(true);
         return;
     }
     ClearFields();

@@ -46,7 +46,9 @@ protected:
 private:
     void FormCreate();
     void ClearFields();
-    void ShowEnterprise();
+    // The enterprise of CurrentRow; walkIn: a walk-in account shown as the
+    // template of a new enterprise.
+    void ShowEnterprise(bool walkIn = false);
     bool saveToDatabase();
 
     Ui::TFrmqydj *ui;

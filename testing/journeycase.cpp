@@ -44,6 +44,8 @@
 #include "tfrmxtwh_czygl.h"
 #include "tfrmxtwh_jsglmk.h"
 #include "tfrmxtwh_xzczy.h"
+#include "tfrmscmessage.h"
+#include "tfrmsjxzmsg.h"
 #include "tfrmxxjh.h"
 #include "unitdatabase.h"
 
@@ -559,15 +561,7 @@ QString JourneyCase::sendUpload()
         [] { QFAIL("no upload window"); }();
         return QString();
     }
-    auto identified = whenModal<QDialog>([this](QDialog *dialog) {
-        if (!dialog->inherits("TfrmXXJH")) {
-            dialog->reject();
-            return;
-        }
-        replaceText(child<QLineEdit>(dialog, "edtID"), account_);
-        replaceText(child<QLineEdit>(dialog, "edtPsswrd"), QStringLiteral("demo"));
-        QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
-    });
+    auto identified = identifyWhenAsked();
     click(window->btn2);  // 上传准备数据
     settle(20);
     const QString progress = frmscmessage ? frmscmessage->Memo1->toPlainText() : QString();
@@ -648,6 +642,36 @@ QString JourneyCase::printDeclaration(const QString &figure, const QString &pdf)
     return QTest::currentTestFailed() ? QString() : text;
 }
 
+void JourneyCase::declaresTheHistory(const QStringList &figures, const QString &notYet, const QString &levyDue,
+                                     const QString &invoices, const QString &shot)
+{
+    QStringList lines, totals;
+    QVERIFY(openDeclaration(lines, totals));
+    const QString shown = lines.join(QStringLiteral(" | "));
+    qInfo().noquote() << "declaration page:" << shown << "footer" << totals.join(QLatin1Char('|'));
+    for (const QString &figure : figures)
+        QVERIFY2(shown.contains(figure), qPrintable(figure + " not on the page: " + shown));
+    QVERIFY2(!shown.contains(notYet), qPrintable(shown));
+    saveScreenshot(shot);
+    const QString progress = sendUpload();
+    QVERIFY2(progress.contains(QStringLiteral("综合申报信息数据准备完成！"))
+                 && progress.contains(QStringLiteral("数据上传完成！")),
+             qPrintable(progress));
+    QCOMPARE(db_->value("select sum(YZSJ) from ZS_BDC_FXMNSMX where CZRQ_ZS is not null and BLBJ = 0"), levyDue);
+    QCOMPARE(db_->value("select group_concat(distinct FPHM) from ZS_BDC_YYS_FB where FPHM <> 0"), invoices);
+}
+
+void JourneyCase::printedDeclarationShows(const QString &unitName, const QStringList &figures, const QString &pdf)
+{
+    const QString text = printDeclaration(figures.value(0), pdf);
+    QVERIFY(!text.isEmpty());
+    QVERIFY2(text.contains(unitName), qPrintable(text));
+    for (const QString &figure : figures)
+        QVERIFY2(text.contains(figure) || text.contains(QString(figure).remove(QLatin1Char(','))),
+                 qPrintable(figure + " not printed in:\n" + text));
+    qInfo().noquote() << "declaration printed:" << text.simplified().left(600);
+}
+
 QStringList JourneyCase::simRecords(const QString &enterprise) const
 {
     QStringList records;
@@ -663,6 +687,106 @@ QStringList JourneyCase::simRecords(const QString &enterprise) const
         records.append(line.value(QStringLiteral("record")).toString());
     }
     return records;
+}
+
+QString JourneyCase::simCode(const QString &enterprise, const QString &which) const
+{
+    QString code;
+    QFile state(stateFile());
+    if (!state.open(QIODevice::ReadOnly))
+        return code;
+    while (!state.atEnd()) {
+        const QJsonObject line = QJsonDocument::fromJson(state.readLine()).object();
+        if (line.value(QStringLiteral("enterprise")).toString() == enterprise && line.contains(which))
+            code = line.value(which).toString();
+    }
+    return code;
+}
+
+std::shared_ptr<bool> JourneyCase::identifyWhenAsked()
+{
+    return whenModal<QDialog>([this](QDialog *dialog) {
+        if (!dialog->inherits("TfrmXXJH")) {
+            dialog->reject();
+            return;
+        }
+        replaceText(child<QLineEdit>(dialog, "edtID"), account_);
+        replaceText(child<QLineEdit>(dialog, "edtPsswrd"), QStringLiteral("demo"));
+        QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+    });
+}
+
+QStringList JourneyCase::uploadThroughWindow(const QStringList &menuPath, const std::function<void(QWidget *)> &prepare)
+{
+    QStringList lines;
+    if (!chooseMenu(menuPath))
+        return lines;
+    [&] {
+        QWidget *form = activeForm();
+        QVERIFY(form && form->inherits("Tfrmsjsc"));
+        if (prepare)
+            prepare(form);
+        if (QTest::currentTestFailed())
+            return;
+        const int from = boxes_->shown().size();
+        auto identified = identifyWhenAsked();
+        click(child<QPushButton>(form, "btn2"));  // 上传准备数据
+        settle(20);
+        QVERIFY2(*identified, qPrintable(lastBoxes(from)));
+        QVERIFY(frmscmessage);
+        lines = frmscmessage->Memo1->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }();
+    return lines;
+}
+
+QStringList JourneyCase::downloadThroughWindow()
+{
+    auto log = std::make_shared<QStringList>();
+    auto succeeded = std::make_shared<bool>(false);
+    const int from = boxes_->shown().size();
+    auto shown = whenModal<TFrmsjxzmsg>([this, log, succeeded](TFrmsjxzmsg *window) {
+        auto identified = identifyWhenAsked();
+        QTest::mouseClick(window->btnxz, Qt::LeftButton);  // 下载
+        settle();
+        *succeeded = *identified && window->DownloadSucceeded;
+        *log = window->Memo1->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        window->close();
+    });
+    if (!chooseMenu({QStringLiteral("申报管理"), QStringLiteral("信息下载")}))
+        return *log;
+    settle(20);
+    [&] {
+        QVERIFY2(*shown, qPrintable("the download window did not open " + lastBoxes(from)));
+        QVERIFY2(*succeeded, qPrintable(log->join(QLatin1Char('|')) + " " + lastBoxes(from)));
+        QVERIFY(!Frmsjxzmsg);
+    }();
+    return *log;
+}
+
+void JourneyCase::downloadChangesNothing(const std::function<QStringList()> &holding)
+{
+    const QStringList held = holding();
+    QVERIFY(!held.isEmpty());
+    const QStringList log = downloadThroughWindow();
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(holding(), held);
+    qInfo().noquote() << "download after the upload:" << log.filter(QStringLiteral("开始下载")).join(QStringLiteral(" | "));
+}
+
+void JourneyCase::controlCodeIsTheBureaus(const QString &enterprise)
+{
+    const QString code = db_->value(QStringLiteral("select BLZ from bm_xtqxkz where MKBM=700 and BLBM='dbz_czrq'"));
+    QVERIFY2(!code.isEmpty() && code != QStringLiteral("0"), qPrintable(code));
+    QCOMPARE(code, simCode(enterprise));
+}
+
+void JourneyCase::uploadWentThrough(const QStringList &lines, const QString &closingLine, const QString &enterprise)
+{
+    QVERIFY2(lines.contains(QStringLiteral("取服务器上传权限成功！")), qPrintable(lines.join(QLatin1Char('|'))));
+    QVERIFY2(lines.filter(QStringLiteral("单边帐")).isEmpty(), qPrintable(lines.join(QLatin1Char('|'))));
+    QVERIFY2(lines.contains(closingLine), qPrintable(lines.join(QLatin1Char('|'))));
+    controlCodeIsTheBureaus(enterprise);
 }
 
 int JourneyCase::simRequests(const QString &transaction) const

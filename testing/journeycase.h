@@ -140,6 +140,30 @@ protected:
     // true once it was.
     static std::shared_ptr<bool> assignPrintStyleWhenAsked(const QString &namePart);
 
+    // ---- the exchange, as the operator works it ----
+    // The identity dialog, when the next press asks for it, answered with the
+    // demonstration account. Returns a flag that turns true once it was.
+    std::shared_ptr<bool> identifyWhenAsked();
+    // The upload window of the menu path: prepare done on the window (a
+    // page's own steps), the identity answered, "上传准备数据" pressed.
+    // Returns the lines of the progress window; the upload window stays open
+    // ("退出" closes it).
+    QStringList uploadThroughWindow(const QStringList &menuPath, const std::function<void(QWidget *)> &prepare = {});
+    // A download as the operator starts one: 申报管理 / 信息下载, the lock
+    // taken, the download the window offers (incremental) kept, the identity
+    // answered, "下载" pressed and the window closed again. Returns the
+    // window's log; the test fails when the download did not succeed.
+    QStringList downloadThroughWindow();
+    // A download through the window after an upload must leave what holding
+    // reads of the unit as it was.
+    void downloadChangesNothing(const std::function<QStringList()> &holding);
+    // The unit's exchange control code is the one the simulator holds for
+    // the enterprise (one it handed out, not "0").
+    void controlCodeIsTheBureaus(const QString &enterprise);
+    // The upload's progress lines tell it went through: the permission
+    // granted at once (no one-sided account) and the closing line there;
+    // the unit then keeps the bureau's new control code.
+    void uploadWentThrough(const QStringList &lines, const QString &closingLine, const QString &enterprise);
     // ---- the month's declaration ----
     // The comprehensive declaration: 申报管理 / 综合申报 opens the upload
     // window on the declaration page, which prepares the declaration as it
@@ -158,11 +182,23 @@ protected:
     QString printDeclaration(const QString &figure, const QString &pdf);
     // The report templates beside the program, as the build puts them.
     static bool installReportTemplates();
+    // A unit's first declaration, of the history it came with: the page shows
+    // every figure and not notYet (an amount of this month, declared next
+    // month); the upload sends it, the accepted declaration's levy rows come
+    // to levyDue and its invoices are invoices (numbers joined by ",").
+    void declaresTheHistory(const QStringList &figures, const QString &notYet, const QString &levyDue,
+                            const QString &invoices, const QString &shot);
+    // That declaration printed to pdf: the unit's name and every figure read back.
+    void printedDeclarationShows(const QString &unitName, const QStringList &figures, const QString &pdf);
 
     // ---- the simulator ----
     // The records the simulator took from uploads (its state file), for the
     // unit's enterprise when enterprise is given; duplicates are not counted.
     QStringList simRecords(const QString &enterprise = {}) const;
+    // The enterprise's current control code at the simulator (its state
+    // file): "code" the exchange control code, "declare" the declaration
+    // code, "vehicle" the vehicle-tax code; "" while it has none.
+    QString simCode(const QString &enterprise, const QString &which = QStringLiteral("code")) const;
     // How many requests of that transaction code the simulator logged.
     int simRequests(const QString &transaction) const;
 

@@ -108,6 +108,22 @@ QString TestDatabase::value(const QString &sql)
     return q.IsEmpty() ? QString() : q.Fields(0).AsString();
 }
 
+QStringList TestDatabase::rows(const QString &sql)
+{
+    TMySQLQuery q(&admin_);
+    q.ParamCheck = false;
+    q.SetSQL(QStringLiteral("set names gbk;") + sql);
+    q.Open();
+    QStringList out;
+    for (q.First(); !q.Eof(); q.Next()) {
+        QStringList cells;
+        for (int c = 0; c < q.FieldCount(); ++c)
+            cells << q.Fields(c).AsString();
+        out << cells.join(QLatin1Char(':'));
+    }
+    return out;
+}
+
 void TestDatabase::exportToProgram(QString &dbHost, int &dbPort, QString &dbName) const
 {
     dbHost = host();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "mysqlserver.h"
 
@@ -34,6 +35,8 @@ public:
     // ("" when there is no row), and the same as a whole number.
     QString value(const QString &sql);
     int count(const QString &sql) { return value(sql).toInt(); }
+    // Every row of a query on the test database, its columns joined by ":".
+    QStringList rows(const QString &sql);
 
     // Sets the connection globals of the program (DbHost, DbPort, DbName) and
     // the password setting, so ConnectAllServers reaches this database.

@@ -37,6 +37,18 @@ class TestJourneyAgent : public JourneyCase {
     QString receiptNumber;
 
     QString pdfPath(const QString &name) const { return dir_.filePath(name + QStringLiteral(".pdf")); }
+    // The unit's enterprise code at the bureau.
+    QString enterprise() const { return QStringLiteral("990100000003"); }
+    // What the unit holds of its receipts, their levy lines (with the summary
+    // document each belongs to) and their walk-in payers, a row a line.
+    QStringList holding() const
+    {
+        return db_->rows("select SPH, PZBM, ZGBM, KPXH, KPJE, CZRQ, QYNM, SBH, XH, ZT, CSBJ, HZBJ, SPH_HZJKS from BDC_KP "
+                    "order by PZBM, SPH, KPXH")
+            + db_->rows("select CZRQ, QYNM, SBH, XH, ZSPMBM, YSSR, SL, YZSJ, KPRQ, RKRQ, HM_JKD, KPR_JKD, KPJE, DZ, CSBJ "
+                   "from BDC_ZSQK order by CZRQ, QYNM, SBH, XH")
+            + db_->rows("select CZRQ, QYNM, SBH, NSHMC, NSHDZ from BDC_ZSQK_MZ order by CZRQ, QYNM, SBH");
+    }
 
 private slots:
     void initTestCase()
@@ -206,15 +218,7 @@ private slots:
         saveScreenshot("agent-05-summary");
 
         from = boxes_->shown().size();
-        auto identified = whenModal<QDialog>([this](QDialog *dialog) {
-            if (!dialog->inherits("TfrmXXJH")) {
-                dialog->reject();
-                return;
-            }
-            replaceText(child<QLineEdit>(dialog, "edtID"), account_);
-            replaceText(child<QLineEdit>(dialog, "edtPsswrd"), QStringLiteral("demo"));
-            QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
-        });
+        auto identified = identifyWhenAsked();
         click(child<QPushButton>(form, "btn2"));  // 上传准备数据
         settle(20);
         QVERIFY2(*identified, qPrintable(lastBoxes(from)));
@@ -242,6 +246,71 @@ private slots:
                           << db_->value("select group_concat(distinct CSBJ) from BDC_KP where SPH=" + receiptNumber);
         saveScreenshot("agent-06-uploaded");
         click(child<QPushButton>(form, "btn4"));
+    }
+
+    // The day goes on after the upload: the operator downloads again through
+    // the download window. Nothing the unit holds changes (the receipts with
+    // their summary documents and payers), and the unit's control code is
+    // the bureau's.
+    void downloadsAgainAfterTheUpload()
+    {
+        downloadChangesNothing([this] { return holding(); });
+        if (!QTest::currentTestFailed())
+            controlCodeIsTheBureaus(enterprise());
+    }
+
+    // The next receipt goes to the bureau with its summary documents: the
+    // permission is granted at once, so the receipts are sent (not only the
+    // registrations, as after a one-sided account the program could not
+    // mend).
+    void nextUploadGoesThrough()
+    {
+        QVERIFY(chooseMenu({"税票开具", "代征开票"}));
+        QWidget *form = activeForm();
+        QVERIFY(form && form->inherits("TfrmSPKJ_SPKJke"));
+        const QString number = child<QLineEdit>(form, "edtSPHM")->text();
+        QCOMPARE(number, QStringLiteral("30000002"));
+        auto *payer = child<QComboBox>(form, "cbNSRSBH");
+        payer->lineEdit()->setFocus();
+        typeText(payer->lineEdit(), payerPrefix);
+        auto picked = pickWhenListed([] { return static_cast<TPopupListBase *>(frmPopup); }, walkInPayer);
+        QTest::keyClick(payer->lineEdit(), Qt::Key_Return);
+        settle();
+        QVERIFY(*picked);
+        replaceText(child<QLineEdit>(form, "edtNSRMC"), payerName);
+        replaceText(child<QLineEdit>(form, "edtNSR_DZ"), payerAddress);
+        auto *levy = child<QComboBox>(form, "cbb_ZSHDLX");
+        levy->setFocus();
+        QTest::keyClick(levy, Qt::Key_Down);
+        settle();
+        QVERIFY(TypeIntoGridCell(child<QTableWidget>(form, "dgeWare"), 0, 3, QStringLiteral("50000")));
+        settle();
+        qputenv("TAVIMO_PRINT_PDF", pdfPath("second-receipt").toLocal8Bit());
+        boxes_->answer(ui::Answer::Ok);  // 系统将打印税票。请确认！
+        click(child<QPushButton>(form, "btnOK"));
+        settle();
+        QCOMPARE(db_->count("select count(*) from BDC_KP where SPH=" + number), 3);
+        click(child<QPushButton>(form, "Button1"));
+
+        const int before = simRecords().size();
+        const QStringList lines = uploadThroughWindow({"申报管理", "代征信息申报"}, [](QWidget *window) {
+            QWidget *summary = nullptr;
+            for (QWidget *w : window->findChildren<QWidget *>())
+                if (w->inherits("TfrmSPKJ_HZJKS") && w->isVisible())
+                    summary = w;
+            QVERIFY(summary);
+            auto chosen = whenModal<TfrmSPKJ_HZJKS_SelectSP>([](TfrmSPKJ_HZJKS_SelectSP *dialog) {
+                QTest::mouseClick(child<QPushButton>(dialog, "btnSelect"), Qt::LeftButton);  // 查询
+                QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);      // 汇总
+            });
+            click(child<QPushButton>(summary, "btn_select"));  // 选择汇总条件
+            settle();
+            QVERIFY(*chosen);
+        });
+        uploadWentThrough(lines, QStringLiteral("数据上传完成！"), enterprise());
+        QVERIFY(simRecords().mid(before).join('\n').contains(number));
+        QCOMPARE(db_->value("select group_concat(distinct CSBJ) from BDC_KP where SPH=" + number), QStringLiteral("1"));
+        click(child<QPushButton>(activeForm(), "btn4"));
     }
 
     // The printed receipt names the unit's managing tax office (the office

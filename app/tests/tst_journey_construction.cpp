@@ -40,6 +40,17 @@ class TestJourneyConstruction : public JourneyCase {
                                      QStringLiteral("1,260.00"), QStringLiteral("540.00")};
 
     QString pdfPath(const QString &name) const { return dir_.filePath(name + QStringLiteral(".pdf")); }
+    // The unit's enterprise code at the bureau.
+    QString enterprise() const { return QStringLiteral("990100000002"); }
+    // What the unit holds of its invoices and its project, a row a line.
+    QStringList holding() const
+    {
+        return db_->rows("select FPHM, FPBM, ZGBM, XMLB, KPBJ, ZFBJ, CZRQ, CZYBM, CSBJ from FP_BDC_ZB order by FPHM")
+            + db_->rows("select FPHM, XH, XMNM, JSXMBM, KXXZBM, JE from FP_BDC_PMMX order by FPHM, XH")
+            + db_->rows("select FPHM, XH, QYNM_FKF, MC, FKFBJ, BL from FP_BDC_JYFXX order by FPHM, XH")
+            + db_->rows("select JZXMNM, JZXMMC, XMZTBM, GCLXBM, QYNM_JSDW, QYNM_SGDW, JZXMNM_ZBGC, JZXMNM_SJ, JGGCJK "
+                   "from BDC_JZXMDJB order by JZXMNM");
+    }
 
     // The selection list: the row showing text clicked, then OK.
     static void pickInSelection(TFrmselect *dialog, const QString &text)
@@ -57,6 +68,41 @@ class TestJourneyConstruction : public JourneyCase {
         }
         ClickGridCell(grid, row, 0);
         QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+    }
+
+    // The payer enterprise through the payer dialog's selection.
+    void pickPayer(QWidget *form)
+    {
+        auto chosen = whenModal<TFrmselectfskf>([this](TFrmselectfskf *dialog) {
+            auto kind = whenModal<Tfrmcheckbox>([](Tfrmcheckbox *box) {
+                QTest::mouseClick(child<QRadioButton>(box, "rb2"), Qt::LeftButton);  // 企业
+                QTest::mouseClick(child<QPushButton>(box, "btn1"), Qt::LeftButton);
+            });
+            auto listed = whenModal<TFrmselect>([this](TFrmselect *select) { pickInSelection(select, payerName); });
+            QTest::mouseClick(child<QToolButton>(dialog, "btnPayerLookup"), Qt::LeftButton);
+            if (!*kind || !*listed)
+                qWarning("the payer's kind or list did not open");
+            QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
+        });
+        click(child<QPushButton>(form, "SpeedButton5"));
+        QVERIFY(*chosen);
+        QCOMPARE(child<QLineEdit>(form, "edtFKFMC_BDC")->text(), payerName);
+    }
+
+    // The first line's project by a double click, and its settlement item
+    // from the pick list under the grid.
+    void pickProjectAndItem(QTableView *grid)
+    {
+        auto project = whenModal<TFrmselect>([this](TFrmselect *select) { pickInSelection(select, projectName); });
+        DoubleClickFirstRow(grid, TFrmkjfp_JZY::colGcxmmc);
+        settle();
+        QVERIFY2(*project, "the project list did not open");
+        QCOMPARE(grid->model()->index(0, TFrmkjfp_JZY::colGcxmmc).data().toString(), projectName);
+        auto item = pickWhenListed([] { return static_cast<TPopupListBase *>(frmPopup); }, QStringLiteral("工程款"));
+        doubleClickRow(grid, 0, TFrmkjfp_JZY::colJsxmmc);
+        settle();
+        QVERIFY2(*item, "the settlement items were not offered");
+        QCOMPARE(grid->model()->index(0, TFrmkjfp_JZY::colJsxmmc).data().toString(), QStringLiteral("工程款"));
     }
 
 private slots:
@@ -100,34 +146,11 @@ private slots:
         invoiceNumber = child<QLineEdit>(form, "edtFPHM")->text();
         QCOMPARE(invoiceNumber, QStringLiteral("20000001"));
 
-        auto chosen = whenModal<TFrmselectfskf>([this](TFrmselectfskf *dialog) {
-            auto kind = whenModal<Tfrmcheckbox>([](Tfrmcheckbox *box) {
-                QTest::mouseClick(child<QRadioButton>(box, "rb2"), Qt::LeftButton);  // 企业
-                QTest::mouseClick(child<QPushButton>(box, "btn1"), Qt::LeftButton);
-            });
-            auto listed = whenModal<TFrmselect>([this](TFrmselect *select) { pickInSelection(select, payerName); });
-            QTest::mouseClick(child<QToolButton>(dialog, "btnPayerLookup"), Qt::LeftButton);
-            if (!*kind || !*listed)
-                qWarning("the payer's kind or list did not open");
-            QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
-        });
-        click(child<QPushButton>(form, "SpeedButton5"));
-        QVERIFY(*chosen);
-        QCOMPARE(child<QLineEdit>(form, "edtFKFMC_BDC")->text(), payerName);
-
+        pickPayer(form);
         auto *grid = child<QTableView>(form, "dgeWare_BDC");
-        auto project = whenModal<TFrmselect>([this](TFrmselect *select) { pickInSelection(select, projectName); });
-        DoubleClickFirstRow(grid, TFrmkjfp_JZY::colGcxmmc);
-        settle();
-        QVERIFY2(*project, "the project list did not open");
-        QCOMPARE(child<QTableView>(form, "dgeWare_BDC")->model()->index(0, TFrmkjfp_JZY::colGcxmmc).data().toString(),
-                 projectName);
-        // The settlement item from its pick list under the grid.
-        auto item = pickWhenListed([] { return static_cast<TPopupListBase *>(frmPopup); }, QStringLiteral("工程款"));
-        doubleClickRow(grid, 0, TFrmkjfp_JZY::colJsxmmc);
-        settle();
-        QVERIFY2(*item, "the settlement items were not offered");
-        QCOMPARE(grid->model()->index(0, TFrmkjfp_JZY::colJsxmmc).data().toString(), QStringLiteral("工程款"));
+        pickProjectAndItem(grid);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(TypeIntoGridCell(grid, 0, TFrmkjfp_JZY::colJE, QStringLiteral("150000.5")));
         settle();
         QCOMPARE(child<QLineEdit>(form, "edtKPJE_BDC")->text(), QStringLiteral("150,000.50"));
@@ -164,15 +187,7 @@ private slots:
         QWidget *form = activeForm();
         QVERIFY(form && form->inherits("Tfrmsjsc"));
         const int from = boxes_->shown().size();
-        auto identified = whenModal<QDialog>([this](QDialog *dialog) {
-            if (!dialog->inherits("TfrmXXJH")) {
-                dialog->reject();
-                return;
-            }
-            replaceText(child<QLineEdit>(dialog, "edtID"), account_);
-            replaceText(child<QLineEdit>(dialog, "edtPsswrd"), QStringLiteral("demo"));
-            QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
-        });
+        auto identified = identifyWhenAsked();
         click(child<QPushButton>(form, "btn2"));
         settle(20);
         QVERIFY2(*identified, qPrintable(lastBoxes(from)));
@@ -182,6 +197,51 @@ private slots:
         saveScreenshot("construction-05-upload");
         qInfo().noquote() << "bureau took" << records.size() << "records; upload requests:" << simRequests("1336421");
         click(child<QPushButton>(form, "btn4"));
+    }
+
+    // The day goes on after the upload: the operator downloads again through
+    // the download window. Nothing the unit holds changes (the invoice, its
+    // line and parties, the project), and the unit's control code is the
+    // bureau's.
+    void downloadsAgainAfterTheUpload()
+    {
+        downloadChangesNothing([this] { return holding(); });
+        if (!QTest::currentTestFailed())
+            controlCodeIsTheBureaus(enterprise());
+    }
+
+    // The next invoice for the project goes to the bureau at once: the
+    // permission is granted (no one-sided account), the bureau takes it and
+    // the unit keeps the bureau's new control code.
+    void nextUploadGoesThrough()
+    {
+        QVERIFY(chooseMenu({"发票开具", "建筑业企业自开"}));
+        QWidget *form = activeForm();
+        QVERIFY(form && form->inherits("TFrmkjfp_JZY"));
+        const QString number = child<QLineEdit>(form, "edtFPHM")->text();
+        QCOMPARE(number, QStringLiteral("20000002"));
+        pickPayer(form);
+        auto *grid = child<QTableView>(form, "dgeWare_BDC");
+        pickProjectAndItem(grid);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(TypeIntoGridCell(grid, 0, TFrmkjfp_JZY::colJE, QStringLiteral("80000")));
+        settle();
+        qputenv("TAVIMO_PRINT_PDF", pdfPath("second").toLocal8Bit());
+        int from = boxes_->shown().size();
+        boxes_->answer(ui::Answer::Yes);  // 是否确认打印该发票
+        boxes_->answer(ui::Answer::Ok);   // 开票成功
+        click(child<QPushButton>(form, "btnOK"));
+        settle();
+        QVERIFY2(boxes_->texts().mid(from).contains(QStringLiteral("建筑业统一发票开票成功！")), qPrintable(lastBoxes(from)));
+        click(child<QPushButton>(form, "btnclose"));
+
+        const int before = simRecords().size();
+        const QStringList lines = uploadThroughWindow({"申报管理", "登记信息申报"});
+        uploadWentThrough(lines, QStringLiteral("---------登记信息上传完成---------"), enterprise());
+        QVERIFY(simRecords().mid(before).join('\n').contains(number));
+        QCOMPARE(db_->value("select CSBJ from FP_BDC_ZB where FPHM=" + number), QStringLiteral("0"));
+        click(child<QPushButton>(activeForm(), "btn4"));
     }
 
     // The printed invoice marks neither contractor: the demonstration works
@@ -226,35 +286,16 @@ private slots:
     // becomes the unit's levy rows.
     void declaresLastMonthsWorks()
     {
-        QStringList lines, totals;
-        QVERIFY(openDeclaration(lines, totals));
-        const QString shown = lines.join(QStringLiteral(" | "));
-        qInfo().noquote() << "declaration page:" << shown << "footer" << totals.join('|');
-        for (const QString &figure : historyFigures)
-            QVERIFY2(shown.contains(figure), qPrintable(figure + " not on the page: " + shown));
-        QVERIFY2(!shown.contains(QStringLiteral("150,000.50")), qPrintable(shown));
-        saveScreenshot("construction-07-declaration");
-        const QString progress = sendUpload();
-        QVERIFY2(progress.contains(QStringLiteral("综合申报信息数据准备完成！"))
-                     && progress.contains(QStringLiteral("数据上传完成！")),
-                 qPrintable(progress));
-        QCOMPARE(db_->value("select sum(YZSJ) from ZS_BDC_FXMNSMX where CZRQ_ZS is not null and BLBJ = 0"),
-                 QStringLiteral("19800.00"));
-        QCOMPARE(db_->value("select group_concat(distinct FPHM) from ZS_BDC_YYS_FB where FPHM <> 0"),
-                 QStringLiteral("19900001"));
+        declaresTheHistory(historyFigures, QStringLiteral("150,000.50"), QStringLiteral("19800.00"), QStringLiteral("19900001"),
+                           QStringLiteral("construction-07-declaration"));
     }
 
     // The declaration in the declaration query, printed to PDF: the unit and
     // the works' figures read back.
     void printsTheDeclaration()
     {
-        const QString text = printDeclaration(historyFigures.first(), pdfPath("declaration"));
-        QVERIFY(!text.isEmpty());
-        QVERIFY2(text.contains(QStringLiteral("样板建筑工程有限公司（演示）")), qPrintable(text));
-        for (const QString &figure : historyFigures + QStringList{QStringLiteral("19,800.00")})
-            QVERIFY2(text.contains(figure) || text.contains(QString(figure).remove(QLatin1Char(','))),
-                     qPrintable(figure + " not printed in:\n" + text));
-        qInfo().noquote() << "declaration printed:" << text.simplified().left(600);
+        printedDeclarationShows(QStringLiteral("样板建筑工程有限公司（演示）"), historyFigures + QStringList{QStringLiteral("19,800.00")},
+                                pdfPath("declaration"));
     }
 };
 

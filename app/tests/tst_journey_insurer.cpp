@@ -42,8 +42,8 @@ class TestJourneyInsurer : public JourneyCase {
 
 
     // The workbook the insurance system exported: a heading row and one
-    // policy a row, each a person's car of its own.
-    QString workbook() const
+    // policy a row, each a person's car of its own, numbered from first.
+    QString workbook(int first = 1) const
     {
         const QStringList heading{
             "序号", "保单号", "纳税人识别号", "证件编码", "证件号码", "纳税人名称", "号牌号码", "车辆识别代码（车架号）",
@@ -51,7 +51,7 @@ class TestJourneyInsurer : public JourneyCase {
             "税款所属期始", "税款所属期止", "年税额标准", "年应缴税额", "减免类型", "免征税额", "减征税额", "减免税凭证号",
             "已缴税额", "完税凭证号", "当年应缴", "抵补税额", "实际代收税款及滞纳金合计", "滞纳金"};
         QList<QStringList> rows;
-        for (int i = 1; i <= kPolicies; ++i)
+        for (int i = first; i < first + kPolicies; ++i)
             rows << ValidVehicleTaxRow(i, {{CCH, QStringLiteral("演A1234%1").arg(i)},
                                            {CJH, QStringLiteral("LVSHCAMB1CE01234%1").arg(i)},
                                            {NSRMC, QStringLiteral("车主%1（虚构）").arg(i)}});
@@ -60,7 +60,7 @@ class TestJourneyInsurer : public JourneyCase {
             grid.columns.append({title, false, {}});
         grid.rowCount = int(rows.size());
         grid.cell = [rows](int r, int c) -> QVariant { return rows.at(r).value(c); };
-        const QString file = dir_.filePath(QStringLiteral("车船税保单.xlsx"));
+        const QString file = dir_.filePath(QStringLiteral("车船税保单%1.xlsx").arg(first));
         QString error;
         if (!WriteXlsxGrid(file, grid, &error))
             qWarning() << error;
@@ -78,12 +78,13 @@ class TestJourneyInsurer : public JourneyCase {
         return cells;
     }
 
-    // "导入" on the vehicle-tax window: the net-tax identity given, the
-    // workbook chosen in the import dialog's file dialog and loaded. False
-    // when a dialog did not come.
-    bool importWorkbook(TFrmCCDKDJ *form, const QString &file)
+    // "导入" on the vehicle-tax window: the net-tax identity given when
+    // asked (identified tells whether it was; the run keeps it after the
+    // first time), the workbook chosen in the import dialog's file dialog and
+    // loaded. False when the import dialog did not come.
+    bool importWorkbook(TFrmCCDKDJ *form, const QString &file, bool *identified = nullptr)
     {
-        auto identified = whenModal<TfrmXXJH>([this](TfrmXXJH *dialog) {
+        auto asked = whenModal<TfrmXXJH>([this](TfrmXXJH *dialog) {
             replaceText(dialog->edtID, account_);
             replaceText(dialog->edtPsswrd, QStringLiteral("demo"));
             QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
@@ -107,7 +108,9 @@ class TestJourneyInsurer : public JourneyCase {
         });
         click(form->btnImport);
         settle();
-        return *identified && *imported;
+        if (identified)
+            *identified = *asked;
+        return *imported;
     }
 
     void saveDialogShot(QWidget *dialog, const QString &name) const
@@ -151,7 +154,9 @@ private slots:
         QVERIFY(form);
         saveScreenshot("insurer-03-vehicle-tax");
         int from = boxes_->shown().size();
-        QVERIFY(importWorkbook(form, workbook()));
+        bool identified = false;
+        QVERIFY(importWorkbook(form, workbook(), &identified));
+        QVERIFY(identified);
         QVERIFY2(boxes_->texts().mid(from).contains(QStringLiteral("导入车船税数据校验通过,可以保存！")),
                  qPrintable(lastBoxes(from)));
         QCOMPARE(form->DBGrid1->model()->rowCount(), kPolicies);
@@ -256,6 +261,60 @@ private slots:
         qInfo().noquote() << "insurer journey: summary relief total (count, reduced, exempt, total):"
                           << relief.join(QStringLiteral(" | "));
         qInfo().noquote() << "insurer journey: summary heading taxpayer:" << taxpayer << "printed pages:" << PdfPageCount(pdf);
+    }
+
+    // The day goes on after the upload: a download through the download
+    // window changes none of the policies the unit holds. A vehicle-tax unit
+    // keeps its own control codes (the import stamps the exchange code, the
+    // bureau hands none for a batch), and its download, the basic one, does
+    // not touch them; the bureau still holds no exchange code for it.
+    void downloadsAgainAfterTheUpload()
+    {
+        downloadChangesNothing([this] {
+            return db_->rows("select CZRQ, SBH, XH, BXDH, CCH, CJH, YNSE, CSBJ from ZS_CCDKDJ order by CZRQ, SBH, XH")
+                + db_->rows("select BLBM, BLZ from bm_xtqxkz where MKBM=700 and "
+                            "BLBM in ('dbz_czrq','sb_czrq','cc_czrq') order by BLBM");
+        });
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY(!simCode(enterprise, "vehicle").isEmpty());
+        QCOMPARE(simCode(enterprise), QString());
+    }
+
+    // The next batch is imported, saved and sent like the first: the bureau
+    // takes its policies too, and only the vehicle-tax code moves on.
+    void nextUploadGoesThrough()
+    {
+        QVERIFY(chooseMenu({"车船税管理", "车船税导入"}));
+        auto *form = activeFormAs<TFrmCCDKDJ>();
+        QVERIFY(form);
+        int from = boxes_->shown().size();
+        QVERIFY(importWorkbook(form, workbook(kPolicies + 1)));
+        QVERIFY2(boxes_->texts().mid(from).contains(QStringLiteral("导入车船税数据校验通过,可以保存！")),
+                 qPrintable(lastBoxes(from)));
+        from = boxes_->shown().size();
+        boxes_->answer(ui::Answer::Yes);  // 是否确认保存数据？
+        click(form->btnSave);
+        QVERIFY2(boxes_->texts().mid(from).contains(QStringLiteral("保存成功！")), qPrintable(lastBoxes(from)));
+        click(form->btnExit);
+        settle();
+
+        const QString vehicleCode = simCode(enterprise, "vehicle");
+        QVERIFY(chooseMenu({"车船税管理", "车船税上传"}));
+        auto *upload = activeFormAs<TFrmCCDKDJ_SC>();
+        QVERIFY(upload);
+        click(upload->btnUpload);
+        settle(20);
+        const QString said = frmscmessage ? frmscmessage->Memo1->toPlainText() : QString();
+        QVERIFY2(said.contains(QStringLiteral("上传数据成功！")), qPrintable(said));
+        if (frmscmessage)
+            QTest::mouseClick(frmscmessage->btnClose, Qt::LeftButton);
+        QCOMPARE(db_->count("select count(*) from zs_ccdkdj where CSBJ=0"), 2 * kPolicies);
+        QCOMPARE(simRecords(enterprise).size(), 2 * kPolicies);
+        QVERIFY(simCode(enterprise, "vehicle") != vehicleCode);
+        QCOMPARE(simCode(enterprise), QString());
+        click(upload->btnExit);
+        settle();
     }
 
     // The example workbook of the demonstration data passes every check of

@@ -48,6 +48,20 @@ class TestJourneyRealEstate : public RealEstateJourney {
     }
     QTemporaryDir dir_;
     QString pdfPath(const QString &name) const { return dir_.filePath(name + QStringLiteral(".pdf")); }
+    // The unit's enterprise code at the bureau.
+    QString enterprise() const { return QStringLiteral("990100000001"); }
+    // What the unit holds of its houses, their owners, its invoices and its
+    // buyers, a row a line.
+    QStringList holding() const
+    {
+        return db_->rows("select FCNM, FH, FCSX, CZRQ_FCBGB, JZMJ, BDCXMNM from BDC_FCDJB order by FCNM")
+            + db_->rows("select CZRQ, FCNM, XH, QYNM, ZJH, ZJLXBM, ZRFBJ, FCBL, ZRJG, MC from BDC_FCBGB "
+                   "order by FCNM, CZRQ, XH")
+            + db_->rows("select FPHM, FPBM, ZGBM, XMLB, KPBJ, ZFBJ, ZFRQ, CZRQ, CZYBM from FP_BDC_ZB order by FPHM")
+            + db_->rows("select FPHM, XH, XMNM, FCNM, KXXZBM, MJLXSX, MJ, DJ, JE, FCSX from FP_BDC_PMMX order by FPHM, XH")
+            + db_->rows("select FPHM, XH, QYNM_FKF, ZJH_FKF, ZJLXBM_FKF, MC, FKFBJ, BL from FP_BDC_JYFXX order by FPHM, XH")
+            + db_->rows("select ZJLXBM, ZJH, XM, XB, CSRQ, JTDZ from BDC_ZRRXXB order by ZJLXBM, ZJH");
+    }
 
 
 
@@ -181,15 +195,7 @@ private slots:
         QVERIFY(form && form->inherits("Tfrmsjsc"));
         saveScreenshot("realestate-08-upload");
         const int from = boxes_->shown().size();
-        auto identified = whenModal<QDialog>([this](QDialog *dialog) {
-            if (!dialog->inherits("TfrmXXJH")) {
-                dialog->reject();
-                return;
-            }
-            replaceText(child<QLineEdit>(dialog, "edtID"), account_);
-            replaceText(child<QLineEdit>(dialog, "edtPsswrd"), QStringLiteral("demo"));
-            QTest::mouseClick(child<QPushButton>(dialog, "btnOK"), Qt::LeftButton);
-        });
+        auto identified = identifyWhenAsked();
         click(child<QPushButton>(form, "btn2"));  // 上传准备数据
         settle(20);
         QVERIFY2(*identified, qPrintable(lastBoxes(from)));
@@ -245,6 +251,26 @@ private slots:
         click(child<QPushButton>(form, "Button3"));
     }
 
+    // The day goes on after the upload: the operator downloads again through
+    // the download window. The bureau hands back what the unit sent, so
+    // nothing the unit holds changes: the houses sold stay sold to their
+    // buyer, the voided invoice stays void, and the unit's control code is
+    // the bureau's.
+    void downloadsAgainAfterTheUpload()
+    {
+        downloadChangesNothing([this] { return holding(); });
+        if (QTest::currentTestFailed())
+            return;
+        for (const QString &room : {QStringLiteral("1-101"), QStringLiteral("1-201")}) {
+            const QString house = db_->value("select FCNM from BDC_FCDJB where FH='" + room + "'");
+            QCOMPARE(db_->value("select FCSX from BDC_FCDJB where FCNM='" + house + "'"), QStringLiteral("2"));
+            QCOMPARE(db_->rows("select ZJH, ZRFBJ from BDC_FCBGB where FCNM='" + house + "' and ZRFBJ=2"),
+                     QStringList{personId + QStringLiteral(":2")});
+        }
+        QCOMPARE(db_->value("select ZFBJ from FP_BDC_ZB where FPHM=" + voidedNumber), QStringLiteral("1"));
+        controlCodeIsTheBureaus(enterprise());
+    }
+
     // The house stock (统计查询 / 不动产房源查询) lists the project with its
     // four houses: the shop sold last month and the two houses sold today
     // are sold, the house of the voided invoice is not. A double click on the
@@ -291,41 +317,71 @@ private slots:
         click(child<QPushButton>(form, "btnQuit"));
     }
 
+    // The next sale: the house pick shows the houses sold as sold, the house
+    // of the voided invoice is sold, and the invoice goes to the bureau at once (the
+    // permission is granted, no one-sided account); the unit then keeps the
+    // bureau's new control code.
+    void nextUploadGoesThrough()
+    {
+        QVERIFY(chooseMenu({"发票开具", "销售不动产企业自开"}));
+        QWidget *form = activeForm();
+        QVERIFY(form && form->inherits("TFrmkjfp_BDC"));
+        const QString number = child<QLineEdit>(form, "edtFPHM")->text();
+        QCOMPARE(number, QStringLiteral("10000003"));
+        pickPersonPayer(form, personId);
+        auto *grid = child<QTableWidget>(form, "dbgrdhWare_BDC");
+        auto project = pickWhenListed([] { return static_cast<TPopupListBase *>(frmPopup); }, QString());
+        DoubleClickFirstRow(grid, 0);
+        settle();
+        QVERIFY(*project);
+        // The house pick shows the house of the first invoice as sold.
+        auto listed = std::make_shared<QString>();
+        whenShown([]() -> QWidget * {
+            TPopupListBase *list = frmcxgPopup;
+            return list && list->Waiting() ? list : nullptr;
+        }, [listed](QWidget *w) {
+            auto *list = static_cast<TPopupListBase *>(w);
+            const int row = rowShowing(list->Grid(), QStringLiteral("1-101"));
+            for (int c = 0; row >= 0 && c < list->Model()->columnCount(); ++c)
+                *listed += list->Model()->index(row, c).data().toString() + QLatin1Char('|');
+            QTest::keyClick(list->Grid(), Qt::Key_Escape);
+        });
+        DoubleClickGridCell(grid, 0, 2);
+        settle();
+        QVERIFY2(listed->contains(QStringLiteral("已销售")), qPrintable("1-101 listed as " + *listed));
+        typeLine(grid, 0, QStringLiteral("1-301"), QStringLiteral("500000"));
+        qputenv("TAVIMO_PRINT_PDF", pdfPath("third").toLocal8Bit());
+        int from = boxes_->shown().size();
+        answerQuestion(ui::Answer::Yes);  // 是否确认打印该发票
+        click(child<QPushButton>(form, "btnOK"));
+        QVERIFY2(boxes_->texts().mid(from).contains(QStringLiteral("销售不动产统一发票开票成功！")),
+                 qPrintable(lastBoxes(from)));
+        click(child<QPushButton>(form, "btncancle"));
+
+        const int before = simRecords().size();
+        const QStringList lines = uploadThroughWindow({"申报管理", "登记信息申报"});
+        uploadWentThrough(lines, QStringLiteral("---------登记信息上传完成---------"), enterprise());
+        QVERIFY(simRecords().mid(before).join('\n').contains(number));
+        QCOMPARE(db_->value("select CSBJ from FP_BDC_ZB where FPHM=" + number), QStringLiteral("0"));
+        click(child<QPushButton>(activeForm(), "btn4"));
+    }
+
     // The first declaration: last month's sale of the shop, at the bureau and
     // not yet declared, has figures (today's invoices belong to next month's
     // declaration). The page prepares it, the upload sends it, and the
     // accepted declaration becomes the unit's levy rows.
     void declaresLastMonthsSale()
     {
-        QStringList lines, totals;
-        QVERIFY(openDeclaration(lines, totals));
-        const QString shown = lines.join(QStringLiteral(" | "));
-        qInfo().noquote() << "declaration page:" << shown << "footer" << totals.join('|');
-        for (const QString &figure : historyFigures)
-            QVERIFY2(shown.contains(figure), qPrintable(figure + " not on the page: " + shown));
-        QVERIFY2(!shown.contains(QStringLiteral("2,160,000.50")), qPrintable(shown));
-        saveScreenshot("realestate-11-declaration");
-        const QString progress = sendUpload();
-        QVERIFY2(progress.contains(QStringLiteral("综合申报信息数据准备完成！"))
-                     && progress.contains(QStringLiteral("数据上传完成！")),
-                 qPrintable(progress));
-        QCOMPARE(db_->value("select sum(YZSJ) from ZS_BDC_FXMNSMX where CZRQ_ZS is not null and BLBJ = 0"),
-                 QStringLiteral("52800.00"));
-        QCOMPARE(db_->value("select group_concat(distinct FPHM) from ZS_BDC_YYS_FB where FPHM <> 0"),
-                 QStringLiteral("9900001"));
+        declaresTheHistory(historyFigures, QStringLiteral("2,160,000.50"), QStringLiteral("52800.00"), QStringLiteral("9900001"),
+                           QStringLiteral("realestate-11-declaration"));
     }
 
     // The declaration in the declaration query, printed to PDF: the unit and
     // the sale's figures read back.
     void printsTheDeclaration()
     {
-        const QString text = printDeclaration(historyFigures.first(), pdfPath("declaration"));
-        QVERIFY(!text.isEmpty());
-        QVERIFY2(text.contains(QStringLiteral("样板房地产开发有限公司（演示）")), qPrintable(text));
-        for (const QString &figure : historyFigures + QStringList{QStringLiteral("52,800.00")})
-            QVERIFY2(text.contains(figure) || text.contains(QString(figure).remove(QLatin1Char(','))),
-                     qPrintable(figure + " not printed in:\n" + text));
-        qInfo().noquote() << "declaration printed:" << text.simplified().left(600);
+        printedDeclarationShows(QStringLiteral("样板房地产开发有限公司（演示）"), historyFigures + QStringList{QStringLiteral("52,800.00")},
+                                pdfPath("declaration"));
     }
 };
 

@@ -58,15 +58,24 @@ bool GridToXlsxExport(const ExportGrid &grid, const TDBGridsToExcelPara &para, X
         column.title = model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().replace(QLatin1Char('\n'),
                                                                                                  QLatin1Char('|'));
         column.numberFormat = model->headerData(c, Qt::Horizontal, GridDisplayFormatRole).toString();
-        const int role =
-            model->headerData(c, Qt::Horizontal, GridFieldValueRole).toBool() ? GridFieldValueRole : int(Qt::DisplayRole);
+        const bool fieldValues = model->headerData(c, Qt::Horizontal, GridFieldValueRole).toBool();
+        const int role = fieldValues ? GridFieldValueRole : int(Qt::DisplayRole);
         roles.append(role);
-        for (int r = 0; r < rows; ++r) {
-            const QVariant v = model->index(r, c, root).data(role);
-            if (!v.isNull()) {
+        // A field's values are numbers when its field is; a column the model
+        // does not type is text when any of its values is.
+        const QVariant numeric =
+            fieldValues ? model->headerData(c, Qt::Horizontal, GridFieldNumericRole) : QVariant();
+        if (numeric.isValid()) {
+            column.text = !numeric.toBool();
+        } else {
+            bool anyValue = false;
+            column.text = false;
+            for (int r = 0; r < rows && !column.text; ++r) {
+                const QVariant v = model->index(r, c, root).data(role);
+                anyValue = anyValue || !v.isNull();
                 column.text = v.typeId() == QMetaType::QString;
-                break;
             }
+            column.text = column.text || !anyValue;
         }
         out.columns.append(column);
     }

@@ -40,6 +40,12 @@ constexpr int GridDisplayFormatRole = Qt::UserRole + 40;
 // data gives its cells this way; other columns are exported by their shown texts.
 constexpr int GridFieldValueRole = Qt::UserRole + 41;
 
+// Header data role that types a column answering GridFieldValueRole: true
+// when its field is a number (its cells become number cells, a value too long
+// for a spreadsheet staying text), false for a text field. The field decides,
+// never the values of some rows.
+constexpr int GridFieldNumericRole = Qt::UserRole + 42;
+
 // A numeric field's text as that role gives it: a whole number as qint64, a
 // decimal as double, null for "". A text that is no number, or a whole number
 // longer than a spreadsheet holds exactly (more than 15 digits), stays text.
@@ -47,7 +53,8 @@ QVariant GridNumberValue(const QString &text);
 
 // The export of the grid's shown columns in their shown order: titles from
 // the model's horizontal header, the cells by their field values where the
-// model gives them (else the shown texts), a column is text when its first
-// value is a string, the rows the view shows. False when the grid has no
+// model gives them (else the shown texts), a column is a number column when
+// its field is numeric (GridFieldNumericRole; a column the model does not type
+// is text when any of its values is a text), the rows the view shows. False when the grid has no
 // view, no model or no shown column (nothing to export).
 bool GridToXlsxExport(const ExportGrid &grid, const TDBGridsToExcelPara &para, XlsxGridExport &out);

@@ -204,6 +204,11 @@ QVariant QueryGridModel::headerData(int section, Qt::Orientation orientation, in
         return columns_[section].format;
     if (role == GridFieldValueRole)
         return !columns_[section].field.isEmpty();
+    if (role == GridFieldNumericRole) {
+        const QueryGridColumn &c = columns_[section];
+        const int field = result_ && !c.field.isEmpty() ? result_->columnIndex(c.field) : -1;
+        return !c.format.isEmpty() || (field >= 0 && result_->columns[field].numeric);
+    }
     return {};
 }
 

@@ -164,6 +164,10 @@ QVariant QueryRowsModel::headerData(int section, Qt::Orientation orientation, in
         return QStringLiteral("#,##0.00");
     if (role == GridFieldValueRole)
         return !columns_[section].field.isEmpty();
+    if (role == GridFieldNumericRole) {
+        const QueryColumn &col = columns_[section];
+        return col.amount || col.rate || numeric_.value(fields_.indexOf(col.field.toUpper()));
+    }
     return {};
 }
 

@@ -1,8 +1,8 @@
 #include "cpublishcommands.h"
 
 #include <algorithm>
-#include <deque>
 #include <future>
+#include <map>
 #include <optional>
 
 #include <QApplication>
@@ -192,10 +192,25 @@ void CPublishCommands::OnPublishProject()
 
 namespace {
 
-// One report's form, made ready to post; nothing when the file cannot be read
-// or written as GBK.
-std::optional<QList<FormField>> reportForm(const QString &path, const QString &name, const QString &category,
-                                           const QString &projectName)
+// Every CR LF of the text as "<Crlf>", in one pass over it.
+QByteArray markLineBreaks(const QByteArray &text)
+{
+    QByteArray out;
+    out.reserve(text.size() + text.count("\r\n") * 4);
+    qsizetype from = 0;
+    for (qsizetype at = text.indexOf("\r\n"); at >= 0; at = text.indexOf("\r\n", from)) {
+        out.append(text.constData() + from, at - from);
+        out.append("<Crlf>");
+        from = at + 2;
+    }
+    out.append(text.constData() + from, text.size() - from);
+    return out;
+}
+
+// One report's form body, made ready to post (escaped and joined); nothing
+// when the file cannot be read or written as GBK.
+std::optional<QByteArray> reportBody(const QString &path, const QString &name, const QString &category,
+                                     const QString &projectName)
 {
     QFile file(path);
     std::optional<QString> text;
@@ -208,16 +223,20 @@ std::optional<QList<FormField>> reportForm(const QString &path, const QString &n
     const std::optional<QByteArray> gbkCategory = gbk::encode(category);
     if (!bytes || !gbkName || !project || !gbkCategory)
         return std::nullopt;
-    bytes->replace("\r\n", "<Crlf>");
-    const QList<QByteArray> parts = SplitReportText(*bytes);
+    const QList<QByteArray> parts = SplitReportText(markLineBreaks(*bytes));
+    bytes.reset();
     QList<FormField> fields{{"FieldCount", QByteArray::number(parts.size())}};
     for (qsizetype j = 0; j < parts.size(); ++j)
         fields.append({"Content" + QByteArray::number(j), parts[j]});
     fields.append({"ReportName", *gbkName});
     fields.append({"ProjectName", *project});
     fields.append({"CategoryId", *gbkCategory});
-    return fields;
+    return BuildFormBody(fields);
 }
+
+// Preparing a byte of a report (reading, re-writing, GBK, escaping) takes
+// about this many times as long as posting it.
+constexpr qint64 kPrepareCost = 4;
 
 }  // namespace
 
@@ -228,43 +247,62 @@ bool CPublishCommands::PublishReportFiles(const QString &server, int port, CProg
     const QList<CReportItem *> reports = m_pProject->GetReports();
     const QString projectName = m_pProject->GetName();
     const int n = int(reports.size());
-    // Reading and re-writing a report costs several times its post: the next
-    // reports are made ready on other threads while this one is posted, a few
-    // at a time so that a large project is not held in memory whole.
+    // The reports are posted one after another in the project's order while
+    // the next ones are made ready on other threads, a few at a time so that
+    // a large project is not held in memory whole. A report is started when
+    // it must be to be ready for its turn: the posts before it take time in
+    // proportion to their size, its preparation in proportion to its own, so
+    // a large report late in the list is started early.
+    QList<QString> files;
+    QList<int> order;
+    QList<qint64> latestStart;
+    qint64 before = 0;
+    for (int i = 0; i < n; ++i) {
+        files << reportFile(*reports[i]);
+        const qint64 size = std::max<qint64>(0, QFileInfo(files.last()).size());
+        latestStart << before - kPrepareCost * size;
+        before += size;
+        order << i;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return latestStart[a] < latestStart[b]; });
     const int ahead = std::max(2, QThread::idealThreadCount());
-    std::deque<std::future<std::optional<QList<FormField>>>> ready;
-    int started = 0;
+    std::map<int, std::future<std::optional<QByteArray>>> ready;
+    int next = 0;  // into order
+    auto start = [&](int i) {
+        ready.emplace(i, std::async(std::launch::async, reportBody, files[i], reports[i]->m_strName,
+                                    reports[i]->m_strCategoryId, projectName));
+    };
     auto startMore = [&] {
-        while (started < n && int(ready.size()) < ahead) {
-            const CReportItem &report = *reports[started++];
-            ready.push_back(std::async(std::launch::async, reportForm, reportFile(report), report.m_strName,
-                                       report.m_strCategoryId, projectName));
+        while (next < n && int(ready.size()) < ahead) {
+            const int i = order[next++];
+            if (!ready.count(i))
+                start(i);
         }
     };
     for (int i = 0; i < n; ++i) {
-        const CReportItem &report = *reports[i];
         if (progress) {
             progress->SetPos((100 / (n + 1)) * (i + 2));
             progress->repaint();
         }
         startMore();
-        const QString fileName = QFileInfo(reportFile(report)).fileName();
-        std::optional<QList<FormField>> fields = ready.front().get();
-        ready.pop_front();
+        if (!ready.count(i))
+            start(i);  // its turn came before the window reached it
+        std::optional<QByteArray> body = ready.at(i).get();
+        ready.erase(i);
         startMore();
-        if (!fields) {
-            m_skipped << fileName;
+        if (!body) {
+            m_skipped << QFileInfo(files[i]).fileName();
             continue;
         }
         // A failed post has said why; its empty answer is then a refusal.
         QString answer;
-        PostHttpForm(server, port, object, *fields, answer);
-        fields.reset();
+        PostHttpBody(server, port, object, *body, answer);
+        body.reset();
         answer = answer.toUpper();
         if (answer != QLatin1String("OK")) {
-            say(QStringLiteral("返回值:") + answer + QStringLiteral("\r\n") + LoadResString(60082) + fileName
-                + LoadResString(60083));
-            return false;
+            say(QStringLiteral("返回值:") + answer + QStringLiteral("\r\n") + LoadResString(60082)
+                + QFileInfo(files[i]).fileName() + LoadResString(60083));
+            return false;  // the reports still being made ready are waited for and dropped
         }
     }
     return true;

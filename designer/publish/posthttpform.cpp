@@ -151,12 +151,11 @@ namespace {
 
 // One pass does all the steps: the entities all begin with "&" and end with
 // ";", so no two can overlap, and no step makes text a later step matches.
-QByteArray escape(const QByteArray &text, bool value)
+// Appends the escaped text to out.
+void escapeInto(QByteArray &out, const QByteArray &text, bool value)
 {
     static const std::pair<QByteArrayView, QByteArrayView> entities[] = {
         {"&quot;", "<QU>"}, {"&#xA;", "<BR>"}, {"&gt;", "<gt>"}, {"&lt;", "<lt>"}, {"&amp;", "<amp>"}};
-    QByteArray out;
-    out.reserve(text.size() + text.size() / 16 + 16);
     const char *p = text.constData();
     const char *const end = p + text.size();
     while (p < end) {
@@ -189,6 +188,13 @@ QByteArray escape(const QByteArray &text, bool value)
         }
         }
     }
+}
+
+QByteArray escape(const QByteArray &text, bool value)
+{
+    QByteArray out;
+    out.reserve(text.size() + text.size() / 16 + 16);
+    escapeInto(out, text, value);
     return out;
 }
 
@@ -200,11 +206,18 @@ QByteArray EscapeFormValue(const QByteArray &value) { return escape(value, true)
 
 QByteArray BuildFormBody(const QList<FormField> &fields)
 {
+    // One buffer for the whole body: a report's parts are not copied again.
+    qsizetype size = 0;
+    for (const auto &[name, value] : fields)
+        size += name.size() + value.size() + value.size() / 16 + 2;
     QByteArray body;
+    body.reserve(size + 16);
     for (const auto &[name, value] : fields) {
         if (!body.isEmpty())
             body += '&';
-        body += name + '=' + EscapeFormValue(value);
+        body += name;
+        body += '=';
+        escapeInto(body, value, true);
     }
     return body;
 }
@@ -236,6 +249,12 @@ bool PostHttpForm(const QString &server, int port, const QString &objectName, co
                   QString &answer)
 {
     return postBytes(server, port, objectName, BuildFormBody(fields), answer);
+}
+
+bool PostHttpBody(const QString &server, int port, const QString &objectName, const QByteArray &formBody,
+                  QString &answer)
+{
+    return postBytes(server, port, objectName, formBody, answer);
 }
 
 bool PostHttpForm(const QString &server, int port, const QString &objectName, QString &body, QString &answer)

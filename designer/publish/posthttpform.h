@@ -47,6 +47,9 @@ struct HttpPostTimeouts {
 // it) and answer is left as it was.
 bool PostHttpForm(const QString &server, int port, const QString &objectName, const QList<FormField> &fields,
                   QString &answer);
+// The same with a body BuildFormBody made, sent as it is.
+bool PostHttpBody(const QString &server, int port, const QString &objectName, const QByteArray &formBody,
+                  QString &answer);
 // The same with a whole body, escaped in place with EscapeFormText's steps
 // and sent as GBK; a body with a character outside GBK is refused with a
 // message before anything is sent.

@@ -5,24 +5,49 @@
 
 #include "gbk.h"
 
-QString XmlEscapeAttribute(const QString &value)
+namespace {
+
+// The escaping of an attribute value or of character data, appended to out.
+void appendEscaped(QString &out, QStringView value, bool attribute)
 {
-    QString out;
-    out.reserve(value.size() + 8);
     for (const QChar c : value) {
         switch (c.unicode()) {
         case u'&': out += QLatin1String("&amp;"); break;
         case u'<': out += QLatin1String("&lt;"); break;
         case u'>': out += QLatin1String("&gt;"); break;
-        case u'"': out += QLatin1String("&quot;"); break;
-        case u'\n': out += QLatin1String("&#xA;"); break;
+        case u'"':
+            if (attribute)
+                out += QLatin1String("&quot;");
+            else
+                out += c;
+            break;
+        case u'\n': out += attribute ? QLatin1String("&#xA;") : QLatin1String("\r\n"); break;
         // A parsed value holds these only when the file wrote them as
         // references; written raw they would be read back as spaces.
-        case u'\r': out += QLatin1String("&#xD;"); break;
-        case u'\t': out += QLatin1String("&#x9;"); break;
+        case u'\r':
+            if (attribute)
+                out += QLatin1String("&#xD;");
+            else
+                out += c;
+            break;
+        case u'\t':
+            if (attribute)
+                out += QLatin1String("&#x9;");
+            else
+                out += c;
+            break;
         default: out += c;
         }
     }
+}
+
+}  // namespace
+
+QString XmlEscapeAttribute(const QString &value)
+{
+    QString out;
+    out.reserve(value.size() + 8);
+    appendEscaped(out, value, true);
     return out;
 }
 
@@ -30,15 +55,7 @@ QString XmlEscapeText(const QString &text)
 {
     QString out;
     out.reserve(text.size() + 8);
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'&': out += QLatin1String("&amp;"); break;
-        case u'<': out += QLatin1String("&lt;"); break;
-        case u'>': out += QLatin1String("&gt;"); break;
-        case u'\n': out += QLatin1String("\r\n"); break;
-        default: out += c;
-        }
-    }
+    appendEscaped(out, text, false);
     return out;
 }
 
@@ -99,6 +116,8 @@ std::optional<QString> SerializeReportXml(const QByteArray &fileBytes)
         reader.addData(fileBytes);
 
     QString out;
+    // Written once, in place: a report of megabytes is not copied piece by piece.
+    out.reserve(fileBytes.size() + fileBytes.size() / 8 + 64);
     bool openTag = false;  // a start tag waits for its ">" or "/>"
     auto closeTag = [&] {
         if (openTag)
@@ -121,21 +140,32 @@ std::optional<QString> SerializeReportXml(const QByteArray &fileBytes)
             break;
         case QXmlStreamReader::StartElement: {
             closeTag();
-            out += u'<' + reader.qualifiedName().toString();
-            for (const QXmlStreamNamespaceDeclaration &ns : reader.namespaceDeclarations())
-                out += (ns.prefix().isEmpty() ? QStringLiteral(" xmlns") : QStringLiteral(" xmlns:") + ns.prefix().toString())
-                    + QLatin1String("=\"") + XmlEscapeAttribute(ns.namespaceUri().toString()) + u'"';
-            for (const QXmlStreamAttribute &a : reader.attributes())
-                out += u' ' + a.qualifiedName().toString() + QLatin1String("=\"")
-                    + XmlEscapeAttribute(a.value().toString()) + u'"';
+            out += u'<';
+            out += reader.qualifiedName();
+            for (const QXmlStreamNamespaceDeclaration &ns : reader.namespaceDeclarations()) {
+                out += ns.prefix().isEmpty() ? QStringLiteral(" xmlns") : QStringLiteral(" xmlns:") + ns.prefix().toString();
+                out += QLatin1String("=\"");
+                appendEscaped(out, ns.namespaceUri(), true);
+                out += u'"';
+            }
+            for (const QXmlStreamAttribute &a : reader.attributes()) {
+                out += u' ';
+                out += a.qualifiedName();
+                out += QLatin1String("=\"");
+                appendEscaped(out, a.value(), true);
+                out += u'"';
+            }
             openTag = true;
             break;
         }
         case QXmlStreamReader::EndElement:
-            if (openTag)
+            if (openTag) {
                 out += QLatin1String("/>");
-            else
-                out += QLatin1String("</") + reader.qualifiedName().toString() + u'>';
+            } else {
+                out += QLatin1String("</");
+                out += reader.qualifiedName();
+                out += u'>';
+            }
             openTag = false;
             break;
         case QXmlStreamReader::Characters:
@@ -143,7 +173,7 @@ std::optional<QString> SerializeReportXml(const QByteArray &fileBytes)
             if (reader.isCDATA())
                 out += QLatin1String("<![CDATA[") + crlf(reader.text().toString()) + QLatin1String("]]>");
             else
-                out += XmlEscapeText(reader.text().toString());
+                appendEscaped(out, reader.text(), false);
             break;
         case QXmlStreamReader::Comment:
             closeTag();

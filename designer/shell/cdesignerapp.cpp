@@ -94,8 +94,10 @@ CDesignerApp::CDesignerApp()
     g_app = this;
     m_strInstanceName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     m_strLanguageFolder = QCoreApplication::applicationDirPath();
-    // The help file has no topics of its own: every request opens its start.
-    m_helpOpener = [this](int) { WinHelp(); };
+    m_helpOpener = [this](int topic) { WinHelp(topic); };
+    QDir above(QCoreApplication::applicationDirPath());
+    above.cdUp();
+    m_strHelpFolder = QDir::cleanPath(above.filePath(QStringLiteral("help")));
     m_strOnlineDocsUrl = QStringLiteral("http://www.ordenna.com/docs/");
     m_strVbDocsUrl = QStringLiteral("http://www.ordenna.com/docs/vb/");
     m_strDelphiDocsUrl = QStringLiteral("http://www.ordenna.com/docs/delphi/");

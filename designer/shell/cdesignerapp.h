@@ -193,8 +193,9 @@ public:
     QStringList OpenFilters() const;
     void OnCloseAllDocuments();
     void OnAppAbout();
-    // Every help request opens the help file at its start.
-    void WinHelp();
+    // Every help request of the frame opens the help file at its start; a
+    // dialog's help opens it at the dialog's topic.
+    void WinHelp(int topic = 0);
     void OnVisitWebSite();
     void OnOnlineDocs();
     void OnVbDocs();
@@ -202,8 +203,10 @@ public:
     void OnForum();
     void OnErrorFeedback();
     void OnSetLayout();
-    // The help file: "help/Gladsheet.chm" in the folder above the program's.
+    // The help file: "Gladsheet.html" in the help folder, the folder "help"
+    // in the folder above the program's unless set.
     QString HelpFilePath() const;
+    QString m_strHelpFolder;
 
     DesignerUsageHooks m_usageHooks;
     QString m_strStatHost;

@@ -95,12 +95,10 @@ void CDesignerApp::OnAppAbout()
 
 QString CDesignerApp::HelpFilePath() const
 {
-    QDir above(QCoreApplication::applicationDirPath());
-    above.cdUp();
-    return QDir::cleanPath(above.filePath(QStringLiteral("help/Gladsheet.chm")));
+    return QDir::cleanPath(QDir(m_strHelpFolder).filePath(QStringLiteral("Gladsheet.html")));
 }
 
-void CDesignerApp::WinHelp()
+void CDesignerApp::WinHelp(int topic)
 {
     const QString file = HelpFilePath();
     if (!QFileInfo(file).isFile()) {
@@ -108,7 +106,9 @@ void CDesignerApp::WinHelp()
                          ui::Icon::Information, ui::Buttons::Ok});
         return;
     }
-    const QUrl url = QUrl::fromLocalFile(file);
+    QUrl url = QUrl::fromLocalFile(file);
+    if (topic > 0)
+        url.setFragment(QStringLiteral("topic-%1").arg(topic));
     m_urlOpener ? m_urlOpener(url) : void(QDesktopServices::openUrl(url));
 }
 
@@ -158,14 +158,15 @@ void CDesignerApp::OnErrorFeedback()
 void CDesignerApp::OnSetLayout()
 {
     CDesignerView *view = m_pMainWnd ? m_pMainWnd->ActiveView() : nullptr;
-    // Only a design view holds a designer whose paper can be set.
-    auto *design = qobject_cast<CQBRDesignerView *>(view);
-    if (!design)
+    if (!view)
         return;
-    const QString path = design->GetDocument()->GetPathName().toLower();
+    const QString path = view->GetDocument()->GetPathName().toLower();
     if (!path.isEmpty() && !path.contains(QLatin1String(".qbr")))
         return;
-    CPaperSetupDlg dlg(m_pMainWnd, design->m_wndDesigner);
+    // A new book has no path either: its dialog opens too, with no design
+    // whose paper it could change.
+    auto *design = qobject_cast<CQBRDesignerView *>(view);
+    CPaperSetupDlg dlg(m_pMainWnd, design ? design->m_wndDesigner : nullptr);
     if (RunModal(dlg) == QDialog::Accepted)
-        design->GetDocument()->SetModifiedFlag();
+        view->GetDocument()->SetModifiedFlag();
 }

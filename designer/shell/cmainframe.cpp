@@ -133,7 +133,7 @@ const QList<std::pair<int, QKeySequence>> &accelerators()
         {57601, QKeySequence(Qt::CTRL | Qt::Key_O)},  {57607, QKeySequence(Qt::CTRL | Qt::Key_P)},
         {57603, QKeySequence(Qt::CTRL | Qt::Key_S)},  {57637, QKeySequence(Qt::CTRL | Qt::Key_V)},
         {57643, QKeySequence(Qt::ALT | Qt::Key_Backspace)}, {57635, QKeySequence(Qt::SHIFT | Qt::Key_Delete)},
-        {57669, QKeySequence(Qt::SHIFT | Qt::Key_F1)}, {57680, QKeySequence(Qt::Key_F6)},
+        {57670, QKeySequence(Qt::Key_F1)}, {57669, QKeySequence(Qt::SHIFT | Qt::Key_F1)}, {57680, QKeySequence(Qt::Key_F6)},
         {57681, QKeySequence(Qt::SHIFT | Qt::Key_F6)}, {57634, QKeySequence(Qt::CTRL | Qt::Key_Insert)},
         {57637, QKeySequence(Qt::SHIFT | Qt::Key_Insert)}, {57635, QKeySequence(Qt::CTRL | Qt::Key_X)},
         {57643, QKeySequence(Qt::CTRL | Qt::Key_Z)},

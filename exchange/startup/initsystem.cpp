@@ -2,8 +2,6 @@
 
 #include <memory>
 
-#include <QRandomGenerator>
-
 #include "datamodule.h"
 #include "dbstructure.h"
 #include "downloadapply.h"
@@ -16,6 +14,7 @@
 #include "mysqlquery.h"
 #include "mysqlserver.h"
 #include "nettaxuser.h"
+#include "passwords.h"
 #include "sysparams.h"
 #include "systemsettings.h"
 #include "tfrmsjxzmsg.h"
@@ -193,7 +192,10 @@ bool migrateHistory()
     UnitCodes codes;
     if (!queryBureauUser(codes))
         return false;
-    if (codes.own != GetSysParam(kSysParamModule, QStringLiteral("bdwdsbm"))) {
+    // A unit that holds no code of its own yet has nothing to compare with:
+    // refusing it would stop every start of a migration that cannot go on.
+    const QString stored = GetSysParam(kSysParamModule, QStringLiteral("bdwdsbm")).trimmed();
+    if (!stored.isEmpty() && stored != QLatin1String("0") && codes.own != stored) {
         ShowInfo(QStringLiteral("网税用户不是本单位！"));
         return false;
     }
@@ -262,7 +264,11 @@ bool initialise()
     OperatorId = SystemOperatorCode();
     if (!RunFirstUseFullDownload()) {
         ShowInfo(QStringLiteral("下载数据失败！"));
-        storeCodes({zero, zero, zero}, zero);
+        // A first use begins again from no codes. A migration keeps the
+        // bureau's codes: its flag makes the next start try again, and that
+        // start checks the bureau user against them.
+        if (!migration)
+            storeCodes({zero, zero, zero}, zero);
         return false;
     }
     if (hasRows(QStringLiteral("bdc_kjbgb_qy")) || hasRows(QStringLiteral("bdc_kp_qy")))
@@ -382,8 +388,9 @@ QString serverIdentity(TMySQLServer &server)
 
 bool ClosePreviousEdition()
 {
-    // Every operator of the server reached here loses his password: reaching
-    // the unit's own database this way would lock everybody out of the unit.
+    // Every operator of the server reached here gets the migration password:
+    // reaching the unit's own database this way would reset every password of
+    // the unit.
     TMySQLServer &own = DM->mysqlsrvrSelect;
     const QString host = PreviousEditionHost();
     const int port = PreviousEditionPort();
@@ -415,16 +422,23 @@ bool ClosePreviousEdition()
         for (ids.First(); !ids.Eof(); ids.Next())
             operators << ids.FieldByName(QStringLiteral("CZYID")).AsString();
         ids.Close();
+        // The migration password is stored as every operator password is, a
+        // salted hash; a column too narrow for it would cut it unnoticed.
+        const QString password = MigrationPassword();
+        QStringList hashes;
+        for (qsizetype i = 0; i < operators.size(); ++i) {
+            hashes << HashPassword(password);
+            if (hashes.last().isEmpty())
+                return false;
+        }
+        WidenPasswordColumn(old);
         TMySQLQuery q(&old);
         exec(q, QStringLiteral("set autocommit=0;begin;"));
-        for (const QString &id : operators) {
-            // Nobody knows the value, so no password of the old edition opens it again.
-            QByteArray secret(24, Qt::Uninitialized);
-            QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(secret.data()), secret.size() / 4);
+        for (qsizetype i = 0; i < operators.size(); ++i) {
             q.Close();
             q.SetSQL(QStringLiteral("update bm_czy set PWD=:PWD where CZYID=:ID"));
-            q.SetParam(QStringLiteral("PWD"), QString::fromLatin1(secret.toHex()));
-            q.SetParam(QStringLiteral("ID"), id);
+            q.SetParam(QStringLiteral("PWD"), hashes.at(i));
+            q.SetParam(QStringLiteral("ID"), operators.at(i));
             q.ExecSQL();
         }
         exec(q, QStringLiteral("update bm_xtqxkz set BLZ='2' where MKBM=800 and BLBM='drbj';"

@@ -10,7 +10,7 @@
 // bureau and fetched whole. A database of the previous edition (800/scyx "1")
 // has its unsent invoices re-keyed to the bureau's numbering and uploaded,
 // its unsent receipts parked across the full download, and is then fetched
-// whole; the previous edition's own database is closed to its operators.
+// whole; the previous edition's operators then share the migration password.
 // Before the first request the exchange lock is taken, and kept fresh until
 // the end, so that two workstations never both start one new unit.
 bool InitExchangeAtStart();
@@ -35,6 +35,7 @@ void ParkUnsentReceipts();
 void RestoreParkedReceipts();
 
 // The previous edition's database on a connection of its own: every operator
-// gets an unknown random password and 800/drbj becomes 2. False when the
-// server cannot be reached or a statement fails (nothing else is touched).
+// gets the migration password (the setting MigrationPassword, stored hashed
+// as operator passwords are) and 800/drbj becomes 2. False when the server
+// cannot be reached or a statement fails (nothing else is touched).
 bool ClosePreviousEdition();

@@ -65,7 +65,7 @@ private slots:
     {
         db_->exec("delete from bdc_sjsc_temp; delete from bdc_zsqk; delete from zs_bdc_fxmnsmx; delete from zs_bdc_yys_fb;"
                   "delete from bdc_qtwkpbkye; delete from zs_bdc_jgcmxb; delete from zs_bdc_sbjkmxb;"
-                  "delete from zs_bdc_fxmnsmx_fb; delete from zs_bdc_jgcmxb_tmp");
+                  "delete from zs_bdc_fxmnsmx_fb; delete from zs_bdc_jgcmxb_tmp; delete from zs_bdc_sbjkmxb_tmp");
     }
 
     void appliesEveryType()
@@ -87,7 +87,13 @@ private slots:
         db_->exec("insert into zs_bdc_jgcmxb_tmp (CZRQ,CZYBM,SBH,XH,JZXMNM) values (20261130,5,2,4,'J1')");
         stage("700004", fields(15, {{2, "J1"}, {6, "7"}, {7, "钢材"}, {8, "88.80"}, {9, "20261201"}, {10, "5"},
                                     {11, "1"}, {12, "20261130"}, {13, "5"}, {14, "2"}, {15, "4"}}));
-        // 700005 has no rows. 700052: one insert-select.
+        // 700005 as the declaration stages it: the stamp (date, operator,
+        // time) before the remaining amount, then the work-table row's key.
+        db_->exec("insert into zs_bdc_sbjkmxb_tmp (CZRQ,CZYBM,SBH,XH,JZXMNM) values (20261130,5,3,2,'J1')");
+        stage("700005", fields(19, {{2, "J1"}, {6, "9"}, {7, "00012345"}, {8, "1100"}, {9, "发电机"}, {10, "20261105"},
+                                    {11, "5000.00"}, {12, "20261201"}, {13, "5"}, {14, "1"}, {15, "1200.50"},
+                                    {16, "20261130"}, {17, "5"}, {18, "3"}, {19, "2"}}));
+        // 700052: one insert-select.
         stage("700052", fields(10, {{2, "20261201"}, {3, "5"}, {4, "1"}, {5, "1"}, {6, "1"}, {7, "3"}, {8, "4"},
                                     {9, "12.5"}, {10, "77.70"}}));
         QString message;
@@ -105,7 +111,9 @@ private slots:
                  QStringLiteral("1|2|X1|0.00|0.00|99991231|17|0"));
         QCOMPARE(db_->value("select concat_ws('|',CLMC,JE) from zs_bdc_jgcmxb"), QStringLiteral("钢材|88.80"));
         QCOMPARE(db_->value("select XH_ZS from zs_bdc_jgcmxb_tmp"), QStringLiteral("7"));
-        QCOMPARE(db_->count("select count(*) from zs_bdc_sbjkmxb"), 0);
+        QCOMPARE(db_->value("select concat_ws('|',XH,FPHM,GRSBMC,JE,SYJE,CZRQ,CZYBM,SBH) from zs_bdc_sbjkmxb"),
+                 QStringLiteral("9|12345|发电机|5000.00|1200.50|20261201|5|1"));
+        QCOMPARE(db_->value("select XH_ZS from zs_bdc_sbjkmxb_tmp"), QStringLiteral("9"));
         QCOMPARE(db_->value("select concat_ws('|',FCLXBM,KCXMBM,MJ,JE,JYM) from zs_bdc_fxmnsmx_fb"),
                  QStringLiteral("3|4|12.5000|77.70|"));
     }

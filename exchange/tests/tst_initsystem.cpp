@@ -28,6 +28,7 @@
 #include "messages.h"
 #include "mysqlquery.h"
 #include "nettaxuser.h"
+#include "passwords.h"
 #include "registry.h"
 #include "startup.h"
 #include "sysparams.h"
@@ -157,6 +158,7 @@ class TestInitSystem : public BureauTestCase {
     std::unique_ptr<ui::ScriptedMessages> boxes_;
     int identityShown_ = 0;
     bool identityOk_ = true;
+    std::function<void(int)> onIdentity_;  // told each time the identity dialog shows
     QString password_ = "demo";
 
     QStringList codes()
@@ -231,6 +233,8 @@ private slots:
         RegisteredExchangeServices().AcquireOperatingRight = [] { return true; };
         StartupIdentityDialog = [this] {
             ++identityShown_;
+            if (onIdentity_)
+                onIdentity_(identityShown_);
             NetTaxLoginName = "demo";
             NetTaxPassword = password_;
             CarrierLine = "TC";
@@ -242,6 +246,7 @@ private slots:
         boxes_ = std::make_unique<ui::ScriptedMessages>();
         identityShown_ = 0;
         identityOk_ = true;
+        onIdentity_ = nullptr;
         password_ = "demo";
         OperatorId.clear();
         OperatorName = "系统";
@@ -536,6 +541,63 @@ private slots:
         }
     }
 
+    // A migration whose mapping download fails and whose full download then
+    // fails too keeps the unit's codes: the next start checks the bureau user
+    // against them and completes the migration.
+    void failedMigrationThenNextStart()
+    {
+        previousEditionData();
+        mappingFixture();
+        unitFixtures();
+        setUnitCodes(kOwn, kEnterprise, kTaxOffice);
+        setSetting(800, "scyx", "1");
+        // the mapping download refused; at the full download's identity
+        // dialog the bureau comes back refusing its second task
+        startSim({"--fault-after", "1", "--fault-times", "1", "--fault-code", "0009"});
+        onIdentity_ = [this](int shown) {
+            if (shown != 2)
+                return;
+            sim_.stop();
+            startSim({"--fault-after", "4", "--fault-times", "1", "--fault-code", "0009"});
+        };
+        QVERIFY(!runInit());
+        QCOMPARE(boxes_->texts(),
+                 (QStringList{"下载项目对应关系失败！", "系统将进行全量下载\r", "下载数据失败！"}));
+        QCOMPARE(codes(), (QStringList{kOwn, kEnterprise, kTaxOffice}));
+        QCOMPARE(setting(800, "scyx"), "1");
+        QCOMPARE(db_->count("select count(*) from FP_BDC_ZB where csbj=2"), 1);  // still to send
+
+        onIdentity_ = nullptr;
+        sim_.stop();
+        boxes_->clear();
+        identityShown_ = 0;
+        startSim();
+        QVERIFY2(runInit(), qPrintable(boxes_->texts().join('\n')));
+        QCOMPARE(boxes_->texts(), QStringList{"系统将进行全量下载\r"});
+        QVERIFY(transCodes().contains("1336421"));  // the history went up this time
+        QCOMPARE(codes(), (QStringList{kOwn, kEnterprise, kTaxOffice}));
+        QCOMPARE(setting(800, "scyx"), "0");
+        QCOMPARE(setting(800, "drbj"), "2");
+        QVERIFY(runInit());  // a normal start now
+        QCOMPARE(identityShown_, 2);
+    }
+
+    // A unit an earlier failure left with a pending migration and no codes
+    // takes the bureau user's codes and goes on.
+    void migrationWithoutCodesGoesOn()
+    {
+        previousEditionData();
+        mappingFixture();
+        unitFixtures();
+        setSetting(800, "scyx", "1");
+        startSim();
+        QVERIFY2(runInit(), qPrintable(boxes_->texts().join('\n')));
+        QCOMPARE(boxes_->texts(), QStringList{"系统将进行全量下载\r"});
+        QVERIFY(transCodes().contains("1336421"));
+        QCOMPARE(codes(), (QStringList{kOwn, kEnterprise, kTaxOffice}));
+        QCOMPARE(setting(800, "scyx"), "0");
+    }
+
     // A previous edition that would be the unit's own database is refused
     // before anything is written there: no default on a unit served on 3306,
     // the unit's own address, or another address of the same server. The
@@ -609,25 +671,43 @@ private slots:
         old.Connect();
         TMySQLQuery q(&old);
         q.SetSQL(QStringLiteral("CREATE DATABASE `%1` DEFAULT CHARACTER SET gbk;"
-                                "CREATE TABLE `%1`.bm_czy (CZYID varchar(20) primary key, PWD varchar(128));"
+                                "CREATE TABLE `%1`.bm_czy (CZYID varchar(20) primary key, PWD varchar(50) NOT NULL);"
                                 "INSERT INTO `%1`.bm_czy VALUES ('1','111'),('2','111'),('3','222');"
                                 "CREATE TABLE `%1`.bm_xtqxkz (MKBM int, BLBM varchar(20), BLZ varchar(100));"
                                 "INSERT INTO `%1`.bm_xtqxkz VALUES (800,'drbj','0')")
                      .arg(DbName));
         q.ExecSQL();
 
-        QVERIFY(ClosePreviousEdition());
         const auto oldValue = [&](const QString &sql) {
             TMySQLQuery r(&old);
             r.SetSQL(sql.arg(DbName));
             r.Open();
             return r.Fields(0).AsString();
         };
+        // Every operator of the old edition opens it with the migration
+        // password, stored hashed (the narrow column widened for the hash):
+        // the administrator's default unless the setting names another.
+        const auto opensWith = [&](const QString &password) {
+            TMySQLQuery r(&old);
+            r.SetSQL(QStringLiteral("select PWD from `%1`.bm_czy").arg(DbName));
+            r.Open();
+            int opened = 0;
+            for (r.First(); !r.Eof(); r.Next()) {
+                const QString stored = r.Fields(0).AsString();
+                opened += IsPasswordHash(stored) && CheckPassword(password, stored) ? 1 : 0;
+            }
+            return opened;
+        };
+        QVERIFY(ClosePreviousEdition());
         QCOMPARE(oldValue("select BLZ from `%1`.bm_xtqxkz where MKBM=800 and BLBM='drbj'"), "2");
-        QCOMPARE(oldValue("select count(distinct PWD) from `%1`.bm_czy"), "3");
-        QCOMPARE(oldValue(QStringLiteral("select count(*) from `%1`.bm_czy where PWD in ('111','222','','%2','%3')")
-                              .arg("%1", DbPassword(), AdminDefaultPassword())),
-                 "0");
+        QCOMPARE(opensWith(AdminDefaultPassword()), 3);
+        QVERIFY(TIniFile(ProgramDir + "config.ini").WriteString("Settings", "MigrationPassword", "support#7"));
+        auto dropSetting = qScopeGuard([] { TIniFile(ProgramDir + "config.ini").DeleteKey("Settings", "MigrationPassword"); });
+        QCOMPARE(MigrationPassword(), QStringLiteral("support#7"));
+        QVERIFY(ClosePreviousEdition());
+        QCOMPARE(opensWith(QStringLiteral("support#7")), 3);
+        QCOMPARE(opensWith(AdminDefaultPassword()), 0);
+        QCOMPARE(oldValue("select count(distinct PWD) from `%1`.bm_czy"), "3");  // each with a salt of its own
         // The program's own connections still reach the unit's server.
         TMySQLQuery unit(&DM->mysqlsrvrSelect);
         unit.SetSQL("select database()");

@@ -72,6 +72,7 @@ struct SimState {
     int duplicates = 0;
     QString code;
     QStringList codes;
+    QString vehicle;  // a vehicle-tax batch moves only this code
 };
 
 SimState readState(const QString &file)
@@ -90,6 +91,8 @@ SimState readState(const QString &file)
             ++s.duplicates;
         else if (e.contains("code"))
             s.codes << (s.code = e.value("code").toString());
+        else if (e.contains("vehicle"))
+            s.vehicle = e.value("vehicle").toString();
     }
     return s;
 }
@@ -416,7 +419,8 @@ private slots:
         stage(281);
         QString text;
         QVERIFY2(UploadStagedRowsD(text, DM->mysqlqryscxz, "6501"), qPrintable(text));
-        QCOMPARE(text, "0," + readState(stateFile()).code + ",");
+        QCOMPARE(text, "0," + readState(stateFile()).vehicle + ",");
+        QVERIFY(readState(stateFile()).codes.isEmpty());
         QCOMPARE(sim_.requests().size(), 2);
         QCOMPARE(readState(stateFile()).records, 281);
     }

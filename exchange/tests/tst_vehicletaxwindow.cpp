@@ -320,6 +320,37 @@ private slots:
         QCOMPARE(enabledButtons(), QStringList({u"退出"_s, u"上传"_s, u"汇总"_s, u"删除"_s}));
     }
 
+    // A unit without a tax office code (a new unit's settings hold it empty):
+    // its batch is stored under office 0 and found again by the window after
+    // the save, after reopening it, and by its delete.
+    void batchWithoutOfficeFoundAgain()
+    {
+        ui::ScriptedMessages messages;
+        open()->show();
+        QTest::mouseClick(form_->btnImport, Qt::LeftButton);
+        QCOMPARE(messages.texts(), QStringList{u"导入车船税数据校验通过,可以保存！"_s});
+        db_->exec(u"update bm_xtqxkz set BLZ='' where MKBM=100 and BLBM='swjbm'"_s);
+        form_->Unit.SWJBM = GetSysParam(100, u"swjbm"_s);  // the bureau's reply always names an office
+        QCOMPARE(form_->Unit.SWJBM, QString());
+        messages.clear();
+        messages.answer(ui::Answer::Yes);
+        QTest::mouseClick(form_->btnSave, Qt::LeftButton);
+        QCOMPARE(messages.texts(), QStringList({u"是否确认保存数据？"_s, u"保存成功！"_s}));
+        QCOMPARE(db_->value(u"select group_concat(ifnull(SWJBM,'null')) from zs_ccdkdj"_s), u"0,0"_s);
+        QCOMPARE(form_->Rows.RecordCount(), 2);
+        QCOMPARE(form_->lblState->text(), u"未上传"_s);
+
+        closeForm();
+        open()->show();
+        QCOMPARE(form_->Unit.SWJBM, QString());
+        QCOMPARE(form_->Rows.RecordCount(), 2);
+        QCOMPARE(enabledButtons(), QStringList({u"退出"_s, u"上传"_s, u"汇总"_s, u"删除"_s}));
+        messages.clear();
+        QTest::mouseClick(form_->btnDelete, Qt::LeftButton);
+        QCOMPARE(messages.texts(), QStringList{u"删除数据成功"_s});
+        QCOMPARE(rows(), 0);
+    }
+
     void failedSaveLeavesNoRow()
     {
         sheet_ = validSheet(10);

@@ -151,8 +151,8 @@ void apply700005(TMySQLQuery &query, const StagedRow &r)
         QStringLiteral("insert into ZS_BDC_SBJKMXB (JZXMNM,XH,FPHM,FPDM,GRSBMC,GRRQ,JE,SYJE,CZRQ,CZYBM,SBH) values "
                        "(:JZXMNM,:XH,:FPHM,:FPDM,:GRSBMC,:GRRQ,:JE,:SYJE,:CZRQ,:CZYBM,:SBH)"),
         {{"JZXMNM", r.zd(2)}, {"XH", r.zd(6)}, {"FPHM", r.zd(7)}, {"FPDM", r.zd(8)}, {"GRSBMC", r.zd(9)},
-         {"GRRQ", r.zd(10)}, {"JE", r.zdOr0(11)}, {"SYJE", r.zdOr0(12)}, {"CZRQ", r.zd(13)}, {"CZYBM", r.zd(14)},
-         {"SBH", r.zd(15)}});
+         {"GRRQ", r.zd(10)}, {"JE", r.zdOr0(11)}, {"CZRQ", r.zd(12)}, {"CZYBM", r.zd(13)}, {"SBH", r.zd(14)},
+         {"SYJE", r.zdOr0(15)}});
     markWorkRow(query, QStringLiteral("zs_bdc_sbjkmxb_tmp"), r, 16);
 }
 

@@ -276,7 +276,7 @@ void TFrmCCDKDJ::LoadRows(int state)
         q.SetParam(u"STATE"_s, state);
         q.SetParam(u"QYID"_s, Unit.QYID);
         q.SetParam(u"QYNM"_s, Unit.QYNM);
-        q.SetParam(u"SWJBM"_s, Unit.SWJBM);
+        q.SetParam(u"SWJBM"_s, VehicleTaxOfficeValue(Unit.SWJBM));
     }
     q.Open();
     Rows.LoadFrom(q);

@@ -34,6 +34,16 @@ bool holds(const QString &code) { return !code.trimmed().isEmpty() && code.trimm
 
 }  // namespace
 
+QVariant VehicleTaxOfficeValue(const QString &SWJBM)
+{
+    const QString code = SWJBM.trimmed();
+    if (code.isEmpty())
+        return qlonglong(0);
+    bool ok = false;
+    const qlonglong number = code.toLongLong(&ok);
+    return ok ? QVariant(number) : QVariant(code);
+}
+
 QString VehicleTaxColumnList() { return insertColumns().join(u", "_s); }
 
 bool HasImportErrors(const QStringList &entries)
@@ -54,7 +64,7 @@ bool HasUnsentBatch(TMySQLQuery &query, const VehicleTaxUnit *unit)
     if (unit) {
         query.SetParam(u"QYID"_s, unit->QYID);
         query.SetParam(u"QYNM"_s, unit->QYNM);
-        query.SetParam(u"SWJBM"_s, unit->SWJBM);
+        query.SetParam(u"SWJBM"_s, VehicleTaxOfficeValue(unit->SWJBM));
     }
     query.Open();
     const bool any = !query.IsEmpty();
@@ -83,7 +93,7 @@ void SaveVehicleTaxRows(TMySQLServer &server, TClientDataSet &rows, const Vehicl
                 else if (name == u"QYNM")
                     v = unit.QYNM;
                 else if (name == u"SWJBM")
-                    v = unit.SWJBM.trimmed();  // no office is the empty code: a NULL batch is found by nobody
+                    v = VehicleTaxOfficeValue(unit.SWJBM);  // never NULL: a NULL batch is found by nobody
                 else if ((name == u"ZJBM" || name == u"YHXMBM" || name == u"JMSPZH" || name == u"SPH") && isZero(v))
                     v = QVariant();
                 q.SetParam(name, v);
@@ -131,7 +141,7 @@ int DeleteVehicleTaxBatch(TMySQLQuery &query, const VehicleTaxUnit &unit, const 
                  "and CZRQ=:CZRQ and SBH=:SBH"_s);
     query.SetParam(u"QYID"_s, unit.QYID);
     query.SetParam(u"QYNM"_s, unit.QYNM);
-    query.SetParam(u"SWJBM"_s, unit.SWJBM);
+    query.SetParam(u"SWJBM"_s, VehicleTaxOfficeValue(unit.SWJBM));
     query.SetParam(u"CZRQ"_s, czrq.toLongLong());
     query.SetParam(u"SBH"_s, sbh.toLongLong());
     query.ExecSQL();

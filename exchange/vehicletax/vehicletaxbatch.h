@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class TClientDataSet;
 class TMySQLQuery;
@@ -18,6 +19,11 @@ struct VehicleTaxUnit {
     QString QYNM;   // enterprise code at the bureau (100/dyqynm)
     QString SWJBM;  // tax office code (100/swjbm)
 };
+
+// The tax office code as the integer column SWJBM holds and is searched by:
+// no office ("" or "0") is 0, what the unit's unset 100/swjbm and a stored
+// row both read as; a code that is no number is passed on as it is.
+QVariant VehicleTaxOfficeValue(const QString &SWJBM);
 
 // The batch's select list: the key, the 30 columns, CSBJ, JYM and the unit codes.
 QString VehicleTaxColumnList();

@@ -15,7 +15,7 @@ void bindKey(TMySQLQuery &query, const VehicleTaxSummaryKey &key)
     query.SetParam(u"SBH"_s, key.SBH);
     query.SetParam(u"QYID"_s, key.unit.QYID);
     query.SetParam(u"QYNM"_s, key.unit.QYNM);
-    query.SetParam(u"SWJBM"_s, key.unit.SWJBM);
+    query.SetParam(u"SWJBM"_s, VehicleTaxOfficeValue(key.unit.SWJBM));
 }
 
 QString field(TMySQLQuery &query, const QString &name) { return query.FieldByName(name).AsString(); }

@@ -87,7 +87,7 @@ QString VehicleTaxGatewaySelect(const VehicleTaxUnit &unit)
     return u"select XH,BXDH,NSRSBH,ZJBM,ZJBH,NSRMC,CCH,CJH,FDJHM,CPXH,BXBLRQ,CCLXBM,ZSPMBM,PL,HDZKRS,ZZDW,JSRQ,"
            "SSQSRQ,SSZZRQ,DWSE,YNSE,YHXMBM,MZSE,JMSE,JMSPZH,YJSE,SPH,DNYJ,DBSE,ZNJ from zs_ccdkdj "
            "where CSBJ=2 and QYID="_s
-           + quoted(unit.QYID) + u" and QYNM="_s + quoted(unit.QYNM) + u" and SWJBM="_s + quoted(unit.SWJBM)
+           + quoted(unit.QYID) + u" and QYNM="_s + quoted(unit.QYNM) + u" and SWJBM="_s + quoted(VehicleTaxOfficeValue(unit.SWJBM).toString())
            + u" order by CZRQ,SBH,XH"_s;
 }
 

@@ -1,14 +1,19 @@
 #include "qbcanvas.h"
 
+#include <QClipboard>
 #include <QContextMenuEvent>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMetaMethod>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRubberBand>
 #include <QSet>
+#include <QToolTip>
 
 #include "qbarrange.h"
 #include "qbrender.h"
@@ -78,6 +83,26 @@ void QBCanvas::setDesignable(bool on)
     update();
 }
 
+void QBCanvas::setReportLook(bool background, bool raisedGuides)
+{
+    reportBackground_ = background;
+    raisedGuides_ = raisedGuides;
+    update();
+}
+
+void QBCanvas::setGridPoints(int spacingPx)
+{
+    gridPx_ = qMax(0, spacingPx);
+    update();
+}
+
+void QBCanvas::setCells(int rowPx, int columnPx)
+{
+    cellRowPx_ = qMax(0, rowPx);
+    cellColumnPx_ = qMax(0, columnPx);
+    update();
+}
+
 double QBCanvas::scale() const
 {
     // Screen pixels per twip at the zoom: the logical DPI of the screen.
@@ -136,7 +161,9 @@ void QBCanvas::paintEvent(QPaintEvent *)
     const double s = scale();
     const QRectF sheetPx(kMarginPx, kMarginPx, sheet_.width() * s, sheet_.height() * s);
     p.fillRect(sheetPx.translated(3, 3), QColor(60, 60, 60));
-    p.fillRect(sheetPx, Qt::white);
+    p.fillRect(sheetPx, reportBackground_ && !designable_ ? QColor(255, 250, 232) : QColor(Qt::white));
+    if (designable_)
+        paintDesignAids(p, sheetPx);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     for (const CanvasRegion &r : regions_) {
@@ -153,12 +180,38 @@ void QBCanvas::paintEvent(QPaintEvent *)
             p.setPen(QColor(120, 140, 180));
             p.drawText(QRectF(40, 0, 3000, 220), Qt::AlignLeft | Qt::AlignTop, r.label);
         }
-        paintObjects(p, r.container->childrenNamed(QStringLiteral("O")), guides_ || designable_);
+        const auto objects = r.container->childrenNamed(QStringLiteral("O"));
+        const bool raised = raisedGuides_ && guides_ && !designable_;
+        paintObjects(p, objects, (guides_ || designable_) && !raised);
+        if (raised) {
+            // Light above and left, shadow below and right: the frames stand out of the sheet.
+            const double px = 1 / s;
+            for (const auto &o : objects) {
+                const QRectF g = geometryOf(*o);
+                p.setPen(QPen(QColor(250, 250, 250), 2 * px));
+                p.drawLine(g.topLeft(), g.topRight());
+                p.drawLine(g.topLeft(), g.bottomLeft());
+                p.setPen(QPen(QColor(110, 110, 110), 2 * px));
+                p.drawLine(g.bottomLeft(), g.bottomRight());
+                p.drawLine(g.topRight(), g.bottomRight());
+            }
+        }
         p.restore();
     }
     if (!designable_)
         return;
     p.setRenderHint(QPainter::Antialiasing, false);
+    if (!pending_.isEmpty() && pending_.size() == selection_.size()) {
+        // Where the objects go when the button is let go.
+        p.setPen(QPen(QColor(0, 90, 220), 1, Qt::DashLine));
+        p.setBrush(Qt::NoBrush);
+        for (int i = 0; i < selection_.size(); ++i)
+            if (const CanvasRegion *region = regionOf(selection_.at(i))) {
+                XmlElement outline;
+                setGeometryOf(outline, pending_.at(i));
+                p.drawRect(objectRectPx(*region, outline));
+            }
+    }
     for (int i = 0; i < selection_.size(); ++i) {
         const CanvasRegion *region = regionOf(selection_.at(i));
         if (!region)
@@ -175,6 +228,43 @@ void QBCanvas::paintEvent(QPaintEvent *)
         else
             p.drawRect(handle);
     }
+}
+
+void QBCanvas::paintDesignAids(QPainter &p, const QRectF &sheetPx) const
+{
+    p.save();
+    if (cellRowPx_ > 0 && cellColumnPx_ > 0) {
+        p.setPen(QPen(QColor(225, 232, 245), 1));
+        for (double x = sheetPx.left() + cellColumnPx_; x < sheetPx.right(); x += cellColumnPx_)
+            p.drawLine(QPointF(x, sheetPx.top()), QPointF(x, sheetPx.bottom()));
+        for (double y = sheetPx.top() + cellRowPx_; y < sheetPx.bottom(); y += cellRowPx_)
+            p.drawLine(QPointF(sheetPx.left(), y), QPointF(sheetPx.right(), y));
+    }
+    if (gridPx_ > 0) {
+        QPolygonF points;
+        for (double y = sheetPx.top() + gridPx_; y < sheetPx.bottom(); y += gridPx_)
+            for (double x = sheetPx.left() + gridPx_; x < sheetPx.right(); x += gridPx_)
+                points << QPointF(x, y);
+        p.setPen(QPen(QColor(150, 150, 150), 1));
+        p.drawPoints(points);
+    }
+    p.restore();
+}
+
+bool QBCanvas::event(QEvent *e)
+{
+    if (e->type() != QEvent::ToolTip || !autoTip_ || !designable_)
+        return QWidget::event(e);
+    auto *help = static_cast<QHelpEvent *>(e);
+    CanvasRegion region;
+    std::shared_ptr<XmlElement> object;
+    if (!hit(help->pos(), &region, &object)) {
+        QToolTip::hideText();
+        e->ignore();
+        return true;
+    }
+    QToolTip::showText(help->globalPos(), objectTip(*object), this);
+    return true;
 }
 
 void QBCanvas::select(const std::shared_ptr<XmlElement> &object)
@@ -335,6 +425,31 @@ bool QBCanvas::pasteObjects(const QString &clipText)
     return true;
 }
 
+bool QBCanvas::copyToClipboard() const
+{
+    const QString text = copySelection();
+    if (text.isEmpty())
+        return false;
+    auto *data = new QMimeData;
+    data->setData(QString::fromLatin1(kObjectsMimeType), text.toUtf8());
+    QGuiApplication::clipboard()->setMimeData(data);
+    return true;
+}
+
+bool QBCanvas::clipboardHasObjects()
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasFormat(QString::fromLatin1(kObjectsMimeType));
+}
+
+bool QBCanvas::pasteFromClipboard()
+{
+    if (!clipboardHasObjects())
+        return false;
+    return pasteObjects(
+        QString::fromUtf8(QGuiApplication::clipboard()->mimeData()->data(QString::fromLatin1(kObjectsMimeType))));
+}
+
 void QBCanvas::mousePressEvent(QMouseEvent *event)
 {
     finishEdit();
@@ -429,6 +544,10 @@ void QBCanvas::contextMenuEvent(QContextMenuEvent *event)
     }
     if (!selection_.contains(object))
         select(object);
+    if (isSignalConnected(QMetaMethod::fromSignal(&QBCanvas::propertiesRequested))) {
+        menu.addAction(QStringLiteral("属性..."), this, [this, object] { emit propertiesRequested(object); });
+        menu.addSeparator();
+    }
     menu.addAction(QStringLiteral("对象名称..."), this, [this, object] {
         bool ok = false;
         const QString name = QInputDialog::getText(this, QStringLiteral("对象名称"), QStringLiteral("名称："), QLineEdit::Normal,
@@ -479,13 +598,17 @@ void QBCanvas::mouseMoveEvent(QMouseEvent *event)
             g.setHeight(qMax(60, qRound(g.height() + d.y())));
         d.ry() += snapShift(g, drag_ == Drag::Resize);
     }
+    pending_.clear();
     for (int i = 0; i < selection_.size(); ++i) {
         QRect g = dragOrigins_.at(i);
         if (drag_ == Drag::Move)
             g.moveTopLeft(QPoint(qMax(0, qRound(g.left() + d.x())), qMax(0, qRound(g.top() + d.y()))));
         else if (selection_.at(i) == resized_)
             g.setSize(QSize(qMax(60, qRound(g.width() + d.x())), qMax(60, qRound(g.height() + d.y()))));
-        setGeometryOf(*selection_.at(i), g);
+        if (liveDrag_)
+            setGeometryOf(*selection_.at(i), g);
+        else
+            pending_ << g;
     }
     update();
 }
@@ -511,6 +634,17 @@ int QBCanvas::snapShift(const QRect &g, bool bottomOnly) const
     return qAbs(best) <= kSnapTwips ? best : 0;
 }
 
+void QBCanvas::pushObjectsBelow(const CanvasRegion &region, const QRect &before, const QRect &after)
+{
+    const int oldBottom = before.top() + before.height();
+    const int shift = after.top() + after.height() - oldBottom;
+    if (shift <= 0)
+        return;
+    for (const auto &o : region.container->childrenNamed(QStringLiteral("O")))
+        if (!selection_.contains(o) && o->intAttribute(QStringLiteral("Top")) >= oldBottom)
+            o->setAttribute(QStringLiteral("Top"), QString::number(o->intAttribute(QStringLiteral("Top")) + shift));
+}
+
 void QBCanvas::finishRubberBand(const QRect &band, bool add)
 {
     auto objects = add ? selection_ : QList<std::shared_ptr<XmlElement>>{};
@@ -532,9 +666,18 @@ void QBCanvas::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     bool moved = false;
-    if (drag_ != Drag::None && selection_.size() == dragOrigins_.size())
+    if (drag_ != Drag::None && selection_.size() == dragOrigins_.size()) {
+        if (pending_.size() == selection_.size())
+            for (int i = 0; i < selection_.size(); ++i)
+                setGeometryOf(*selection_.at(i), pending_.at(i));
         for (int i = 0; i < selection_.size(); ++i)
             moved = moved || geometryOf(*selection_.at(i)) != dragOrigins_.at(i);
+        const qsizetype pressed = selection_.indexOf(resized_);
+        if (moved && pushBelow_ && pressed >= 0)
+            if (const CanvasRegion *region = regionOf(resized_); region && region->label == QLatin1String("Detail"))
+                pushObjectsBelow(*region, dragOrigins_.at(pressed), geometryOf(*resized_));
+    }
+    pending_.clear();
     const bool plainClick = drag_ == Drag::Move && !moved;
     const auto clicked = resized_;
     drag_ = Drag::None;
@@ -551,10 +694,13 @@ void QBCanvas::mouseDoubleClickEvent(QMouseEvent *event)
         return;
     CanvasRegion region;
     std::shared_ptr<XmlElement> object;
-    if (!hit(event->position(), &region, &object)
-        || (objectKind(*object) != ObjectKind::Text && objectKind(*object) != ObjectKind::Barcode))
+    if (!hit(event->position(), &region, &object))
         return;
     select(object);
+    if (objectKind(*object) != ObjectKind::Text) {
+        emit propertiesRequested(object);
+        return;
+    }
     editing_ = object;
     editor_ = new QLineEdit(this);
     editor_->setObjectName(QStringLiteral("objectTextEditor"));
@@ -589,6 +735,19 @@ void QBCanvas::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+QString objectTip(const XmlElement &o)
+{
+    QStringList lines{o.attribute(QStringLiteral("Name")) + QStringLiteral("（") + kindCaption(objectKind(o))
+                      + QStringLiteral("）")};
+    static const std::pair<const char *, const char *> shown[] = {
+        {"Field", "字段"}, {"Param", "参数"}, {"Sum", "合计"}, {"Dataset", "数据集"}, {"File", "文件"},
+        {"Symbology", "码制"}, {"ChartType", "图表类型"}, {"Text", "文本"}};
+    for (const auto &[key, caption] : shown)
+        if (const QString v = o.attribute(QLatin1String(key)); !v.isEmpty())
+            lines << QString::fromUtf8(caption) + QStringLiteral("：") + v;
+    return lines.join(u'\n');
 }
 
 bool applyFormatCommand(XmlElement &o, int code, const QVariant &value)

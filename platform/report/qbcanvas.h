@@ -11,6 +11,7 @@
 #include "qbshapes.h"
 
 class QLineEdit;
+class QPainter;
 class QRubberBand;
 
 // A part of the sheet that holds objects: a whole paper, or one band of a
@@ -37,6 +38,21 @@ public:
     void setZoom(int percent);
     int zoom() const { return zoom_; }
     void setGuides(bool on) { guides_ = on; update(); }
+    // How a report is shown: on a tinted sheet (its background) and with the
+    // guides drawn raised (3-D grid lines).
+    void setReportLook(bool background, bool raisedGuides);
+    // Design aids drawn on the sheet in design mode: grid points every
+    // spacing pixels (0 none) and cells of rows and columns (0 none).
+    void setGridPoints(int spacingPx);
+    void setCells(int rowPx, int columnPx);
+    // A tip over an object tells its name, kind and what it shows.
+    void setAutoTip(bool on) { autoTip_ = on; }
+    // Off: while dragging only an outline follows the mouse; the objects
+    // move when the button is let go.
+    void setLiveDrag(bool on) { liveDrag_ = on; }
+    // On: an object of a band labelled "Detail" that is dragged lower or made
+    // taller pushes the band's objects below it down by as much.
+    void setPushBelow(bool on) { pushBelow_ = on; }
     void setDesignable(bool on);
     bool designable() const { return designable_; }
     void setNoDelete(bool on) { noDelete_ = on; }
@@ -80,11 +96,21 @@ public:
     // both can be seen. Names taken on the sheet are replaced by free ones.
     // The pasted objects become the selection; false when the text holds none.
     bool pasteObjects(const QString &clipText);
+    // The clipboard of objects, shared by every design and book of the
+    // session: the selection put on it (false when none is selected), and
+    // its objects pasted as pasteObjects does.
+    static constexpr const char *kObjectsMimeType = "application/x-qbreport-objects";
+    bool copyToClipboard() const;
+    bool pasteFromClipboard();
+    static bool clipboardHasObjects();
 
     QSize sizeHint() const override;
 
 signals:
     void changed();
+    // A double click on an object that is not a text, or "属性..." of its
+    // context menu (offered while someone listens).
+    void propertiesRequested(const std::shared_ptr<XmlElement> &object);
     void clicked();
     void objectAdded(bool added);
     void selectionChanged();
@@ -99,6 +125,7 @@ protected:
     // In design mode: insert a text box, or name, font, size and alignment of
     // the object under the pointer.
     void contextMenuEvent(QContextMenuEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     double scale() const;  // pixels per twip
@@ -115,6 +142,8 @@ private:
     // The vertical shift that sets one of the edges (top and, unless only
     // the bottom moves, bottom) flush with another object's; 0 when none is near.
     int snapShift(const QRect &g, bool bottomOnly) const;
+    void paintDesignAids(QPainter &p, const QRectF &sheetPx) const;
+    void pushObjectsBelow(const CanvasRegion &region, const QRect &before, const QRect &after);
 
     static constexpr int kMarginPx = 12;
     QSizeF sheet_;
@@ -126,6 +155,11 @@ private:
     bool insertArmed_ = false;
     ObjectKind insertKind_ = ObjectKind::Text;
     bool snapEdges_ = false;
+    bool reportBackground_ = false, raisedGuides_ = false;
+    int gridPx_ = 0, cellRowPx_ = 0, cellColumnPx_ = 0;
+    bool autoTip_ = false, liveDrag_ = true, pushBelow_ = false;
+    // Where the dragged objects would go while only their outline follows the mouse.
+    QList<QRect> pending_;
 
     QList<std::shared_ptr<XmlElement>> selection_;
     enum class Drag { None, Move, Resize, Band } drag_ = Drag::None;
@@ -145,4 +179,6 @@ private:
 // alignment, kObjectNameCommand the object's name (text; an empty name is
 // refused). False for any other code.
 constexpr int kObjectNameCommand = 100;
+// The tip of an object: its name and kind, then what it shows, a line each.
+QString objectTip(const XmlElement &object);
 bool applyFormatCommand(XmlElement &object, int code, const QVariant &value);

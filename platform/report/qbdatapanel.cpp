@@ -3,7 +3,9 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QFormLayout>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "messages.h"
+#include "qbshapes.h"
 
 namespace {
 
@@ -659,5 +662,242 @@ void QBPageSetupDialog::accept()
     page_->setAttribute(QStringLiteral("BottomMargin"), QString::number(qRound(bottom_->value() * twipsPerMm)));
     page_->setAttribute(QStringLiteral("LeftMargin"), QString::number(qRound(left_->value() * twipsPerMm)));
     page_->setAttribute(QStringLiteral("RightMargin"), QString::number(qRound(right_->value() * twipsPerMm)));
+    QDialog::accept();
+}
+
+namespace {
+
+// The choices of a combo: the text shown and the value written.
+void addChoices(QComboBox *combo, std::initializer_list<std::pair<const char *, const char *>> choices,
+                const QString &current)
+{
+    for (const auto &[shown, value] : choices)
+        combo->addItem(QString::fromUtf8(shown), QString::fromLatin1(value));
+    const int at = combo->findData(current, Qt::UserRole, Qt::MatchFixedString);
+    combo->setCurrentIndex(qMax(0, at));
+}
+
+// Puts the fields into an editable combo, keeping what it shows.
+void offerFields(QComboBox *combo, const QStringList &fields)
+{
+    if (!combo)
+        return;
+    const QString now = combo->currentText();
+    QSignalBlocker quiet(combo);
+    combo->clear();
+    combo->addItems(fields);
+    combo->setCurrentIndex(-1);
+    combo->setEditText(now);
+}
+
+}  // namespace
+
+QBObjectPropertiesDialog::QBObjectPropertiesDialog(const std::shared_ptr<XmlElement> &object,
+                                                   const QStringList &datasets, const QStringList &parameters,
+                                                   FieldSource fieldsOf, QWidget *parent)
+    : QDialog(parent), object_(object), parameters_(parameters), fieldsOf_(std::move(fieldsOf))
+{
+    setObjectName(QStringLiteral("QBObjectPropertiesDialog"));
+    const ObjectKind kind = objectKind(*object);
+    setWindowTitle(kindCaption(kind) + QStringLiteral("属性"));
+    auto *form = new QFormLayout;
+    auto attr = [&](const char *key) { return object->attribute(QLatin1String(key)); };
+    auto addDataset = [&] {
+        dataset_ = new QComboBox;
+        dataset_->setObjectName(QStringLiteral("dataset"));
+        dataset_->addItem(QStringLiteral("（报表带的数据）"), QString());
+        for (const QString &d : datasets)
+            dataset_->addItem(d, d);
+        dataset_->setCurrentIndex(qMax(0, dataset_->findData(attr("Dataset"))));
+        form->addRow(QStringLiteral("数据集："), dataset_);
+        connect(dataset_, &QComboBox::currentIndexChanged, this, &QBObjectPropertiesDialog::datasetChosen);
+    };
+    switch (kind) {
+    case ObjectKind::Chart: {
+        chartType_ = new QComboBox;
+        chartType_->setObjectName(QStringLiteral("chartType"));
+        addChoices(chartType_, {{"柱形图", "Bar"}, {"折线图", "Line"}, {"饼图", "Pie"}}, attr("ChartType"));
+        form->addRow(QStringLiteral("图表类型："), chartType_);
+        addDataset();
+        category_ = fieldCombo("category", attr("Category"));
+        form->addRow(QStringLiteral("分类字段："), category_);
+        values_ = new QListWidget;
+        values_->setObjectName(QStringLiteral("values"));
+        form->addRow(QStringLiteral("数值字段："), values_);
+        title_ = new QLineEdit(attr("Title"));
+        title_->setObjectName(QStringLiteral("title"));
+        form->addRow(QStringLiteral("标题："), title_);
+        break;
+    }
+    case ObjectKind::CrossTable:
+        addDataset();
+        rowField_ = fieldCombo("rowField", attr("RowField"));
+        columnField_ = fieldCombo("columnField", attr("ColumnField"));
+        valueField_ = fieldCombo("valueField", attr("ValueField"));
+        form->addRow(QStringLiteral("行字段："), rowField_);
+        form->addRow(QStringLiteral("列字段："), columnField_);
+        form->addRow(QStringLiteral("数值字段："), valueField_);
+        break;
+    case ObjectKind::Picture: {
+        file_ = new QLineEdit(attr("File"));
+        file_->setObjectName(QStringLiteral("pictureFile"));
+        QPushButton *browse = button(QStringLiteral("浏览..."), QStringLiteral("browse"), this);
+        connect(browse, &QPushButton::clicked, this, [this] {
+            const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("选择图片"), file_->text(),
+                                                                QStringLiteral("图片 (*.png *.jpg *.jpeg *.bmp *.gif)"));
+            if (!chosen.isEmpty())
+                file_->setText(chosen);
+        });
+        auto *row = new QHBoxLayout;
+        row->addWidget(file_);
+        row->addWidget(browse);
+        form->addRow(QStringLiteral("图片文件："), row);
+        break;
+    }
+    case ObjectKind::Legend:
+        items_ = new QPlainTextEdit(attr("Items").split(u'|', Qt::SkipEmptyParts).join(u'\n'));
+        items_->setObjectName(QStringLiteral("legendItems"));
+        form->addRow(QStringLiteral("图例项（每行一项）："), items_);
+        break;
+    case ObjectKind::Line:
+        direction_ = new QComboBox;
+        direction_->setObjectName(QStringLiteral("lineDirection"));
+        addChoices(direction_, {{"水平线", "H"}, {"竖线", "V"}, {"斜线（左上到右下）", "D"}, {"斜线（左下到右上）", "U"}},
+                   attr("LineDirection"));
+        form->addRow(QStringLiteral("方向："), direction_);
+        break;
+    case ObjectKind::Barcode: {
+        symbology_ = new QComboBox;
+        symbology_->setObjectName(QStringLiteral("symbology"));
+        addChoices(symbology_, {{"Code 128", "Code128"}, {"QR 码", "QR"}}, attr("Symbology"));
+        form->addRow(QStringLiteral("码制："), symbology_);
+        barcodeSource_ = new QComboBox;
+        barcodeSource_->setObjectName(QStringLiteral("barcodeSource"));
+        const QString source = object->hasAttribute(QStringLiteral("Field"))   ? QStringLiteral("Field")
+                               : object->hasAttribute(QStringLiteral("Param")) ? QStringLiteral("Param")
+                                                                               : QStringLiteral("Text");
+        addChoices(barcodeSource_, {{"固定文本", "Text"}, {"数据字段", "Field"}, {"参数", "Param"}}, source);
+        form->addRow(QStringLiteral("内容来自："), barcodeSource_);
+        barcodeValue_ = fieldCombo("barcodeValue", object->attribute(source));
+        form->addRow(QStringLiteral("内容："), barcodeValue_);
+        connect(barcodeSource_, &QComboBox::currentIndexChanged, this, [this] {
+            // A text, a field and a parameter name have nothing in common.
+            barcodeValue_->setEditText(QString());
+            barcodeSourceChosen();
+        });
+        break;
+    }
+    default:
+        form->addRow(new QLabel(QStringLiteral("这种对象没有可设置的属性。")));
+        break;
+    }
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(okCancel(this));
+    if (dataset_)
+        datasetChosen();
+    if (barcodeSource_)
+        barcodeSourceChosen();
+}
+
+QComboBox *QBObjectPropertiesDialog::fieldCombo(const char *name, const QString &value)
+{
+    auto *combo = new QComboBox;
+    combo->setObjectName(QLatin1String(name));
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setEditText(value);
+    return combo;
+}
+
+void QBObjectPropertiesDialog::datasetChosen()
+{
+    const QStringList fields = fieldsOf_ ? fieldsOf_(dataset_->currentData().toString()) : QStringList();
+    offerFields(category_, fields);
+    offerFields(rowField_, fields);
+    offerFields(columnField_, fields);
+    offerFields(valueField_, fields);
+    if (values_) {
+        // The columns chosen before stay chosen, also those the data source did not give.
+        QStringList chosen;
+        for (int i = 0; i < values_->count(); ++i)
+            if (values_->item(i)->checkState() == Qt::Checked)
+                chosen << values_->item(i)->text();
+        if (values_->count() == 0)
+            for (const QString &v : object_->attribute(QStringLiteral("Values")).split(u',', Qt::SkipEmptyParts))
+                chosen << v.trimmed();
+        values_->clear();
+        QStringList all = fields;
+        for (const QString &c : chosen)
+            if (!all.contains(c, Qt::CaseInsensitive))
+                all << c;
+        for (const QString &f : all) {
+            auto *item = new QListWidgetItem(f, values_);
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+            item->setCheckState(chosen.contains(f, Qt::CaseInsensitive) ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    if (barcodeSource_)
+        barcodeSourceChosen();
+}
+
+void QBObjectPropertiesDialog::barcodeSourceChosen()
+{
+    const QString source = barcodeSource_->currentData().toString();
+    const QStringList offered = source == QLatin1String("Field")   ? (fieldsOf_ ? fieldsOf_(QString()) : QStringList())
+                                : source == QLatin1String("Param") ? parameters_
+                                                                   : QStringList();
+    offerFields(barcodeValue_, offered);
+}
+
+void QBObjectPropertiesDialog::accept()
+{
+    XmlElement &o = *object_;
+    auto text = [](QComboBox *c) { return c->currentText().trimmed(); };
+    if (chartType_) {
+        QStringList values;
+        for (int i = 0; i < values_->count(); ++i)
+            if (values_->item(i)->checkState() == Qt::Checked)
+                values << values_->item(i)->text();
+        if (values.isEmpty()) {
+            ShowWarning(QStringLiteral("请至少选择一个数值字段。"));
+            return;
+        }
+        o.setAttribute(QStringLiteral("ChartType"), chartType_->currentData().toString());
+        setOrRemove(o, QStringLiteral("Dataset"), dataset_->currentData().toString());
+        setOrRemove(o, QStringLiteral("Category"), text(category_));
+        o.setAttribute(QStringLiteral("Values"), values.join(u','));
+        setOrRemove(o, QStringLiteral("Title"), title_->text().trimmed());
+    } else if (rowField_) {
+        if (text(rowField_).isEmpty() || text(columnField_).isEmpty() || text(valueField_).isEmpty()) {
+            ShowWarning(QStringLiteral("请选择行字段、列字段和数值字段。"));
+            return;
+        }
+        setOrRemove(o, QStringLiteral("Dataset"), dataset_->currentData().toString());
+        o.setAttribute(QStringLiteral("RowField"), text(rowField_));
+        o.setAttribute(QStringLiteral("ColumnField"), text(columnField_));
+        o.setAttribute(QStringLiteral("ValueField"), text(valueField_));
+    } else if (file_) {
+        setOrRemove(o, QStringLiteral("File"), file_->text().trimmed());
+    } else if (items_) {
+        QStringList items;
+        for (const QString &line : items_->toPlainText().split(u'\n'))
+            if (!line.trimmed().isEmpty())
+                items << line.trimmed().replace(u'|', u'/');
+        o.setAttribute(QStringLiteral("Items"), items.join(u'|'));
+    } else if (direction_) {
+        o.setAttribute(QStringLiteral("LineDirection"), direction_->currentData().toString());
+    } else if (symbology_) {
+        const QString value = barcodeValue_->currentText();
+        if (value.trimmed().isEmpty()) {
+            ShowWarning(QStringLiteral("请填写条形码的内容。"));
+            return;
+        }
+        o.setAttribute(QStringLiteral("Symbology"), symbology_->currentData().toString());
+        for (const char *key : {"Text", "Field", "Param"})
+            removeAttribute(o, QLatin1String(key));
+        const QString source = barcodeSource_->currentData().toString();
+        o.setAttribute(source, source == QLatin1String("Text") ? value : value.trimmed());
+    }
     QDialog::accept();
 }

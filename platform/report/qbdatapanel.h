@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QDialog>
@@ -11,6 +12,7 @@
 class QComboBox;
 class QDoubleSpinBox;
 class QLineEdit;
+class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 class QRadioButton;
@@ -111,4 +113,35 @@ private:
     QRadioButton *portrait_, *landscape_;
     QDoubleSpinBox *width_, *height_;
     QSpinBox *top_, *bottom_, *left_, *right_;
+};
+
+// What an object that is not a text shows, by its kind: a chart (type,
+// dataset, category, value columns, title), a cross table (dataset, row,
+// column and value fields), a picture (its file), a legend (its entries, one a
+// line), a line (its direction) and a barcode (symbology and what it encodes).
+// The dataset's fields are offered in lists and may be typed as well. The
+// object is changed only by OK, and only when what it needs is given.
+class QBObjectPropertiesDialog : public QDialog {
+    Q_OBJECT
+public:
+    // fieldsOf gives the columns of a dataset ("" the band's own rows).
+    using FieldSource = std::function<QStringList(const QString &dataset)>;
+    QBObjectPropertiesDialog(const std::shared_ptr<XmlElement> &object, const QStringList &datasets,
+                             const QStringList &parameters, FieldSource fieldsOf, QWidget *parent = nullptr);
+    void accept() override;
+
+private:
+    QComboBox *fieldCombo(const char *name, const QString &value);
+    void datasetChosen();
+    void barcodeSourceChosen();
+
+    std::shared_ptr<XmlElement> object_;
+    QStringList parameters_;
+    FieldSource fieldsOf_;
+    QComboBox *chartType_ = nullptr, *dataset_ = nullptr, *category_ = nullptr;
+    QListWidget *values_ = nullptr;
+    QLineEdit *title_ = nullptr, *file_ = nullptr;
+    QComboBox *rowField_ = nullptr, *columnField_ = nullptr, *valueField_ = nullptr;
+    QPlainTextEdit *items_ = nullptr;
+    QComboBox *direction_ = nullptr, *symbology_ = nullptr, *barcodeSource_ = nullptr, *barcodeValue_ = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTimer>
 #include <QScrollArea>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -16,6 +17,7 @@
 #include "messages.h"
 #include "qbcanvas.h"
 #include "qbdatapanel.h"
+#include "qbprinter.h"
 #include "qbreport.h"
 #include "qbshapes.h"
 
@@ -29,6 +31,12 @@ const char *const kNewDesign =
     "<Band Kind=\"Summary\" Height=\"400\"/></Bands></QBReport>";
 
 const char *const kServerDeclaration = "<?xml version=\"1.0\" encoding=\"GB2312\"?>";
+
+// What a page and a paper's QBPaper element share: the size in centimetres
+// and the margins in twips.
+const QStringList kPageKeys{QStringLiteral("Width"),        QStringLiteral("Height"),
+                            QStringLiteral("TopMargin"),    QStringLiteral("BottomMargin"),
+                            QStringLiteral("LeftMargin"),   QStringLiteral("RightMargin")};
 
 // The text of a design as the server keeps it: in the character set its
 // declaration names (GB2312 and its supersets as GBK), else UTF-8.
@@ -94,6 +102,7 @@ QBRDesignerControl::QBRDesignerControl(QWidget *parent)
         emit OnObjectInserted(added);
     });
     connect(canvas_, &QBCanvas::selectionChanged, this, &QBRDesignerControl::reportSelection);
+    connect(canvas_, &QBCanvas::propertiesRequested, this, &QBRDesignerControl::EditObjectProperties);
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &QBRDesignerControl::reportClipboard);
     newDesign();
 }
@@ -103,6 +112,8 @@ QBRDesignerControl::~QBRDesignerControl() = default;
 void QBRDesignerControl::newDesign()
 {
     design_ = parseXmlElement(QString::fromUtf8(kNewDesign));
+    if (autoInsertTitle_)
+        insertTitle();
     loadedBytes_.clear();
     loadedText_.clear();
     refresh();
@@ -129,6 +140,9 @@ void QBRDesignerControl::SetDocumentPath(const QString &path)
     loadedText_ = DesignText();
     refresh();
     startHistory();
+    if (initConnect_)
+        // After the program has handed its data sources over.
+        QTimer::singleShot(0, this, [this] { readFields(true); });
 }
 
 void QBRDesignerControl::ExportToEngine(QBReportEngine *engine)
@@ -150,6 +164,14 @@ QBDataConnection QBRDesignerControl::engineConnection() const
         c.Named.insert(s.name.toUpper(), QBDataSourceSettings::fromProjectSource(s.connectionType, s.connectionString,
                                                                                  s.server, s.database, s.user,
                                                                                  s.password));
+    // A design that was handed no connection of its own reads the project's
+    // first data source, as a new design of the project does.
+    const auto &sources = connection_->DataSources();
+    if (c.isEmpty() && !sources.isEmpty()) {
+        const QBDesignerConnection::Source &s = sources.first();
+        static_cast<QBDataSourceSettings &>(c) = QBDataSourceSettings::fromProjectSource(
+            s.connectionType, s.connectionString, s.server, s.database, s.user, s.password);
+    }
     return c;
 }
 
@@ -227,22 +249,15 @@ bool QBRDesignerControl::SaveDocument(const QString &path)
 void QBRDesignerControl::PageSetup(qintptr owner)
 {
     log_->call(QStringLiteral("PageSetup"), {qint64(owner)});
-    auto page = design_->child(QStringLiteral("Page"));
-    if (!page) {
-        page = std::make_shared<XmlElement>();
-        page->name = QStringLiteral("Page");
-        design_->children.prepend(page);
-    }
+    const auto page = pageElement();
     QBPageSetupDialog dialog(page, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     // The paper settings keep the same sheet as the page.
     if (const auto papers = design_->child(QStringLiteral("Papers")))
         for (const auto &paper : papers->childrenNamed(QStringLiteral("Paper")))
-            if (const auto size = paper->child(QStringLiteral("QBPaper"))) {
-                size->setAttribute(QStringLiteral("Width"), page->attribute(QStringLiteral("Width")));
-                size->setAttribute(QStringLiteral("Height"), page->attribute(QStringLiteral("Height")));
-            }
+            if (paper->child(QStringLiteral("QBPaper")))
+                ShowPageOnPaper(*paper);
     changedByDialog();
 }
 
@@ -251,6 +266,8 @@ void QBRDesignerControl::ExecuteCommand(short code, const QVariant &value)
     log_->call(QStringLiteral("ExecuteCommand"), {int(code), value});
     if (code >= 13 && code <= 23) {
         canvas_->arrangeSelection(code);
+    } else if (code == kPreviewCommand) {
+        preview();
     } else if (code == kTopBottomAlignCommand) {
         canvas_->setSnapEdges(!canvas_->snapEdges());
         reportSelection();
@@ -288,23 +305,83 @@ void QBRDesignerControl::SetPaperText(const QString &text)
     if (papers) {
         design_->children.append(papers);
         // The sheet set in the paper settings is the report's page.
-        const auto first = papers->child(QStringLiteral("Paper"));
-        const auto size = first ? first->child(QStringLiteral("QBPaper")) : nullptr;
-        bool okW = false, okH = false;
-        const double w = size ? size->attribute(QStringLiteral("Width")).toDouble(&okW) : 0;
-        const double h = size ? size->attribute(QStringLiteral("Height")).toDouble(&okH) : 0;
-        if (okW && okH && w > 0 && h > 0) {
-            auto page = design_->child(QStringLiteral("Page"));
-            if (!page) {
-                page = std::make_shared<XmlElement>();
-                page->name = QStringLiteral("Page");
-                design_->children.prepend(page);
-            }
-            page->setAttribute(QStringLiteral("Width"), size->attribute(QStringLiteral("Width")));
-            page->setAttribute(QStringLiteral("Height"), size->attribute(QStringLiteral("Height")));
-        }
+        if (const auto first = papers->child(QStringLiteral("Paper")))
+            takePage(*first, *pageElement());
     }
     refresh();
+    RecordChange();
+}
+
+void QBRDesignerControl::SetPageFromPaper(const XmlElement &paper)
+{
+    log_->call(QStringLiteral("SetPageFromPaper"));
+    takePage(paper, *pageElement());
+    refresh();
+    RecordChange();
+}
+
+void QBRDesignerControl::takePage(const XmlElement &paper, XmlElement &page) const
+{
+    // What the paper states of size and margins goes to the page; the rest of
+    // the page, and what the paper leaves out, stays as it was.
+    const auto size = paper.child(QStringLiteral("QBPaper"));
+    if (!size)
+        return;
+    for (const QString &key : kPageKeys) {
+        bool ok = false;
+        const double v = size->attribute(key).toDouble(&ok);
+        const bool usable = ok && (v > 0 || (v == 0 && key.endsWith(QLatin1String("Margin"))));
+        if (usable && v != pageValue(key).toDouble())
+            page.setAttribute(key, size->attribute(key));
+    }
+}
+
+QString QBRDesignerControl::DesignTextOnPaper(const XmlElement &paper) const
+{
+    const auto copy = design_->clone();
+    auto page = copy->child(QStringLiteral("Page"));
+    if (!page) {
+        page = std::make_shared<XmlElement>();
+        page->name = QStringLiteral("Page");
+        copy->children.prepend(page);
+    }
+    takePage(paper, *page);
+    return writeXmlElement(*copy);
+}
+
+void QBRDesignerControl::ShowPageOnPaper(XmlElement &paper) const
+{
+    auto size = paper.child(QStringLiteral("QBPaper"));
+    if (!size) {
+        size = std::make_shared<XmlElement>();
+        size->name = QStringLiteral("QBPaper");
+        paper.children.prepend(size);
+    }
+    for (const QString &key : kPageKeys)
+        size->setAttribute(key, pageValue(key));
+}
+
+QString QBRDesignerControl::pageValue(const QString &key) const
+{
+    const auto page = design_->child(QStringLiteral("Page"));
+    const QString v = page ? page->attribute(key).trimmed() : QString();
+    bool ok = false;
+    v.toDouble(&ok);
+    if (ok)
+        return v;
+    // A page without a size is A4 and without margins has the engine's half inch.
+    return key == QLatin1String("Width") ? QStringLiteral("21") : key == QLatin1String("Height") ? QStringLiteral("29.7") : QStringLiteral("720");
+}
+
+std::shared_ptr<XmlElement> QBRDesignerControl::pageElement()
+{
+    auto page = design_->child(QStringLiteral("Page"));
+    if (!page) {
+        page = std::make_shared<XmlElement>();
+        page->name = QStringLiteral("Page");
+        design_->children.prepend(page);
+    }
+    return page;
 }
 
 bool QBRDesignerControl::OpenServerDocument(const QString &url, const QString &volume, const QString &authId,
@@ -359,6 +436,8 @@ bool QBRDesignerControl::OpenServerDocument(const QString &url, const QString &v
     }
     refresh();
     startHistory();
+    if (initConnect_)
+        QTimer::singleShot(0, this, [this] { readFields(true); });
     return true;
 }
 
@@ -467,4 +546,231 @@ QList<QBDesignerConnection::Source> QBDesignerConnection::SplitDataSources(const
         out << s;
     }
     return out;
+}
+
+void QBRDesignerControl::SetDisplayGridPoint(int v)
+{
+    displayGridPoint_ = v;
+    log_->set(QStringLiteral("DisplayGridPoint"), v);
+    applyDesignAids();
+}
+
+void QBRDesignerControl::SetGridPointInter(int v)
+{
+    gridPointInter_ = v;
+    log_->set(QStringLiteral("GridPointInter"), v);
+    applyDesignAids();
+}
+
+void QBRDesignerControl::SetDisplayCell(int v)
+{
+    displayCell_ = v;
+    log_->set(QStringLiteral("DisplayCell"), v);
+    applyDesignAids();
+}
+
+void QBRDesignerControl::SetCellRowInter(int v)
+{
+    cellRowInter_ = v;
+    log_->set(QStringLiteral("CellRowInter"), v);
+    applyDesignAids();
+}
+
+void QBRDesignerControl::SetCellColInter(int v)
+{
+    cellColInter_ = v;
+    log_->set(QStringLiteral("CellColInter"), v);
+    applyDesignAids();
+}
+
+void QBRDesignerControl::applyDesignAids()
+{
+    // A spacing too small to see between the points draws none.
+    canvas_->setGridPoints(displayGridPoint_ && gridPointInter_ >= 2 ? gridPointInter_ : 0);
+    const bool cells = displayCell_ && cellRowInter_ >= 2 && cellColInter_ >= 2;
+    canvas_->setCells(cells ? cellRowInter_ : 0, cells ? cellColInter_ : 0);
+}
+
+void QBRDesignerControl::SetAutoMoveObject(bool v)
+{
+    autoMoveObject_ = v;
+    log_->set(QStringLiteral("AutoMoveObject"), v);
+    canvas_->setPushBelow(v);
+}
+
+void QBRDesignerControl::SetAutoUpdate(int v)
+{
+    autoUpdate_ = v;
+    log_->set(QStringLiteral("AutoUpdate"), v);
+    canvas_->setLiveDrag(v != 0);
+}
+
+void QBRDesignerControl::SetAutoTip(int v)
+{
+    autoTip_ = v;
+    log_->set(QStringLiteral("AutoTip"), v);
+    canvas_->setAutoTip(v != 0);
+}
+
+void QBRDesignerControl::insertTitle()
+{
+    const auto bands = design_->child(QStringLiteral("Bands"));
+    std::shared_ptr<XmlElement> title;
+    for (const auto &b : bands ? bands->childrenNamed(QStringLiteral("Band")) : QList<std::shared_ptr<XmlElement>>())
+        if (b->attribute(QStringLiteral("Kind")) == QLatin1String("Title"))
+            title = b;
+    if (!title)
+        return;
+    // Across the printable width of the new design's A4 page.
+    const int width = qRound(21 * kTwipsPerCm) - 2 * 720;
+    auto o = makeObject(ObjectKind::Text, QStringLiteral("Title"), QPoint(0, 150));
+    o->setAttribute(QStringLiteral("Text"), QStringLiteral("报表标题"));
+    o->setAttribute(QStringLiteral("Width"), QString::number(width));
+    o->setAttribute(QStringLiteral("Height"), QStringLiteral("500"));
+    o->setAttribute(QStringLiteral("Align"), QString::number(kAlignCenter | kAlignMiddle));
+    o->setAttribute(QStringLiteral("FontSize"), QStringLiteral("16"));
+    o->setAttribute(QStringLiteral("FontBold"), QStringLiteral("1"));
+    title->children.append(o);
+}
+
+bool QBRDesignerControl::growBands()
+{
+    bool grew = false;
+    if (const auto bands = design_->child(QStringLiteral("Bands")))
+        for (const auto &b : bands->childrenNamed(QStringLiteral("Band"))) {
+            int bottom = 0;
+            for (const auto &o : b->childrenNamed(QStringLiteral("O")))
+                bottom = qMax(bottom, o->intAttribute(QStringLiteral("Top")) + o->intAttribute(QStringLiteral("Height")));
+            if (bottom > b->intAttribute(QStringLiteral("Height"))) {
+                b->setAttribute(QStringLiteral("Height"), QString::number(bottom));
+                grew = true;
+            }
+        }
+    return grew;
+}
+
+void QBRDesignerControl::EditObjectProperties(const std::shared_ptr<XmlElement> &object)
+{
+    if (!object)
+        return;
+    log_->call(QStringLiteral("EditObjectProperties"), {object->attribute(QStringLiteral("Name"))});
+    canvas_->select(object);
+    if (objectKind(*object) == ObjectKind::Text) {
+        EditObjectBinding();
+        return;
+    }
+    QStringList datasets, parameters;
+    if (const auto d = design_->child(QStringLiteral("Datasets")))
+        for (const auto &e : d->childrenNamed(QStringLiteral("Dataset")))
+            datasets << e->attribute(QStringLiteral("Name"));
+    if (const auto p = design_->child(QStringLiteral("Parameters")))
+        for (const auto &e : p->childrenNamed(QStringLiteral("Parameter")))
+            parameters << e->attribute(QStringLiteral("Name"));
+    QBObjectPropertiesDialog dialog(object, datasets, parameters,
+                                    [this](const QString &dataset) { return DatasetFields(dataset); }, this);
+    if (dialog.exec() == QDialog::Accepted)
+        changedByDialog();
+}
+
+QStringList QBRDesignerControl::DatasetFields(const QString &dataset)
+{
+    const auto datasets = design_->child(QStringLiteral("Datasets"));
+    const auto parameters = design_->child(QStringLiteral("Parameters"));
+    QString name = dataset;
+    if (name.isEmpty()) {
+        // The rows a band's object gets: the detail band's dataset, else the first.
+        if (const auto bands = design_->child(QStringLiteral("Bands")))
+            for (const auto &b : bands->childrenNamed(QStringLiteral("Band")))
+                if (b->attribute(QStringLiteral("Kind")) == QLatin1String("Detail"))
+                    name = b->attribute(QStringLiteral("Dataset"));
+        if (name.isEmpty() && datasets && datasets->child(QStringLiteral("Dataset")))
+            name = datasets->child(QStringLiteral("Dataset"))->attribute(QStringLiteral("Name"));
+    }
+    if (name.isEmpty())
+        return {};
+    const QString now = (datasets ? writeXmlElement(*datasets) : QString())
+                        + (parameters ? writeXmlElement(*parameters) : QString());
+    if (now != fieldsOf_) {
+        fields_.clear();
+        fieldsOf_ = now;
+    }
+    bool known = false;
+    for (auto it = fields_.constBegin(); it != fields_.constEnd() && !known; ++it)
+        known = it.key().compare(name, Qt::CaseInsensitive) == 0;
+    if (!known)
+        readFields(!errReport_);
+    for (auto it = fields_.constBegin(); it != fields_.constEnd(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return {};
+}
+
+std::unique_ptr<QBReportEngine> QBRDesignerControl::designEngine(bool quiet) const
+{
+    std::unique_ptr<QBReportEngine> engine;
+    try {
+        engine = std::make_unique<QBReportEngine>();
+    } catch (const ReportError &e) {
+        if (!quiet)
+            showServerFailure(e.Message());
+        return nullptr;
+    }
+    engine->SetShowErrors(!quiet);
+    engine->OpenText(DesignText());
+    engine->DataConnection() = engineConnection();
+    return engine;
+}
+
+void QBRDesignerControl::readFields(bool quiet)
+{
+    const auto datasets = design_->child(QStringLiteral("Datasets"));
+    if (!datasets || datasets->childrenNamed(QStringLiteral("Dataset")).isEmpty())
+        return;
+    log_->call(QStringLiteral("ReadFields"));
+    const auto engine = designEngine(quiet);
+    if (!engine)
+        return;
+    QHash<QString, QStringList> read;
+    for (const auto &d : datasets->childrenNamed(QStringLiteral("Dataset")))
+        read.insert(d->attribute(QStringLiteral("Name")), engine->DatasetColumns(d->attribute(QStringLiteral("Name"))));
+    if (!engine->LastError().isEmpty()) {
+        log_->add(QStringLiteral("error: ") + engine->LastError());
+        return;  // asked again the next time a list needs them
+    }
+    fields_ = read;
+    fieldsOf_ = writeXmlElement(*datasets)
+                + (design_->child(QStringLiteral("Parameters")) ? writeXmlElement(*design_->child(QStringLiteral("Parameters")))
+                                                               : QString());
+}
+
+void QBRDesignerControl::preview()
+{
+    const auto engine = designEngine(!errReport_);
+    if (!engine)
+        return;
+    if (previewWindow_)
+        previewWindow_->close();
+    auto *window = new QWidget(this, Qt::Window);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setObjectName(QStringLiteral("designPreview"));
+    window->setWindowTitle(QStringLiteral("预览"));
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *viewer = new QBPrinterControl(window);
+    viewer->setObjectName(QStringLiteral("previewViewer"));
+    layout->addWidget(viewer);
+    connect(viewer, &QBPrinterControl::OnClose, window, &QWidget::close);
+    viewer->AddPaper(QStringLiteral("demo"), false);
+    const QBPaperPtr paper = viewer->PaperList().Item(0);
+    paper->SetEngineObject(engine.get());
+    paper->SetDataObject(engine->GetDataObject());
+    viewer->SetPaper(paper);
+    window->resize(900, 700);
+    window->show();
+    previewWindow_ = window;
+}
+
+QBPrinterControl *QBRDesignerControl::PreviewViewer() const
+{
+    return previewWindow_ ? previewWindow_->findChild<QBPrinterControl *>() : nullptr;
 }

@@ -3,7 +3,9 @@
 #include <functional>
 #include <memory>
 
+#include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QWidget>
 
 #include "calllog.h"
@@ -11,6 +13,7 @@
 #include "qbundo.h"
 
 class QBCanvas;
+class QBPrinterControl;
 class QBReportEngine;
 class QScrollArea;
 class QToolBar;
@@ -75,6 +78,9 @@ public:
     void SetDocumentPath(const QString &path);
     QString DocumentPath() const { return documentPath_; }
     QBDesignerConnection *DataConnection() const { return connection_; }
+    // On: once a design is loaded the columns of its datasets are read from
+    // the data source (quietly; a failure waits for the first field list),
+    // so the property dialogs offer them at once.
     void SetInitConnect(bool v) { initConnect_ = v; log_->set(QStringLiteral("InitConnect"), v); }
     // Puts the current design into the engine.
     void ExportToEngine(QBReportEngine *engine);
@@ -87,19 +93,37 @@ public:
     // Code 35 turns top-bottom alignment while designing on or off
     // (QBCanvas::setSnapEdges); OnFontState reports it.
     static constexpr short kTopBottomAlignCommand = 35;
+    // Code 37 previews the design with its data in a window of its own (the
+    // program sends it for a design that came from the report server).
+    static constexpr short kPreviewCommand = 37;
     void ExecuteCommand(short code, const QVariant &value = {});
     void SelectTool(short tool);
 
     void SetRemoteEditMode(short v) { remoteEditMode_ = v; log_->set(QStringLiteral("RemoteEditMode"), v); }
-    void SetDisplayGridPoint(int v) { displayGridPoint_ = v; log_->set(QStringLiteral("DisplayGridPoint"), v); }
-    void SetGridPointInter(int v) { gridPointInter_ = v; log_->set(QStringLiteral("GridPointInter"), v); }
+    // The design surface's grid points (on or off, and their spacing in
+    // pixels) and cells (on or off, row and column spacing in pixels).
+    void SetDisplayGridPoint(int v);
+    void SetGridPointInter(int v);
     void SetProjectFile(const QString &v) { projectFile_ = v; log_->set(QStringLiteral("ProjectFile"), v); }
     // The paper settings text: the viewer's papers document kept in the
     // template (QBR-FORMAT.md), what the viewer's GetPaperText gives and its
     // SetPaperText takes; "" when the design has none. Empty clears them;
     // a text that is no papers document throws ReportError.
     QString PaperText() const;
+    // Setting them is one step of undo; the size and margins of the first
+    // paper become the page's.
     void SetPaperText(const QString &text);
+    // Writes the design's page (size in centimetres, margins in twips) into
+    // the paper's QBPaper element, so that a paper editor starts from the
+    // sheet the report prints on.
+    void ShowPageOnPaper(XmlElement &paper) const;
+    // The size and margins the paper's QBPaper element states become the
+    // design's page: one undo step.
+    void SetPageFromPaper(const XmlElement &paper);
+    // The design as XML text as it would be with the paper's size and
+    // margins as its page (the design itself is not changed).
+    QString DesignTextOnPaper(const XmlElement &paper) const;
+    // On: a new design starts with a title text in its title band.
     void SetAutoInsertTitle(bool v) { autoInsertTitle_ = v; log_->set(QStringLiteral("AutoInsertTitle"), v); }
     // Fetches the design at documentUrl (an HTTP GET; an empty answer is a
     // new design) and keeps itemId for saving it back. Failures are shown
@@ -116,19 +140,37 @@ public:
     void SetServerTimeout(int ms) { serverTimeoutMs_ = ms; }
     void SetRemoteDocument(short v) { remoteDocument_ = v; log_->set(QStringLiteral("RemoteDocument"), v); }
     short RemoteDocument() const { return remoteDocument_; }
-    void SetDisplayCell(int v) { displayCell_ = v; log_->set(QStringLiteral("DisplayCell"), v); }
-    void SetCellRowInter(int v) { cellRowInter_ = v; log_->set(QStringLiteral("CellRowInter"), v); }
-    void SetCellColInter(int v) { cellColInter_ = v; log_->set(QStringLiteral("CellColInter"), v); }
-    void SetAutoMoveObject(bool v) { autoMoveObject_ = v; log_->set(QStringLiteral("AutoMoveObject"), v); }
-    void SetAutoUpdate(int v) { autoUpdate_ = v; log_->set(QStringLiteral("AutoUpdate"), v); }
+    void SetDisplayCell(int v);
+    void SetCellRowInter(int v);
+    void SetCellColInter(int v);
+    // On: an object of the detail band that is dragged lower or made taller
+    // pushes the objects below it in that band down by as much.
+    void SetAutoMoveObject(bool v);
+    // On: dragged objects follow the mouse; off: an outline follows it and
+    // the objects move when the button is let go.
+    void SetAutoUpdate(int v);
+    // On: the failures of reading data (field lists, preview) are shown in a
+    // box; off: they only go to the log.
     void SetErrReport(int v) { errReport_ = v; log_->set(QStringLiteral("ErrReport"), v); }
-    void SetAutoTip(int v) { autoTip_ = v; log_->set(QStringLiteral("AutoTip"), v); }
+    // On: the object under the mouse tells its name, kind and data in a tip.
+    void SetAutoTip(int v);
 
     // The design's data, reached by the user from the control's tool bar:
     // parameters, datasets and bands; the selected object's binding; the page.
     // Each runs its dialog and marks the document changed on OK.
     void EditDesignData(int page);
     void EditObjectBinding();
+    // The property dialog of the object's kind (chart, cross table, picture,
+    // legend, line, barcode; the binding for a text), reached by a double
+    // click and the context menu. On OK the change is one undo step and a
+    // band too low for the object grows to hold it.
+    void EditObjectProperties(const std::shared_ptr<XmlElement> &object);
+    // The column names of a dataset of the design ("" its detail band's, else
+    // the first), read from the data source with the parameters' defaults
+    // and kept until the design's datasets change; none when it cannot be read.
+    QStringList DatasetFields(const QString &dataset);
+    // The window of the last preview (code 37); null when none is open.
+    QBPrinterControl *PreviewViewer() const;
 
     // Every change of the design goes through here once it is made (the
     // canvas's edits, the commands, and any other code that changes
@@ -136,8 +178,6 @@ public:
     // and OnDocumentChange is raised. A call that finds the design as it
     // was does nothing.
     void RecordChange();
-    // The clipboard format of copied objects; other designs paste them.
-    static constexpr const char *kObjectsMimeType = "application/x-qbreport-objects";
 
     // The template being edited, as XML text without a declaration.
     QString DesignText() const;
@@ -170,6 +210,22 @@ private:
     void startHistory();
     void restoreDesign(const QString &text);
     void reportClipboard();
+    std::shared_ptr<XmlElement> pageElement();
+    // A value of the page as the engine takes it (its default when unset).
+    QString pageValue(const QString &key) const;
+    // Sets into page the values of size and margins the paper states that
+    // differ from the design's page.
+    void takePage(const XmlElement &paper, XmlElement &page) const;
+    // Every band at least as high as the lowest bottom of its objects; true
+    // when one grew.
+    bool growBands();
+    void insertTitle();
+    void preview();
+    // An engine holding the design with the data connection; errors shown
+    // as the ErrReport setting says.
+    std::unique_ptr<QBReportEngine> designEngine(bool quiet) const;
+    void readFields(bool quiet);
+    void applyDesignAids();
 
     std::shared_ptr<CallLog> log_;
     std::shared_ptr<XmlElement> design_;
@@ -185,10 +241,16 @@ private:
     bool initConnect_ = false, autoInsertTitle_ = false, autoMoveObject_ = false;
     short remoteEditMode_ = 0, remoteDocument_ = 0;
     int displayGridPoint_ = 0, gridPointInter_ = 0, displayCell_ = 0, cellRowInter_ = 0, cellColInter_ = 0;
-    int autoUpdate_ = 0, errReport_ = 0, autoTip_ = 0;
+    // Until the program says otherwise, dragged objects follow the mouse and failures are shown.
+    int autoUpdate_ = 1, errReport_ = 1, autoTip_ = 0;
     QString projectFile_;
     QString serverItemId_;
     ServerSaver serverSaver_;
     int serverTimeoutMs_ = 60000;
     DesignHistory history_;
+    // The columns of each dataset, read for the datasets as they are in
+    // fieldsOf_; empty until read.
+    QHash<QString, QStringList> fields_;
+    QString fieldsOf_;
+    QPointer<QWidget> previewWindow_;
 };

@@ -1,25 +1,17 @@
 // The design control's editing commands: undo and redo over whole-design
 // snapshots, and the object clipboard shared by every design in the session.
 
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QMimeData>
-
 #include "qbcanvas.h"
 #include "qbdesigner.h"
 
-namespace {
-
-bool clipboardHasObjects()
-{
-    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
-    return data && data->hasFormat(QString::fromLatin1(QBRDesignerControl::kObjectsMimeType));
-}
-
-}  // namespace
-
 void QBRDesignerControl::RecordChange()
 {
+    // An object larger than its band grows the band, whatever changed it.
+    if (growBands()) {
+        const auto selected = canvas_->selection();
+        refresh();
+        canvas_->setSelection(selected);
+    }
     if (!history_.record(DesignText()))
         return;
     emit OnUndoState(history_.canUndo(), history_.canRedo());
@@ -49,7 +41,7 @@ void QBRDesignerControl::restoreDesign(const QString &text)
 void QBRDesignerControl::reportClipboard()
 {
     const bool any = !canvas_->selection().isEmpty();
-    emit OnClipboardState(any, any, clipboardHasObjects());
+    emit OnClipboardState(any, any, QBCanvas::clipboardHasObjects());
 }
 
 bool QBRDesignerControl::runEditCommand(int code)
@@ -65,21 +57,15 @@ bool QBRDesignerControl::runEditCommand(int code)
         return true;
     case 32:
     case 33: {
-        const QString text = canvas_->copySelection();
-        if (text.isEmpty())
+        if (!canvas_->copyToClipboard())
             return true;
-        auto *data = new QMimeData;
-        data->setData(QString::fromLatin1(kObjectsMimeType), text.toUtf8());
-        QGuiApplication::clipboard()->setMimeData(data);
         if (code == 33)
             canvas_->deleteSelected();  // recorded through the canvas's change
         reportClipboard();
         return true;
     }
     case 34:
-        if (clipboardHasObjects())
-            canvas_->pasteObjects(QString::fromUtf8(
-                QGuiApplication::clipboard()->mimeData()->data(QString::fromLatin1(kObjectsMimeType))));
+        canvas_->pasteFromClipboard();
         return true;
     default:
         return false;

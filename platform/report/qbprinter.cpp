@@ -113,6 +113,7 @@ void QBPaperList::RemoveAll()
     control_->papers_.clear();
     control_->current_.reset();
     control_->refresh();
+    control_->startHistory();
 }
 
 // ---- control
@@ -143,6 +144,7 @@ QBPrinterControl::QBPrinterControl(QWidget *parent) : QWidget(parent), log_(std:
     add(QStringLiteral("放大"), [this] { SetZoomRatio(ZoomRatio() + 25); });
     add(QStringLiteral("缩小"), [this] { SetZoomRatio(ZoomRatio() - 25); });
     toolbar_->addSeparator();
+    add(QStringLiteral("页面设置"), [this] { PageSetup(qintptr(winId())); })->setObjectName(QStringLiteral("viewerPageSetup"));
     add(QStringLiteral("打印"), [this] {
         try {
             PrintOut(false, false, false, false, true);
@@ -167,7 +169,10 @@ QBPrinterControl::QBPrinterControl(QWidget *parent) : QWidget(parent), log_(std:
             emit OnLog(line);
     });
     connect(canvas_, &QBCanvas::clicked, this, &QBPrinterControl::OnClick);
-    connect(canvas_, &QBCanvas::changed, this, &QBPrinterControl::OnChange);
+    connect(canvas_, &QBCanvas::changed, this, [this] {
+        recordChange();
+        emit OnChange();
+    });
     connect(canvas_, &QBCanvas::objectAdded, this, &QBPrinterControl::OnObjectAdded);
     connect(canvas_, &QBCanvas::selectionChanged, this, &QBPrinterControl::reportSelection);
     refresh();
@@ -186,6 +191,7 @@ void QBPrinterControl::SetPaperText(const QString &text)
     for (const auto &p : document_.papers())
         papers_.append(std::make_shared<QBPaper>(p, log_));
     refresh();
+    startHistory();
 }
 
 QString QBPrinterControl::GetPaperText() const
@@ -224,6 +230,7 @@ QBPaperPtr QBPrinterControl::AddPaper(const QString &name, const QVariant &optio
     papers_.append(paper);
     if (!current_)
         SetPaper(paper);
+    startHistory();
     return paper;
 }
 
@@ -295,9 +302,12 @@ void QBPrinterControl::ExecuteCommand(short code, const QVariant &value)
         canvas_->arrangeSelection(code);  // the canvas reports the change
         return;
     }
+    if (Designable() && runEditCommand(code))
+        return;
     if (Designable() && canvas_->formatSelection(code, value)) {
         canvas_->update();
         reportSelection();
+        recordChange();
         emit OnChange();
     }
 }
@@ -374,8 +384,17 @@ void QBPrinterControl::PageSetup(qintptr owner)
     const QSizeF size = paperSizeTwips(*current_->element());
     const double mmPerTwip = 25.4 / 1440.0;
     const QSizeF mm(size.width() * mmPerTwip, size.height() * mmPerTwip);
-    QPageLayout layout(QPageSize(mm, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch),
-                       mm.width() > mm.height() ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF());
+    // The margins a paper keeps (twips) beside its size; none when it has none.
+    const auto sizeOf = current_->element()->child(QStringLiteral("QBPaper"));
+    auto margin = [&](const char *key) {
+        return sizeOf ? sizeOf->intAttribute(QLatin1String(key)) * mmPerTwip : 0.0;
+    };
+    // The paper's upright size, turned for a sheet wider than high.
+    const QSizeF upright(qMin(mm.width(), mm.height()), qMax(mm.width(), mm.height()));
+    QPageLayout layout(QPageSize(upright, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch),
+                       mm.width() > mm.height() ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(margin("LeftMargin"), margin("TopMargin"), margin("RightMargin"), margin("BottomMargin")),
+                       QPageLayout::Millimeter);
     bool accepted = false;
     if (g_pageSetupHook) {
         accepted = g_pageSetupHook(layout);
@@ -397,7 +416,14 @@ void QBPrinterControl::PageSetup(qintptr owner)
     }
     sizeElement->setAttribute(QStringLiteral("Width"), QString::number(chosen.width() / 10.0, 'g', 6));
     sizeElement->setAttribute(QStringLiteral("Height"), QString::number(chosen.height() / 10.0, 'g', 6));
+    const QMarginsF margins = layout.margins(QPageLayout::Millimeter);
+    const std::pair<const char *, double> kept[] = {{"TopMargin", margins.top()}, {"BottomMargin", margins.bottom()},
+                                                    {"LeftMargin", margins.left()}, {"RightMargin", margins.right()}};
+    for (const auto &[key, value] : kept)
+        if (value > 0 || sizeElement->hasAttribute(QLatin1String(key)))
+            sizeElement->setAttribute(QLatin1String(key), QString::number(qRound(value / mmPerTwip)));
     refresh();
+    recordChange();
     emit OnChange();
 }
 
@@ -462,6 +488,7 @@ void QBPrinterControl::refresh()
     // Frames of the objects help to read a style laid over a pre-printed form;
     // a report shows them only when grid lines are asked for.
     canvas_->setGuides(current_->DataObject() ? rptGridLine_ : bokBackGround_);
+    canvas_->setReportLook(current_->DataObject() && rptBackGround_, current_->DataObject() && rptGridLine3D_);
     if (current_->DataObject()) {
         // A report sheet is shown, never edited.
         auto holder = std::make_shared<XmlElement>();
@@ -482,6 +509,7 @@ void QBPrinterControl::reportSelection()
     // Arranging needs a second object to go by, even spacing a third.
     emit OnFormatComate(canvas_->selection().size() >= 2);
     emit OnFormatAverage(canvas_->selection().size() >= 3);
+    reportClipboard();
     if (!o)
         return;
     auto on = [&](const char *key) { return o->attribute(QString::fromLatin1(key)) == QLatin1String("1"); };

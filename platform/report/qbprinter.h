@@ -9,6 +9,7 @@
 #include "calllog.h"
 #include "qbdocument.h"
 #include "qbreport.h"
+#include "qbundo.h"
 
 class QBCanvas;
 class QToolBar;
@@ -101,6 +102,9 @@ public:
     bool LogDisplay() const { return logDisplay_; }
     bool IsHistoryStart() const;
     bool IsHistoryEnd() const;
+    // Codes 61-65 undo, redo, copy, cut and paste in design mode: every
+    // change of the papers' objects (mouse, format, page setup) is one step;
+    // loading a document or adding a paper starts the steps anew.
     void ExecuteCommand(short code, const QVariant &value = {});
 
     // ---- design
@@ -130,9 +134,11 @@ public:
     void SetBatchPrintFileList(const QString &v) { batchPrintFileList_ = v; log_->set(QStringLiteral("BatchPrintFileList"), v); }
     void SetProjectPath(const QString &v) { projectPath_ = v; log_->set(QStringLiteral("ProjectPath"), v); }
     void SetOption_BokBackGround(bool v);
-    void SetOption_RptBackGround(bool v) { rptBackGround_ = v; log_->set(QStringLiteral("Option_RptBackGround"), v); }
+    // A report is shown on a tinted sheet (its background).
+    void SetOption_RptBackGround(bool v) { rptBackGround_ = v; log_->set(QStringLiteral("Option_RptBackGround"), v); refresh(); }
     void SetOption_RptGridLine(bool v) { rptGridLine_ = v; log_->set(QStringLiteral("Option_RptGridLine"), v); refresh(); }
-    void SetOption_RptGridLine3D(bool v) { rptGridLine3D_ = v; log_->set(QStringLiteral("Option_RptGridLine3D"), v); }
+    // The grid lines of a report are drawn raised.
+    void SetOption_RptGridLine3D(bool v) { rptGridLine3D_ = v; log_->set(QStringLiteral("Option_RptGridLine3D"), v); refresh(); }
     void SetCustom(bool v) { custom_ = v; log_->set(QStringLiteral("Custom"), v); }
     bool Custom() const { return custom_; }
     bool Analyze() const { return false; }
@@ -182,6 +188,11 @@ private:
     void refresh();
     void reportSelection();
     void printSheets(const QList<PageContent> &pages);
+    void recordChange();
+    void startHistory();
+    bool runEditCommand(int code);
+    void restoreDocument(const QString &text);
+    void reportClipboard();
 
     std::shared_ptr<CallLog> log_;
     QBDocument document_;
@@ -198,6 +209,7 @@ private:
     int catalogWidth_ = 0, reportServerPort_ = 0;
     short optionI_ = 0;
 
+    DesignHistory history_;
     QToolBar *toolbar_ = nullptr;
     QAction *pageLabel_ = nullptr;
     QScrollArea *scroll_ = nullptr;

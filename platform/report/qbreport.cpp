@@ -475,7 +475,8 @@ void QBReportEngine::fail(const QString &message)
 {
     lastError_ = message;
     log_->add(QStringLiteral("error: ") + message);
-    ShowWarning(message);
+    if (showErrors_)
+        ShowWarning(message);
 }
 
 bool QBReportEngine::Open(const QString &path)
@@ -587,6 +588,7 @@ std::shared_ptr<QBReportData> QBReportEngine::Report()
     if (report_)
         return report_;
     log_->call(QStringLiteral("Run"));
+    columns_.clear();
     QHash<QString, QString> values;
     for (const QBReportParameter &p : std::as_const(parameters_))
         values.insert(p.name.toUpper(), p.given ? paramText(p.value) : p.defaultValue);
@@ -651,6 +653,7 @@ std::shared_ptr<QBReportData> QBReportEngine::Report()
                         row << query.Fields(c).AsString();
                     rows.rows.append(row);
                 }
+                columns_.insert(ds->attribute(QStringLiteral("Name")), rows.columns);
                 datasets.insert(ds->attribute(QStringLiteral("Name")), rows);
             }
         } catch (const DbError &e) {
@@ -662,6 +665,15 @@ std::shared_ptr<QBReportData> QBReportEngine::Report()
     report_->templatePath = path_;
     log_->add(QStringLiteral("pages=%1").arg(report_->pages.size()));
     return report_;
+}
+
+QStringList QBReportEngine::DatasetColumns(const QString &dataset)
+{
+    Report();
+    for (auto it = columns_.constBegin(); it != columns_.constEnd(); ++it)
+        if (it.key().compare(dataset, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return {};
 }
 
 QString QBReportEngine::GetReportText() const

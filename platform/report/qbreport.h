@@ -111,6 +111,12 @@ public:
     QString GetReportText() const;
 
     QString TemplatePath() const { return path_; }
+    // The column names a dataset of the open template returned at the run
+    // (the report is run when it has not been); none when it did not run.
+    QStringList DatasetColumns(const QString &dataset);
+    // Off: failures are only logged and kept in LastError, no box is shown
+    // (the designer's quiet reads and its error-report setting).
+    void SetShowErrors(bool on) { showErrors_ = on; }
     // The last error of opening or running ("" when none).
     QString LastError() const { return lastError_; }
     CallLog &Log() { return *log_; }
@@ -125,6 +131,8 @@ private:
     QList<QBReportParameter> parameters_;
     QBDataConnection connection_;
     std::shared_ptr<QBReportData> report_;
+    QHash<QString, QStringList> columns_;
+    bool showErrors_ = true;
     QPointer<QBPrinterControl> viewer_;
     QString lastError_;
 };

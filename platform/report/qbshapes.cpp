@@ -328,6 +328,24 @@ QString kindName(ObjectKind kind)
     return k ? QString::fromLatin1(k->name) : QString();
 }
 
+QString kindCaption(ObjectKind kind)
+{
+    switch (kind) {
+    case ObjectKind::Text: return QStringLiteral("文本框");
+    case ObjectKind::Picture: return QStringLiteral("图片");
+    case ObjectKind::Box: return QStringLiteral("方框");
+    case ObjectKind::RoundBox: return QStringLiteral("圆角方框");
+    case ObjectKind::Ellipse: return QStringLiteral("圆");
+    case ObjectKind::Line: return QStringLiteral("直线");
+    case ObjectKind::Legend: return QStringLiteral("图例");
+    case ObjectKind::Chart: return QStringLiteral("图表");
+    case ObjectKind::Barcode: return QStringLiteral("条形码");
+    case ObjectKind::CrossTable: return QStringLiteral("交叉表");
+    case ObjectKind::Unknown: break;
+    }
+    return QStringLiteral("对象");
+}
+
 ObjectKind kindOfTool(int tool)
 {
     static const ObjectKind tools[] = {ObjectKind::Picture, ObjectKind::Text,   ObjectKind::Box,

@@ -23,6 +23,8 @@ enum class ObjectKind { Text, Picture, Box, RoundBox, Ellipse, Line, Legend, Cha
 ObjectKind objectKind(const XmlElement &object);
 // The Kind attribute's value of a kind ("" for text).
 QString kindName(ObjectKind kind);
+// The kind's name for people ("图表").
+QString kindCaption(ObjectKind kind);
 // The kind the toolbox tool places: 2 picture, 3 text box, 4 box, 5 rounded
 // box, 6 circle, 7 line, 8 legend, 9 chart, 10 barcode, 11 cross table. The
 // arrow and the selection tool (0, 1) place nothing: Unknown.

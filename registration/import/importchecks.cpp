@@ -110,6 +110,13 @@ QString noneOf(const QString &c, const QStringList &characters)
     return QLatin1Char('(') + parts.join(QStringLiteral(" AND ")) + QLatin1Char(')');
 }
 
+// The certificate rule of an identity card's number (type code "10").
+QString identityCardSql(const QString &cell)
+{
+    return noneOf(cell, {QStringLiteral("'"), QStringLiteral(","), QStringLiteral("-"), QStringLiteral("?")})
+           + QStringLiteral(" AND CHAR_LENGTH(%1) IN (15,18)").arg(cell);
+}
+
 QString fullMark(const QString &kind, const QList<ImportColumn> &columns)
 {
     QStringList chars;
@@ -199,15 +206,15 @@ QString CheckValueSql(const QString &cell, const QString &typeText, int checkTyp
 
 QString MarkCharSql(const QString &kind, const ImportColumn &c)
 {
-    // The mapping rows give the persons' certificate number a plain text
-    // check; an identity card's number must still pass the certificate rule.
-    if (isKind(kind, 0) && c.checkType == 2 && c.tableName.compare(QLatin1String("bdc_zrrxxb"), Qt::CaseInsensitive) == 0
-        && c.fieldName.compare(QLatin1String("ZJH"), Qt::CaseInsensitive) == 0) {
-        ImportColumn certificate = c;
-        certificate.checkType = 13;
-        return MarkCharSql(kind, certificate);
-    }
     const QString cell = cellOf(c.number);
+    const QString plainText = noneOf(cell, {QStringLiteral("'"), QStringLiteral(","), QStringLiteral("?")})
+                              + QStringLiteral(" AND ") + CheckValueSql(cell, c.dataType, 2);
+    // The mapping rows give the persons' certificate number a plain text
+    // check; an identity card's number must still pass the certificate rule,
+    // and every other certificate keeps the text check.
+    if (isKind(kind, 0) && c.checkType == 2 && c.tableName.compare(QLatin1String("bdc_zrrxxb"), Qt::CaseInsensitive) == 0
+        && c.fieldName.compare(QLatin1String("ZJH"), Qt::CaseInsensitive) == 0)
+        return boolChar(QStringLiteral("IF(%1='10',%2,%3)").arg(cellOf(12), identityCardSql(cell), plainText));
     switch (c.checkType) {
     case 1:
     case 5:
@@ -217,8 +224,7 @@ QString MarkCharSql(const QString &kind, const ImportColumn &c)
         return boolChar(CheckValueSql(c.dataZD > 0 && c.dataZD <= kWorkColumns ? cellOf(c.dataZD) : cell,
                                       c.dataType, c.checkType));
     case 2:
-        return boolChar(noneOf(cell, {QStringLiteral("'"), QStringLiteral(","), QStringLiteral("?")})
-                        + QStringLiteral(" AND ") + CheckValueSql(cell, c.dataType, 2));
+        return boolChar(plainText);
     case 6:
         return invoiceNumberSql(kind, c.number);
     case 8:
@@ -230,11 +236,8 @@ QString MarkCharSql(const QString &kind, const ImportColumn &c)
             return shareSql(c.number);
         break;
     case 13:
-        return boolChar(QStringLiteral("IF(%1='10',%2 AND CHAR_LENGTH(%3) IN (15,18),%4)")
-                            .arg(cellOf(12),
-                                 noneOf(cell, {QStringLiteral("'"), QStringLiteral(","), QStringLiteral("-"),
-                                               QStringLiteral("?")}),
-                                 cell, CheckValueSql(cell, c.dataType, 13)));
+        return boolChar(QStringLiteral("IF(%1='10',%2,%3)")
+                            .arg(cellOf(12), identityCardSql(cell), CheckValueSql(cell, c.dataType, 13)));
     default:
         break;
     }

@@ -3,15 +3,19 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 
 #include "changelog.h"
 #include "dictionary.h"
 #include "enterprisesave.h"
+#include "gridkeys.h"
 #include "messages.h"
 #include "registrationfixture.h"
 #include "registrationforms.h"
 #include "tfrmqkpqyxx.h"
 #include "tfrmqydj.h"
+#include "tfrmselect.h"
+#include "waitformodal.h"
 
 // The enterprise register and the quick registration: what a save writes,
 // what it refuses, and that a failed save leaves nothing behind.
@@ -45,13 +49,71 @@ class TestEnterprises : public QObject {
         return form;
     }
 
+    QComboBox *combo(QWidget *form, const char *name) { return form->findChild<QComboBox *>(QLatin1String(name)); }
+    QPushButton *button(QWidget *form, const char *name) { return form->findChild<QPushButton *>(QLatin1String(name)); }
+
+    // "..." pressed; in the selection dialog the row showing text clicked, then 确定.
+    void pick(QWidget *form, const QString &text)
+    {
+        WhenModal([] { return Frmselect; }, [text] {
+            QTableView *grid = Frmselect->Grid();
+            for (int r = 0; r < grid->model()->rowCount(); ++r)
+                for (int c = 0; c < grid->model()->columnCount(); ++c)
+                    if (grid->model()->index(r, c).data().toString() == text) {
+                        ClickGridCell(grid, r, c);
+                        QTest::mouseClick(Frmselect->Control("btn1"), Qt::LeftButton);
+                        return;
+                    }
+            QTest::qFail(qPrintable("not offered: " + text), __FILE__, __LINE__);
+            Frmselect->reject();
+        });
+        QTest::mouseClick(button(form, "btn5"), Qt::LeftButton);
+    }
+    // The text typed over what the edit holds.
+    static void type(QLineEdit *edit, const QString &text)
+    {
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+    }
+    // The list's entry chosen with the arrow keys from its top.
+    static void choose(QComboBox *list, const QString &text)
+    {
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Home);
+        for (int i = 0; i < list->count() && list->currentText() != text; ++i)
+            QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(list->currentText(), text);
+    }
+    QString shownQualifications(QWidget *form)
+    {
+        QStringList shown;
+        for (const char *name : {"cbbkfzz", "cbbkfzzpzjg", "cbbjazz", "cbbjazzpzjg"})
+            shown << combo(form, name)->currentText();
+        return shown.join(QLatin1Char(','));
+    }
+    QString savedQualifications(const QString &where)
+    {
+        return fx_.db->value("select concat_ws(',', ifnull(KFZZBM,'-'), ifnull(KFZZPZJGBM,'-'), ifnull(JAZZBM,'-'),"
+                             " ifnull(JZZZPSZJGBM,'-')) from BDC_SWDJZB where " + where);
+    }
+    void setWalkInQualifications(const QString &codes)
+    {
+        const QStringList c = codes.split(QLatin1Char(','));
+        fx_.db->exec(QStringLiteral("update BDC_SWDJZB set KFZZBM=%1, KFZZPZJGBM=%2, JAZZBM=%3, JZZZPSZJGBM=%4 "
+                                    "where QYNM='W001'")
+                         .arg(c.value(0), c.value(1), c.value(2), c.value(3)));
+    }
+
 private slots:
     void initTestCase() { QVERIFY(fx_.setUp()); }
     void cleanup()
     {
         fx_.db->exec(QStringLiteral("drop trigger if exists fail_log; delete from BDC_DJBGQKB;"
                                     "delete from BDC_SWDJZB where QYNM not in ('OWN', 'W001');"
-                                    "update BDC_SWDJZB set LXDH='111' where QYNM='OWN'"));
+                                    "update BDC_SWDJZB set LXDH='111' where QYNM='OWN';"
+                                    "update BDC_SWDJZB set KFZZBM=NULL, KFZZPZJGBM=NULL, JAZZBM=NULL, "
+                                    "JZZZPSZJGBM=NULL"));
         if (Frmqydj) {
             Frmqydj->Modified = false;
             closeForm(Frmqydj);
@@ -271,6 +333,124 @@ private slots:
         QCOMPARE(AddedPartyAddress, QStringLiteral("三路"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(FrmqKPQYXX == nullptr);
+    }
+
+    // The walk-in account's qualifications reach the quick registration in
+    // pairs, as the boxes show them, and the first "保存" after the account,
+    // a number and a name saves what the boxes show.
+    void quickRegistrationQualifications_data()
+    {
+        QTest::addColumn<QString>("walkIn");  // KFZZBM, KFZZPZJGBM, JAZZBM, JZZZPSZJGBM
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("approver of the other kind alone") << "NULL,71,NULL,NULL" << ",,," << "-,-,-,-";
+        QTest::newRow("listed qualification, approver of the other kind") << "1,71,NULL,NULL" << ",,," << "-,-,-,-";
+        QTest::newRow("unknown qualification, listed approver") << "9,61,NULL,NULL" << ",,," << "-,-,-,-";
+        QTest::newRow("qualifications without approvers") << "1,NULL,1,NULL" << ",,," << "-,-,-,-";
+        QTest::newRow("complete pairs") << "1,61,2,71" << "一级,市建委,二级,市建设局" << "1,61,2,71";
+        QTest::newRow("no qualification needs no approver") << "0,NULL,NULL,NULL" << "无资质,,," << "0,-,-,-";
+    }
+    void quickRegistrationQualifications()
+    {
+        QFETCH(QString, walkIn);
+        QFETCH(QString, shown);
+        QFETCH(QString, saved);
+        setWalkInQualifications(walkIn);
+        ui::ScriptedMessages boxes;
+        auto *dialog = new TFrmqKPQYXX;
+        FrmqKPQYXX = dialog;
+        dialog->show();
+        pick(dialog, QStringLiteral("门征户甲"));
+        QCOMPARE(edit(dialog, "edtdsbm")->text(), QStringLiteral("D-W1"));
+        QVERIFY(!button(dialog, "btnsave")->isEnabled());  // nothing typed yet
+        QCOMPARE(shownQualifications(dialog), shown);
+        type(edit(dialog, "edtnsrsbh"), QStringLiteral("N-QUICK"));
+        type(edit(dialog, "edtdwmc"), QStringLiteral("Quick Co"));
+        boxes.answer(ui::Answer::Yes);
+        QTest::mouseClick(button(dialog, "btnsave"), Qt::LeftButton);
+        QCOMPARE(boxes.texts(), (QStringList{"是否确认保存数据?", "保存成功！"}));
+        QCOMPARE(savedQualifications("NSRSBH='N-QUICK'"), saved);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(FrmqKPQYXX == nullptr);
+    }
+
+    // "新增" leaves nothing of the own unit; the walk-in account's
+    // qualification without its approver does not come along, so the first
+    // "保存" after the account, a number and a name saves.
+    void registerAddsFromWalkInAtFirstSave()
+    {
+        setWalkInQualifications(QStringLiteral("1,NULL,1,NULL"));
+        fx_.db->exec(QStringLiteral("update BDC_SWDJZB set ZCZJ=5000000, KFZZBM=1, KFZZPZJGBM=61 where QYNM='OWN'"));
+        ui::ScriptedMessages boxes;
+        TFrmqydj *form = openRegister();
+        QCOMPARE(edit(form, "edtlxdh")->text(), QStringLiteral("111"));
+        QTest::mouseClick(button(form, "btnadd"), Qt::LeftButton);
+        for (const char *name : {"edtdsbm", "edtdwmc", "edtjydz", "edtzczj", "edtlxdh", "edtnsrsbh"})
+            QVERIFY2(edit(form, name)->text().isEmpty(), name);
+        QCOMPARE(shownQualifications(form), QStringLiteral(",,,"));
+        pick(form, QStringLiteral("门征户甲"));
+        QCOMPARE(edit(form, "edtlxdh")->text(), QStringLiteral("222"));  // the account's own phone
+        QCOMPARE(shownQualifications(form), QStringLiteral(",,,"));
+        QVERIFY(!button(form, "btnsave")->isEnabled());
+        type(edit(form, "edtnsrsbh"), QStringLiteral("N-NEW"));
+        type(edit(form, "edtdwmc"), QStringLiteral("New Co"));
+        boxes.answer(ui::Answer::Yes);
+        QTest::mouseClick(button(form, "btnsave"), Qt::LeftButton);
+        QCOMPARE(boxes.texts(), (QStringList{"是否确认保存数据?", "保存成功！"}));
+        QCOMPARE(fx_.db->value("select concat_ws(',', QYMC, LXDH, ifnull(ZCZJ,'-'), DYQYNM) from BDC_SWDJZB "
+                               "where NSRSBH='N-NEW'"),
+                 QStringLiteral("New Co,222,-,W001"));
+        QCOMPARE(savedQualifications("NSRSBH='N-NEW'"), QStringLiteral("-,-,-,-"));
+        fx_.db->exec(QStringLiteral("update BDC_SWDJZB set ZCZJ=NULL where QYNM='OWN'"));
+    }
+
+    // Lists the operator cannot change are not judged: the own unit with a
+    // qualification but no approver saves its new phone and keeps the rest.
+    void ownUnitWithIncompletePairSavesPhone()
+    {
+        fx_.db->exec(QStringLiteral("update BDC_SWDJZB set KFZZBM=1, JAZZBM=2, JZZZPSZJGBM=71 where QYNM='OWN'"));
+        ui::ScriptedMessages boxes;
+        TFrmqydj *form = openRegister();
+        QCOMPARE(shownQualifications(form), QStringLiteral("一级,,二级,市建设局"));
+        type(edit(form, "edtlxdh"), QStringLiteral("0571-7"));
+        boxes.answer(ui::Answer::Yes);
+        QTest::mouseClick(button(form, "btnsave"), Qt::LeftButton);
+        QCOMPARE(boxes.texts(), (QStringList{"是否确认保存数据?", "保存成功！"}));
+        QCOMPARE(fx_.db->value("select LXDH from BDC_SWDJZB where QYNM='OWN'"), QStringLiteral("0571-7"));
+        QCOMPARE(savedQualifications("QYNM='OWN'"), QStringLiteral("1,-,2,71"));
+    }
+
+    // A stored code its list does not offer shows as an entry of its own: kept
+    // while untouched, cleared when the operator chooses the empty entry.
+    void codeOutsideTheListShownAndCleared()
+    {
+        fx_.db->exec(QStringLiteral(
+            "insert into BDC_SWDJZB (QYNM, NSRSBH, QYID, DYQYNM, QYMC, DJZCLXBM, DZ, DEQYBJ, LXDH, CZFPBM, MZHBJ,"
+            " SWBMBM, CSBJ, KFZZBM, KFZZPZJGBM, JAZZBM, JZZZPSZJGBM) values ('K1', 'N-K1', 'D-K1', 'W001', '乙公司',"
+            " 170, '三路', 1, '333', 2, 2, 8, 0, 1, 71, 2, 61)"));
+        ui::ScriptedMessages boxes;
+        TFrmqydj *form = openRegister();
+        pick(form, QStringLiteral("乙公司"));
+        QCOMPARE(form->CurrentQynm, QStringLiteral("K1"));
+        QCOMPARE(shownQualifications(form), QStringLiteral("一级,市建设局,二级,市建委"));
+        type(edit(form, "edtlxdh"), QStringLiteral("444"));
+        boxes.answer(ui::Answer::Yes);
+        QTest::mouseClick(button(form, "btnsave"), Qt::LeftButton);
+        QCOMPARE(boxes.texts().last(), QStringLiteral("保存成功！"));
+        QCOMPARE(savedQualifications("QYNM='K1'"), QStringLiteral("1,71,2,61"));
+
+        // the construction approver cleared alone is refused, then the pair
+        choose(combo(form, "cbbjazzpzjg"), QString());
+        boxes.clear();
+        QTest::mouseClick(button(form, "btnsave"), Qt::LeftButton);
+        QCOMPARE(boxes.texts(), QStringList{"建筑资质批准机关不能为空！"});
+        choose(combo(form, "cbbjazz"), QString());
+        boxes.clear();
+        boxes.answer(ui::Answer::Yes);
+        QTest::mouseClick(button(form, "btnsave"), Qt::LeftButton);
+        QCOMPARE(boxes.texts(), (QStringList{"是否确认保存数据?", "保存成功！"}));
+        QCOMPARE(savedQualifications("QYNM='K1'"), QStringLiteral("1,71,-,-"));
+        QCOMPARE(shownQualifications(form), QStringLiteral("一级,市建设局,,"));
     }
 
     void quickRegistrationRefusalsAndCancel()

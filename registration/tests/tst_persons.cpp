@@ -114,6 +114,68 @@ private slots:
         QCOMPARE(boxes.texts().value(0), message);
     }
 
+    // Birth date and sex come from an identity card's number whichever was
+    // typed first, the number or the certificate type, through the keys.
+    void typedInEitherOrder_data()
+    {
+        QTest::addColumn<bool>("numberFirst");
+        QTest::newRow("number first, type second") << true;
+        QTest::newRow("type first, number second") << false;
+    }
+    void typedInEitherOrder()
+    {
+        QFETCH(bool, numberFirst);
+        ui::ScriptedMessages boxes;
+        Tfrmzrrdj *form = openRegister();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        auto typeInto = [](QLineEdit *e, const QString &text) {
+            QTest::mouseClick(e, Qt::LeftButton);
+            QTest::keyClicks(e, text);
+            QTest::keyClick(e, Qt::Key_Tab);
+        };
+        auto chooseType = [form, this](const QString &name) {
+            QComboBox *types = combo(form, "cbbzjlx");
+            types->setFocus();
+            QTest::keyClick(types, Qt::Key_Home);
+            for (int i = 0; i < types->count() && types->currentText() != name; ++i)
+                QTest::keyClick(types, Qt::Key_Down);
+            QCOMPARE(types->currentText(), name);
+        };
+        if (numberFirst)
+            chooseType(QStringLiteral("护照"));
+        typeInto(edit(form, "edtzjh"), QStringLiteral("11010119800101123x"));
+        auto *birth = form->findChild<TepDateTimePickerForNull *>("dtpcsrq");
+        QCOMPARE(birth->date(), numberFirst ? QDate::currentDate() : QDate(1980, 1, 1));
+        if (numberFirst)
+            chooseType(QStringLiteral("居民身份证"));
+        QCOMPARE(birth->date(), QDate(1980, 1, 1));
+        QCOMPARE(combo(form, "cbbxb")->currentIndex(), 1);
+        typeInto(edit(form, "edtxm"), QStringLiteral("Zhou Ba"));
+        typeInto(edit(form, "edtjtzz"), QStringLiteral("2 Heping Road"));
+        QVERIFY(boxes.texts().isEmpty());
+        boxes.answer(ui::Answer::Yes);
+        QTest::mouseClick(form->findChild<QPushButton *>("btnsave"), Qt::LeftButton);
+        QCOMPARE(boxes.texts(), (QStringList{"是否确认保存数据？按[否]放弃保存！", "保存成功！"}));
+        QCOMPARE(fx_.db->value("select concat_ws(',', ZJLXBM, ZJH, XB, CSRQ) from BDC_ZRRXXB"),
+                 QStringLiteral("1,11010119800101123X,1,19800101"));
+    }
+
+    // "新增" starts a new person from the defaults, not from empty lists.
+    void addStartsFromTheDefaults()
+    {
+        ui::ScriptedMessages boxes;
+        Tfrmzrrdj *form = openRegister();
+        combo(form, "cbbzjlx")->setCurrentIndex(combo(form, "cbbzjlx")->findText(QStringLiteral("护照")));
+        combo(form, "cbbgj")->setCurrentIndex(combo(form, "cbbgj")->findText(QStringLiteral("美国")));
+        boxes.answer(ui::Answer::Yes);  // "是否放弃修改!"
+        QTest::mouseClick(form->findChild<QPushButton *>("btnadd"), Qt::LeftButton);
+        QCOMPARE(boxes.texts(), QStringList{"是否放弃修改!"});
+        QCOMPARE(combo(form, "cbbzjlx")->currentText(), QStringLiteral("居民身份证"));
+        QCOMPARE(combo(form, "cbbgj")->currentText(), QStringLiteral("中华人民共和国"));
+        QCOMPARE(combo(form, "cbbwhcd")->currentText(), QStringLiteral("其他"));
+        QVERIFY(!form->findChild<QPushButton *>("btnsave")->isEnabled());
+    }
+
     void registerSaveChecks()
     {
         fx_.db->exec(QStringLiteral("insert into BDC_ZRRXXB (XM, ZJLXBM, ZJH, XB, GJBM, WHCDBM, CSRQ, CSBJ)"

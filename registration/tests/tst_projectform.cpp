@@ -407,13 +407,18 @@ private slots:
         QCOMPARE(c<QPushButton>("Button5")->text(), QStringLiteral("注销"));
         Frmbdcxmdj->Button5Click();
         QCOMPARE(grid->item(0, 2)->text(), QStringLiteral("作废"));
+        boxes.clear();
         Frmbdcxmdj->Button6Click();
+        QCOMPARE(boxes.texts(), QStringList{"保存成功！"});
         QCOMPARE(value("select concat_ws(':', zxrq, zxrbm) from BDC_XMSKJHQKB where xmnm='" + key + "' and xh=3"),
                  QDate::currentDate().toString("yyyyMMdd") + ":7");
         Frmbdcxmdj->DBGridEh1CellClick(0);
         QCOMPARE(c<QPushButton>("Button5")->text(), QStringLiteral("反注销"));
         Frmbdcxmdj->Button5Click();
+        QCOMPARE(grid->item(0, 2)->text(), QStringLiteral("正常"));
+        boxes.clear();
         Frmbdcxmdj->Button6Click();
+        QCOMPARE(boxes.texts(), QStringList{"保存成功！"});
         QCOMPARE(value("select concat_ws(':', zxrq, ifnull(zxrbm, 'null')) from BDC_XMSKJHQKB where xmnm='" + key
                        + "' and xh=3"),
                  QStringLiteral("99991231:null"));

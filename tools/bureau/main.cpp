@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 
 #include "bureauserver.h"
+#include "bureaustate.h"
 #include "bureautransactions.h"
 #include "downloadservice.h"
 #include "fixtures.h"
@@ -52,7 +53,7 @@ int main(int argc, char *argv[])
     const QCommandLineOption loseReply(QStringLiteral("fault-lose-reply"),
                                        QStringLiteral("Take the request, then close the connection unanswered."));
     const QCommandLineOption state(QStringLiteral("state"),
-                                   QStringLiteral("Keep the enterprises' upload state in FILE (appended, read at start)."),
+                                   QStringLiteral("Keep what the enterprises uploaded in FILE (appended, read at start)."),
                                    QStringLiteral("FILE"));
     const QCommandLineOption pageSize(QStringLiteral("page-size"),
                                       QStringLiteral("Records per download page (1000)."), QStringLiteral("N"));
@@ -68,8 +69,10 @@ int main(int argc, char *argv[])
     }
     const Fixtures fixtureFiles(parser.value(fixtures));
     BureauServer server;
-    UploadService uploads(fixtureFiles, parser.value(state));
-    DownloadService downloads(fixtureFiles, parser.isSet(pageSize) ? parser.value(pageSize).toInt() : 1000);
+    BureauState bureauState(fixtureFiles, parser.value(state));
+    UploadService uploads(fixtureFiles, bureauState);
+    DownloadService downloads(fixtureFiles, bureauState,
+                              parser.isSet(pageSize) ? parser.value(pageSize).toInt() : 1000);
     RegisterBureauTransactions(server, fixtureFiles, uploads, downloads);
 
     BureauServer::Faults faults;

@@ -1,9 +1,6 @@
 #include "uploadservice.h"
 
-#include <QDateTime>
-#include <QJsonDocument>
-#include <QJsonObject>
-
+#include "bureaustate.h"
 #include "fixtures.h"
 
 namespace {
@@ -31,54 +28,7 @@ BureauReply faultReply(const BureauRequest &request, const QStringList &headerVa
 
 }  // namespace
 
-UploadService::UploadService(const Fixtures &fixtures, const QString &stateFile) : fixtures_(fixtures)
-{
-    if (stateFile.isEmpty())
-        return;
-    state_.setFileName(stateFile);
-    if (state_.open(QIODevice::ReadOnly)) {
-        while (!state_.atEnd()) {
-            const QJsonObject entry = QJsonDocument::fromJson(state_.readLine()).object();
-            Enterprise &e = enterprises_[entry.value("enterprise").toString()];
-            if (entry.contains("record")) {
-                e.records.insert(entry.value("record").toString());
-            } else if (entry.contains("code")) {
-                e.code = entry.value("code").toString();
-                e.previous = entry.value("previous").toString();
-                e.declare = entry.value("declare").toString();
-                ++e.accepted;
-            }
-        }
-        state_.close();
-    }
-    state_.open(QIODevice::WriteOnly | QIODevice::Append);
-}
-
-void UploadService::append(const QJsonObject &entry)
-{
-    if (state_.isOpen())
-        state_.write(QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n');
-}
-
-void UploadService::take(Enterprise &e, const QString &enterprise, const QStringList &records)
-{
-    for (const QString &record : records) {
-        const bool fresh = !e.records.contains(record);
-        if (fresh)
-            e.records.insert(record);
-        append({{"enterprise", enterprise}, {fresh ? "record" : "duplicate", record}});
-    }
-}
-
-QString UploadService::newCode(Enterprise &e, const QString &enterprise, const QString &declare)
-{
-    e.previous = e.code;
-    e.code = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")) + QLatin1Char('-') +
-             QString::number(++e.accepted);
-    e.declare = declare;
-    append({{"enterprise", enterprise}, {"code", e.code}, {"previous", e.previous}, {"declare", e.declare}});
-    return e.code;
-}
+UploadService::UploadService(const Fixtures &fixtures, BureauState &state) : fixtures_(fixtures), state_(state) {}
 
 QString UploadService::renumbering() const
 {
@@ -108,17 +58,16 @@ BureauReply UploadService::upload(const BureauRequest &request)
     if (!request.replyCode.isEmpty())
         return faultReply(request, header.mid(1, 5), 2);
     const QString enterprise = header.at(1);
-    Enterprise &e = enterprises_[enterprise];
-    take(e, enterprise, records);
+    state_.take(enterprise, records);
     QString answer;
     if (header.at(8) == QLatin1String("0") && request.transCode() == "1336501") {
         // The vehicle-tax batch: the agent's heading for its paper report.
-        newCode(e, enterprise, header.at(7));
+        state_.acceptVehicleBatch(enterprise);
         QStringList fields{QStringLiteral("0")};
         fields << fixtures_.text(QStringLiteral("vehicle-tax-reply.txt")).trimmed().split(kField);
         answer = reply(fields);
     } else if (header.at(8) == QLatin1String("0"))
-        answer = reply({QStringLiteral("0"), newCode(e, enterprise, header.at(7))}) + renumbering();
+        answer = reply({QStringLiteral("0"), state_.acceptUpload(enterprise, header.at(7))}) + renumbering();
     else
         answer = reply({QStringLiteral("0"), QString()});
     state_.flush();
@@ -152,9 +101,8 @@ BureauReply UploadService::relayUpload(const BureauRequest &request)
         final = final || fields.at(5) == QLatin1String("1");
         records << fields.mid(9).join(kField);
     }
-    Enterprise &e = enterprises_[enterprise];
-    take(e, enterprise, records);
-    const QString answer = final ? reply({QStringLiteral("0"), newCode(e, enterprise, header.value(9))})
+    state_.take(enterprise, records);
+    const QString answer = final ? reply({QStringLiteral("0"), state_.acceptVehicleBatch(enterprise)})
                                  : reply({QStringLiteral("0"), QString()});
     state_.flush();
     return BureauReply::accept(answer);
@@ -162,8 +110,8 @@ BureauReply UploadService::relayUpload(const BureauRequest &request)
 
 BureauReply UploadService::permission(const BureauRequest &request) const
 {
-    const Enterprise e = enterprises_.value(request.firstRecordField(1));
-    if (e.code.isEmpty() || e.code == request.firstRecordField(4))
+    const BureauState::Enterprise *e = state_.find(request.firstRecordField(1));
+    if (!e || e->code.isEmpty() || e->code == request.firstRecordField(4))
         return BureauReply::accept(reply({QStringLiteral("0")}));
-    return BureauReply::accept(reply({QStringLiteral("1"), e.code, e.declare, e.previous}));
+    return BureauReply::accept(reply({QStringLiteral("1"), e->code, e->declare, e->previous}));
 }

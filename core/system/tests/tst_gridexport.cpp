@@ -164,7 +164,9 @@ private slots:
 
     // A model that shows formatted texts but gives its fields' values: the
     // amounts are written as numbers in the column's format, the footer sum
-    // too, and a certificate number stays text with its leading zeros.
+    // too, and a certificate number stays text with its leading zeros. The
+    // field types its column: a first amount too long for a number cell stays
+    // text alone, the amounts under it are numbers.
     void fieldValuesNotShownTexts()
     {
         class FieldModel : public QStandardItemModel {
@@ -174,21 +176,26 @@ private slots:
             {
                 if (o == Qt::Horizontal && role == GridFieldValueRole)
                     return true;
+                if (o == Qt::Horizontal && role == GridFieldNumericRole)
+                    return section > 0;
                 if (o == Qt::Horizontal && role == GridDisplayFormatRole && section == 1)
                     return QStringLiteral("#,##0.00");
                 return QStandardItemModel::headerData(section, o, role);
             }
         };
         FieldModel model;
-        model.setHorizontalHeaderLabels({QStringLiteral("证件号码"), QStringLiteral("金额")});
-        const QList<std::tuple<QString, QString, QVariant>> rows{
-            {"0012345", "1,234,567.80", 1234567.8}, {"0000001", "-0.01", GridNumberValue("-0.0100")}};
-        for (const auto &[number, shown, value] : rows) {
+        model.setHorizontalHeaderLabels({QStringLiteral("证件号码"), QStringLiteral("金额"), QStringLiteral("税额")});
+        const QList<std::tuple<QString, QString, QVariant, QString>> rows{
+            {"0012345", "1,234,567.80", 1234567.8, "1234567890123456"},
+            {"0000001", "-0.01", GridNumberValue("-0.0100"), "42"}};
+        for (const auto &[number, shown, value, tax] : rows) {
             auto *n = new QStandardItem(number);
             n->setData(number, GridFieldValueRole);
             auto *a = new QStandardItem(shown);
             a->setData(value, GridFieldValueRole);
-            model.appendRow({n, a});
+            auto *t = new QStandardItem(tax);
+            t->setData(GridNumberValue(tax), GridFieldValueRole);
+            model.appendRow({n, a, t});
         }
         QTableView view;
         view.setModel(&model);
@@ -211,6 +218,10 @@ private slots:
         QCOMPARE(s.formats.value("B6"), QStringLiteral("#,##0.00"));
         QVERIFY(!s.strings.value("B7", true));
         QCOMPARE(s.value("B7").toDouble(), -0.01);
+        QCOMPARE(s.value("C6"), QStringLiteral("1234567890123456"));
+        QVERIFY(s.strings.value("C6"));
+        QVERIFY(!s.strings.value("C7", true));
+        QCOMPARE(s.value("C7").toDouble(), 42.0);
         QCOMPARE(s.value("A8"), QStringLiteral("合计"));
         QVERIFY(!s.strings.value("B8", true));
         QCOMPARE(s.value("B8").toDouble(), 1234567.79);

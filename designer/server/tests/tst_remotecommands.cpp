@@ -15,8 +15,11 @@
 #include "cservercommands.h"
 #include "designerserver.h"
 #include "messages.h"
+#include "pdftext.h"
 #include "qbdesigner.h"
+#include "qbprinter.h"
 #include "reportserverlauncher.h"
+#include "testdatabase.h"
 #include "ui_cnewremotefiledlg.h"
 #include "waitformodal.h"
 #include "ui_cremotedocumentbrowser.h"
@@ -26,9 +29,12 @@
 
 namespace {
 
-const char kDesign[] = "<QBReport><Page Width=\"21\" Height=\"29.7\"/><Bands><Band Kind=\"Title\" Height=\"800\">"
-                       "<O Name=\"t\" Text=\"月报标题\" Left=\"0\" Top=\"0\" Width=\"2000\" Height=\"400\"/></Band></Bands>"
-                       "</QBReport>";
+const char kDesign[] = "<QBReport><Page Width=\"21\" Height=\"29.7\"/><Datasets><Dataset Name=\"M\">"
+                       "select '甲公司' as QYMC, 1234.5 as JE</Dataset></Datasets><Bands><Band Kind=\"Title\" Height=\"800\">"
+                       "<O Name=\"t\" Text=\"月报标题\" Left=\"0\" Top=\"0\" Width=\"2000\" Height=\"400\"/></Band>"
+                       "<Band Kind=\"Detail\" Height=\"400\"><O Name=\"q\" Field=\"QYMC\" Left=\"0\" Top=\"0\" Width=\"2000\" "
+                       "Height=\"300\"/><O Name=\"j\" Field=\"JE\" Format=\"#,##0.00\" Left=\"2500\" Top=\"0\" "
+                       "Width=\"2000\" Height=\"300\"/></Band></Bands></QBReport>";
 
 QAction *command(CDesignerApp &app, int id)
 {
@@ -205,6 +211,31 @@ private slots:
         QCOMPARE(view->m_wndDesigner->ServerItemId(), savedId);
         QCOMPARE(view->GetDocument()->GetTitle(), QString("a.b.qbr"));
         QVERIFY(view->m_wndDesigner->DesignText().contains("月报标题"));
+
+        // "预览" of that design: the control shows it with its data in a
+        // window of its own; the view stays on its design page.
+        {
+            TestDatabase db(false);
+            TAVIMO_REQUIRE_DB(db);
+            QBDesignerConnection *c = view->m_wndDesigner->DataConnection();
+            c->SetConnectionType(2);
+            c->SetServer(QStringLiteral("%1:%2").arg(TestDatabase::host()).arg(TestDatabase::port()));
+            c->SetDatabase(db.name());
+            c->SetUser(QStringLiteral("root"));
+            c->SetPassword(TestDatabase::password());
+            messages.clear();
+            frame->SendCommand(32879);
+            QBPrinterControl *preview = view->m_wndDesigner->PreviewViewer();
+            QVERIFY(preview && preview->isVisible());
+            QCOMPARE(view->CurrentPage(), 0);
+            QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join('\n')));
+            const QString pdf = m_dir.filePath("remote-preview.pdf");
+            reportoutput::setPdfFile(pdf);
+            preview->PrintOut(false, false, false, false, true);
+            reportoutput::setPdfFile(QString());
+            const QString text = PdfText(pdf);
+            QVERIFY2(text.contains("月报标题") && text.contains("甲公司") && text.contains("1,234.50"), qPrintable(text));
+        }
 
         // Picking id 12, which the server does not have: the control says so and
         // the new document closes again, so no blank design can be saved over

@@ -10,9 +10,13 @@
 #include "cdropdowntoolbar.h"
 #include "cmainframe.h"
 #include "coutputbar.h"
+#include "csplashwnd.h"
 #include "csystemsettingsdlg.h"
 #include "designerstrings.h"
+#include "cqbrdesignerview.h"
 #include "messages.h"
+#include "qbcanvas.h"
+#include "qbdesigner.h"
 #include "registry.h"
 #include "ui_csystemsettingsdlg.h"
 
@@ -282,6 +286,60 @@ private slots:
         dlg.ui->IDC_1066->setValue(7);
         dlg.ui->IDC_1066->stepBy(-5);
         QCOMPARE(dlg.ui->IDC_1066->value(), 6);
+    }
+
+    // The settings set in "系统设置" reach a design opened afterwards: the
+    // grid points are drawn on its sheet at the chosen spacing, a new design
+    // gets its title object, and without them the sheet is bare.
+    void settingsShowOnTheDesignSurface()
+    {
+        {
+            TRegistry reg(RegistryHive::LocalMachine);
+            QVERIFY(reg.OpenKey(CDesignerApp::kSettingsKey, true));
+            QVERIFY(reg.WriteString(QStringLiteral("DisplayGridPoint"), QStringLiteral("0")));
+        }
+        CDesignerApp app;
+        QVERIFY(app.InitInstance({}));
+        CSplashWnd::HideSplash();  // its time is over: clicks reach the dialog
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        auto newDesign = [&app] {
+            app.OpenDocument(app.m_pDesignTemplate, QString());
+            auto *view = qobject_cast<CQBRDesignerView *>(app.MainFrame()->ActiveView());
+            return view ? view->m_wndDesigner : nullptr;
+        };
+        // A point of the page header band, where nothing is placed.
+        const QPoint point(12 + 10 * 40, 12 + 10 * 7);
+        auto sheet = [](QBRDesignerControl *designer) { return designer->canvas()->grab().toImage(); };
+
+        QBRDesignerControl *plain = newDesign();
+        QVERIFY(plain);
+        QCOMPARE(QColor(sheet(plain).pixel(point)), QColor(Qt::white));
+        QVERIFY2(plain->DesignText().contains(QStringLiteral("Text=\"报表标题\"")), qPrintable(plain->DesignText()));
+
+        QTimer::singleShot(0, this, [] {
+            auto *dlg = qobject_cast<CSystemSettingsDlg *>(QApplication::activeModalWidget());
+            QVERIFY(dlg);
+            for (QCheckBox *box : {dlg->ui->IDC_1061, dlg->ui->IDC_1062})
+                QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+            if (!dlg->ui->IDC_1063->isEnabled())
+                dlg->reject();
+            QVERIFY(dlg->ui->IDC_1063->isEnabled());
+            dlg->ui->IDC_1063->setFocus();
+            QTest::keyClick(dlg->ui->IDC_1063, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(dlg->ui->IDC_1063, QStringLiteral("10"));
+            QTest::mouseClick(dlg->ui->IDOK, Qt::LeftButton);
+        });
+        app.MainFrame()->SendCommand(32883);
+        QVERIFY(!app.m_options.AutoInsertTitle);
+        QCOMPARE(app.m_options.DisplayGridPoint, 1);
+        QCOMPARE(app.m_options.GridPointInter, 10);
+        QBRDesignerControl *gridded = newDesign();
+        QVERIFY(gridded && gridded != plain);
+        const QImage image = sheet(gridded);
+        QVERIFY(QColor(image.pixel(point)) != QColor(Qt::white));
+        QCOMPARE(QColor(image.pixel(point + QPoint(5, 0))), QColor(Qt::white));  // between two points
+        QVERIFY(!gridded->DesignText().contains(QStringLiteral("报表标题")));
+        app.ExitInstance();
     }
 
     void systemSettingsCommandSaves()

@@ -54,12 +54,35 @@ private slots:
         QCOMPARE(app_->m_strRecentlyType, QStringLiteral("qbr"));
     }
 
-    void helpWithoutItsFileSaysSo()
+    // F1 opens the designer's help, which is installed above the program's
+    // folder; a dialog's help opens at its topic; a missing file is named.
+    void helpOpensTheDesignersHelp()
     {
         ui::ScriptedMessages messages;
         QList<QUrl> opened;
         app_->m_urlOpener = [&](const QUrl &u) { opened << u; };
-        app_->MainFrame()->SendCommand(57670);
+        QVERIFY2(QFileInfo(app_->HelpFilePath()).isFile(), qPrintable(app_->HelpFilePath()));
+        QFile help(app_->HelpFilePath());
+        QVERIFY(help.open(QIODevice::ReadOnly));
+        const QString page = QString::fromUtf8(help.readAll());
+        CMainFrame *frame = app_->MainFrame();
+        QApplication::setActiveWindow(frame);
+        QTest::keyClick(frame, Qt::Key_F1);
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(app_->HelpFilePath())});
+        frame->SendCommand(57667);
+        QCOMPARE(opened.size(), 2);
+        // Every dialog's topic is a section of the page.
+        for (int topic : {2000, 2100, 2200, 2300, 2400, 2500, 2600}) {
+            app_->m_helpOpener(topic);
+            QCOMPARE(opened.last().fragment(), QStringLiteral("topic-%1").arg(topic));
+            QVERIFY2(page.contains(QStringLiteral("id=\"topic-%1\"").arg(topic)), qPrintable(QString::number(topic)));
+        }
+        QVERIFY(messages.shown().isEmpty());
+
+        opened.clear();
+        QTemporaryDir empty;
+        app_->m_strHelpFolder = empty.path();
+        frame->SendCommand(57670);
         QCOMPARE(messages.shown().size(), 1);
         QCOMPARE(messages.shown()[0].caption, QStringLiteral("QBReport"));
         QCOMPARE(messages.shown()[0].text, QDir::toNativeSeparators(app_->HelpFilePath()) + " not exists!");
@@ -84,15 +107,18 @@ private slots:
         QCOMPARE(app_->m_strStatHost, QStringLiteral("127.0.0.1"));
     }
 
-    void setLayoutOnlyInADesign()
+    // A design, or a new book (no path yet), gets the dialog; OK marks the document changed.
+    void setLayoutInADesignOrANewBook()
     {
-        app_->OpenDocument(app_->m_pBookTemplate, QString());
-        app_->OnSetLayout();  // no dialog: the runner fails the test otherwise
-        app_->OpenDocument(app_->m_pDesignTemplate, QString());
         int runs = 0;
         app_->m_modalRunner = [&](QDialog &) { return ++runs, int(QDialog::Accepted); };
+        app_->OpenDocument(app_->m_pBookTemplate, QString());
         app_->OnSetLayout();
         QCOMPARE(runs, 1);
+        app_->MainFrame()->Children().last()->GetDocument()->SetModifiedFlag(false);
+        app_->OpenDocument(app_->m_pDesignTemplate, QString());
+        app_->OnSetLayout();
+        QCOMPARE(runs, 2);
         QVERIFY(app_->MainFrame()->Children().last()->GetDocument()->IsModified());
         app_->MainFrame()->Children().last()->GetDocument()->SetModifiedFlag(false);
     }

@@ -34,6 +34,11 @@ namespace {
 const char kDesign[] =
     "<QBReport><Page Width=\"21\" Height=\"29.7\"/><Bands><Band Kind=\"Title\" Height=\"800\">"
     "<O Name=\"t\" Text=\"标题\" Left=\"0\" Top=\"0\" Width=\"2000\" Height=\"400\"/></Band></Bands></QBReport>";
+// A3 landscape with margins of its own.
+const char kA3Design[] =
+    "<QBReport><Page Width=\"42\" Height=\"29.7\" TopMargin=\"1000\" BottomMargin=\"900\" LeftMargin=\"1100\"/>"
+    "<Bands><Band Kind=\"Title\" Height=\"800\"><O Name=\"t\" Text=\"横向标题\" Left=\"0\" Top=\"0\" Width=\"3000\" "
+    "Height=\"400\"/></Band></Bands></QBReport>";
 const char kBook[] =
     "<Papers><Paper title=\"一\"><QBPaper Width=\"21\" Height=\"29.7\"/><O Name=\"a\" Text=\"甲\"/></Paper>"
     "<Paper title=\"二\"/></Papers>";
@@ -85,6 +90,35 @@ void clickButton(CDesignerApp &app, int id)
             button = w;
     QVERIFY2(button, qPrintable(QString::number(id)));
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+QString pageOf(QBRDesignerControl *designer)
+{
+    const auto page = designer->design()->child(QStringLiteral("Page"));
+    return page ? writeXmlElement(*page) : QString();
+}
+
+// The page size of the first sheet of a PDF, "W x H" in whole points.
+QString pdfPage(const QString &pdf)
+{
+    const QSizeF size = PdfPageSize(pdf);
+    return QStringLiteral("%1 x %2").arg(qRound(size.width())).arg(qRound(size.height()));
+}
+
+// Presses a button of the viewer's own tool bar.
+void clickViewerTool(QBPrinterControl *viewer, const char *name)
+{
+    auto *bar = viewer->findChild<QToolBar *>(QStringLiteral("viewerToolbar"));
+    QAction *action = bar ? bar->findChild<QAction *>(QLatin1String(name)) : nullptr;
+    QVERIFY2(action && bar->widgetForAction(action), name);
+    QTest::mouseClick(bar->widgetForAction(action), Qt::LeftButton);
+}
+
+// A click on a sheet at a point in twips from its top left.
+void clickCanvas(QBCanvas *canvas, double x, double y)
+{
+    const double s = canvas->logicalDpiX() / 1440.0;
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(int(12 + x * s), int(12 + y * s)));
 }
 
 QStringList pressed(CDesignerApp &app, const QList<int> &ids)
@@ -845,6 +879,187 @@ private slots:
         QVERIFY(messages.shown().isEmpty());
         QVERIFY(app.MainFrame()->Children().isEmpty());
         QVERIFY(!app.MainFrame()->isVisible());
+        app.ExitInstance();
+    }
+
+    // "设置布局 → 保存" keeps a landscape A3 page as it is, and both
+    // programs print it on A3 landscape; a change made in the dialog (and
+    // saved through the Cancel question) is one step of undo and redo.
+    void setLayoutKeepsTheDesignsPage()
+    {
+        ui::ScriptedMessages messages;
+        writeFile(file("a3.qbr"), kA3Design);
+        CDesignerApp app;
+        std::function<void(CPaperSetupDlg &)> script;
+        app.m_modalRunner = [&script](QDialog &dialog) {
+            return ExecScripted(dialog, [&script](QDialog &d) {
+                if (auto *p = qobject_cast<CPaperSetupDlg *>(&d))
+                    script(*p);
+            });
+        };
+        QVERIFY(app.InitInstance({}));
+        CMainFrame *frame = app.MainFrame();
+        QVERIFY(app.OpenDocumentFile(file("a3.qbr")));
+        auto *view = activeView<CQBRDesignerView>(app);
+        QBRDesignerControl *designer = view->m_wndDesigner;
+        const QString a3 = pageOf(designer);
+        QSizeF shown;
+        script = [&shown](CPaperSetupDlg &d) {
+            shown = paperSizeTwips(*d.ui->IDC_1035->Paper()->element()) / kTwipsPerCm;
+            QTest::mouseClick(d.ui->IDOK, Qt::LeftButton);
+        };
+        command(app, 32867)->trigger();
+        QCOMPARE(shown, QSizeF(42, 29.7));  // the design's own paper
+        QCOMPARE(pageOf(designer), a3);
+        QVERIFY(view->GetDocument()->IsModified());
+        frame->SendCommand(57603);
+        QVERIFY(!view->GetDocument()->IsModified());
+        QVERIFY(!designer->PaperText().isEmpty());
+
+        const QString previewPdf = file("a3-preview.pdf");
+        reportoutput::setPdfFile(previewPdf);
+        frame->SendCommand(32879);
+        frame->SendCommand(32788);
+        frame->SendCommand(32878);
+        const QString programPdf = file("a3-program.pdf");
+        {
+            QBReportEngine engine;
+            QVERIFY(engine.Open(file("a3.qbr")));
+            QBPrinterControl viewer;
+            viewer.AddPaper(QStringLiteral("Demo"));
+            viewer.PaperList().Item(0)->SetReport(engine.Report());
+            viewer.SetPaper(viewer.PaperList().Item(0));
+            reportoutput::setPdfFile(programPdf);
+            viewer.PrintOut(false, false, false, false, true);
+        }
+        reportoutput::setPdfFile(files_.filePath("print.pdf"));
+        QCOMPARE(pdfPage(previewPdf), QString("1191 x 842"));
+        QCOMPARE(pdfPage(programPdf), QString("1191 x 842"));
+        QVERIFY(PdfText(programPdf).contains(QStringLiteral("横向标题")));
+
+        // The viewer's page command turns the paper to A4 portrait with 20 mm
+        // margins; Cancel asks, and Yes saves as OK does.
+        QBPrinterControl::setPageSetupHook([](QPageLayout &layout) {
+            layout.setOrientation(QPageLayout::Portrait);
+            layout.setPageSize(QPageSize(QPageSize::A4));
+            layout.setMargins(QMarginsF(20, 20, 20, 20));
+            return true;
+        });
+        QSizeF relaid;
+        script = [&messages, &relaid](CPaperSetupDlg &d) {
+            clickViewerTool(d.ui->IDC_1035, "viewerPageSetup");
+            relaid = d.ui->IDC_1035->Paper()->pages().first().size / kTwipsPerCm;
+            messages.answer(ui::Answer::Yes);
+            QTest::mouseClick(d.ui->IDCANCEL, Qt::LeftButton);
+        };
+        command(app, 32867)->trigger();
+        QBPrinterControl::setPageSetupHook(nullptr);
+        QCOMPARE(messages.texts(), QStringList{"纸张属性 已经被修改，是否保存？"});
+        QCOMPARE(relaid, QSizeF(21, 29.7));  // the sheets showed the new paper at once
+        const QString a4 = pageOf(designer);
+        QVERIFY2(a4.contains("Width=\"21\" Height=\"29.7\" TopMargin=\"1134\" BottomMargin=\"1134\" LeftMargin=\"1134\""),
+                 qPrintable(a4));
+        QVERIFY(command(app, 57643)->isEnabled());
+        command(app, 57643)->trigger();
+        QCOMPARE(pageOf(designer), a3);
+        QVERIFY(command(app, 57644)->isEnabled());
+        command(app, 57644)->trigger();
+        QCOMPARE(pageOf(designer), a4);
+        command(app, 57643)->trigger();
+        frame->SendCommand(57603);
+        QBRDesignerControl reread;
+        reread.SetDocumentPath(file("a3.qbr"));
+        QCOMPARE(pageOf(&reread), a3);
+        app.ExitInstance();
+    }
+
+    // "页面设置" on the preview page sets the design's page and the preview
+    // is laid out on it; the change can be undone.
+    void previewPageSetupSetsThePage()
+    {
+        CDesignerApp app;
+        QVERIFY(app.InitInstance({}));
+        CMainFrame *frame = app.MainFrame();
+        QVERIFY(app.OpenDocumentFile(file("x.qbr")));
+        auto *view = activeView<CQBRDesignerView>(app);
+        frame->SendCommand(32879);
+        QCOMPARE(view->m_wndViewer->Paper()->pages().first().size / kTwipsPerCm, QSizeF(21, 29.7));
+        QBPrinterControl::setPageSetupHook([](QPageLayout &layout) {
+            layout.setPageSize(QPageSize(QPageSize::A5));
+            layout.setOrientation(QPageLayout::Landscape);
+            return true;
+        });
+        frame->SendCommand(32787);
+        QBPrinterControl::setPageSetupHook(nullptr);
+        QVERIFY2(pageOf(view->m_wndDesigner).contains("Width=\"21\" Height=\"14.8\""), qPrintable(pageOf(view->m_wndDesigner)));
+        QCOMPARE(view->CurrentPage(), 1);
+        const QSizeF sheet = view->m_wndViewer->Paper()->pages().first().size / kTwipsPerCm;
+        QVERIFY2(qAbs(sheet.width() - 21) < 0.01 && qAbs(sheet.height() - 14.8) < 0.01,
+                 qPrintable(QStringLiteral("%1 x %2").arg(sheet.width()).arg(sheet.height())));
+        QVERIFY(view->GetDocument()->IsModified());
+        command(app, 57643)->trigger();
+        QVERIFY(pageOf(view->m_wndDesigner).contains("Width=\"21\" Height=\"29.7\""));
+        app.ExitInstance();
+    }
+
+    // In design mode the reader view's undo brings back an object removed
+    // with Delete, redo removes it again; copy and paste make a second one.
+    void readerViewUndoAndClipboard()
+    {
+        writeFile(file("edit.bok"), "<Papers><Paper title=\"一\"><QBPaper Width=\"21\" Height=\"29.7\"/>"
+                                    "<O Name=\"a\" Text=\"甲\" Left=\"1000\" Top=\"1000\" Width=\"2000\" Height=\"600\"/>"
+                                    "</Paper></Papers>");
+        CDesignerApp app;
+        QVERIFY(app.InitInstance({}));
+        QVERIFY(app.OpenDocumentFile(file("edit.bok")));
+        auto *view = activeView<CQBReaderView>(app);
+        QBPrinterControl *viewer = view->m_wndViewer;
+        app.MainFrame()->SendCommand(32845);  // design mode
+        QVERIFY(viewer->Designable());
+        QVERIFY(!command(app, 57643)->isEnabled());
+        QBCanvas *canvas = viewer->canvas();
+        clickCanvas(canvas, 2000, 1300);
+        QVERIFY(canvas->selected());
+        QVERIFY(command(app, 57634)->isEnabled() && command(app, 57635)->isEnabled());
+        QTest::keyClick(canvas, Qt::Key_Delete);
+        QCOMPARE(viewer->Paper()->Objects().Count(), 0);
+        QVERIFY(view->GetDocument()->IsModified());
+        QVERIFY(command(app, 57643)->isEnabled());
+        command(app, 57643)->trigger();
+        QCOMPARE(viewer->Paper()->Objects().Count(), 1);
+        QCOMPARE(viewer->Paper()->Objects().Item(0).Text(), QString("甲"));
+        QVERIFY(command(app, 57644)->isEnabled());
+        command(app, 57644)->trigger();
+        QCOMPARE(viewer->Paper()->Objects().Count(), 0);
+        command(app, 57643)->trigger();
+
+        clickCanvas(canvas, 2000, 1300);
+        command(app, 57634)->trigger();  // copy
+        QVERIFY(command(app, 57637)->isEnabled());
+        command(app, 57637)->trigger();  // paste
+        QCOMPARE(viewer->Paper()->Objects().Count(), 2);
+        QCOMPARE(viewer->Paper()->Objects().Item(1).Text(), QString("甲"));
+        command(app, 57635)->trigger();  // cut the pasted one
+        QCOMPARE(viewer->Paper()->Objects().Count(), 1);
+        app.ExitInstance();
+    }
+
+    // "设置布局" with a new, unsaved book active opens the dialog too.
+    void setLayoutForNewBook()
+    {
+        CDesignerApp app;
+        QStringList opened;
+        app.m_modalRunner = [&opened](QDialog &d) {
+            opened << d.metaObject()->className();
+            return int(QDialog::Rejected);
+        };
+        QVERIFY(app.InitInstance({}));
+        QVERIFY(app.OpenDocument(app.m_pBookTemplate, QString()));
+        command(app, 32867)->trigger();
+        QCOMPARE(opened, QStringList{"CPaperSetupDlg"});
+        QVERIFY(app.OpenDocumentFile(file("b.bok")));
+        command(app, 32867)->trigger();
+        QCOMPARE(opened.size(), 1);  // a saved book has no layout to set
         app.ExitInstance();
     }
 

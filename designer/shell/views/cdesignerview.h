@@ -33,8 +33,9 @@ public:
     virtual void OnFontName(const QString &face) = 0;
     virtual void OnFontSize(const QString &size) = 0;
     // Saves the document's content through the control to path; throws
-    // ReportError when the control cannot write it.
-    virtual void SaveDocument(const QString &path) = 0;
+    // ReportError when the control cannot write it, false when the control
+    // did not store it and has said why.
+    virtual bool SaveDocument(const QString &path) = 0;
 
 signals:
     // A control's event changed what the commands show.

@@ -35,6 +35,7 @@ CPaperSetupDlg::CPaperSetupDlg(QWidget *parent, QBRDesignerControl *designer)
     connect(ui->IDC_1036, &QPushButton::clicked, this, &CPaperSetupDlg::OnClear);
     connect(ui->IDC_1038, &QPushButton::clicked, this, &CPaperSetupDlg::OnHelp);
     connect(ui->IDC_1035, &QBPrinterControl::OnChange, this, &CPaperSetupDlg::OnChange);
+    connect(ui->IDC_1035, &QBPrinterControl::OnChange, this, &CPaperSetupDlg::ShowSheetsOnPaper);
     auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, &CPaperSetupDlg::OnHelp);
 }
@@ -69,11 +70,30 @@ void CPaperSetupDlg::LoadPaper(const QString &text)
         else
             viewer->AddPaper(QStringLiteral("demo"), false);
         QBPaperPtr paper = viewer->PaperList().Item(0);
+        // The paper shows the sheet the design prints on, whatever the
+        // settings were saved with: saving unchanged keeps the page.
+        if (m_pDesigner)
+            m_pDesigner->ShowPageOnPaper(*paper->element());
         paper->SetDataObject(engine->GetDataObject());
         viewer->SetPaper(paper);
     } catch (const ReportError &e) {
         ui::showMessage({DesignerTitle(), e.Message(), ui::Icon::Error, ui::Buttons::Ok});
     }
+}
+
+void CPaperSetupDlg::ShowSheetsOnPaper()
+{
+    QBPrinterControl *viewer = ui->IDC_1035;
+    const QBPaperPtr paper = viewer->Paper();
+    if (!m_pDesigner || !paper || !paper->DataObject())
+        return;
+    std::unique_ptr<QBReportEngine> engine = NewReportEngine();
+    if (!engine)
+        return;
+    m_pDesigner->ExportToEngine(engine.get());  // its data connection
+    engine->OpenText(m_pDesigner->DesignTextOnPaper(*paper->element()));
+    paper->SetDataObject(engine->GetDataObject());
+    viewer->SetPaper(paper);
 }
 
 void CPaperSetupDlg::OnOK()

@@ -23,6 +23,9 @@ public:
     void OnClear();
     void OnHelp();
     void OnChange() { m_bModified = true; }
+    // The report laid out again on the paper as it now is, so that the
+    // sheets show a new size, orientation or margins at once.
+    void ShowSheetsOnPaper();
 
     void reject() override { OnCancel(); }
 

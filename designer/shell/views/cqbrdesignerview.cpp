@@ -178,6 +178,8 @@ void CQBRDesignerView::ShowPage(int page)
     if (output)
         output->OutputField()->clear();
     m_wndViewer->AddPaper(QStringLiteral("demo"), false);
+    // The paper is the design's page: the preview's page setup starts there.
+    m_wndDesigner->ShowPageOnPaper(*m_wndViewer->PaperList().Item(0)->element());
     if (std::unique_ptr<QBReportEngine> engine = NewReportEngine()) {
         // What the run does (its statements' failures above all) is read in the output bar.
         if (output)
@@ -209,6 +211,27 @@ void CQBRDesignerView::ShowPage(int page)
     if (output)
         output->show();
     emit commandStateChanged();
+}
+
+void CQBRDesignerView::OnPreviewPageSetup()
+{
+    const QBPaperPtr paper = m_wndViewer->Paper();
+    if (!paper) {
+        m_wndViewer->PageSetup(qintptr(winId()));
+        return;
+    }
+    const auto size = paper->element()->child(QStringLiteral("QBPaper"));
+    const QString before = size ? writeXmlElement(*size) : QString();
+    m_wndViewer->PageSetup(qintptr(winId()));
+    const auto after = paper->element()->child(QStringLiteral("QBPaper"));
+    if (!after || writeXmlElement(*after) == before)
+        return;
+    // The sheets of the preview are the design's page: it takes the choice
+    // (one undo step, the document changed) and the report is laid out anew.
+    m_wndDesigner->SetPageFromPaper(*paper->element());
+    m_wndViewer->SetPaper(nullptr);
+    m_wndViewer->PaperList().RemoveAll();
+    ShowPage(1);
 }
 
 void CQBRDesignerView::OnDesign()
@@ -312,7 +335,7 @@ bool CQBRDesignerView::OnCommand(int id)
             if (m_nPage == 0)
                 m_wndDesigner->PageSetup(qintptr(winId()));
             else
-                m_wndViewer->PageSetup(qintptr(winId()));
+                OnPreviewPageSetup();
             return true;
         case 32878: OnDesign(); return true;
         case 32879: OnPreview(); return true;
@@ -349,9 +372,9 @@ void CQBRDesignerView::OnFontSize(const QString &size)
     m_wndDesigner->ExecuteCommand(2, int(CrtAtol(size)));
 }
 
-void CQBRDesignerView::SaveDocument(const QString &path)
+bool CQBRDesignerView::SaveDocument(const QString &path)
 {
-    m_wndDesigner->SaveDocument(path);
+    return m_wndDesigner->SaveDocument(path);
 }
 
 void CQBRDesignerView::resizeEvent(QResizeEvent *event)

@@ -22,7 +22,7 @@ public:
     std::optional<CommandUi> OnUpdateCommand(int id) const override;
     void OnFontName(const QString &face) override;
     void OnFontSize(const QString &size) override;
-    void SaveDocument(const QString &path) override;
+    bool SaveDocument(const QString &path) override;
 
     // Reads the settings again and hands the eleven designer options over.
     void ApplySettings();
@@ -30,6 +30,9 @@ public:
     void ShowPage(int page);
     void OnDesign();
     void OnPreview();
+    // Page setup on the preview page: the choice becomes the design's page
+    // and the preview is built again on it.
+    void OnPreviewPageSetup();
     // Saves the design back to the report server, or uploads it as a new file.
     void OnSaveRemote();
 

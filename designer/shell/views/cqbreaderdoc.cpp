@@ -75,7 +75,9 @@ bool CQBReaderDoc::OnSaveDocument(const QString &path)
 {
     if (m_pView) {
         try {
-            m_pView->SaveDocument(path);
+            // A control that did not store the content has told the user why.
+            if (!m_pView->SaveDocument(path))
+                return false;
         } catch (const ReportError &e) {
             // Reporting success here would let the close question pass edits
             // that never reached the file.

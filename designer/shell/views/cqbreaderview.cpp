@@ -232,9 +232,10 @@ void CQBReaderView::OnFontSize(const QString &size)
     m_wndViewer->ExecuteCommand(2, int(CrtAtol(size)));
 }
 
-void CQBReaderView::SaveDocument(const QString &path)
+bool CQBReaderView::SaveDocument(const QString &path)
 {
     m_wndViewer->SaveDocument(path);
+    return true;
 }
 
 void CQBReaderView::OnExhibit(bool started)

@@ -21,7 +21,7 @@ public:
     std::optional<CommandUi> OnUpdateCommand(int id) const override;
     void OnFontName(const QString &face) override;
     void OnFontSize(const QString &size) override;
-    void SaveDocument(const QString &path) override;
+    bool SaveDocument(const QString &path) override;
 
     // The current paper's position in the paper list, from 1; 0 when its
     // name is not in the list.

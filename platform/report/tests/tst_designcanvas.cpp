@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include "messages.h"
 #include "pdftext.h"
 #include "qbcanvas.h"
 #include "qbdesigner.h"
@@ -559,6 +560,119 @@ private slots:
         QCOMPARE(b.Left(), 1500);
         QCOMPARE(b.Top(), 2000);
         QCOMPARE(changes.count(), 1);
+    }
+
+    // "明细区自动调整后面的对象": a detail object made taller pushes the
+    // objects below it down by as much; off, they stay.
+    void tallerDetailObjectPushesThoseBelow_data()
+    {
+        QTest::addColumn<bool>("push");
+        QTest::addColumn<int>("belowTop");
+        QTest::newRow("on") << true << 800;
+        QTest::newRow("off") << false << 500;
+    }
+    void tallerDetailObjectPushesThoseBelow()
+    {
+        QFETCH(bool, push);
+        QFETCH(int, belowTop);
+        QBRDesignerControl d;
+        open(d, QStringLiteral("<QBReport><Bands><Band Kind=\"Detail\" Height=\"1200\">"
+                               "<O Name=\"A\" Text=\"a\" Left=\"1000\" Top=\"0\" Width=\"1500\" Height=\"300\"/>"
+                               "<O Name=\"B\" Text=\"b\" Left=\"1000\" Top=\"500\" Width=\"1500\" Height=\"300\"/>"
+                               "<O Name=\"C\" Text=\"c\" Left=\"4000\" Top=\"100\" Width=\"1500\" Height=\"150\"/>"
+                               "</Band></Bands></QBReport>"),
+             QStringLiteral("push.qbr"));
+        d.SetAutoMoveObject(push);
+        QBCanvas *c = d.canvas();
+        clickAt(c, 1500, 150);
+        // The corner handle of A, pulled 300 twips lower.
+        drag(c, at(c, 2500, 300) - QPoint(2, 2), at(c, 2500, 600) - QPoint(2, 2));
+        QVERIFY(qAbs(geometry(object(d, QStringLiteral("A"))).height() - 600) <= 20);
+        QVERIFY2(qAbs(geometry(object(d, QStringLiteral("B"))).top() - belowTop) <= 20,
+                 qPrintable(QString::number(geometry(object(d, QStringLiteral("B"))).top())));
+        QCOMPARE(geometry(object(d, QStringLiteral("C"))).top(), 100);  // above A's old bottom
+    }
+
+    // "自动更新" off: only an outline follows the mouse, the object moves when
+    // the button is let go; a tip tells what an object is.
+    void draggingWithoutLiveUpdateAndTips()
+    {
+        QBRDesignerControl d;
+        open(d, kThreeObjects, QStringLiteral("outline.qbr"));
+        d.SetAutoUpdate(0);
+        QBCanvas *c = d.canvas();
+        const QPoint from = at(c, 1200, 200), to = at(c, 2200, 700);
+        QTest::mousePress(c, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, to, c->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(c, &move);
+        QCOMPARE(geometry(object(d, QStringLiteral("A"))).topLeft(), QPoint(1000, 100));
+        c->grab();  // the outline is drawn without harm
+        QTest::mouseRelease(c, Qt::LeftButton, {}, to);
+        QVERIFY(qAbs(geometry(object(d, QStringLiteral("A"))).left() - 2000) <= 20);
+
+        const auto b = object(d, QStringLiteral("B"));
+        b->setAttribute(QStringLiteral("Kind"), QStringLiteral("Chart"));
+        b->setAttribute(QStringLiteral("Dataset"), QStringLiteral("SALES"));
+        QCOMPARE(objectTip(*b), QStringLiteral("B（图表）\n数据集：SALES"));
+    }
+
+    // The viewer's report background and raised grid lines.
+    void viewerReportLook()
+    {
+        const auto report = layoutReport(
+            *parseXmlElement(QStringLiteral("<QBReport><Bands><Band Kind=\"Title\" Height=\"2000\">"
+                                            "<O Name=\"A\" Text=\"\" Left=\"1000\" Top=\"500\" Width=\"3000\" Height=\"1000\"/>"
+                                            "</Band></Bands></QBReport>")),
+            {}, {});
+        QBPrinterControl viewer;
+        viewer.resize(1000, 800);
+        viewer.AddPaper(QStringLiteral("demo"));
+        viewer.PaperList().Item(0)->SetReport(report);
+        viewer.SetPaper(viewer.PaperList().Item(0));
+        QBCanvas *c = viewer.canvas();
+        // Page positions: the object lies 720 twips in from the margins.
+        const QPoint empty = at(c, 9000, 9000), bottom = at(c, 2500, 2220);
+        viewer.SetOption_RptGridLine(true);
+        QImage shot = c->grab().toImage();
+        QCOMPARE(QColor(shot.pixel(empty)), QColor(Qt::white));
+        QVERIFY2(qGray(shot.pixel(bottom)) > 160, qPrintable(QString::number(qGray(shot.pixel(bottom)))));
+        viewer.SetOption_RptBackGround(true);
+        viewer.SetOption_RptGridLine3D(true);
+        shot = c->grab().toImage();
+        QCOMPARE(QColor(shot.pixel(empty)), QColor(255, 250, 232));
+        // The lower edge in shadow.
+        QVERIFY2(qGray(shot.pixel(bottom)) < 160, qPrintable(QString::number(qGray(shot.pixel(bottom)))));
+    }
+
+    // "设计初始化时连接数据" reads the datasets' fields once a design is
+    // open, quietly; "错误报告" decides whether a failed read is shown; the
+    // cells are drawn at their spacing.
+    void connectErrorsAndCells()
+    {
+        const QString text = QStringLiteral("<QBReport><Datasets><Dataset Name=\"S\">select 1 as A</Dataset></Datasets>"
+                                            "<Bands><Band Kind=\"Title\" Height=\"3000\"/></Bands></QBReport>");
+        ui::ScriptedMessages boxes;
+        QBRDesignerControl d;
+        d.SetInitConnect(true);
+        open(d, text, QStringLiteral("connect.qbr"));
+        QTRY_VERIFY(d.Log().lines().contains(QStringLiteral("ReadFields()")));
+        QVERIFY(boxes.texts().isEmpty());  // no data source here: said nowhere but the log
+        QVERIFY(d.Log().lines().last().startsWith(QStringLiteral("error: ")));
+        QVERIFY(d.DatasetFields(QStringLiteral("S")).isEmpty());
+        QCOMPARE(boxes.texts().size(), 1);  // a list asked for: the failure is shown
+        d.SetErrReport(0);
+        QVERIFY(d.DatasetFields(QStringLiteral("S")).isEmpty());
+        QCOMPARE(boxes.texts().size(), 1);
+
+        QBCanvas *c = d.canvas();
+        const QPoint onLine(12 + 70, 12 + 45), inCell(12 + 35, 12 + 45);
+        QCOMPARE(QColor(c->grab().toImage().pixel(onLine)), QColor(Qt::white));
+        d.SetDisplayCell(1);
+        d.SetCellRowInter(20);
+        d.SetCellColInter(70);
+        const QImage cells = c->grab().toImage();
+        QVERIFY(QColor(cells.pixel(onLine)) != QColor(Qt::white));
+        QCOMPARE(QColor(cells.pixel(inCell)), QColor(Qt::white));
     }
 
     // The designer draws every kind, filled or not, without data.

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QDirIterator>
+#include <QProcess>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -28,6 +29,8 @@
 #include "reportfixture.h"
 #include "testdatabase.h"
 #include "waitformodal.h"
+
+#include <zint.h>
 
 namespace {
 
@@ -79,8 +82,9 @@ void clickOk(QWidget *dialog)
     QTest::mouseClick(child<QPushButton>(dialog, "btnOk"), Qt::LeftButton);
 }
 
-// Presses a button of the control's tool bar and works the dialog it opens.
-void pressTool(QBRDesignerControl &designer, const char *name, std::function<void(QWidget *)> script)
+// Does what opens a modal dialog and works the dialog through script; a
+// script that leaves it open fails the test and closes it.
+void workDialog(std::function<void()> open, std::function<void(QWidget *)> script)
 {
     bool ran = false;
     WhenModal([] { return QApplication::activeModalWidget(); }, [&ran, script] {
@@ -92,10 +96,16 @@ void pressTool(QBRDesignerControl &designer, const char *name, std::function<voi
             static_cast<QDialog *>(dialog)->reject();
         }
     });
+    open();
+    QVERIFY(ran);
+}
+
+// Presses a button of the control's tool bar and works the dialog it opens.
+void pressTool(QBRDesignerControl &designer, const char *name, std::function<void(QWidget *)> script)
+{
     QWidget *button = designer.findChild<QToolButton *>(QLatin1String(name));
     QVERIFY2(button, name);
-    QTest::mouseClick(button, Qt::LeftButton);
-    QVERIFY2(ran, name);
+    workDialog([button] { QTest::mouseClick(button, Qt::LeftButton); }, script);
 }
 
 // A click on the design sheet at a point in twips from the sheet's top left.
@@ -126,6 +136,41 @@ void addBoundObject(QBRDesignerControl &designer, double left, double bandTop, i
 }
 
 const QString kSql = QStringLiteral("select QYMC, JE, SE from RPT_SALES where DQ = :DQ order by JE");
+
+// Double-clicks an object of the design sheet (its centre) and works the
+// property dialog that opens.
+void editProperties(QBRDesignerControl &designer, const std::shared_ptr<XmlElement> &object,
+                    std::function<void(QWidget *)> script)
+{
+    QBCanvas *canvas = designer.canvas();
+    const double s = canvas->logicalDpiX() / 1440.0;
+    double bandTop = 0;
+    for (const auto &band : designer.design()->child(QStringLiteral("Bands"))->childrenNamed(QStringLiteral("Band"))) {
+        if (band->children.contains(object))
+            break;
+        bandTop += qMax(300, band->intAttribute(QStringLiteral("Height")));
+    }
+    const QPoint centre(int(12 + (object->intAttribute(QStringLiteral("Left")) + object->intAttribute(QStringLiteral("Width")) / 2) * s),
+                        int(12 + (bandTop + object->intAttribute(QStringLiteral("Top")) + object->intAttribute(QStringLiteral("Height")) / 2) * s));
+    workDialog([canvas, centre] { QTest::mouseDClick(canvas, Qt::LeftButton, {}, centre); }, script);
+}
+
+// Picks the row of a list by a click and turns its check box with the space bar.
+void checkRow(QListWidget *list, const QString &text)
+{
+    const auto found = list->findItems(text, Qt::MatchExactly);
+    QVERIFY2(!found.isEmpty(), qPrintable(text));
+    clickRow(list, list->row(found.first()));
+    QTest::keyClick(list, Qt::Key_Space);
+}
+
+QStringList comboItems(QComboBox *combo)
+{
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
 
 }  // namespace
 
@@ -463,6 +508,224 @@ private slots:
         QFile saved(copy);
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), bytes);
+    }
+
+    // A chart, a cross table, a QR code and a vertical line, each placed from
+    // the toolbox and set up in its own dialog with the dataset's fields
+    // offered; the chart grows its band. Previewed and printed with data.
+    void objectsSetUpThroughTheirDialogs()
+    {
+        const QString sql = QStringLiteral("select QYMC, DQ, JE from RPT_SALES order by JE");
+        const QString file = path(QStringLiteral("objects.qbr"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("<QBReport><Page Width=\"21\" Height=\"29.7\"/><Datasets><Dataset Name=\"SALES\">%1"
+                                   "</Dataset></Datasets><Bands><Band Kind=\"Title\" Height=\"2000\"/>"
+                                   "<Band Kind=\"Summary\" Height=\"400\"/></Bands></QBReport>")
+                        .arg(sql)
+                        .toUtf8());
+        }
+        QBRDesignerControl designer;
+        designer.resize(1100, 1200);
+        designer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&designer));
+        designer.SetDocumentPath(file);
+        connectDesigner(designer);
+        auto place = [&designer](int tool, double x, double y) {
+            designer.SelectTool(short(tool));
+            clickSheet(designer, x, y);
+            return designer.canvas()->selected();
+        };
+
+        // The chart goes into the summary band, which grows to hold it.
+        const auto chart = place(9, 100, 2100);
+        QVERIFY(chart);
+        const auto summary = designer.design()->child(QStringLiteral("Bands"))->childrenNamed(QStringLiteral("Band")).last();
+        QVERIFY(summary->intAttribute(QStringLiteral("Height")) >= chart->intAttribute(QStringLiteral("Top")) + 3000);
+        editProperties(designer, chart, [](QWidget *d) {
+            pickComboRow(child<QComboBox>(d, "dataset"), 1);
+            QCOMPARE(comboItems(child<QComboBox>(d, "category")), (QStringList{"QYMC", "DQ", "JE"}));
+            retype(child<QComboBox>(d, "category"), QStringLiteral("QYMC"));
+            // No value column: refused, the dialog stays.
+            {
+                ui::ScriptedMessages boxes;
+                clickOk(d);
+                QCOMPARE(boxes.texts(), QStringList{QStringLiteral("请至少选择一个数值字段。")});
+            }
+            checkRow(child<QListWidget>(d, "values"), QStringLiteral("JE"));
+            retype(child<QLineEdit>(d, "title"), QStringLiteral("销售金额图"));
+            clickOk(d);
+        });
+        QCOMPARE(chart->attribute(QStringLiteral("Values")), QStringLiteral("JE"));
+
+        const auto table = place(11, 5500, 2100);
+        QVERIFY(table);
+        editProperties(designer, table, [](QWidget *d) {
+            pickComboRow(child<QComboBox>(d, "dataset"), 1);
+            retype(child<QComboBox>(d, "rowField"), QStringLiteral("QYMC"));
+            retype(child<QComboBox>(d, "columnField"), QStringLiteral("DQ"));
+            retype(child<QComboBox>(d, "valueField"), QStringLiteral("JE"));
+            clickOk(d);
+        });
+
+        const auto qr = place(10, 100, 100);
+        QVERIFY(qr);
+        editProperties(designer, qr, [](QWidget *d) {
+            pickComboRow(child<QComboBox>(d, "symbology"), 1);
+            QCOMPARE(child<QComboBox>(d, "symbology")->currentText(), QStringLiteral("QR 码"));
+            retype(child<QComboBox>(d, "barcodeValue"), QStringLiteral("TAVIMO-2026-甲公司"));
+            clickOk(d);
+        });
+        QCOMPARE(qr->attribute(QStringLiteral("Symbology")), QStringLiteral("QR"));
+
+        const auto line = place(7, 4000, 100);
+        QVERIFY(line);
+        editProperties(designer, line, [](QWidget *d) {
+            pickComboRow(child<QComboBox>(d, "lineDirection"), 1);
+            clickOk(d);
+        });
+        QCOMPARE(line->attribute(QStringLiteral("LineDirection")), QStringLiteral("V"));
+        // Undo takes back the last dialog's change alone.
+        designer.ExecuteCommand(30);
+        QVERIFY(designer.DesignText().contains(QStringLiteral("LineDirection=\"H\"")));
+        designer.ExecuteCommand(31);
+        QVERIFY(designer.DesignText().contains(QStringLiteral("LineDirection=\"V\"")));
+
+        QVERIFY(designer.SaveDocument(QString()));
+        const QString preview = printAsDesigner(designer, path(QStringLiteral("objects-preview.pdf")));
+        const QString printed = printAsProgram(file, path(QStringLiteral("objects.pdf")), QString());
+        for (const QString &pdf : {preview, printed}) {
+            QVERIFY(!pdf.isEmpty());
+            const QString text = PdfText(pdf);
+            // The chart's title and categories, and the cross table's headers and sums.
+            for (const QString &expected : {QStringLiteral("销售金额图"), QStringLiteral("甲公司"), QStringLiteral("丙公司"),
+                                            QStringLiteral("E"), QStringLiteral("W"), QStringLiteral("2344.5"),
+                                            QStringLiteral("99")})
+                QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" missing in:\n") + text));
+        }
+
+        // The printed QR symbol has zint's modules, one for one.
+        const QString png = path(QStringLiteral("objects"));
+        const int dpi = 300;
+        QCOMPARE(QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"),
+                                                                 QStringLiteral("-singlefile"), printed, png}),
+                 0);
+        const QImage page(png + QStringLiteral(".png"));
+        QVERIFY(!page.isNull());
+        const double px = dpi / 1440.0;
+        const QRect area(int((720 + qr->intAttribute(QStringLiteral("Left"))) * px), int((720 + qr->intAttribute(QStringLiteral("Top"))) * px),
+                         int(qr->intAttribute(QStringLiteral("Width")) * px), int(qr->intAttribute(QStringLiteral("Height")) * px));
+        auto dark = [&page](int x, int y) { return qGray(page.pixel(x, y)) < 128; };
+        QRect symbol;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (dark(x, y))
+                    symbol |= QRect(x, y, 1, 1);
+        QVERIFY(symbol.width() > 20);
+        std::unique_ptr<zint_symbol, void (*)(zint_symbol *)> z(ZBarcode_Create(), ZBarcode_Delete);
+        z->symbology = BARCODE_QRCODE;
+        z->input_mode = UNICODE_MODE;
+        const QByteArray data = QStringLiteral("TAVIMO-2026-甲公司").toUtf8();
+        QVERIFY(ZBarcode_Encode(z.get(), reinterpret_cast<const unsigned char *>(data.constData()), int(data.size())) < ZINT_ERROR);
+        const double module = double(symbol.width()) / z->width;
+        QVERIFY2(qAbs(symbol.height() / module - z->rows) < 0.5, qPrintable(QString::number(symbol.height() / module)));
+        int wrong = 0;
+        for (int r = 0; r < z->rows; ++r)
+            for (int c = 0; c < z->width; ++c)
+                wrong += dark(symbol.left() + int((c + 0.5) * module), symbol.top() + int((r + 0.5) * module))
+                         != bool((z->encoded_data[r][c >> 3] >> (c & 7)) & 1);
+        QCOMPARE(wrong, 0);
+
+        // The vertical line runs down the middle of its object.
+        const QRect lineArea(int((720 + line->intAttribute(QStringLiteral("Left"))) * px), int((720 + line->intAttribute(QStringLiteral("Top"))) * px),
+                             int(line->intAttribute(QStringLiteral("Width")) * px), int(line->intAttribute(QStringLiteral("Height")) * px));
+        const int middle = lineArea.center().x();
+        QVERIFY(dark(middle, lineArea.center().y()));
+        QVERIFY(!dark(lineArea.left() + 2, lineArea.center().y()) && !dark(lineArea.right() - 2, lineArea.center().y()));
+    }
+
+    // A legend's entries, a picture's file and a barcode bound to a field of
+    // the band's rows, each set in its dialog; Cancel changes nothing.
+    void moreKindsThroughTheirDialogs()
+    {
+        QBRDesignerControl designer;
+        designer.resize(1100, 900);
+        designer.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&designer));
+        const QString file = path(QStringLiteral("kinds.qbr"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("<QBReport><Datasets><Dataset Name=\"S\">select QYMC, JE from RPT_SALES</Dataset></Datasets>"
+                    "<Bands><Band Kind=\"Detail\" Height=\"3000\"/></Bands></QBReport>");
+        }
+        designer.SetDocumentPath(file);
+        connectDesigner(designer);
+        auto place = [&designer](int tool, double x) {
+            designer.SelectTool(short(tool));
+            clickSheet(designer, x, 100);
+            return designer.canvas()->selected();
+        };
+        const auto legend = place(8, 100);
+        editProperties(designer, legend, [](QWidget *d) {
+            auto *items = child<QPlainTextEdit>(d, "legendItems");
+            retype(items, QStringLiteral("收入"));
+            QTest::keyClick(items, Qt::Key_Return);
+            type(items, QStringLiteral("支出"));
+            clickOk(d);
+        });
+        QCOMPARE(legend->attribute(QStringLiteral("Items")), QStringLiteral("收入|支出"));
+
+        const auto picture = place(2, 3000);
+        editProperties(designer, picture, [](QWidget *d) {
+            retype(child<QLineEdit>(d, "pictureFile"), QStringLiteral("/srv/logo.png"));
+            QTest::mouseClick(child<QPushButton>(d, "btnCancel"), Qt::LeftButton);
+        });
+        QVERIFY(!picture->hasAttribute(QStringLiteral("File")));
+        editProperties(designer, picture, [](QWidget *d) {
+            retype(child<QLineEdit>(d, "pictureFile"), QStringLiteral("/srv/logo.png"));
+            clickOk(d);
+        });
+        QCOMPARE(picture->attribute(QStringLiteral("File")), QStringLiteral("/srv/logo.png"));
+
+        const auto code = place(10, 6000);
+        editProperties(designer, code, [](QWidget *d) {
+            pickComboRow(child<QComboBox>(d, "barcodeSource"), 1);
+            auto *value = child<QComboBox>(d, "barcodeValue");
+            QCOMPARE(comboItems(value), (QStringList{"QYMC", "JE"}));
+            QVERIFY(value->currentText().isEmpty());
+            value->setFocus();
+            QTest::keyClick(value, Qt::Key_Down);
+            clickOk(d);
+        });
+        QCOMPARE(code->attribute(QStringLiteral("Field")), QStringLiteral("QYMC"));
+        QVERIFY(!code->hasAttribute(QStringLiteral("Text")));
+        QCOMPARE(code->attribute(QStringLiteral("Symbology")), QStringLiteral("Code128"));
+    }
+
+    // A design handed no connection of its own (opened from the project bar
+    // while no data source is marked default) reads the project's first data
+    // source, as a new design of the project does.
+    void firstDataSourceWhenNoneIsDefault()
+    {
+        const QString file = path(QStringLiteral("first-source.qbr"));
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("<QBReport><Datasets><Dataset Name=\"S\">select QYMC from RPT_SALES where DQ = 'W'</Dataset>"
+                    "</Datasets><Bands><Band Kind=\"Detail\" Height=\"400\"><O Name=\"q\" Field=\"QYMC\" Left=\"0\" "
+                    "Top=\"0\" Width=\"2000\" Height=\"300\"/></Band></Bands></QBReport>");
+        }
+        QBRDesignerControl designer;
+        designer.SetDocumentPath(file);
+        const QBDesignerConnection::Source local{QStringLiteral("本地库"), QString(), 2, QString(),
+                                                 QStringLiteral("%1:%2").arg(TestDatabase::host()).arg(TestDatabase::port()),
+                                                 db_->name(), QStringLiteral("root"), TestDatabase::password()};
+        designer.DataConnection()->SetDataSources(QBDesignerConnection::JoinDataSources({local}));
+        const QString pdf = printAsDesigner(designer, path(QStringLiteral("first-source.pdf")));
+        QVERIFY(!pdf.isEmpty());
+        QVERIFY2(PdfText(pdf).contains(QStringLiteral("丙公司")), qPrintable(PdfText(pdf)));
     }
 
     // A save that cannot be finished (the file size limit stands in for a

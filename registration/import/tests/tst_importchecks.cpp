@@ -81,6 +81,14 @@ private slots:
         // The mapping rows' plain text check on the certificate number.
         QTest::newRow("type 10, 17 characters, text check") << 0 << 2 << "VARCHAR(30)" << 2 << 0 << "zd12=10;zd2=11010120080101001" << "0";
         QTest::newRow("type 20, text check") << 0 << 2 << "VARCHAR(30)" << 2 << 0 << "zd12=20;zd2=11010120080101001" << "1";
+        // Other certificates than the identity card keep the plain text rule.
+        QTest::newRow("passport with hyphen") << 0 << 2 << "VARCHAR(30)" << 2 << 0 << "zd12=20;zd2=E-1234567" << "1";
+        QTest::newRow("passport with apostrophe") << 0 << 2 << "VARCHAR(30)" << 2 << 0 << "zd12=20;zd2=E'1234567" << "0";
+        QTest::newRow("passport with comma") << 0 << 2 << "VARCHAR(30)" << 2 << 0 << "zd12=20;zd2=E1,234567" << "0";
+        QTest::newRow("passport with question mark") << 0 << 2 << "VARCHAR(30)" << 2 << 0 << "zd12=20;zd2=E1234567?" << "0";
+        QTest::newRow("passport longer than its column") << 0 << 2 << "VARCHAR(8)" << 2 << 0 << "zd12=20;zd2=E12345678" << "0";
+        QTest::newRow("no type, apostrophe") << 0 << 2 << "VARCHAR(30)" << 2 << 0 << "zd2=O'12" << "0";
+        QTest::newRow("type 10, 18 digits, text check") << 0 << 2 << "VARCHAR(30)" << 2 << 0 << "zd12=10;zd2=110101200801010011" << "1";
         QTest::newRow("type 20, 17 characters") << 0 << 13 << "VARCHAR(30)" << 2 << 0 << "zd12=20;zd2=11010120080101001" << "1";
         QTest::newRow("12.345 in DECIMAL(16,2)") << 1 << 2 << "DECIMAL(16,2)" << 8 << 0 << "zd8=12.345" << "0";
         QTest::newRow("12.34") << 1 << 2 << "DECIMAL(16,2)" << 8 << 0 << "zd8=12.34" << "1";
