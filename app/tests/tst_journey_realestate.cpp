@@ -208,9 +208,10 @@ private slots:
         }();
         QVERIFY2(!records.isEmpty(), qPrintable(lastBoxes(from)));
         // Both invoices (the voided one with its mark), their lines and parties,
-        // the enterprise and the person.
+        // the enterprise and the person; last month's invoice came from the
+        // bureau and stays as it came.
         QVERIFY2(records.join('\n').contains(personId), qPrintable(records.join('\n')));
-        QCOMPARE(db_->count("select count(*) from FP_BDC_ZB where CSBJ in (0, 1)"), 2);
+        QCOMPARE(db_->count("select count(*) from FP_BDC_ZB where CSBJ in (0, 1)"), 3);
         QCOMPARE(db_->count("select count(*) from FP_BDC_ZB where CSBJ = 2"), 0);
         QStringList figures;
         for (auto it = kinds.begin(); it != kinds.end(); ++it)

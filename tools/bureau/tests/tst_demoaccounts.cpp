@@ -196,7 +196,8 @@ class TestDemoAccounts : public BureauTestCase {
                 faults << QStringLiteral("office setting %1: %2").arg(QLatin1String(key), GetSysParam(100, QLatin1String(key)));
         for (const char *key : {"bdkzkqx", "jzyzkqx", "dzqx", "bdcjzyzkqx"})
             if (GetSysParam(100, QLatin1String(key)) != BuiltInMenuList(QLatin1String(key)))
-                faults << QStringLiteral("menu list %1 differs from the unit role's").arg(QLatin1String(key));
+                faults << QStringLiteral("menu list %1 differs from the unit role's, it ends in %2")
+                              .arg(QLatin1String(key), GetSysParam(100, QLatin1String(key)).right(40));
         return faults;
     }
 
