@@ -117,10 +117,12 @@ void Tfrmjzfppy::describeParty(const LoadedParty &p, QString &name, QString &id)
 
 void Tfrmjzfppy::afterShowLoaded()
 {
-    // A line on a sub-contracted work (its prime project is another one).
+    // A line on a sub-contracted work (its prime project is another one; an
+    // empty prime key names none).
     TMySQLQuery q(&DM->mysqlsrvrTotal);
     q.SetSQL(QStringLiteral(
-        "SELECT 1 FROM BDC_JZXMDJB A,FP_BDC_PMMX B WHERE A.JZXMNM_ZBGC<>A.JZXMNM AND A.JZXMNM=B.XMNM AND "
+        "SELECT 1 FROM BDC_JZXMDJB A,FP_BDC_PMMX B WHERE A.JZXMNM_ZBGC<>'' AND A.JZXMNM_ZBGC<>A.JZXMNM AND "
+        "A.JZXMNM=B.XMNM AND "
         "B.FPHM=:FPHM AND B.FPBM=:FPBM AND B.ZGBM=:ZGBM"));
     bindInvoiceKeys(q, keys());
     q.Open();

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
@@ -17,22 +18,30 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include "datamodule.h"
 #include "datetyping.h"
 #include "gridkeys.h"
+#include "pdftext.h"
 #include "popuplist.h"
 #include "globals.h"
 #include "programforms.h"
+#include "qbrender.h"
 #include "startup.h"
 #include "sysparams.h"
 #include "systemsettings.h"
 #include "tfrmaddqy_auot.h"
+#include "tfrmdjbbcx.h"
 #include "tfrmjsmc.h"
 #include "tfrmlogin.h"
 #include "tfrmmain.h"
+#include "tfrmmainshen.h"
 #include "tfrmpjxx.h"
+#include "tfrmscmessage.h"
+#include "tfrmsjsc.h"
 #include "tfrmxtwh_czygl.h"
 #include "tfrmxtwh_jsglmk.h"
 #include "tfrmxtwh_xzczy.h"
@@ -110,10 +119,8 @@ bool JourneyCase::startDemoUnit(const QString &account)
     // What main() sets up before the start.
     InstallDateTyping();
     // The report templates lie beside the program, as an installation has them.
-    QDir(ProgramDir).mkpath(QStringLiteral("qbrs"));
-    const QDir templates(qEnvironmentVariable("TAVIMO_SOURCE_DIR") + QStringLiteral("/qbrs"));
-    for (const QString &name : templates.entryList({QStringLiteral("*.qbr")}, QDir::Files))
-        QFile::copy(templates.filePath(name), ProgramDir + QStringLiteral("qbrs/") + name);
+    if (!installReportTemplates())
+        return false;
     RegisterProgramForms();
     [&] {
         QVERIFY2(sim_.start({"--state", stateFile(), "--fixtures", fixturesDir()}), qPrintable(sim_.errorString()));
@@ -569,6 +576,162 @@ bool JourneyCase::tabTo(QWidget *target)
     const bool reached = QApplication::focusWidget() == target;
     [reached, target] { QVERIFY2(reached, qPrintable("Tab never reached " + target->objectName())); }();
     return reached;
+}
+
+namespace {
+
+// The cells of a view's rows, each row's joined by ",".
+QStringList shownRows(const QAbstractItemModel *m)
+{
+    QStringList rows;
+    for (int r = 0; m && r < m->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < m->columnCount(); ++c)
+            cells << m->index(r, c).data().toString();
+        rows << cells.join(QLatin1Char(','));
+    }
+    return rows;
+}
+
+QStringList footerTexts(const QTableWidget *footer)
+{
+    QStringList totals;
+    for (int c = 0; footer && c < footer->columnCount(); ++c)
+        totals << (footer->item(0, c) ? footer->item(0, c)->text() : QString());
+    return totals;
+}
+
+}  // namespace
+
+bool JourneyCase::openDeclaration(QStringList &lines, QStringList &totals)
+{
+    if (!chooseMenu({QStringLiteral("申报管理"), QStringLiteral("综合申报")}))
+        return false;
+    settle();
+    [&] {
+        QVERIFY(activeFormAs<Tfrmsjsc>());
+        QVERIFY2(Frmmainshen && Frmmainshen->isVisible(), "the declaration page is not shown");
+        auto *sheet = child<QTableView>(Frmmainshen, "dbgrdhWare_BDC");
+        auto *footer = child<QTableWidget>(Frmmainshen, "dbgrdhWare_BDCFooter");
+        QVERIFY(sheet && footer);
+        lines = shownRows(sheet->model());
+        totals = footerTexts(footer);
+    }();
+    return !QTest::currentTestFailed();
+}
+
+QString JourneyCase::sendUpload()
+{
+    auto *window = activeFormAs<Tfrmsjsc>();
+    if (!window) {
+        [] { QFAIL("no upload window"); }();
+        return QString();
+    }
+    auto identified = identifyWhenAsked();
+    click(window->btn2);  // 上传准备数据
+    settle(20);
+    const QString progress = frmscmessage ? frmscmessage->Memo1->toPlainText() : QString();
+    [&] { QVERIFY2(*identified, qPrintable(progress)); }();
+    if (frmscmessage)
+        frmscmessage->close();
+    click(window->btn4);  // 退出
+    settle();
+    return progress;
+}
+
+bool JourneyCase::installReportTemplates()
+{
+    if (!QDir(ProgramDir).mkpath(QStringLiteral("qbrs")))
+        return false;
+    QDirIterator it(qEnvironmentVariable("TAVIMO_SOURCE_DIR") + QStringLiteral("/qbrs"), {QStringLiteral("*.qbr")});
+    while (it.hasNext()) {
+        it.next();
+        const QString target = ProgramDir + QStringLiteral("qbrs/") + it.fileName();
+        if (!QFile::exists(target) && !QFile::copy(it.filePath(), target))
+            return false;
+    }
+    return QFile::exists(ProgramDir + QStringLiteral("qbrs/综合申报打印表.qbr"));
+}
+
+QString JourneyCase::printDeclaration(const QString &figure, const QString &pdf)
+{
+    if (!chooseMenu({QStringLiteral("统计查询"), QStringLiteral("申报情况查询")}))
+        return QString();
+    QString text;
+    [&] {
+        QWidget *form = activeForm();
+        QVERIFY(form && form->inherits("Tfrmsbcx"));
+        auto *tree = child<QTreeWidget>(form, "TreeView1");
+        auto *grid = child<QTableView>(form, "dbgrdhWare_BDC");
+        click(child<QPushButton>(form, "Button1"));  // 查询
+        tree->expandAll();
+        // A declaration is a node two levels below the root: a click shows its lines.
+        QTreeWidgetItem *chosen = nullptr;
+        QStringList seen;
+        for (QTreeWidgetItemIterator it(tree); *it && !chosen; ++it) {
+            if (!(*it)->parent() || !(*it)->parent()->parent())
+                continue;
+            tree->scrollToItem(*it);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(*it).center());
+            settle();
+            const QString lines = shownRows(grid->model()).join(QLatin1Char('|'));
+            seen << (*it)->text(0) + QStringLiteral(": ") + lines;
+            if (lines.contains(figure) || lines.contains(QString(figure).remove(QLatin1Char(','))))
+                chosen = *it;
+        }
+        QVERIFY2(chosen, qPrintable(figure + " in no declaration: " + seen.join(QStringLiteral(" / "))));
+        reportoutput::setPdfFile(pdf);
+        const int from = boxes_->shown().size();
+        click(child<QPushButton>(form, "Button2"));  // 打印
+        Tfrmdjbbcx *printed = frmdjbbcx;  // the viewer is a window of its own
+        QVERIFY2(printed, qPrintable(lastBoxes(from)));
+        auto *toolbar = printed->findChild<QToolBar *>(QStringLiteral("viewerToolbar"));
+        QVERIFY(toolbar);
+        QAction *print = nullptr;
+        for (QAction *a : toolbar->actions())
+            if (a->text() == QStringLiteral("打印"))
+                print = a;
+        QVERIFY(print);
+        QTest::mouseClick(toolbar->widgetForAction(print), Qt::LeftButton);
+        settle();
+        reportoutput::setPdfFile(QString());
+        text = PdfText(pdf);
+        QVERIFY2(!text.isEmpty(), qPrintable("nothing printed " + lastBoxes(from)));
+        printed->close();
+        settle();
+        click(child<QPushButton>(form, "Button3"));  // 退出
+    }();
+    return QTest::currentTestFailed() ? QString() : text;
+}
+
+void JourneyCase::declaresTheHistory(const QStringList &figures, const QString &notYet, const QString &levyDue,
+                                     const QString &invoices, const QString &shot)
+{
+    QStringList lines, totals;
+    QVERIFY(openDeclaration(lines, totals));
+    const QString shown = lines.join(QStringLiteral(" | "));
+    qInfo().noquote() << "declaration page:" << shown << "footer" << totals.join(QLatin1Char('|'));
+    for (const QString &figure : figures)
+        QVERIFY2(shown.contains(figure), qPrintable(figure + " not on the page: " + shown));
+    QVERIFY2(!shown.contains(notYet), qPrintable(shown));
+    saveScreenshot(shot);
+    const QString progress = sendUpload();
+    QVERIFY2(progress.contains(QStringLiteral("综合申报信息数据准备完成！"))
+                 && progress.contains(QStringLiteral("数据上传完成！")),
+             qPrintable(progress));
+    QCOMPARE(db_->value("select sum(YZSJ) from ZS_BDC_FXMNSMX where CZRQ_ZS is not null and BLBJ = 0"), levyDue);
+    QCOMPARE(db_->value("select group_concat(distinct FPHM) from ZS_BDC_YYS_FB where FPHM <> 0"), invoices);
+}
+
+void JourneyCase::printedDeclarationShows(const QString &unitName, const QStringList &figures, const QString &pdf)
+{
+    const QString text = printDeclaration(figures.value(0), pdf);
+    QVERIFY(!text.isEmpty());
+    QVERIFY2(text.contains(unitName), qPrintable(text));
+    for (const QString &figure : figures)
+        QVERIFY2(text.contains(figure) || text.contains(QString(figure).remove(QLatin1Char(','))),
+                 qPrintable(figure + " not printed in:\n" + text));
+    qInfo().noquote() << "declaration printed:" << text.simplified().left(600);
 }
 
 QStringList JourneyCase::simRecords(const QString &enterprise) const

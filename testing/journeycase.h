@@ -180,6 +180,32 @@ protected:
     // granted at once (no one-sided account) and the closing line there;
     // the unit then keeps the bureau's new control code.
     void uploadWentThrough(const QStringList &lines, const QString &closingLine, const QString &enterprise);
+    // ---- the month's declaration ----
+    // The comprehensive declaration: 申报管理 / 综合申报 opens the upload
+    // window on the declaration page, which prepares the declaration as it
+    // shows. The main sheet's lines (cells joined by ",") and the footer's
+    // totals; the window stays open for sendUpload. False (and the test
+    // failed) when the page did not show.
+    bool openDeclaration(QStringList &lines, QStringList &totals);
+    // "上传准备数据" on the open upload window, the net-tax identity given in
+    // its dialog; then "退出". The progress window's text.
+    QString sendUpload();
+    // The declaration query (统计查询 / 申报情况查询) lists the year's
+    // declarations ("查询"); the declarations are clicked in the tree one by
+    // one until the grid shows one whose lines hold figure; "打印" opens its
+    // printed form and the viewer's "打印" prints it into pdf. The PDF's text;
+    // empty (and the test failed) when no declaration shows the figure.
+    QString printDeclaration(const QString &figure, const QString &pdf);
+    // The report templates beside the program, as the build puts them.
+    static bool installReportTemplates();
+    // A unit's first declaration, of the history it came with: the page shows
+    // every figure and not notYet (an amount of this month, declared next
+    // month); the upload sends it, the accepted declaration's levy rows come
+    // to levyDue and its invoices are invoices (numbers joined by ",").
+    void declaresTheHistory(const QStringList &figures, const QString &notYet, const QString &levyDue,
+                            const QString &invoices, const QString &shot);
+    // That declaration printed to pdf: the unit's name and every figure read back.
+    void printedDeclarationShows(const QString &unitName, const QStringList &figures, const QString &pdf);
 
     // ---- the simulator ----
     // The records the simulator took from uploads (its state file), for the

@@ -346,6 +346,17 @@ private slots:
         QVERIFY2(!statement.join('\n').contains(walkInPayer), qPrintable(statement.join('\n')));
     }
 
+    // The printed receipt names the unit's managing tax office (the office
+    // the unit's settings and its identity name) as collecting office and as
+    // managing office: no office printed there is the stand-in name.
+    void receiptNamesTheTaxOffice()
+    {
+        const QString text = PdfText(pdfPath("receipt"));
+        const QString office = QStringLiteral("演示市地方税务局示范分局（虚构）");
+        QVERIFY2(text.count(office) >= 2, qPrintable(text));
+        QCOMPARE(text.count(QStringLiteral("地方税务局")), text.count(office));
+    }
+
 private:
     // The report of the menu item printed from its viewer to a PDF, as lines.
     QStringList printReport(const QStringList &menu, const QString &name)

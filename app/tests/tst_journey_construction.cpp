@@ -34,6 +34,10 @@ class TestJourneyConstruction : public JourneyCase {
     const QString payerName = QStringLiteral("样板购房有限公司（虚构）");
     const QString projectName = QStringLiteral("样板大厦施工工程（演示）");
     QString invoiceNumber;
+    // The unit came with last month's works invoiced to the client:
+    // 600,000.00, 3% business tax, and 7% and 3% on that tax.
+    const QStringList historyFigures{QStringLiteral("600,000.00"), QStringLiteral("18,000.00"),
+                                     QStringLiteral("1,260.00"), QStringLiteral("540.00")};
 
     QString pdfPath(const QString &name) const { return dir_.filePath(name + QStringLiteral(".pdf")); }
     // The unit's enterprise code at the bureau.
@@ -279,6 +283,60 @@ private slots:
         QVERIFY(simRecords().mid(before).join('\n').contains(number));
         QCOMPARE(db_->value("select CSBJ from FP_BDC_ZB where FPHM=" + number), QStringLiteral("0"));
         click(child<QPushButton>(activeForm(), "btn4"));
+    }
+
+    // The printed invoice marks neither contractor: the demonstration works
+    // are a contract of their own (the client takes no prime contract of the
+    // builder's, and the works hang below no other project), so both marks
+    // print "否"; the managing office is the unit's own.
+    void invoicePrintsNoContractorMarks()
+    {
+        const QString text = PdfText(pdfPath("invoice"));
+        QVERIFY(!text.isEmpty());
+        QCOMPARE(text.count(QStringLiteral("否")), 2);
+        QVERIFY2(!text.contains(QStringLiteral("是")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("演示市地方税务局示范分局（虚构）")), qPrintable(text));
+    }
+
+    // The issuing query (统计查询 / 发票开具查询) opens on the construction
+    // invoices; "查询" lists the invoice with the settlement item it was
+    // issued for.
+    void findsTheInvoiceWithItsItem()
+    {
+        QVERIFY(chooseMenu({"统计查询", "发票开具查询"}));
+        QWidget *form = activeForm();
+        QVERIFY(form && form->inherits("Tfrmfpkjqkcx"));
+        QCOMPARE(child<QComboBox>(form, "cbbxmlb")->currentText(), QStringLiteral("建筑业发票"));
+        click(child<QPushButton>(form, "Button1"));  // 查询
+        auto *grid = child<QTableView>(form, "DBGridEh1");
+        const int row = rowShowing(grid, invoiceNumber);
+        QVERIFY2(row >= 0, "the invoice is not listed");
+        QStringList cells;
+        for (int c = 0; c < grid->model()->columnCount(); ++c)
+            cells << grid->model()->index(row, c).data().toString();
+        QVERIFY2(cells.contains(QStringLiteral("工程款")), qPrintable(cells.join(',')));
+        QVERIFY2(cells.contains(payerName), qPrintable(cells.join(',')));
+        saveScreenshot("construction-06-query");
+        qInfo().noquote() << "issuing query row:" << cells.join(',');
+        click(child<QPushButton>(form, "Button3"));
+    }
+
+    // The first declaration: last month's works, at the bureau and not yet
+    // declared, have figures (today's invoice belongs to next month's). The
+    // page prepares it, the upload sends it, and the accepted declaration
+    // becomes the unit's levy rows.
+    void declaresLastMonthsWorks()
+    {
+        declaresTheHistory(historyFigures, QStringLiteral("150,000.50"), QStringLiteral("19800.00"), QStringLiteral("19900001"),
+                           QStringLiteral("construction-07-declaration"));
+    }
+
+    // The declaration in the declaration query, printed to PDF: the unit and
+    // the works' figures read back.
+    void printsTheDeclaration()
+    {
+        printedDeclarationShows(QStringLiteral("样板建筑工程有限公司（演示）"), historyFigures + QStringList{QStringLiteral("19,800.00")},
+                                pdfPath("declaration"));
     }
 };
 

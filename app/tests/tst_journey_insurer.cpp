@@ -7,11 +7,13 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTableWidget>
 
 #include "../../exchange/tests/vehicletaxsample.h"
 #include "inifile.h"
+#include "workbookreader.h"
 #include "journeycase.h"
 #include "systemsettings.h"
 #include "pdftext.h"
@@ -76,6 +78,41 @@ class TestJourneyInsurer : public JourneyCase {
         return cells;
     }
 
+    // "导入" on the vehicle-tax window: the net-tax identity given when
+    // asked (identified tells whether it was; the run keeps it after the
+    // first time), the workbook chosen in the import dialog's file dialog and
+    // loaded. False when the import dialog did not come.
+    bool importWorkbook(TFrmCCDKDJ *form, const QString &file, bool *identified = nullptr)
+    {
+        auto asked = whenModal<TfrmXXJH>([this](TfrmXXJH *dialog) {
+            replaceText(dialog->edtID, account_);
+            replaceText(dialog->edtPsswrd, QStringLiteral("demo"));
+            QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
+        });
+        auto imported = whenModal<Tfrmsjdr>([file](Tfrmsjdr *dialog) {
+            auto chosen = std::make_shared<bool>(false);
+            WhenModal([] { return qobject_cast<QFileDialog *>(QApplication::activeModalWidget()); },
+                      [file, chosen] {
+                          auto *files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                          files->selectFile(file);
+                          *chosen = true;
+                          QMetaObject::invokeMethod(files, "accept");
+                      });
+            QTest::mouseClick(dialog->btnBrowse, Qt::LeftButton);
+            settle();
+            if (!*chosen) {
+                dialog->reject();
+                return;
+            }
+            QTest::mouseClick(dialog->btnImport, Qt::LeftButton);
+        });
+        click(form->btnImport);
+        settle();
+        if (identified)
+            *identified = *asked;
+        return *imported;
+    }
+
     void saveDialogShot(QWidget *dialog, const QString &name) const
     {
         const QString folder = qEnvironmentVariable("TAVIMO_BIN_DIR") + QStringLiteral("/../screenshots");
@@ -116,34 +153,10 @@ private slots:
         auto *form = activeFormAs<TFrmCCDKDJ>();
         QVERIFY(form);
         saveScreenshot("insurer-03-vehicle-tax");
-        const QString file = workbook();
-        auto identified = whenModal<TfrmXXJH>([this](TfrmXXJH *dialog) {
-            replaceText(dialog->edtID, account_);
-            replaceText(dialog->edtPsswrd, QStringLiteral("demo"));
-            QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
-        });
-        auto imported = whenModal<Tfrmsjdr>([file](Tfrmsjdr *dialog) {
-            auto chosen = std::make_shared<bool>(false);
-            WhenModal([] { return qobject_cast<QFileDialog *>(QApplication::activeModalWidget()); },
-                      [file, chosen] {
-                          auto *files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-                          files->selectFile(file);
-                          *chosen = true;
-                          QMetaObject::invokeMethod(files, "accept");
-                      });
-            QTest::mouseClick(dialog->btnBrowse, Qt::LeftButton);
-            settle();
-            if (!*chosen) {
-                dialog->reject();
-                return;
-            }
-            QTest::mouseClick(dialog->btnImport, Qt::LeftButton);
-        });
         int from = boxes_->shown().size();
-        click(form->btnImport);
-        settle();
-        QVERIFY(*identified);
-        QVERIFY(*imported);
+        bool identified = false;
+        QVERIFY(importWorkbook(form, workbook(), &identified));
+        QVERIFY(identified);
         QVERIFY2(boxes_->texts().mid(from).contains(QStringLiteral("导入车船税数据校验通过,可以保存！")),
                  qPrintable(lastBoxes(from)));
         QCOMPARE(form->DBGrid1->model()->rowCount(), kPolicies);
@@ -282,26 +295,8 @@ private slots:
         QVERIFY(chooseMenu({"车船税管理", "车船税导入"}));
         auto *form = activeFormAs<TFrmCCDKDJ>();
         QVERIFY(form);
-        const QString file = workbook(kPolicies + 1);
-        auto identified = whenModal<TfrmXXJH>([this](TfrmXXJH *dialog) {
-            replaceText(dialog->edtID, account_);
-            replaceText(dialog->edtPsswrd, QStringLiteral("demo"));
-            QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
-        });
-        auto imported = whenModal<Tfrmsjdr>([file](Tfrmsjdr *dialog) {
-            WhenModal([] { return qobject_cast<QFileDialog *>(QApplication::activeModalWidget()); }, [file] {
-                auto *files = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-                files->selectFile(file);
-                QMetaObject::invokeMethod(files, "accept");
-            });
-            QTest::mouseClick(dialog->btnBrowse, Qt::LeftButton);
-            settle();
-            QTest::mouseClick(dialog->btnImport, Qt::LeftButton);
-        });
         int from = boxes_->shown().size();
-        click(form->btnImport);
-        settle();
-        QVERIFY(*imported);
+        QVERIFY(importWorkbook(form, workbook(kPolicies + 1)));
         QVERIFY2(boxes_->texts().mid(from).contains(QStringLiteral("导入车船税数据校验通过,可以保存！")),
                  qPrintable(lastBoxes(from)));
         from = boxes_->shown().size();
@@ -310,7 +305,6 @@ private slots:
         QVERIFY2(boxes_->texts().mid(from).contains(QStringLiteral("保存成功！")), qPrintable(lastBoxes(from)));
         click(form->btnExit);
         settle();
-        Q_UNUSED(identified);  // asked only when the run has no identity yet
 
         const QString vehicleCode = simCode(enterprise, "vehicle");
         QVERIFY(chooseMenu({"车船税管理", "车船税上传"}));
@@ -328,6 +322,57 @@ private slots:
         QCOMPARE(simCode(enterprise), QString());
         click(upload->btnExit);
         settle();
+    }
+
+    // The example workbook of the demonstration data passes every check of
+    // the import, and the vehicle-tax help document lists its 31 columns in
+    // order with its first vehicle as the example row. Nothing is saved: the
+    // loaded rows are given up again.
+    void theExampleWorkbookImports()
+    {
+        const QString file = qEnvironmentVariable("TAVIMO_SOURCE_DIR")
+                             + QStringLiteral("/tools/bureau/fixtures/demo-insurer/车船税导入示例.xlsx");
+        QString error;
+        std::unique_ptr<WorkbookReader> book = WorkbookReader::open(file, &error);
+        QVERIFY2(book, qPrintable(error));
+        WorkbookSheet sheet;
+        QVERIFY2(book->readSheet(0, sheet, &error), qPrintable(error));
+        QVERIFY(!sheet.rows.isEmpty());
+        const QStringList titles = sheet.heading;
+        QCOMPARE(titles.size(), 31);
+
+        // The help document: a table of the columns, then the example row.
+        QFile help(qEnvironmentVariable("TAVIMO_SOURCE_DIR") + QStringLiteral("/help/车船税操作说明.html"));
+        QVERIFY(help.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(help.readAll());
+        QStringList listed, example;
+        static const QRegularExpression cell(QStringLiteral("<td class=\"(title|example)\">([^<]*)</td>"));
+        for (auto it = cell.globalMatch(html); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            (m.captured(1) == QLatin1String("title") ? listed : example) << m.captured(2);
+        }
+        QCOMPARE(listed, titles);
+        QCOMPARE(example, sheet.rows.at(0));
+
+        const int vehicles = int(sheet.rows.size());
+        const int policies = db_->count("select count(*) from zs_ccdkdj");
+        QVERIFY(chooseMenu({"车船税管理", "车船税导入"}));
+        auto *form = activeFormAs<TFrmCCDKDJ>();
+        QVERIFY(form);
+        int from = boxes_->shown().size();
+        QVERIFY(importWorkbook(form, file));
+        QVERIFY2(boxes_->texts().mid(from).contains(QStringLiteral("导入车船税数据校验通过,可以保存！")),
+                 qPrintable(lastBoxes(from)));
+        QCOMPARE(form->DBGrid1->model()->rowCount(), vehicles);
+        saveScreenshot("insurer-10-example-workbook");
+        from = boxes_->shown().size();
+        answerQuestion(ui::Answer::Yes);  // 确认放弃导入的数据？
+        click(form->btnCancel);
+        QCOMPARE(form->DBGrid1->model()->rowCount(), 0);
+        click(form->btnExit);
+        settle();
+        QCOMPARE(db_->count("select count(*) from zs_ccdkdj"), policies);
+        qInfo().noquote() << "example workbook:" << vehicles << "vehicles passed the checks; columns" << titles.join('|');
     }
 };
 

@@ -9,6 +9,8 @@
 #include <QTableWidget>
 
 #include "gridkeys.h"
+#include "housestock.h"
+#include "money.h"
 #include "realestatejourney.h"
 #include "pdftext.h"
 #include "tfrmcheckbox.h"
@@ -31,6 +33,19 @@ class TestJourneyRealEstate : public RealEstateJourney {
 
     QString issuedNumber;
     QString voidedNumber;
+    // The unit came with last month's sale of its shop 1-401: 960,000.00,
+    // 5% business tax, and 7% and 3% on that tax.
+    const QStringList historyFigures{QStringLiteral("960,000.00"), QStringLiteral("48,000.00"),
+                                     QStringLiteral("3,360.00"), QStringLiteral("1,440.00")};
+
+    // The texts of one field in every row of a query's grid.
+    static QStringList fieldOfRows(const QueryRowsModel *m, const QString &field)
+    {
+        QStringList values;
+        for (int r = 0; m && r < m->Rows(); ++r)
+            values << m->Value(r, field);
+        return values;
+    }
     QTemporaryDir dir_;
     QString pdfPath(const QString &name) const { return dir_.filePath(name + QStringLiteral(".pdf")); }
     // The unit's enterprise code at the bureau.
@@ -195,9 +210,10 @@ private slots:
         }();
         QVERIFY2(!records.isEmpty(), qPrintable(lastBoxes(from)));
         // Both invoices (the voided one with its mark), their lines and parties,
-        // the enterprise and the person.
+        // the enterprise and the person; last month's invoice came from the
+        // bureau and stays as it came.
         QVERIFY2(records.join('\n').contains(personId), qPrintable(records.join('\n')));
-        QCOMPARE(db_->count("select count(*) from FP_BDC_ZB where CSBJ in (0, 1)"), 2);
+        QCOMPARE(db_->count("select count(*) from FP_BDC_ZB where CSBJ in (0, 1)"), 3);
         QCOMPARE(db_->count("select count(*) from FP_BDC_ZB where CSBJ = 2"), 0);
         QStringList figures;
         for (auto it = kinds.begin(); it != kinds.end(); ++it)
@@ -258,8 +274,54 @@ private slots:
         controlCodeIsTheBureaus(enterprise());
     }
 
-    // The next sale: the house pick shows the houses sold as sold, the fourth
-    // house is sold, and the invoice goes to the bureau at once (the
+    // The house stock (统计查询 / 不动产房源查询) lists the project with its
+    // four houses: the shop sold last month and the two houses sold today
+    // are sold, the house of the voided invoice is not. A double click on the
+    // project's figures lists its house types, one on the first type that
+    // type's houses with their state.
+    void houseStockListsTheProject()
+    {
+        QVERIFY(chooseMenu({"统计查询", "不动产房源查询"}));
+        auto *form = activeFormAs<TFormFYQKCX>();
+        QVERIFY(form);
+        auto *grid = child<QTableView>(form, "DBGridEh1");
+        const int row = rowShowing(grid, QStringLiteral("样板花园（演示项目）"));
+        QVERIFY2(row >= 0, qPrintable(form->Model->ShownRows().isEmpty() ? QStringLiteral("no project listed")
+                                                                         : form->Model->ShownRows().first().join(',')));
+        QCOMPARE(form->Model->Value(row, "KSTS"), QStringLiteral("4"));
+        QCOMPARE(form->Model->Value(row, "YSTS"), QStringLiteral("3"));
+        QCOMPARE(form->Model->Value(row, "CLTS"), QStringLiteral("1"));
+        QCOMPARE(Money::parse(form->Model->Value(row, "XSJE")), Money::parse("3120000.50"));
+        saveScreenshot("realestate-10-house-stock");
+
+        QStringList types, houses, states;
+        auto byType = whenModal<TFormFYQK>([&](TFormFYQK *dialog) {
+            settle();
+            types = fieldOfRows(dialog->Model, QStringLiteral("FCLX"));
+            auto listed = whenModal<TFormFCLXFYQK>([&](TFormFCLXFYQK *list) {
+                settle();
+                houses = fieldOfRows(list->Model, QStringLiteral("FH"));
+                states = fieldOfRows(list->Model, QStringLiteral("XSBJ"));
+                QTest::mouseClick(child<QPushButton>(list, "btnQuit"), Qt::LeftButton);
+            });
+            doubleClickRow(child<QTableView>(dialog, "DBGridEh1"), 0, 1);
+            settle();
+            QTest::mouseClick(child<QPushButton>(dialog, "btnQuit"), Qt::LeftButton);
+        });
+        // the project's sold count, not its name (a double click on the name opens the ledger)
+        doubleClickRow(grid, row, int(form->Model->ShownTitles().indexOf(QStringLiteral("已售套数"))));
+        settle();
+        QVERIFY2(*byType, "the house types did not open");
+        QCOMPARE(types, (QStringList{"住宅", "商铺"}));
+        QCOMPARE(houses, (QStringList{"1-101", "1-201", "1-301"}));
+        QCOMPARE(states, (QStringList{"已售", "已售", "未售"}));
+        qInfo().noquote() << "house stock:" << form->Model->ShownRows().value(row).join(',') << "| houses" << houses.join(',')
+                          << states.join(',');
+        click(child<QPushButton>(form, "btnQuit"));
+    }
+
+    // The next sale: the house pick shows the houses sold as sold, the house
+    // of the voided invoice is sold, and the invoice goes to the bureau at once (the
     // permission is granted, no one-sided account); the unit then keeps the
     // bureau's new control code.
     void nextUploadGoesThrough()
@@ -290,7 +352,7 @@ private slots:
         DoubleClickGridCell(grid, 0, 2);
         settle();
         QVERIFY2(listed->contains(QStringLiteral("已销售")), qPrintable("1-101 listed as " + *listed));
-        typeLine(grid, 0, QStringLiteral("1-401"), QStringLiteral("500000"));
+        typeLine(grid, 0, QStringLiteral("1-301"), QStringLiteral("500000"));
         qputenv("TAVIMO_PRINT_PDF", pdfPath("third").toLocal8Bit());
         int from = boxes_->shown().size();
         answerQuestion(ui::Answer::Yes);  // 是否确认打印该发票
@@ -305,6 +367,24 @@ private slots:
         QVERIFY(simRecords().mid(before).join('\n').contains(number));
         QCOMPARE(db_->value("select CSBJ from FP_BDC_ZB where FPHM=" + number), QStringLiteral("0"));
         click(child<QPushButton>(activeForm(), "btn4"));
+    }
+
+    // The first declaration: last month's sale of the shop, at the bureau and
+    // not yet declared, has figures (today's invoices belong to next month's
+    // declaration). The page prepares it, the upload sends it, and the
+    // accepted declaration becomes the unit's levy rows.
+    void declaresLastMonthsSale()
+    {
+        declaresTheHistory(historyFigures, QStringLiteral("2,160,000.50"), QStringLiteral("52800.00"), QStringLiteral("9900001"),
+                           QStringLiteral("realestate-11-declaration"));
+    }
+
+    // The declaration in the declaration query, printed to PDF: the unit and
+    // the sale's figures read back.
+    void printsTheDeclaration()
+    {
+        printedDeclarationShows(QStringLiteral("样板房地产开发有限公司（演示）"), historyFigures + QStringList{QStringLiteral("52,800.00")},
+                                pdfPath("declaration"));
     }
 };
 

@@ -133,61 +133,32 @@ private slots:
 
     // The period's declaration: the menu opens the upload window on the
     // declaration page, which prepares the declaration as it shows; the
-    // net-tax identity confirmed, "上传准备数据" sends it.
+    // net-tax identity confirmed, "上传准备数据" sends it with the
+    // registration of the morning.
     void preparesTheDeclaration()
     {
-        QVERIFY(chooseMenu({"申报管理", "综合申报"}));
-        settle();
-        auto *window = activeFormAs<Tfrmsjsc>();
-        QVERIFY(window);
-        QVERIFY(Frmmainshen && Frmmainshen->isVisible());
-        auto *sheet = child<QTableView>(Frmmainshen, "dbgrdhWare_BDC");
-        auto *footer = child<QTableWidget>(Frmmainshen, "dbgrdhWare_BDCFooter");
-        QVERIFY(sheet && footer);
+        QStringList lines, totals;
+        QVERIFY(openDeclaration(lines, totals));
         QCOMPARE(child<QLineEdit>(Frmmainshen, "edtnsrqc")->text(),
                  db_->value("select QYMC from BDC_SWDJZB where MZHBJ=5"));
-        QStringList totals;
-        for (int c = 0; c < footer->columnCount(); ++c)
-            totals << (footer->item(0, c) ? footer->item(0, c)->text() : QString());
-        qInfo().noquote() << "declaration page: lines" << sheet->model()->rowCount() << "footer" << totals.join('|');
-        // A new unit has issued nothing: its project's lines are listed with
-        // nothing due, and every total is zero.
-        const int lines = sheet->model()->rowCount();
+        qInfo().noquote() << "declaration page: lines" << lines.size() << "footer" << totals.join('|');
+        // The unit came with last month's sale of its shop (960,000.00), which
+        // nothing has declared yet.
         QCOMPARE(totals.value(0), QStringLiteral("合计："));
-        for (const QString &total : totals.mid(1))
-            QVERIFY2(total.isEmpty() || total == QStringLiteral(".00"), qPrintable(totals.join('|')));
-        QVERIFY(totals.count(QStringLiteral(".00")) > 0);
+        QVERIFY2(lines.join('|').contains(QStringLiteral("960,000.00")), qPrintable(lines.join(" / ")));
         saveScreenshot("registration-03-declaration");
 
-        auto identified = whenModal<TfrmXXJH>([this](TfrmXXJH *dialog) {
-            replaceText(dialog->edtID, account_);
-            replaceText(dialog->edtPsswrd, QStringLiteral("demo"));
-            QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
-        });
         const int from = boxes_->shown().size();
-        click(window->btn2);
-        settle();
-        QVERIFY(*identified);
-        const QString progress = frmscmessage ? frmscmessage->Memo1->toPlainText() : QString();
+        const QString progress = sendUpload();
         qInfo().noquote() << "upload boxes:" << lastBoxes(from) << "progress:" << progress.simplified();
-        // The registration goes up; the declaration goes as a zero
-        // declaration when it has lines (a unit declares even when it owes
-        // nothing), and is not sent when it has none.
         QVERIFY2(progress.contains(QStringLiteral("---------登记信息上传完成---------"))
-                     && progress.contains(QStringLiteral("综合申报信息数据准备完成！")),
+                     && progress.contains(QStringLiteral("综合申报信息数据准备完成！"))
+                     && progress.contains(QStringLiteral("数据上传完成！")),
                  qPrintable(progress));
-        if (lines > 0)
-            QVERIFY2(progress.contains(QStringLiteral("数据上传完成！")), qPrintable(progress));
-        else
-            QVERIFY2(progress.trimmed().endsWith(QStringLiteral("没有需要上传数据！")), qPrintable(progress));
         // The enterprise registered this morning is among the records the bureau took.
         const QString sent = simRecords().join(QLatin1Char('\n'));
         QVERIFY2(sent.contains(enterpriseNumber), qPrintable(sent.left(2000)));
         saveScreenshot("registration-04-declaration-sent");
-        if (frmscmessage)
-            frmscmessage->close();
-        click(window->btn4);
-        settle();
     }
 
     // The print of a declaration lives in the declaration query: the
@@ -286,61 +257,30 @@ private slots:
     void declaresThePreviousMonth()
     {
         const int opened = boxes_->shown().size();
-        QVERIFY(chooseMenu({"申报管理", "综合申报"}));
-        settle();
-        auto *window = activeFormAs<Tfrmsjsc>();
-        QVERIFY(window);
-        QVERIFY(Frmmainshen && Frmmainshen->isVisible());
-        auto *sheet = child<QTableView>(Frmmainshen, "dbgrdhWare_BDC");
-        auto *footer = child<QTableWidget>(Frmmainshen, "dbgrdhWare_BDCFooter");
-        QVERIFY(sheet && footer);
-        QStringList totals;
-        for (int c = 0; c < footer->columnCount(); ++c)
-            totals << (footer->item(0, c) ? footer->item(0, c)->text() : QString());
         QStringList lines;
-        for (int r = 0; r < sheet->model()->rowCount(); ++r) {
-            QStringList cells;
-            for (int c = 0; c < sheet->model()->columnCount(); ++c)
-                cells << sheet->model()->index(r, c).data().toString();
-            lines << cells.join(',');
-        }
-        qInfo().noquote() << "declaration page: lines" << lines.join(" / ") << "footer" << totals.join('|');
+        QVERIFY(openDeclaration(lines, declaredTotals));
+        qInfo().noquote() << "declaration page: lines" << lines.join(" / ") << "footer" << declaredTotals.join('|');
         // The declaration finds a sale through its project's levy template:
         // the houses' business-tax line (item 102xxxx) groups the lines due,
         // and each item's tax kind must be an item row of its own for the
         // page to name it. With both in place the month declares the sale
-        // (1,500,000.00 at 5% plus its surcharges) and the print below holds it.
+        // (1,500,000.00 at 5% plus its surcharges; last month's history went
+        // with the first declaration) and the print below holds it.
         const QString project = db_->value("select XMNM from FP_BDC_PMMX where FPHM=" + invoiceNumber);
         const QString template_ = db_->value(
             "select group_concat(l.ZSPMBM order by l.XH) from bm_hymb l join bdc_bdcxmdjb x on x.XMMBBM=l.MBBM "
             "where x.BDCXMNM='" + project + "' and l.QYBJ=1");
         qInfo().noquote() << "project" << project << "levy template items" << template_ << "boxes" << lastBoxes(opened);
-        const bool businessTaxLine = db_->count(
-            "select count(*) from bm_hymb l join bdc_bdcxmdjb x on x.XMMBBM=l.MBBM where x.BDCXMNM='" + project
-            + "' and l.QYBJ=1 and l.ZSPMBM div 10000 = 102") > 0;
-        QVERIFY2(businessTaxLine, qPrintable(template_));
-        QVERIFY2(sheet->model()->rowCount() > 0, qPrintable(totals.join('|')));
+        QVERIFY2(lines.join('|').contains(QStringLiteral("1,500,000.00")), qPrintable(lines.join(" / ")));
+        QVERIFY2(!lines.join('|').contains(QStringLiteral("960,000.00")), qPrintable(lines.join(" / ")));
         saveScreenshot("registration-07-declaration-with-sale");
 
-        auto identified = whenModal<TfrmXXJH>([this](TfrmXXJH *dialog) {
-            replaceText(dialog->edtID, account_);
-            replaceText(dialog->edtPsswrd, QStringLiteral("demo"));
-            QTest::mouseClick(dialog->btnOK, Qt::LeftButton);
-        });
         const int from = boxes_->shown().size();
-        click(window->btn2);
-        settle();
-        QVERIFY(*identified);
-        const QString progress = frmscmessage ? frmscmessage->Memo1->toPlainText() : QString();
+        const QString progress = sendUpload();
         qInfo().noquote() << "upload boxes:" << lastBoxes(from) << "progress:" << progress.simplified();
         QVERIFY2(progress.contains(QStringLiteral("综合申报信息数据准备完成！"))
                      && !progress.contains(QStringLiteral("没有需要上传数据！")),
                  qPrintable(progress));
-        declaredTotals = totals;
-        if (frmscmessage)
-            frmscmessage->close();
-        click(window->btn4);
-        settle();
     }
 
     // The declared month is listed in the declaration query; chosen in the
@@ -348,44 +288,8 @@ private slots:
     void printsTheDeclaredMonth()
     {
         QVERIFY2(!declaredTotals.isEmpty(), "no declaration was sent for the month");
-        QVERIFY(chooseMenu({"统计查询", "申报情况查询"}));
-        QWidget *form = activeForm();
-        QVERIFY(form && form->inherits("Tfrmsbcx"));
-        auto *tree = child<QTreeWidget>(form, "TreeView1");
-        click(child<QPushButton>(form, "Button1"));
-        settle();
-        QStringList listed;
-        QTreeWidgetItem *month = nullptr;
-        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-            listed << (*it)->text(0);
-            if (!month && (*it)->parent() && (*it)->parent()->parent())
-                month = *it;
-        }
-        qInfo().noquote() << "declarations listed:" << listed.join('|');
-        QVERIFY2(month, qPrintable(listed.join('|')));
-        tree->expandAll();
-        tree->scrollToItem(month);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(month).center());
-        settle();
-        reportoutput::setPdfFile(pdfPath("declaration"));
-        int from = boxes_->shown().size();
-        click(child<QPushButton>(form, "Button2"));
-        settle();
-        Tfrmdjbbcx *printed = frmdjbbcx;  // the viewer is a window of its own
-        QVERIFY2(printed, qPrintable(lastBoxes(from)));
-        saveScreenshot("registration-08-declaration-print");
-        auto *toolbar = printed->findChild<QToolBar *>(QStringLiteral("viewerToolbar"));
-        QVERIFY(toolbar);
-        QAction *print = nullptr;
-        for (QAction *a : toolbar->actions())
-            if (a->text() == QStringLiteral("打印"))
-                print = a;
-        QVERIFY(print);
-        from = boxes_->shown().size();
-        QTest::mouseClick(toolbar->widgetForAction(print), Qt::LeftButton);
-        settle();
-        qInfo().noquote() << "print boxes:" << lastBoxes(from);
-        const QString text = PdfText(pdfPath("declaration"));
+        const QString text = printDeclaration(QStringLiteral("1,500,000.00"), pdfPath("declaration"));
+        QVERIFY(!text.isEmpty());
         const QString unitName = db_->value("select QYMC from BDC_SWDJZB where MZHBJ=5");
         QVERIFY2(text.contains(unitName), qPrintable(unitName + " not printed in:\n" + text));
         QStringList figures;
@@ -399,9 +303,6 @@ private slots:
         qInfo().noquote() << "declaration of" << declaredMonth << "printed for" << unitName;
         qInfo().noquote() << "declared figures (page totals):" << figures.join(" | ");
         qInfo().noquote() << "printed:" << text.simplified().left(600);
-        printed->close();
-        click(child<QPushButton>(form, "Button3"));
-        settle();
     }
 };
 

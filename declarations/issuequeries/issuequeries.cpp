@@ -524,7 +524,9 @@ int MarkInvoiceForReupload(TMySQLQuery &query, const QString &fphm, const QStrin
 namespace {
 
 // A house with its sales amount: the sum of its lines on invoices that are
-// not void (NULL when there is none). Cancelled houses are left out. The
+// not void (NULL when there is none). Cancelled houses are left out: a house
+// is in force with the open date or with none (0), as the invoice's house
+// pick and the ledger read it, so the stock counts every house they offer. The
 // houses are grouped, so that each sum is worked out once: as a sub-select
 // the server worked it out again for every column that reads it.
 const char *kHouseSales =
@@ -532,7 +534,7 @@ const char *kHouseSales =
     "MIN(f.JZMJ) AS JZMJ, SUM(IF(v.FPHM IS NULL, NULL, m.JE)) AS XSJE "
     "FROM BDC_FCDJB f LEFT JOIN FP_BDC_PMMX m ON m.FCNM = f.FCNM "
     "LEFT JOIN FP_BDC_ZB v ON v.FPHM = m.FPHM AND v.FPBM = m.FPBM AND v.ZGBM = m.ZGBM AND v.ZFBJ = 0 "
-    "WHERE f.ZXRQ >= 99991231 %1 GROUP BY f.FCNM) h ";
+    "WHERE (f.ZXRQ >= 99991231 OR f.ZXRQ = 0) %1 GROUP BY f.FCNM) h ";
 
 }  // namespace
 

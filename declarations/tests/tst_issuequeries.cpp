@@ -760,6 +760,38 @@ private slots:
         FormFYQKCX->close();
     }
 
+    // A house counts in the stock while it is in force: the open date, the
+    // column's default, or no date at all (0, which the invoice's house pick
+    // and the ledger take as in force too); a cancellation date leaves it out.
+    void houseStockCountsHousesInForce_data()
+    {
+        QTest::addColumn<QString>("zxrq");
+        QTest::addColumn<int>("houses");
+        QTest::newRow("open date") << "99991231" << 2;
+        QTest::newRow("column default") << "99999999" << 2;
+        QTest::newRow("no date") << "0" << 2;
+        QTest::newRow("cancelled") << "20261130" << 1;
+    }
+    void houseStockCountsHousesInForce()
+    {
+        QFETCH(QString, zxrq);
+        QFETCH(int, houses);
+        db_->exec(QStringLiteral(
+                      "insert into BDC_BDCXMDJB (BDCXMNM, BDCXMMC, XMDZ, QYNM_KFDW, XMZTBM, KSMJ) values "
+                      "('P3', '单栋楼', 'x', 'Q0', 1, 180);"
+                      "insert into BDC_FCDJB (FCNM, FCLXBM, DZBM, FH, JZMJ, ZXRQ, BDCXMNM) values "
+                      "('H8', 1, 1, '801', 90, 99991231, 'P3'), ('H9', 1, 1, '901', 90, %1, 'P3');")
+                      .arg(zxrq));
+        TMySQLQuery q(&db_->admin());
+        q.SetSQL(QStringLiteral("select * from (") + ProjectStockSql() + QStringLiteral(") s where s.BDCXMNM = 'P3'"));
+        q.Open();
+        const int counted = q.IsEmpty() ? -1 : q.FieldByName(QStringLiteral("KSTS")).AsInteger();
+        const int unsold = q.IsEmpty() ? -1 : q.FieldByName(QStringLiteral("CLTS")).AsInteger();
+        db_->exec(QStringLiteral("delete from BDC_FCDJB where BDCXMNM = 'P3'; delete from BDC_BDCXMDJB where BDCXMNM = 'P3';"));
+        QCOMPARE(counted, houses);
+        QCOMPARE(unsold, houses);
+    }
+
     // ---- tax receipts ------------------------------------------------------------
 
     void receiptList()

@@ -133,6 +133,16 @@ protected:
     }
 };
 
+// A works project hangs below another one when its parent key names another
+// project; an empty key names none, so such a project is a contract of its
+// own, as one whose key names itself.
+bool IsSubContract(const QString &project, const QString &parent)
+{
+    return !parent.trimmed().isEmpty() && parent != project;
+}
+const char *const kSubContractSql = "a.jzxmnm_sj<>'' and a.jzxmnm<>a.jzxmnm_sj";
+const char *const kOwnContractSql = "(a.jzxmnm=a.jzxmnm_sj or a.jzxmnm_sj='')";
+
 }  // namespace
 
 TFrmkjfp_JZY::TDialogs TFrmkjfp_JZY::Dialogs = {
@@ -551,7 +561,7 @@ void TFrmkjfp_JZY::dgeWare_BDCEditButtonClick(int column)
             return;
         ChosenProjectKey = key;
         ChosenProjectName = p.FieldByName(QStringLiteral("JZXMMC")).AsString();
-        const bool subContract = key != p.FieldByName(QStringLiteral("JZXMNM_SJ")).AsString();
+        const bool subContract = IsSubContract(key, p.FieldByName(QStringLiteral("JZXMNM_SJ")).AsString());
         setCollectionEditable(subContract);
         updating_ = true;
         SetCell(row, colGcxmnm, key);
@@ -559,7 +569,8 @@ void TFrmkjfp_JZY::dgeWare_BDCEditButtonClick(int column)
         updating_ = false;
         SetCell(row, colGcxmmc, ChosenProjectName);  // runs the line change handler
         const bool flags = countProject(
-            QStringLiteral("select count(*) as cnt from bdc_jzxmdjb a where a.jzxmnm<>a.jzxmnm_sj and a.JZXMNM=:XMNM"),
+            QStringLiteral("select count(*) as cnt from bdc_jzxmdjb a where %1 and a.JZXMNM=:XMNM")
+                .arg(QLatin1String(kSubContractSql)),
             QString());
         ui->ChkZBR->setChecked(flags);
         ui->chkFBR->setChecked(flags);
@@ -894,8 +905,8 @@ void TFrmkjfp_JZY::LoadInvoiceLines(const QString &fphm, const QString &fpbm, co
     for (q.First(); !q.Eof(); q.Next()) {
         if (q.RecNo() == 1) {
             setKindButton(KindButtonOf(q.FieldByName(QStringLiteral("kxxzbm")).AsInteger()));
-            const bool sub = q.FieldByName(QStringLiteral("JzXMNM")).AsString()
-                             != q.FieldByName(QStringLiteral("JZXMNM_SJ")).AsString();
+            const bool sub = IsSubContract(q.FieldByName(QStringLiteral("JzXMNM")).AsString(),
+                                           q.FieldByName(QStringLiteral("JZXMNM_SJ")).AsString());
             ui->ChkZBR->setChecked(sub);
             ui->chkFBR->setChecked(sub);
         }
@@ -1015,8 +1026,9 @@ void TFrmkjfp_JZY::edtFKFMC_BDCChange()
     if (ChosenProjectKey.isEmpty())
         return;
     ui->ChkZBR->setChecked(countProject(
-        QStringLiteral("select count(*) as cnt from bdc_jzxmdjb a,BDC_SWDJZB B where a.jzxmnm=a.jzxmnm_sj and "
-                       "a.JZXMNM=:XMNM and a.QYNM_SGDW=B.QYNM and B.NSRSBH=:NSRSBH"),
+        QStringLiteral("select count(*) as cnt from bdc_jzxmdjb a,BDC_SWDJZB B where %1 and "
+                       "a.JZXMNM=:XMNM and a.QYNM_SGDW=B.QYNM and B.NSRSBH=:NSRSBH")
+            .arg(QLatin1String(kOwnContractSql)),
         ui->edtFKFSBH_BDC->text().trimmed()));
 }
 
@@ -1025,8 +1037,9 @@ void TFrmkjfp_JZY::edtSKFMC_BDCChange()
     if (ChosenProjectKey.isEmpty())
         return;
     ui->chkFBR->setChecked(countProject(
-        QStringLiteral("select count(*) as cnt from bdc_jzxmdjb a,BDC_SWDJZB B where a.jzxmnm<>a.jzxmnm_sj and "
-                       "a.JZXMNM=:XMNM and a.QYNM_SGDW=B.QYNM and B.NSRSBH=:NSRSBH"),
+        QStringLiteral("select count(*) as cnt from bdc_jzxmdjb a,BDC_SWDJZB B where %1 and "
+                       "a.JZXMNM=:XMNM and a.QYNM_SGDW=B.QYNM and B.NSRSBH=:NSRSBH")
+            .arg(QLatin1String(kSubContractSql)),
         ui->edtSKFSBH_BDC->text().trimmed()));
 }
 

@@ -79,7 +79,8 @@ private slots:
                   + works.arg("J1", "工程一", "J1", today_) + QLatin1Char(',')
                   + works.arg("J2", "分包工程", "J1", today_)
                   + QLatin1Char(',') + works.arg("J3", "旧工程", "J3", QStringLiteral("20000101"))
-                  + QLatin1Char(';'));
+                  // a works project whose prime and parent keys are empty: a contract of its own
+                  + QLatin1Char(',') + works.arg("J4", "独立工程", "", today_) + QLatin1Char(';'));
     }
 
     // "新增" pressed and an amount typed: the total follows and the refill
@@ -184,6 +185,14 @@ private slots:
         QCOMPARE(form->Text("edtFPHM"), QString());
         QCOMPARE(form->Text("edtKPJE_BDC"), QString());
         QVERIFY(!static_cast<QCheckBox *>(form->Control("ChkZBR"))->isChecked());
+        close(form);
+        // An empty prime key names no other project: no contractor marks.
+        invoice(172, 1, 3, 2, QStringLiteral("(1, 'J4', 3, 500)"),
+                QStringLiteral("(1, '1', null, null, '本单位', 0, 1, 1), (2, null, '110', 1, 'x', 1, 0, 1)"));
+        form = open(false, false, QStringLiteral("172"), QStringLiteral("30001"), QStringLiteral("1"));
+        QCOMPARE(form->Text("edtFPHM"), QStringLiteral("172"));
+        QVERIFY(!static_cast<QCheckBox *>(form->Control("ChkZBR"))->isChecked());
+        QVERIFY(!static_cast<QCheckBox *>(form->Control("chkFBR"))->isChecked());
         close(form);
         QVERIFY(boxes.texts().isEmpty());
     }

@@ -65,10 +65,12 @@ private slots:
             "delete from BDC_SWDJZB where QYNM in ('Q1','Q2');"
             "insert into BDC_SWDJZB (QYNM,NSRSBH,QYID,QYMC,DJZCLXBM,CZFPBM,SWBMBM,MZHBJ) values "
             "('Q1','NO''1','1','builder',1,1,1,2),('Q2','PAYER2','2','client',1,1,1,2);"
-            "delete from BDC_JZXMDJB where JZXMNM in ('J1','J2');"
+            "delete from BDC_JZXMDJB where JZXMNM in ('J1','J2','J3');"
             "insert into BDC_JZXMDJB (JZXMNM,JZXMMC,XMLXBM,XMZTBM,DZ,CZFPBM,XMYTBM,GCLXBM,CBFSBM,JZXMNM_ZBGC,"
             "JZXMNM_SJ,QYNM_SGDW,XMLBBM,CSBJ) values ('J1','prime',1,1,'a',1,1,1,1,'J1','J1','Q2',200,0),"
-            "('J2','sub',1,1,'a',1,1,1,1,'J1','J1','Q1',200,0);"));
+            "('J2','sub',1,1,'a',1,1,1,1,'J1','J1','Q1',200,0),"
+            // empty prime and parent keys: a contract of its own
+            "('J3','own',1,1,'a',1,1,1,1,'','','Q2',200,0);"));
         saved_ = TFrmkjfp_JZY::Dialogs;
         TFrmkjfp_JZY::Dialogs.select = [this] {
             ++selects_;
@@ -306,6 +308,16 @@ private slots:
         // a prime contract locks the collection columns and clears the flags
         selectResult_ = QStringLiteral("|JZXMNM|J1");
         f->dgeWare_BDCEditButtonClick(TFrmkjfp_JZY::colGcxmmc);  // first line again
+        QVERIFY(!f->ColumnEditable(TFrmkjfp_JZY::colPjje));
+        QVERIFY(!control<QCheckBox>(f.get(), "ChkZBR")->isChecked());
+        QVERIFY(!control<QCheckBox>(f.get(), "chkFBR")->isChecked());
+
+        // so does a project whose parent key is empty, after a sub-contract ticked both
+        selectResult_ = QStringLiteral("|JZXMNM|J2");
+        f->dgeWare_BDCEditButtonClick(TFrmkjfp_JZY::colGcxmmc);
+        QVERIFY(control<QCheckBox>(f.get(), "chkFBR")->isChecked());
+        selectResult_ = QStringLiteral("|JZXMNM|J3");
+        f->dgeWare_BDCEditButtonClick(TFrmkjfp_JZY::colGcxmmc);
         QVERIFY(!f->ColumnEditable(TFrmkjfp_JZY::colPjje));
         QVERIFY(!control<QCheckBox>(f.get(), "ChkZBR")->isChecked());
         QVERIFY(!control<QCheckBox>(f.get(), "chkFBR")->isChecked());
