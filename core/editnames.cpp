@@ -17,19 +17,6 @@
 
 namespace {
 
-// What a user types or chooses into; the line edit inside a combo or date
-// box is part of that box, an editor inside a grid belongs to the grid.
-bool isEdit(const QWidget *w)
-{
-    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget())
-        if (qobject_cast<const QAbstractItemView *>(p))
-            return false;
-    if (qobject_cast<const QLineEdit *>(w))
-        return !qobject_cast<const QComboBox *>(w->parentWidget()) && !qobject_cast<const QAbstractSpinBox *>(w->parentWidget());
-    return qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
-        || qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QTextEdit *>(w);
-}
-
 QLabel *usableLabel(QLayoutItem *item)
 {
     auto *label = item ? qobject_cast<QLabel *>(item->widget()) : nullptr;
@@ -160,6 +147,17 @@ QString plainText(const QLabel *label)
 
 }  // namespace
 
+bool IsEdit(const QWidget *w)
+{
+    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+        if (qobject_cast<const QAbstractItemView *>(p))
+            return false;
+    if (qobject_cast<const QLineEdit *>(w))
+        return !qobject_cast<const QComboBox *>(w->parentWidget()) && !qobject_cast<const QAbstractSpinBox *>(w->parentWidget());
+    return qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
+        || qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QTextEdit *>(w);
+}
+
 void NameEditsAfterLabels(QWidget *form)
 {
     if (!form)
@@ -170,7 +168,7 @@ void NameEditsAfterLabels(QWidget *form)
         if (label->buddy())
             named.append(label->buddy());
     for (QWidget *w : form->findChildren<QWidget *>()) {
-        if (!isEdit(w) || w->isHidden() || !w->accessibleName().isEmpty() || named.contains(w))
+        if (!IsEdit(w) || w->isHidden() || !w->accessibleName().isEmpty() || named.contains(w))
             continue;
         bool placedByLayout = false;
         QLabel *label = layoutLabel(w, placedByLayout);

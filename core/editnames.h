@@ -16,3 +16,8 @@ class QWidget;
 // accessible name. Edits already named (a buddy, an accessible name) and
 // edits hidden on purpose are left alone; running it again changes nothing.
 void NameEditsAfterLabels(QWidget *form);
+
+// What a user types or chooses into: a line edit, combo, date or number box,
+// text box. The line edit inside a combo or date box is part of that box; an
+// editor inside a grid belongs to the grid.
+bool IsEdit(const QWidget *w);

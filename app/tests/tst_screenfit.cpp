@@ -27,6 +27,7 @@
 
 #include "datamodule.h"
 #include "dbstructure.h"
+#include "editnames.h"
 #include "formopeners.h"
 #include "globals.h"
 #include "menus.h"
@@ -121,17 +122,6 @@ bool mustShow(const QWidget *w)
         || qobject_cast<const QTextEdit *>(w);
 }
 
-bool isEdit(const QWidget *w)
-{
-    for (const QWidget *p = w->parentWidget(); p; p = p->parentWidget())
-        if (qobject_cast<const QAbstractItemView *>(p))
-            return false;
-    if (qobject_cast<const QLineEdit *>(w))
-        return !qobject_cast<const QComboBox *>(w->parentWidget()) && !qobject_cast<const QAbstractSpinBox *>(w->parentWidget());
-    return qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w)
-        || qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QTextEdit *>(w);
-}
-
 // A read-only text box that only reports (a log, an explanation).
 bool isDisplay(const QWidget *w)
 {
@@ -145,7 +135,7 @@ bool isDisplay(const QWidget *w)
 int editsIn(const QWidget *group)
 {
     const QList<QWidget *> all = group->findChildren<QWidget *>();
-    return int(std::count_if(all.cbegin(), all.cend(), [](const QWidget *w) { return isEdit(w) && !w->isHidden(); }));
+    return int(std::count_if(all.cbegin(), all.cend(), [](const QWidget *w) { return IsEdit(w) && !w->isHidden(); }));
 }
 
 // The lines a grid shows at once.
@@ -202,7 +192,7 @@ class TestScreenFit : public QObject {
                            .arg(describe(c)).arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())
                            .arg(whole.width()).arg(whole.height()).arg(whole.x()).arg(whole.y())
                            .arg(area.width()).arg(area.height()).arg(where);
-            if (isEdit(c) && !isDisplay(c)) {
+            if (IsEdit(c) && !isDisplay(c)) {
                 QAccessibleInterface *a = QAccessible::queryAccessibleInterface(c);
                 const QString name = a ? a->text(QAccessible::Name) : QString();
                 // a group box's title names the one edit inside it, never several
