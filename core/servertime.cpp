@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include <QMutex>
+#include <QThread>
 #include <QTime>
 
 #include "datamodule.h"
@@ -58,13 +60,27 @@ QString GetServerDate()
 
 QString GetServerTimeMs()
 {
-    const QDateTime server = readServerClock(QStringLiteral("select now() as utime"), QStringLiteral("utime"));
-    // The server's now() has whole seconds; the workstation's milliseconds tell
-    // apart the stamps made within one second. A stamp never ends in "000".
-    int ms = QTime::currentTime().msec();
-    while (ms == 0)
-        ms = QTime::currentTime().msec();
-    return server.toString(QStringLiteral("HHmmss")) + QStringLiteral("%1").arg(ms, 3, 10, QLatin1Char('0'));
+    // The stamp keys change-log rows with the date and the operator: two saves
+    // of one workstation within one millisecond would write the same key and
+    // the second save would fail. The workstation never gives one twice.
+    static QMutex mutex;
+    static QString last;
+    const QMutexLocker lock(&mutex);
+    for (;;) {
+        const QDateTime server = readServerClock(QStringLiteral("select now() as utime"), QStringLiteral("utime"));
+        // The server's now() has whole seconds; the workstation's milliseconds
+        // tell apart the stamps made within one second. A stamp never ends in "000".
+        int ms = QTime::currentTime().msec();
+        while (ms == 0)
+            ms = QTime::currentTime().msec();
+        const QString stamp = server.toString(QStringLiteral("HHmmss")) + QStringLiteral("%1").arg(ms, 3, 10, QLatin1Char('0'));
+        const QString given = server.toString(QStringLiteral("yyyyMMdd")) + stamp;
+        if (given != last) {
+            last = given;
+            return stamp;
+        }
+        QThread::msleep(1);
+    }
 }
 
 QDateTime GetServerNow()

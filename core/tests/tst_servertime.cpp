@@ -49,11 +49,16 @@ private slots:
 
     void serverTimeStampNeverEndsInZeros()
     {
+        // Taken as fast as the server answers, as two saves of one
+        // workstation can be: no stamp is the one before it again.
         static const QRegularExpression nineDigits("^[0-9]{9}$");
+        QString previous;
         for (int i = 0; i < 300; ++i) {
             const QString stamp = GetServerTimeMs();
             QVERIFY2(nineDigits.match(stamp).hasMatch(), qPrintable(stamp));
             QVERIFY2(!stamp.endsWith("000"), qPrintable(stamp));
+            QVERIFY2(stamp != previous, qPrintable(stamp));
+            previous = stamp;
         }
     }
 
