@@ -851,6 +851,16 @@ void JourneyCase::uploadWentThrough(const QStringList &lines, const QString &clo
     controlCodeIsTheBureaus(enterprise);
 }
 
+void JourneyCase::invoiceUploadGoesThrough(const QString &number, const QString &enterprise)
+{
+    const int before = simRecords().size();
+    const QStringList lines = uploadThroughWindow({QStringLiteral("申报管理"), QStringLiteral("登记信息申报")});
+    uploadWentThrough(lines, QStringLiteral("---------登记信息上传完成---------"), enterprise);
+    QVERIFY(simRecords().mid(before).join(QLatin1Char('\n')).contains(number));
+    QCOMPARE(db_->value("select CSBJ from FP_BDC_ZB where FPHM=" + number), QStringLiteral("0"));
+    click(child<QPushButton>(activeForm(), "btn4"));
+}
+
 int JourneyCase::simRequests(const QString &transaction) const
 {
     int n = 0;

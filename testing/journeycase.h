@@ -180,6 +180,9 @@ protected:
     // granted at once (no one-sided account) and the closing line there;
     // the unit then keeps the bureau's new control code.
     void uploadWentThrough(const QStringList &lines, const QString &closingLine, const QString &enterprise);
+    // 登记信息申报 through its window sends the invoice issued since the last
+    // upload: it goes through, reaches the simulator and is marked sent.
+    void invoiceUploadGoesThrough(const QString &number, const QString &enterprise);
     // ---- the month's declaration ----
     // The comprehensive declaration: 申报管理 / 综合申报 opens the upload
     // window on the declaration page, which prepares the declaration as it

@@ -361,12 +361,7 @@ private slots:
                  qPrintable(lastBoxes(from)));
         click(child<QPushButton>(form, "btncancle"));
 
-        const int before = simRecords().size();
-        const QStringList lines = uploadThroughWindow({"申报管理", "登记信息申报"});
-        uploadWentThrough(lines, QStringLiteral("---------登记信息上传完成---------"), enterprise());
-        QVERIFY(simRecords().mid(before).join('\n').contains(number));
-        QCOMPARE(db_->value("select CSBJ from FP_BDC_ZB where FPHM=" + number), QStringLiteral("0"));
-        click(child<QPushButton>(activeForm(), "btn4"));
+        invoiceUploadGoesThrough(number, enterprise());
     }
 
     // The first declaration: last month's sale of the shop, at the bureau and
